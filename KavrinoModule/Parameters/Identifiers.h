@@ -1,0 +1,547 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Every node type and property name of the trees the system keeps. The texts
+// are the vocabulary of the project file, the exported state files and the
+// plug-in shells; they are compared exactly, so spell them as they stand.
+// Inline variables: a constant is built before any later definition in a
+// unit that includes this header, so tables built at start-up may copy them.
+namespace IDs
+{
+// Node types
+inline const juce::Identifier KAVRINO_STATE { "KAVRINO_STATE" };
+inline const juce::Identifier INSTRUMENT { "INSTRUMENT" };
+inline const juce::Identifier PRESET { "PRESET" };
+inline const juce::Identifier LAYER { "LAYER" };
+inline const juce::Identifier VisualEQ { "VisualEQ" };
+inline const juce::Identifier LED { "LED" };
+inline const juce::Identifier LAYERS { "LAYERS" };
+inline const juce::Identifier LAYERGROUP { "LAYERGROUP" };
+inline const juce::Identifier SAMPLE { "SAMPLE" };
+inline const juce::Identifier EXPANSION { "EXPANSION" };
+inline const juce::Identifier EXPANSIONS { "EXPANSIONS" };
+inline const juce::Identifier EXPANSION_RUNTIME { "EXPANSION_RUNTIME" };
+inline const juce::Identifier KAVRINO_APP_STATE { "KAVRINO_APP_STATE" };
+inline const juce::Identifier RECENTLY_OPENED { "RECENTLY_OPENED" };
+inline const juce::Identifier GUI { "GUI" };
+inline const juce::Identifier IMAGES { "IMAGES" };
+inline const juce::Identifier STATICIMAGE { "STATICIMAGE" };
+inline const juce::Identifier COMPONENTS { "COMPONENTS" };
+inline const juce::Identifier KNOB { "KNOB" };
+inline const juce::Identifier LAYERLINKIDS { "LAYERLINKIDS" };
+inline const juce::Identifier LINKID { "LINKID" };
+inline const juce::Identifier LABEL { "LABEL" };
+inline const juce::Identifier BUTTON { "BUTTON" };
+inline const juce::Identifier ASSETBROWSER { "ASSETBROWSER" };
+inline const juce::Identifier DROPDOWN { "DROPDOWN" };
+inline const juce::Identifier FADER { "FADER" };
+inline const juce::Identifier METER { "METER" };
+inline const juce::Identifier VUMETER { "VUMETER" };
+inline const juce::Identifier KEYBOARD { "KEYBOARD" };
+inline const juce::Identifier DRUMPAD { "DRUMPAD" };
+inline const juce::Identifier VENDORBUTTON { "VENDORBUTTON" };
+inline const juce::Identifier MIDIMETER { "MIDIMETER" };
+inline const juce::Identifier ANALYZER { "ANALYZER" };
+inline const juce::Identifier TABBEDCONTAINER { "TABBEDCONTAINER" };
+inline const juce::Identifier TABS { "TABS" };
+inline const juce::Identifier TAB { "TAB" };
+inline const juce::Identifier FONT { "FONT" };
+inline const juce::Identifier IMPORTEDFONT { "IMPORTEDFONT" };
+inline const juce::Identifier visualEQState { "visualEQState" };
+
+// Project root and instrument header
+inline const juce::Identifier kavrinoVersion { "kavrinoVersion" };
+inline const juce::Identifier eula { "eula" };
+inline const juce::Identifier instrumentName { "instrumentName" };
+inline const juce::Identifier companyName { "companyName" };
+inline const juce::Identifier uniqueCode { "uniqueCode" };
+
+// Preset sound and effect parameters
+inline const juce::Identifier synthMode { "synthMode" };
+inline const juce::Identifier numVoices { "numVoices" };
+inline const juce::Identifier glideTime { "glideTime" };
+inline const juce::Identifier pitchBendRange { "pitchBendRange" };
+inline const juce::Identifier attack { "attack" };
+inline const juce::Identifier decay { "decay" };
+inline const juce::Identifier sustain { "sustain" };
+inline const juce::Identifier release { "release" };
+inline const juce::Identifier lfoType { "lfoType" };
+inline const juce::Identifier lfoRate { "lfoRate" };
+inline const juce::Identifier lfoDepth { "lfoDepth" };
+inline const juce::Identifier lfoRouting { "lfoRouting" };
+inline const juce::Identifier driveOnOff { "driveOnOff" };
+inline const juce::Identifier drive { "drive" };
+inline const juce::Identifier filterType { "filterType" };
+inline const juce::Identifier filterCutoff { "filterCutoff" };
+inline const juce::Identifier filterSlope { "filterSlope" };
+inline const juce::Identifier expanderOnOff { "expanderOnOff" };
+inline const juce::Identifier expanderThreshold { "expanderThreshold" };
+inline const juce::Identifier expanderRatio { "expanderRatio" };
+inline const juce::Identifier expanderAttack { "expanderAttack" };
+inline const juce::Identifier expanderRelease { "expanderRelease" };
+inline const juce::Identifier noiseGateOnOff { "noiseGateOnOff" };
+inline const juce::Identifier noiseGateThreshold { "noiseGateThreshold" };
+inline const juce::Identifier noiseGateRatio { "noiseGateRatio" };
+inline const juce::Identifier noiseGateAttack { "noiseGateAttack" };
+inline const juce::Identifier noiseGateRelease { "noiseGateRelease" };
+inline const juce::Identifier deEsserOnOff { "deEsserOnOff" };
+inline const juce::Identifier deEsserAmount { "deEsserAmount" };
+inline const juce::Identifier deEsserFrequency { "deEsserFrequency" };
+inline const juce::Identifier chorusMix { "chorusMix" };
+inline const juce::Identifier chorusRate { "chorusRate" };
+inline const juce::Identifier chorusDepth { "chorusDepth" };
+inline const juce::Identifier phaserMix { "phaserMix" };
+inline const juce::Identifier phaserRate { "phaserRate" };
+inline const juce::Identifier phaserDepth { "phaserDepth" };
+inline const juce::Identifier phaserFeedback { "phaserFeedback" };
+inline const juce::Identifier phaserCenterFreq { "phaserCenterFreq" };
+inline const juce::Identifier delayMix { "delayMix" };
+inline const juce::Identifier delayTimeMSec { "delayTimeMSec" };
+inline const juce::Identifier delayFeedbackPct { "delayFeedbackPct" };
+inline const juce::Identifier delaySync { "delaySync" };
+inline const juce::Identifier delayDivision { "delayDivision" };
+inline const juce::Identifier reverbMix { "reverbMix" };
+inline const juce::Identifier reverbSize { "reverbSize" };
+inline const juce::Identifier reverbDamping { "reverbDamping" };
+inline const juce::Identifier convReverbIR { "convReverbIR" };
+inline const juce::Identifier convReverbMix { "convReverbMix" };
+inline const juce::Identifier eqLowFc { "eqLowFc" };
+inline const juce::Identifier eqLowGain { "eqLowGain" };
+inline const juce::Identifier eqLowQ { "eqLowQ" };
+inline const juce::Identifier eqMidFc { "eqMidFc" };
+inline const juce::Identifier eqMidGain { "eqMidGain" };
+inline const juce::Identifier eqMidQ { "eqMidQ" };
+inline const juce::Identifier eqHighFc { "eqHighFc" };
+inline const juce::Identifier eqHighGain { "eqHighGain" };
+inline const juce::Identifier eqHighQ { "eqHighQ" };
+inline const juce::Identifier distInputGain { "distInputGain" };
+inline const juce::Identifier distOutputGain { "distOutputGain" };
+inline const juce::Identifier distFilterFrequency { "distFilterFrequency" };
+inline const juce::Identifier distFilterGain { "distFilterGain" };
+inline const juce::Identifier gain { "gain" };
+inline const juce::Identifier limiterOnOff { "limiterOnOff" };
+inline const juce::Identifier compressorThreshold { "compressorThreshold" };
+inline const juce::Identifier compressorRatio { "compressorRatio" };
+inline const juce::Identifier compressorKnee { "compressorKnee" };
+inline const juce::Identifier compressorAttack { "compressorAttack" };
+inline const juce::Identifier compressorRelease { "compressorRelease" };
+inline const juce::Identifier compressorMakeup { "compressorMakeup" };
+inline const juce::Identifier compressorMix { "compressorMix" };
+inline const juce::Identifier arpMode { "arpMode" };
+inline const juce::Identifier arpEnabled { "arpEnabled" };
+inline const juce::Identifier arpSpeed { "arpSpeed" };
+inline const juce::Identifier arpOctaves { "arpOctaves" };
+inline const juce::Identifier arpGate { "arpGate" };
+inline const juce::Identifier arpSwing { "arpSwing" };
+inline const juce::Identifier arpSteps { "arpSteps" };
+inline const juce::Identifier arpPattern { "arpPattern" };
+inline const juce::Identifier synthEnabled { "synthEnabled" };
+inline const juce::Identifier synthWaveform { "synthWaveform" };
+inline const juce::Identifier synthPulseWidth { "synthPulseWidth" };
+inline const juce::Identifier synthDetune { "synthDetune" };
+inline const juce::Identifier synthUnison { "synthUnison" };
+inline const juce::Identifier synthSpread { "synthSpread" };
+inline const juce::Identifier synthPhase { "synthPhase" };
+inline const juce::Identifier synthPan { "synthPan" };
+inline const juce::Identifier visualEQEnabled { "visualEQEnabled" };
+inline const juce::Identifier fmAlgorithm { "fmAlgorithm" };
+inline const juce::Identifier fmOperator1Level { "fmOperator1Level" };
+inline const juce::Identifier fmOperator2Level { "fmOperator2Level" };
+inline const juce::Identifier fmOperator3Level { "fmOperator3Level" };
+inline const juce::Identifier fmOperator4Level { "fmOperator4Level" };
+inline const juce::Identifier fmOperator1Ratio { "fmOperator1Ratio" };
+inline const juce::Identifier fmOperator2Ratio { "fmOperator2Ratio" };
+inline const juce::Identifier fmOperator3Ratio { "fmOperator3Ratio" };
+inline const juce::Identifier fmOperator4Ratio { "fmOperator4Ratio" };
+inline const juce::Identifier fmOperator1Detune { "fmOperator1Detune" };
+inline const juce::Identifier fmOperator2Detune { "fmOperator2Detune" };
+inline const juce::Identifier fmOperator3Detune { "fmOperator3Detune" };
+inline const juce::Identifier fmOperator4Detune { "fmOperator4Detune" };
+inline const juce::Identifier fmOperator1Feedback { "fmOperator1Feedback" };
+inline const juce::Identifier fmOperator2Feedback { "fmOperator2Feedback" };
+inline const juce::Identifier fmOperator3Feedback { "fmOperator3Feedback" };
+inline const juce::Identifier fmOperator4Feedback { "fmOperator4Feedback" };
+inline const juce::Identifier fmOperator1Waveform { "fmOperator1Waveform" };
+inline const juce::Identifier fmOperator2Waveform { "fmOperator2Waveform" };
+inline const juce::Identifier fmOperator3Waveform { "fmOperator3Waveform" };
+inline const juce::Identifier fmOperator4Waveform { "fmOperator4Waveform" };
+inline const juce::Identifier fmOperator1Attack { "fmOperator1Attack" };
+inline const juce::Identifier fmOperator2Attack { "fmOperator2Attack" };
+inline const juce::Identifier fmOperator3Attack { "fmOperator3Attack" };
+inline const juce::Identifier fmOperator4Attack { "fmOperator4Attack" };
+inline const juce::Identifier fmOperator1Decay { "fmOperator1Decay" };
+inline const juce::Identifier fmOperator2Decay { "fmOperator2Decay" };
+inline const juce::Identifier fmOperator3Decay { "fmOperator3Decay" };
+inline const juce::Identifier fmOperator4Decay { "fmOperator4Decay" };
+inline const juce::Identifier fmOperator1Sustain { "fmOperator1Sustain" };
+inline const juce::Identifier fmOperator2Sustain { "fmOperator2Sustain" };
+inline const juce::Identifier fmOperator3Sustain { "fmOperator3Sustain" };
+inline const juce::Identifier fmOperator4Sustain { "fmOperator4Sustain" };
+inline const juce::Identifier fmOperator1Release { "fmOperator1Release" };
+inline const juce::Identifier fmOperator2Release { "fmOperator2Release" };
+inline const juce::Identifier fmOperator3Release { "fmOperator3Release" };
+inline const juce::Identifier fmOperator4Release { "fmOperator4Release" };
+inline const juce::Identifier fmOperator1EnvEnabled { "fmOperator1EnvEnabled" };
+inline const juce::Identifier fmOperator2EnvEnabled { "fmOperator2EnvEnabled" };
+inline const juce::Identifier fmOperator3EnvEnabled { "fmOperator3EnvEnabled" };
+inline const juce::Identifier fmOperator4EnvEnabled { "fmOperator4EnvEnabled" };
+inline const juce::Identifier fmOperator { "fmOperator" };
+inline const juce::Identifier fmMasterLevel { "fmMasterLevel" };
+inline const juce::Identifier fmGlobalFeedback { "fmGlobalFeedback" };
+inline const juce::Identifier fmVelocitySensitivity { "fmVelocitySensitivity" };
+inline const juce::Identifier flangerOnOff { "flangerOnOff" };
+inline const juce::Identifier flangerMix { "flangerMix" };
+inline const juce::Identifier flangerRate { "flangerRate" };
+inline const juce::Identifier flangerDepth { "flangerDepth" };
+inline const juce::Identifier flangerFeedback { "flangerFeedback" };
+inline const juce::Identifier flangerDelay { "flangerDelay" };
+inline const juce::Identifier tremoloOnOff { "tremoloOnOff" };
+inline const juce::Identifier tremoloMix { "tremoloMix" };
+inline const juce::Identifier tremoloRate { "tremoloRate" };
+inline const juce::Identifier tremoloDepth { "tremoloDepth" };
+inline const juce::Identifier tremoloWaveform { "tremoloWaveform" };
+inline const juce::Identifier autoPanMix { "autoPanMix" };
+inline const juce::Identifier autoPanRate { "autoPanRate" };
+inline const juce::Identifier autoPanDepth { "autoPanDepth" };
+inline const juce::Identifier multibandCompressorOnOff { "multibandCompressorOnOff" };
+inline const juce::Identifier multibandCompressorLowThreshold { "multibandCompressorLowThreshold" };
+inline const juce::Identifier multibandCompressorMidThreshold { "multibandCompressorMidThreshold" };
+inline const juce::Identifier multibandCompressorHighThreshold { "multibandCompressorHighThreshold" };
+inline const juce::Identifier multibandCompressorLowRatio { "multibandCompressorLowRatio" };
+inline const juce::Identifier multibandCompressorMidRatio { "multibandCompressorMidRatio" };
+inline const juce::Identifier multibandCompressorHighRatio { "multibandCompressorHighRatio" };
+inline const juce::Identifier multibandCompressorLowAttack { "multibandCompressorLowAttack" };
+inline const juce::Identifier multibandCompressorMidAttack { "multibandCompressorMidAttack" };
+inline const juce::Identifier multibandCompressorHighAttack { "multibandCompressorHighAttack" };
+inline const juce::Identifier multibandCompressorLowRelease { "multibandCompressorLowRelease" };
+inline const juce::Identifier multibandCompressorMidRelease { "multibandCompressorMidRelease" };
+inline const juce::Identifier multibandCompressorHighRelease { "multibandCompressorHighRelease" };
+inline const juce::Identifier multibandCompressorMix { "multibandCompressorMix" };
+inline const juce::Identifier parametricEQFc { "parametricEQFc" };
+inline const juce::Identifier parametricEQGain { "parametricEQGain" };
+inline const juce::Identifier parametricEQQ { "parametricEQQ" };
+inline const juce::Identifier graphicEQLow { "graphicEQLow" };
+inline const juce::Identifier graphicEQMid { "graphicEQMid" };
+inline const juce::Identifier graphicEQHigh { "graphicEQHigh" };
+inline const juce::Identifier shelvingFiltersLowGain { "shelvingFiltersLowGain" };
+inline const juce::Identifier shelvingFiltersHighGain { "shelvingFiltersHighGain" };
+inline const juce::Identifier highPassFilterCutoff { "highPassFilterCutoff" };
+inline const juce::Identifier highPassFilterSlope { "highPassFilterSlope" };
+inline const juce::Identifier lowPassFilterCutoff { "lowPassFilterCutoff" };
+inline const juce::Identifier lowPassFilterSlope { "lowPassFilterSlope" };
+inline const juce::Identifier bandPassFilterCutoff { "bandPassFilterCutoff" };
+inline const juce::Identifier bandPassFilterQ { "bandPassFilterQ" };
+inline const juce::Identifier notchFilterCutoff { "notchFilterCutoff" };
+inline const juce::Identifier notchFilterQ { "notchFilterQ" };
+inline const juce::Identifier allPassFilterCutoff { "allPassFilterCutoff" };
+inline const juce::Identifier allPassFilterQ { "allPassFilterQ" };
+
+// Parameters that exist only as table entries
+inline const juce::Identifier expanderMix { "expanderMix" };
+inline const juce::Identifier noiseGateHold { "noiseGateHold" };
+inline const juce::Identifier deEsserMix { "deEsserMix" };
+inline const juce::Identifier flangerLfoShape { "flangerLfoShape" };
+inline const juce::Identifier flangerPhase { "flangerPhase" };
+inline const juce::Identifier numParams { "numParams" };
+
+// Panels and LEDs
+inline const juce::Identifier parentPanelId { "parentPanelId" };
+inline const juce::Identifier panelToggleGroup { "panelToggleGroup" };
+inline const juce::Identifier name { "name" };
+inline const juce::Identifier isOn { "isOn" };
+inline const juce::Identifier ledColour { "ledColour" };
+
+// Layers of the GUI designer and of the instrument
+inline const juce::Identifier layerID { "layerID" };
+inline const juce::Identifier layerIndex { "layerIndex" };
+inline const juce::Identifier layerName { "layerName" };
+inline const juce::Identifier layerUuid { "layerUuid" };
+inline const juce::Identifier activeLayerIndex { "activeLayerIndex" };
+inline const juce::Identifier layerVisible { "layerVisible" };
+inline const juce::Identifier layerLocked { "layerLocked" };
+inline const juce::Identifier layerGroupExpanded { "layerGroupExpanded" };
+inline const juce::Identifier layerGroupID { "layerGroupID" };
+inline const juce::Identifier layerGain { "layerGain" };
+inline const juce::Identifier layerPan { "layerPan" };
+inline const juce::Identifier attackPct { "attackPct" };
+inline const juce::Identifier decayPct { "decayPct" };
+inline const juce::Identifier sustainPct { "sustainPct" };
+inline const juce::Identifier releasePct { "releasePct" };
+inline const juce::Identifier pitchShift { "pitchShift" };
+
+// Mapped samples
+inline const juce::Identifier sampleID { "sampleID" };
+inline const juce::Identifier sampleIndex { "sampleIndex" };
+inline const juce::Identifier sampleName { "sampleName" };
+inline const juce::Identifier sampleFilePath { "sampleFilePath" };
+inline const juce::Identifier hasBeenCopied { "hasBeenCopied" };
+inline const juce::Identifier sampleLength { "sampleLength" };
+inline const juce::Identifier rootNote { "rootNote" };
+inline const juce::Identifier keyStart { "keyStart" };
+inline const juce::Identifier keyEnd { "keyEnd" };
+inline const juce::Identifier velStart { "velStart" };
+inline const juce::Identifier velEnd { "velEnd" };
+inline const juce::Identifier sampleStart { "sampleStart" };
+inline const juce::Identifier sampleEnd { "sampleEnd" };
+inline const juce::Identifier loopMode { "loopMode" };
+inline const juce::Identifier loopStart { "loopStart" };
+inline const juce::Identifier loopEnd { "loopEnd" };
+inline const juce::Identifier loopFade { "loopFade" };
+inline const juce::Identifier sampleGain { "sampleGain" };
+inline const juce::Identifier samplePan { "samplePan" };
+inline const juce::Identifier sampleFadein { "sampleFadein" };
+inline const juce::Identifier sampleFadeout { "sampleFadeout" };
+inline const juce::Identifier oneShot { "oneShot" };
+inline const juce::Identifier sampleTune { "sampleTune" };
+inline const juce::Identifier sampleFileExtension { "sampleFileExtension" };
+inline const juce::Identifier sampleReversed { "sampleReversed" };
+inline const juce::Identifier rrGroup { "rrGroup" };
+inline const juce::Identifier sampleTempoBpm { "sampleTempoBpm" };
+inline const juce::Identifier sampleBeatCount { "sampleBeatCount" };
+
+// Expansions
+inline const juce::Identifier expansionName { "expansionName" };
+inline const juce::Identifier expansionAuthor { "expansionAuthor" };
+inline const juce::Identifier expansionVersion { "expansionVersion" };
+inline const juce::Identifier expansionDescription { "expansionDescription" };
+inline const juce::Identifier expansionUuid { "expansionUuid" };
+inline const juce::Identifier selectedExpansionIndex { "selectedExpansionIndex" };
+
+// Preset selection and pseudo-parameters
+inline const juce::Identifier selectedPreset { "selectedPreset" };
+inline const juce::Identifier selectedPresetIndex { "selectedPresetIndex" };
+inline const juce::Identifier presetIndex { "presetIndex" };
+inline const juce::Identifier presetName { "presetName" };
+inline const juce::Identifier presetType { "presetType" };
+inline const juce::Identifier lOut { "lOut" };
+inline const juce::Identifier rOut { "rOut" };
+inline const juce::Identifier midiMonitor { "midiMonitor" };
+inline const juce::Identifier presetSelect { "presetSelect" };
+
+// Application state
+inline const juce::Identifier lastEditedFileName { "lastEditedFileName" };
+inline const juce::Identifier existingProjectIsLoaded { "existingProjectIsLoaded" };
+inline const juce::Identifier currentLoadedFileName { "currentLoadedFileName" };
+inline const juce::Identifier projectName { "projectName" };
+inline const juce::Identifier projectFilePath { "projectFilePath" };
+inline const juce::Identifier lastOpenedAt { "lastOpenedAt" };
+
+// Designer grid
+inline const juce::Identifier editorShowGrid { "editorShowGrid" };
+inline const juce::Identifier editorDarkGrid { "editorDarkGrid" };
+inline const juce::Identifier editorGridW { "editorGridW" };
+inline const juce::Identifier editorGridH { "editorGridH" };
+inline const juce::Identifier editorGridOffsetX { "editorGridOffsetX" };
+inline const juce::Identifier editorGridOffsetY { "editorGridOffsetY" };
+inline const juce::Identifier editorSnapToGrid { "editorSnapToGrid" };
+inline const juce::Identifier editorSnapToRight { "editorSnapToRight" };
+inline const juce::Identifier editorSnapToBottom { "editorSnapToBottom" };
+
+// GUI root and images
+inline const juce::Identifier guiW { "guiW" };
+inline const juce::Identifier guiH { "guiH" };
+inline const juce::Identifier bgImageName { "bgImageName" };
+inline const juce::Identifier bgImagePath { "bgImagePath" };
+inline const juce::Identifier bgImageOnOff { "bgImageOnOff" };
+inline const juce::Identifier selectedComp { "selectedComp" };
+inline const juce::Identifier bgImage { "bgImage" };
+inline const juce::Identifier imageScale { "imageScale" };
+inline const juce::Identifier imageData { "imageData" };
+
+// Static images and colour adjustment
+inline const juce::Identifier staticImageIndex { "staticImageIndex" };
+inline const juce::Identifier staticImageName { "staticImageName" };
+inline const juce::Identifier staticImagePath { "staticImagePath" };
+inline const juce::Identifier hueSaturationOn { "hueSaturationOn" };
+inline const juce::Identifier hue { "hue" };
+inline const juce::Identifier saturation { "saturation" };
+inline const juce::Identifier lightness { "lightness" };
+
+// Properties common to every control node
+inline const juce::Identifier compIndex { "compIndex" };
+inline const juce::Identifier guiType { "guiType" };
+inline const juce::Identifier x { "x" };
+inline const juce::Identifier y { "y" };
+inline const juce::Identifier w { "w" };
+inline const juce::Identifier h { "h" };
+inline const juce::Identifier opacity { "opacity" };
+inline const juce::Identifier textColor { "textColor" };
+inline const juce::Identifier bgColor { "bgColor" };
+inline const juce::Identifier popupTextColor { "popupTextColor" };
+inline const juce::Identifier popupBgColor { "popupBgColor" };
+inline const juce::Identifier popupHighlightTextColor { "popupHighlightTextColor" };
+inline const juce::Identifier popupHighlightBgColor { "popupHighlightBgColor" };
+inline const juce::Identifier linkID { "linkID" };
+inline const juce::Identifier guiComponentID { "guiComponentID" };
+inline const juce::Identifier parameterID { "parameterID" };
+inline const juce::Identifier connectionActive { "connectionActive" };
+inline const juce::Identifier assetName { "assetName" };
+
+// Knobs
+inline const juce::Identifier knobIndex { "knobIndex" };
+inline const juce::Identifier stripImageName { "stripImageName" };
+inline const juce::Identifier stripImagePath { "stripImagePath" };
+inline const juce::Identifier imageWidth { "imageWidth" };
+inline const juce::Identifier frameHeight { "frameHeight" };
+inline const juce::Identifier numFrames { "numFrames" };
+inline const juce::Identifier rotaryStartAngle { "rotaryStartAngle" };
+inline const juce::Identifier rotarySweepAngle { "rotarySweepAngle" };
+inline const juce::Identifier knobHardStops { "knobHardStops" };
+inline const juce::Identifier knobHardStart { "knobHardStart" };
+inline const juce::Identifier knobHardStop { "knobHardStop" };
+inline const juce::Identifier knobMotionMode { "knobMotionMode" };
+inline const juce::Identifier useLayerLinkID { "useLayerLinkID" };
+
+// Labels
+inline const juce::Identifier labelIndex { "labelIndex" };
+inline const juce::Identifier text { "text" };
+inline const juce::Identifier fontHeight { "fontHeight" };
+inline const juce::Identifier labelTypeface { "labelTypeface" };
+inline const juce::Identifier dynamicTextEnabled { "dynamicTextEnabled" };
+inline const juce::Identifier dynamicTextOn { "dynamicTextOn" };
+inline const juce::Identifier dynamicTextOff { "dynamicTextOff" };
+
+// Buttons
+inline const juce::Identifier buttonIndex { "buttonIndex" };
+inline const juce::Identifier toggle { "toggle" };
+inline const juce::Identifier onImageName { "onImageName" };
+inline const juce::Identifier onImagePath { "onImagePath" };
+inline const juce::Identifier offImageName { "offImageName" };
+inline const juce::Identifier offImagePath { "offImagePath" };
+inline const juce::Identifier onButtonW { "onButtonW" };
+inline const juce::Identifier onButtonH { "onButtonH" };
+inline const juce::Identifier offButtonW { "offButtonW" };
+inline const juce::Identifier offButtonH { "offButtonH" };
+inline const juce::Identifier toggleState { "toggleState" };
+
+// Asset browser
+inline const juce::Identifier browserIndex { "browserIndex" };
+
+// Drop-downs
+inline const juce::Identifier dropDownIndex { "dropDownIndex" };
+inline const juce::Identifier outlineColor { "outlineColor" };
+inline const juce::Identifier arrowColor { "arrowColor" };
+inline const juce::Identifier centeredText { "centeredText" };
+inline const juce::Identifier dropDownTypeface { "dropDownTypeface" };
+
+// Faders and meters
+inline const juce::Identifier faderIndex { "faderIndex" };
+inline const juce::Identifier faderImageName { "faderImageName" };
+inline const juce::Identifier faderImagePath { "faderImagePath" };
+inline const juce::Identifier meterIndex { "meterIndex" };
+inline const juce::Identifier vuMeterIndex { "vuMeterIndex" };
+inline const juce::Identifier minReading { "minReading" };
+inline const juce::Identifier maxReading { "maxReading" };
+
+// Keyboard
+inline const juce::Identifier keyboardIndex { "keyboardIndex" };
+inline const juce::Identifier whiteNoteColor { "whiteNoteColor" };
+inline const juce::Identifier blackNoteColor { "blackNoteColor" };
+inline const juce::Identifier lineColor { "lineColor" };
+inline const juce::Identifier keyOverColor { "keyOverColor" };
+inline const juce::Identifier keyDownColor { "keyDownColor" };
+inline const juce::Identifier keynotMappedColor { "keynotMappedColor" };
+inline const juce::Identifier keyWidth { "keyWidth" };
+inline const juce::Identifier keyRangeStart { "keyRangeStart" };
+inline const juce::Identifier keyRangeEnd { "keyRangeEnd" };
+
+// Drum pads
+inline const juce::Identifier drumIndex { "drumIndex" };
+inline const juce::Identifier drumImageName { "drumImageName" };
+inline const juce::Identifier drumImagePath { "drumImagePath" };
+inline const juce::Identifier imageHeight { "imageHeight" };
+inline const juce::Identifier midiNote { "midiNote" };
+inline const juce::Identifier colorizeDrumPad { "colorizeDrumPad" };
+inline const juce::Identifier drumPadOffColor { "drumPadOffColor" };
+inline const juce::Identifier drumPadOnColor { "drumPadOnColor" };
+
+// Vendor button
+inline const juce::Identifier vendorButtonIndex { "vendorButtonIndex" };
+inline const juce::Identifier buttonOffColor { "buttonOffColor" };
+inline const juce::Identifier buttonOnColor { "buttonOnColor" };
+inline const juce::Identifier textOffColor { "textOffColor" };
+inline const juce::Identifier textOnColor { "textOnColor" };
+inline const juce::Identifier ledIndex { "ledIndex" };
+inline const juce::Identifier borderColor { "borderColor" };
+inline const juce::Identifier vendorName { "vendorName" };
+inline const juce::Identifier vendorUrl { "vendorUrl" };
+
+// MIDI meter and analyser
+inline const juce::Identifier midiMeterIndex { "midiMeterIndex" };
+inline const juce::Identifier analyzerIndex { "analyzerIndex" };
+inline const juce::Identifier freqColor { "freqColor" };
+
+// Tabs
+inline const juce::Identifier tabbedContainerIndex { "tabbedContainerIndex" };
+inline const juce::Identifier tabName { "tabName" };
+inline const juce::Identifier tabColor { "tabColor" };
+inline const juce::Identifier tabId { "tabId" };
+inline const juce::Identifier parentTabId { "parentTabId" };
+inline const juce::Identifier activeTabIndex { "activeTabIndex" };
+inline const juce::Identifier panelId { "panelId" };
+
+// Fonts
+inline const juce::Identifier fontName { "fontName" };
+inline const juce::Identifier fontData { "fontData" };
+inline const juce::Identifier fontFileExtension { "fontFileExtension" };
+inline const juce::Identifier importedFontName { "importedFontName" };
+inline const juce::Identifier importedFontPath { "importedFontPath" };
+
+// Visual-EQ state
+inline const juce::Identifier Band { "Band" };
+inline const juce::Identifier VisualOptions { "VisualOptions" };
+inline const juce::Identifier ParametricEQ { "ParametricEQ" };
+inline const juce::Identifier GraphicEQ { "GraphicEQ" };
+inline const juce::Identifier DynamicEQ { "DynamicEQ" };
+inline const juce::Identifier MultibandDynamics { "MultibandDynamics" };
+inline const juce::Identifier TransientShaper { "TransientShaper" };
+inline const juce::Identifier enabled { "enabled" };
+inline const juce::Identifier mode { "mode" };
+inline const juce::Identifier preset { "preset" };
+inline const juce::Identifier displayMode { "displayMode" };
+inline const juce::Identifier numBands { "numBands" };
+inline const juce::Identifier bandEnabled { "bandEnabled" };
+inline const juce::Identifier bandType { "bandType" };
+inline const juce::Identifier frequency { "frequency" };
+inline const juce::Identifier gains { "gains" };
+inline const juce::Identifier q { "q" };
+inline const juce::Identifier solo { "solo" };
+inline const juce::Identifier mute { "mute" };
+inline const juce::Identifier threshold { "threshold" };
+inline const juce::Identifier ratio { "ratio" };
+inline const juce::Identifier knee { "knee" };
+inline const juce::Identifier attackTime { "attackTime" };
+inline const juce::Identifier releaseTime { "releaseTime" };
+inline const juce::Identifier makeupGain { "makeupGain" };
+inline const juce::Identifier autoMakeup { "autoMakeup" };
+inline const juce::Identifier outputGain { "outputGain" };
+inline const juce::Identifier maxGain { "maxGain" };
+inline const juce::Identifier crossover { "crossover" };
+inline const juce::Identifier crossoverFreq { "crossoverFreq" };
+inline const juce::Identifier attackAmount { "attackAmount" };
+inline const juce::Identifier sustainAmount { "sustainAmount" };
+inline const juce::Identifier showPreEQ { "showPreEQ" };
+inline const juce::Identifier showPostEQ { "showPostEQ" };
+inline const juce::Identifier showSpectrum { "showSpectrum" };
+inline const juce::Identifier showSpectrogram { "showSpectrogram" };
+inline const juce::Identifier spectrumOpacity { "spectrumOpacity" };
+inline const juce::Identifier spectrogramOpacity { "spectrogramOpacity" };
+inline const juce::Identifier spectrumColor { "spectrumColor" };
+inline const juce::Identifier curveColor { "curveColor" };
+inline const juce::Identifier gridColor { "gridColor" };
+inline const juce::Identifier backgroundColor { "backgroundColor" };
+inline const juce::Identifier nodeColor { "nodeColor" };
+inline const juce::Identifier nodeActiveColor { "nodeActiveColor" };
+inline const juce::Identifier glowColor { "glowColor" };
+inline const juce::Identifier glowIntensity { "glowIntensity" };
+inline const juce::Identifier enableGlow { "enableGlow" };
+inline const juce::Identifier enableGradient { "enableGradient" };
+inline const juce::Identifier gradientOpacity { "gradientOpacity" };
+inline const juce::Identifier enableAnimations { "enableAnimations" };
+inline const juce::Identifier animationSpeed { "animationSpeed" };
+inline const juce::Identifier useOpenGL { "useOpenGL" };
+
+// Written by the blank GUI layout: the exported editor may be resized.
+inline const juce::Identifier pluginResizable { "pluginResizable" };
+} // namespace IDs

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+/**
+    The program's own state between runs, kept in "KavrinoAppData.xml": the project
+    edited last, whether a project is loaded, and up to 8 recently opened projects.
+    It also owns the main window's title.
+
+    The state file is read when this object is built and written on every
+    asynchronous update and when it is destroyed; nothing is written before that.
+    Everything runs on the message thread, except projectDirty, which is atomic.
+*/
+class KavrinoAppParameters : public juce::AsyncUpdater
+{
+public:
+    /** Reads the state file. The window is not owned and may be null; the title
+        then only goes to getTitleBarText().
+    */
+    explicit KavrinoAppParameters (juce::DocumentWindow* mainWindow);
+
+    /** Saves the state file. */
+    ~KavrinoAppParameters() override;
+
+    /** The state file; see ::locateAppDataFile(). */
+    static juce::File locateAppDataFile();
+
+    /** Records a project that was opened, created or saved: it becomes the last edited
+        and loaded project and a recent project, the dirty flag is cleared and the title
+        and the state file are updated asynchronously.
+    */
+    void setCurrentProjectFile (const juce::File& projectFile);
+
+    /** Adds the file to the recent projects, or refreshes its time when it is already
+        listed. A file that does not exist is not added. Keeps at most 8 entries,
+        dropping the oldest.
+    */
+    void addRecentProject (const juce::File& projectFile);
+
+    /** Records a new, not yet saved project with the given name: nothing is the last
+        edited project any more, the project is dirty, and the title and the state file
+        are updated.
+    */
+    void setUntitledProject (const juce::String& name);
+
+    /** The recent projects, newest first; entries of equal time keep their stored order. */
+    juce::Array<juce::ValueTree> getRecentProjects() const;
+
+    /** The full path of a recent project entry. */
+    static juce::String getRecentProjectPath (const juce::ValueTree& entry);
+
+    /** The file name (with extension) of a recent project entry. */
+    static juce::String getRecentProjectName (const juce::ValueTree& entry);
+
+    /** True when a project is loaded and the last edited file is a real, existing file. */
+    bool hasLastProject() const;
+
+    /** The last edited file; an empty File while there is none ("null" or "none"). */
+    juce::File getLastEditedFile() const;
+
+    /** Shows the title, with "*" appended while projectDirty is set. */
+    void updateWindowTitle();
+
+    /** Writes the state file through a temporary file; on failure the old file stays
+        and false is returned.
+    */
+    bool saveAppData();
+
+    /** Updates the title, then saves the state file. */
+    void handleAsyncUpdate() override;
+
+    /** The title as last shown by updateWindowTitle(); "Kavrino" before that. */
+    juce::String getTitleBarText() const;
+
+    /** Set while the loaded project has unsaved changes; written by the main component. */
+    std::atomic<bool> projectDirty { false };
+
+private:
+    void loadState();
+    void pruneRecentProjects();
+
+    juce::ValueTree state;
+    juce::String lastEditedFileName;
+    juce::String currentLoadedFileName;
+    bool projectLoaded = false;
+    juce::Component::SafePointer<juce::DocumentWindow> mainWindow;
+    juce::String windowTitle { "Kavrino" };
+    juce::String titleBarText { "Kavrino" };
+    juce::Array<juce::ValueTree> recentProjects;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavrinoAppParameters)
+};

@@ -1,0 +1,3 @@
+#include "ShellFlavour.h"
+
+bool isEffectShell() noexcept { return false; }

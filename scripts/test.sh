@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the main
+# build first, then the data model and engine under AddressSanitizer and
+# ThreadSanitizer. KAVRINO_SKIP_SANITIZERS=1 skips the latter (local use only).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/setup.sh
+./scripts/build.sh
+
+jobs="${KAVRINO_JOBS:-$(nproc)}"
+
+run_ctest() {
+    if [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure --parallel "$jobs"
+    else
+        ctest --test-dir "$1" --output-on-failure --parallel "$jobs"
+    fi
+}
+
+run_ctest build
+
+if [ "${KAVRINO_SKIP_SANITIZERS:-0}" != "1" ]; then
+    for sanitizer in address thread; do
+        dir="build-${sanitizer}"
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DKAVRINO_CORE_ONLY=ON -DKAVRINO_SANITIZER="$sanitizer"
+        cmake --build "$dir" --parallel "$jobs"
+        run_ctest "$dir"
+    done
+fi

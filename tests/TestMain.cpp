@@ -1,0 +1,71 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
+ #include <juce_gui_basics/juce_gui_basics.h>
+#endif
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+juce::File& homeFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
+// Each test process gets its own HOME, so nothing touches the real user folder.
+void makeFreshHome()
+{
+    char pattern[] = "/tmp/kavrino-test-XXXXXX";
+    const char* made = mkdtemp (pattern);
+    if (made == nullptr)
+        std::abort();
+
+    homeFolder() = juce::File (made);
+    const auto config = homeFolder().getChildFile (".config");
+    const auto tmp = homeFolder().getChildFile ("tmp");
+    config.createDirectory();
+    tmp.createDirectory();
+    setenv ("HOME", made, 1);
+    setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    setenv ("TMPDIR", tmp.getFullPathName().toRawUTF8(), 1);
+}
+} // namespace
+
+juce::File TestSupport::testHome() { return homeFolder(); }
+
+void TestSupport::pumpMessages (int milliseconds)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        mm->runDispatchLoopUntil (5);
+}
+
+int main (int argc, char** argv)
+{
+    makeFreshHome();
+    testing::InitGoogleTest (&argc, argv);
+
+    int result = 0;
+    {
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
+        juce::ScopedJuceInitialiser_GUI juce;
+#else
+        juce::MessageManager::getInstance();
+#endif
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        result = RUN_ALL_TESTS();
+#if ! JUCE_MODULE_AVAILABLE_juce_gui_basics
+        juce::MessageManager::deleteInstance();
+#endif
+    }
+
+    homeFolder().deleteRecursively();
+    return result;
+}
