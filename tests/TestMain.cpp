@@ -62,6 +62,8 @@ int main (int argc, char** argv)
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         result = RUN_ALL_TESTS();
 #if ! JUCE_MODULE_AVAILABLE_juce_gui_basics
+        // What the GUI initialiser does on shutdown: the timer thread stops first.
+        juce::DeletedAtShutdown::deleteAll();
         juce::MessageManager::deleteInstance();
 #endif
     }

@@ -544,4 +544,37 @@ inline const juce::Identifier useOpenGL { "useOpenGL" };
 
 // Written by the blank GUI layout: the exported editor may be resized.
 inline const juce::Identifier pluginResizable { "pluginResizable" };
+
+// Layer module nodes and FX chain preset documents.
+inline const juce::Identifier OSC { "OSC" };
+inline const juce::Identifier ARP { "ARP" };
+inline const juce::Identifier FX_PRESET { "FX_PRESET" };
+
+// Preset properties added to older presets when they are opened: arpeggiator
+// rate sync and the creative effects.
+inline const juce::Identifier arpRateSyncMode { "arpRateSyncMode" };
+inline const juce::Identifier arpRateSyncDiv { "arpRateSyncDiv" };
+inline const juce::Identifier bitcrusherMix { "bitcrusherMix" };
+inline const juce::Identifier bitcrusherBits { "bitcrusherBits" };
+inline const juce::Identifier bitcrusherDownsample { "bitcrusherDownsample" };
+inline const juce::Identifier ringModMix { "ringModMix" };
+inline const juce::Identifier ringModFrequency { "ringModFrequency" };
+inline const juce::Identifier ringModDepth { "ringModDepth" };
+inline const juce::Identifier stereoWidth { "stereoWidth" };
+inline const juce::Identifier monoBassHz { "monoBassHz" };
+inline const juce::Identifier shimmerMix { "shimmerMix" };
+inline const juce::Identifier shimmerSize { "shimmerSize" };
+inline const juce::Identifier shimmerFeedback { "shimmerFeedback" };
+inline const juce::Identifier granularMix { "granularMix" };
+inline const juce::Identifier granularSizeMs { "granularSizeMs" };
+inline const juce::Identifier granularTexture { "granularTexture" };
+inline const juce::Identifier granularFreeze { "granularFreeze" };
+inline const juce::Identifier granularDensity { "granularDensity" };
+inline const juce::Identifier granularSpray { "granularSpray" };
+inline const juce::Identifier granularDirection { "granularDirection" };
+inline const juce::Identifier granularPitch { "granularPitch" };
+inline const juce::Identifier granularSpread { "granularSpread" };
+inline const juce::Identifier granularFeedback { "granularFeedback" };
+inline const juce::Identifier granularMotionRate { "granularMotionRate" };
+inline const juce::Identifier granularMotionDepth { "granularMotionDepth" };
 } // namespace IDs

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cmath>
+#include <limits>
+
+// Tree values come from files and other editors, so any number may arrive:
+// these convert without undefined behaviour for NaN or values beyond int.
+
+/** The value clamped into the int range; NaN gives 0. */
+inline int clampToInt (double value) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    constexpr auto lowest = (double) std::numeric_limits<int>::min();
+    constexpr auto highest = (double) std::numeric_limits<int>::max();
+    return (int) juce::jlimit (lowest, highest, value);
+}
+
+/** Towards zero. */
+inline int truncateToInt (double value) noexcept { return clampToInt (std::trunc (value)); }
+
+/** To the nearest whole number, halves away from zero (unlike juce::roundToInt). */
+inline int roundToWhole (double value) noexcept { return clampToInt (std::round (value)); }
+
+/** A property read as a number and truncated; missing reads as 0. */
+inline int readInt (const juce::ValueTree& tree, const juce::Identifier& property)
+{
+    return truncateToInt ((double) tree[property]);
+}
