@@ -1,0 +1,45 @@
+#include "KavrinoSound.h"
+
+#include <algorithm>
+#include <limits>
+
+KavrinoSound::KavrinoSound (int soundIndex, int layer, int sample, const juce::String& soundName,
+                            juce::AudioFormatReader& source, const juce::BigInteger& keys,
+                            const juce::BigInteger& velocities, int root, double attackSeconds,
+                            double releaseSeconds, double maximumLengthSeconds, float transposeSemitones,
+                            bool reversed)
+    : index (soundIndex)
+    , layerId (layer)
+    , sampleId (sample)
+    , name (soundName)
+    , sourceSampleRate (source.sampleRate)
+    , keySet (keys)
+    , velocitySet (velocities)
+    , rootNote (root)
+    , transpose (transposeSemitones)
+{
+    if (source.sampleRate <= 0.0 || source.lengthInSamples <= 0 || source.numChannels < 1)
+        return;
+
+    const auto wanted = (juce::int64) (maximumLengthSeconds * source.sampleRate);
+    length = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max() - 4,
+                                 std::min (wanted, source.lengthInSamples));
+
+    // The four samples after the end come from the file too, as the interpolation's guard.
+    const auto numChannels = (int) std::min (2u, source.numChannels);
+    data = std::make_unique<juce::AudioBuffer<float>> (numChannels, length + 4);
+    data->clear();
+    source.read (data.get(), 0, length + 4, 0, true, true);
+
+    if (reversed)
+        data->reverse (0, length);
+
+    envelope.attack = (float) attackSeconds;
+    envelope.release = (float) releaseSeconds;
+}
+
+KavrinoSound::~KavrinoSound() = default;
+
+bool KavrinoSound::appliesToNote (int midiNoteNumber) { return keySet[midiNoteNumber]; }
+
+bool KavrinoSound::appliesToChannel (int) { return true; }

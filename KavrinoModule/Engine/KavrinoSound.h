@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Parameters/PresetParameters.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+/**
+    One mapped sample of the sample engine: its audio in memory with its key and velocity
+    mapping and the playback settings the voice reads.
+
+    The sample engine rewrites the settings block and the envelope record before each block,
+    on the audio thread; the voice only reads them.
+*/
+class KavrinoSound : public juce::SynthesiserSound
+{
+public:
+    /** The playback settings, written as one unit by the sample engine. */
+    struct Settings
+    {
+        int velocityLow = 0;
+        int velocityHigh = 127;
+        int start = 0;    // source samples
+        int end = 1024;   // source samples
+        int loopMode = 0; // 0 no loop, 1 forward; other values neither loop nor stop at the end
+        int loopStart = 0;
+        int loopEnd = 1024;
+        float gain = 1.0f;       // linear
+        float pan = 0.0f;        // 0..1, 0.5 is the centre
+        int tune = 0;            // semitones
+        float loopFade = 0.001f; // fraction of the loop length
+        bool oneShot = false;
+        float fadeIn = 0.0f;     // seconds
+        float fadeOut = 0.0f;    // seconds
+        float layerPitch = 0.0f; // semitones
+    };
+
+    using Ptr = juce::ReferenceCountedObjectPtr<KavrinoSound>;
+
+    /** Reads up to maximumLengthSeconds of the reader's audio (at most two channels) plus four
+        guard samples, reversing the kept part when asked. A reader without audio (rate, length
+        or channel count not above 0) leaves the sound without data.
+    */
+    KavrinoSound (int index, int layerId, int sampleId, const juce::String& name,
+                  juce::AudioFormatReader& source, const juce::BigInteger& keySet,
+                  const juce::BigInteger& velocitySet, int rootNote, double attackSeconds,
+                  double releaseSeconds, double maximumLengthSeconds, float transpose, bool reversed);
+
+    ~KavrinoSound() override;
+
+    /** The key set's bit for the note. */
+    bool appliesToNote (int midiNoteNumber) override;
+
+    /** Every channel. */
+    bool appliesToChannel (int midiChannel) override;
+
+    /** Position in the synthesiser's sound list. */
+    int getIndex() const noexcept { return index; }
+    void setIndex (int newIndex) noexcept { index = newIndex; }
+
+    /** The layer's and the sample's ids, which identify the sound. */
+    int getLayerId() const noexcept { return layerId; }
+    int getSampleId() const noexcept { return sampleId; }
+
+    /** The sound's name. */
+    const juce::String& getName() const noexcept { return name; }
+
+    /** The audio: the kept samples followed by four guard samples; null without data. */
+    const juce::AudioBuffer<float>* getAudioData() const noexcept { return data.get(); }
+
+    /** The rate of the reader the sound was built from. */
+    double getSourceSampleRate() const noexcept { return sourceSampleRate; }
+
+    /** Number of samples kept (without the guard samples). */
+    int getLength() const noexcept { return length; }
+
+    /** The keys that trigger the sound. */
+    const juce::BigInteger& getKeySet() const noexcept { return keySet; }
+    void setKeySet (const juce::BigInteger& newKeySet) { keySet = newKeySet; }
+
+    /** The velocities 0..127 that trigger the sound. */
+    const juce::BigInteger& getVelocitySet() const noexcept { return velocitySet; }
+    void setVelocitySet (const juce::BigInteger& newVelocitySet) { velocitySet = newVelocitySet; }
+
+    /** The note that plays the sample at its own pitch. */
+    int getRootNote() const noexcept { return rootNote; }
+    void setRootNote (int newRootNote) noexcept { rootNote = newRootNote; }
+
+    /** Semitones added to every note, used truncated toward zero. */
+    float getTranspose() const noexcept { return transpose; }
+    void setTranspose (float newTranspose) noexcept { transpose = newTranspose; }
+
+    /** The round-robin group; values below 1 count as 1. */
+    int getRoundRobinGroup() const noexcept { return roundRobinGroup; }
+    void setRoundRobinGroup (int newGroup) noexcept { roundRobinGroup = newGroup; }
+
+    /** The envelope the voice applies. */
+    const EnvelopeParameters& getEnvelope() const noexcept { return envelope; }
+    void setEnvelope (const EnvelopeParameters& newEnvelope) noexcept { envelope = newEnvelope; }
+
+    /** The playback settings. */
+    const Settings& getSettings() const noexcept { return settings; }
+    void setSettings (const Settings& newSettings) noexcept { settings = newSettings; }
+
+private:
+    int index = 0;
+    int layerId = 0;
+    int sampleId = 0;
+    juce::String name;
+    std::unique_ptr<juce::AudioBuffer<float>> data;
+    double sourceSampleRate = 0.0;
+    juce::BigInteger keySet;
+    juce::BigInteger velocitySet;
+    int length = 0;
+    int rootNote = 0;
+    float transpose = 0.0f;
+    int roundRobinGroup = 1;
+    EnvelopeParameters envelope;
+    Settings settings;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavrinoSound)
+};
