@@ -241,9 +241,10 @@ void Arpeggiator::removeHeldKey (int key) noexcept
 
 void Arpeggiator::keyPressed (int key, int position) noexcept
 {
-    // The first key starts the grid: its step plays at once, at the key's own sample.
+    // The first key starts the grid at its own sample; the first step follows one step length
+    // later, wherever the block boundaries fall.
     if (numHeldKeys == 0)
-        lastStepTime = (double) position - stepLength;
+        lastStepTime = (double) position;
 
     addHeldKey (key);
 }

@@ -27,8 +27,8 @@ ArpSettings convertPresetArpSettings (const ArpSettings& fromPreset) noexcept;
 
     Every step, note-off and ratchet repeat falls on its own sample inside the block, so the
     timing does not depend on how the stream is cut into blocks. The step grid starts at the
-    sample of the key that is pressed while no other key is held; step k then falls k step
-    lengths later (the length kept fractional, so synced steps stay on the tempo), the odd
+    sample of the key that is pressed while no other key is held; step k (from 0) then falls
+    k + 1 step lengths later (the length kept fractional, so synced steps stay on the tempo), the odd
     steps delayed by the swing. processBlock never allocates once the buffers have grown to the
     block's size, and never locks: setters must be called on the audio thread or serialised
     with processBlock by the owner.

@@ -124,6 +124,19 @@ void KavrinoSynthesiser::traceNoteOn (juce::SynthesiserSound* sound, int midiCha
                 midiNoteNumber, velocity);
 }
 
+void KavrinoSynthesiser::allNotesOff (int midiChannel, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+
+    // A mono voice ignores a stop while keys are held; all-notes-off must not leave it sounding.
+    for (auto* voice : voices)
+        if (auto* sampleVoice = dynamic_cast<KavrinoVoice*> (voice))
+            if (midiChannel <= 0 || sampleVoice->isPlayingChannel (midiChannel))
+                sampleVoice->clearHeldKeys();
+
+    juce::Synthesiser::allNotesOff (midiChannel, allowTailOff);
+}
+
 void KavrinoSynthesiser::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
 {
     const juce::ScopedLock sl (lock);

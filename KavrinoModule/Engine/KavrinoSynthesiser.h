@@ -29,6 +29,9 @@ public:
     /** In the mono modes updates the sounding voice's held keys; otherwise the library's note-off. */
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
 
+    /** Stops every note, also in the mono modes while keys are still held. */
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+
     /** Starts one sound for one note: traces it, then picks the voice by the play mode. */
     void traceNoteOn (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber, float velocity);
 

@@ -241,8 +241,10 @@ void KavrinoVoice::stopNote (float, bool allowTailOff)
         if (envelope.isActive())
             envelope.setState (VoiceEnvelope::release);
     }
-    else
+    else if (envelope.isActive())
     {
+        // A voice with nothing sounding has nothing to cut: a quick release there would
+        // only hold back its next note.
         envelope.setState (VoiceEnvelope::quickRelease);
         stopping = true;
     }

@@ -107,6 +107,13 @@ public:
         return numHeldKeys > 0 ? heldKeys[(size_t) numHeldKeys - 1] : -1;
     }
 
+    /** Forgets every held key, so that the next stop really stops the note. */
+    void clearHeldKeys() noexcept
+    {
+        numHeldKeys = 0;
+        keyHeld = false;
+    }
+
     /** Removes the first occurrence of a key from the held keys. */
     void removeHeldKey (int midiNoteNumber) noexcept;
 

@@ -138,15 +138,18 @@ struct Stream
 /** The sample a time falls on: the nearest one. */
 juce::int64 sampleAt (double time) { return (juce::int64) std::floor (time + 0.5); }
 
-/** Step times with the first key at firstKey: step k at firstKey + k x stepLength, the odd ones
-    later by swingDelay; they do not depend on the block layout.
+/** Step times with the first key at firstKey: step k at firstKey + (k + 1) x stepLength, the
+    odd ones later by swingDelay; they do not depend on the block layout.
 */
 std::vector<juce::int64> expectedStepTimes (int numSteps, double stepLength, double swingDelay = 0.0,
                                             juce::int64 firstKey = 0)
 {
     std::vector<juce::int64> times;
     for (int k = 0; k < numSteps; ++k)
-        times.push_back (sampleAt ((double) firstKey + k * stepLength + (k % 2 != 0 ? swingDelay : 0.0)));
+    {
+        const auto swing = k % 2 != 0 ? swingDelay : 0.0;
+        times.push_back (sampleAt ((double) firstKey + (k + 1) * stepLength + swing));
+    }
     return times;
 }
 
@@ -206,11 +209,11 @@ TEST_P (ArpeggiatorModeTest, NoteOrderAndTiming)
     const auto length = (juce::int64) 1000 * (juce::int64) (c.expected.size() + 1);
     s.run (length);
 
-    // 1000-sample steps from the keys' sample on, wherever the 512-sample blocks cut them.
+    // 1000-sample steps, the first one step after the keys, wherever the 512-sample blocks cut them.
     std::vector<NoteEvent> expected;
     for (size_t i = 0; i < c.expected.size(); ++i)
     {
-        const auto on = 1000 * (juce::int64) i;
+        const auto on = 1000 * (juce::int64) (i + 1);
         expected.push_back ({ true, c.expected[i], 102, on });
         expected.push_back ({ false, c.expected[i], 0, on + 500 });
     }
@@ -242,8 +245,8 @@ TEST (ArpeggiatorTest, DownSortsALaterKeyIntoTheDescendingList)
     s.arp.setMode (1);
     s.hold (C3);
     s.hold (G3);
-    s.hold (E3, 500); // arrives before the second step
-    s.run (1000 * 4);
+    s.hold (E3, 1500); // arrives before the second step
+    s.run (1000 * 5);
 
     // Step 1 plays G3 (index 0); the list becomes G3 E3 C3 and the walk continues at index 1.
     EXPECT_EQ (s.playedNotes(), (std::vector<int>{ G3, E3, C3, G3 }));
@@ -291,7 +294,7 @@ TEST_P (ArpeggiatorPatternTest, LaneOrder)
     s.arp.setNumSteps (c.numSteps);
     s.arp.setStepPitches (pitchPerLaneIndex());
     s.hold (C3);
-    s.run (1000 * (juce::int64) c.expectedLanes.size());
+    s.run (1000 * (juce::int64) (c.expectedLanes.size() + 1));
 
     std::vector<int> lanes;
     for (auto n : s.playedNotes())
@@ -317,7 +320,7 @@ TEST (ArpeggiatorTest, RandomPatternPlaysEachLaneOncePerCycle)
     s.arp.setNumSteps (8);
     s.arp.setStepPitches (pitchPerLaneIndex());
     s.hold (C3);
-    s.run (1000 * 8 * 20);
+    s.run (1000 * (8 * 20 + 1));
 
     const auto played = s.playedNotes();
     ASSERT_EQ (played.size(), 8u * 20u);
@@ -339,7 +342,7 @@ TEST (ArpeggiatorTest, ShorterStepCountRestartsAPositionPastTheEnd)
     Stream s;
     s.arp.setStepPitches (pitchPerLaneIndex());
     s.hold (C3);
-    s.run (1000 * 10); // ten steps played; position 10 of 16 is next
+    s.run (1000 * 11); // ten steps played; position 10 of 16 is next
 
     s.arp.setNumSteps (4);
     s.run (s.position + 1000 * 3);
@@ -368,7 +371,7 @@ TEST_P (ArpeggiatorGateTest, NoteLength)
     s.arp.setRate ((float) (sampleRate / c.stepLength));
     s.arp.setGate (c.gate);
     s.hold (C3);
-    s.run ((juce::int64) c.stepLength * 4, { 1 });
+    s.run ((juce::int64) c.stepLength * 5, { 1 });
 
     const auto lengths = s.noteLengths();
     ASSERT_GE (lengths.size(), 3u);
@@ -400,7 +403,7 @@ TEST (ArpeggiatorTest, SwingDelaysOddStepsOnly)
             Stream s;
             s.arp.setSwing (swing);
             s.hold (C3);
-            s.run (16000, layout);
+            s.run (17000, layout);
 
             // Each odd step is late by a third of a step at full swing; the grid itself stays put.
             const auto delay = (int) (1000 * juce::jlimit (0.0f, 1.0f, swing) * 0.33);
@@ -410,8 +413,8 @@ TEST (ArpeggiatorTest, SwingDelaysOddStepsOnly)
 
             EXPECT_EQ (ons, expectedStepTimes (16, 1000.0, delay)) << swing << ", " << describe (layout);
             ASSERT_GE (ons.size(), 3u);
-            EXPECT_EQ (ons[1], 1000 + delay);
-            EXPECT_EQ (ons[2], 2000);
+            EXPECT_EQ (ons[1], 2000 + delay);
+            EXPECT_EQ (ons[2], 3000);
 
             for (auto l : s.noteLengths())
                 EXPECT_EQ (l, 500) << swing << ", " << describe (layout);
@@ -428,13 +431,13 @@ TEST (ArpeggiatorTest, FreeRunningStepLengthIsSampleRateOverRate)
         s.arp.setRate (rate);
         s.hold (C3);
         const auto stepLength = sampleRate / rate;
-        s.run (sampleAt (stepLength * 3), { 1 });
+        s.run (sampleAt (stepLength * 4), { 1 });
 
         const auto ons = s.noteOns();
         ASSERT_EQ (ons.size(), 3u) << rate;
-        EXPECT_EQ (ons[0].position, 0);
-        EXPECT_EQ (ons[1].position, sampleAt (stepLength));
-        EXPECT_EQ (ons[2].position, sampleAt (2 * stepLength));
+        EXPECT_EQ (ons[0].position, sampleAt (stepLength));
+        EXPECT_EQ (ons[1].position, sampleAt (2 * stepLength));
+        EXPECT_EQ (ons[2].position, sampleAt (3 * stepLength));
     }
 }
 
@@ -458,12 +461,12 @@ TEST_P (ArpeggiatorSyncTest, StepLengthFromTempoAndDivision)
     s.arp.setRateSyncDivision (c.division);
     s.arp.setBpm (c.bpm);
     s.hold (C3);
-    s.run ((juce::int64) c.expectedStepLength * 2, { 1 });
+    s.run ((juce::int64) c.expectedStepLength * 3, { 1 });
 
     const auto ons = s.noteOns();
     ASSERT_EQ (ons.size(), 2u);
-    EXPECT_EQ (ons[0].position, 0);
-    EXPECT_EQ (ons[1].position, c.expectedStepLength);
+    EXPECT_EQ (ons[0].position, c.expectedStepLength);
+    EXPECT_EQ (ons[1].position, 2 * c.expectedStepLength);
 }
 
 // 60 / bpm x beats x 48000, the triplets exact
@@ -485,9 +488,9 @@ TEST (ArpeggiatorTest, SyncOffFallsBackToTheFreeRate)
     s.arp.setRateSyncMode (0); // back to 48 steps per second
     s.arp.setBpm (60.0);
     s.hold (C3);
-    s.run (2000, { 1 });
+    s.run (3000, { 1 });
     ASSERT_EQ (s.noteOns().size(), 2u);
-    EXPECT_EQ (s.noteOns()[1].position, 1000);
+    EXPECT_EQ (s.noteOns()[1].position, 2000);
 }
 
 //==============================================================================
@@ -498,7 +501,7 @@ TEST (ArpeggiatorTest, VelocityAndPitchLanes)
     s.arp.setStepVelocities ({ 1.0f, 0.0f, 0.5f, 2.0f });
     s.arp.setStepPitches ({ 0.4f, 0.6f, -12.0f, 200.0f });
     s.hold (C3);
-    s.run (1000 * 4);
+    s.run (1000 * 5);
 
     const auto ons = s.noteOns();
     ASSERT_EQ (ons.size(), 4u);
@@ -527,14 +530,14 @@ TEST (ArpeggiatorTest, SilentStepsStillAdvanceNoteOctaveAndPosition)
         s.hold (C3);
         s.hold (E3);
         s.hold (G3);
-        s.run (1000 * 5);
+        s.run (1000 * 6);
 
         // Step 1 (E4) is silent; step 2 is G3, step 3 C4 + 1, then step 0 again: E3.
         std::vector<juce::int64> ons;
         for (const auto& e : s.noteOns())
             ons.push_back (e.position);
         EXPECT_EQ (s.playedNotes(), (std::vector<int>{ C3, G3, C3 + 13, E3 })) << silence;
-        EXPECT_EQ (ons, (std::vector<juce::int64>{ 0, 2000, 3000, 4000 }));
+        EXPECT_EQ (ons, (std::vector<juce::int64>{ 1000, 3000, 4000, 5000 }));
     }
 }
 
@@ -557,21 +560,21 @@ TEST (ArpeggiatorTest, RatchetsRepeatTheStepNote)
         std::vector<std::pair<bool, juce::int64>> expected; // on/off of E3 at stream positions
     };
 
-    // 44100 Hz, 2 steps per second: 22050-sample steps, gate 0.5. The repeats split the step
-    // evenly from the step's own sample; the step note ends where its first repeat starts, and
-    // each repeat lasts half its interval.
+    // 44100 Hz, 2 steps per second: 22050-sample steps, gate 0.5, the first step at 22050. The
+    // repeats split the step evenly from the step's own sample; the step note ends where its
+    // first repeat starts, and each repeat lasts half its interval.
     const Case cases[] = {
         { 4,
-          { { true, 0 },
-            { false, 5513 }, // 5512.5
-            { true, 5513 },
-            { false, 8269 }, // 8268.75
-            { true, 11025 },
-            { false, 13781 }, // 13781.25
-            { true, 16538 },  // 16537.5
-            { false, 19294 } } },
-        { 2, { { true, 0 }, { false, 11025 }, { true, 11025 }, { false, 16538 } } },
-        { 3, { { true, 0 }, { false, 11025 } } }, // 3 is stored as 1
+          { { true, 22050 },
+            { false, 27563 }, // 27562.5
+            { true, 27563 },
+            { false, 30319 }, // 30318.75
+            { true, 33075 },
+            { false, 35831 }, // 35831.25
+            { true, 38588 },  // 38587.5
+            { false, 41344 } } },
+        { 2, { { true, 22050 }, { false, 33075 }, { true, 33075 }, { false, 38588 } } },
+        { 3, { { true, 22050 }, { false, 33075 } } }, // 3 is stored as 1
     };
 
     for (const auto& c : cases)
@@ -586,7 +589,7 @@ TEST (ArpeggiatorTest, RatchetsRepeatTheStepNote)
             ratchets.fill (c.ratchet);
             s.arp.setStepRatchets (ratchets);
             s.hold (E3);
-            s.run (22050, layout);
+            s.run (44100, layout);
 
             std::vector<NoteEvent> expected;
             for (const auto& [on, at] : c.expected)
@@ -607,12 +610,12 @@ TEST (ArpeggiatorTest, RatchetsOfADelayedStepStartFromItsOwnSample)
         ratchets.fill (2);
         s.arp.setStepRatchets (ratchets);
         s.hold (C3);
-        s.run (2000, layout);
+        s.run (3000, layout);
 
         std::vector<juce::int64> ons;
         for (const auto& e : s.noteOns())
             ons.push_back (e.position);
-        EXPECT_EQ (ons, (std::vector<juce::int64>{ 0, 500, 1330, 1830 })) << describe (layout);
+        EXPECT_EQ (ons, (std::vector<juce::int64>{ 1000, 1500, 2330, 2830 })) << describe (layout);
     }
 }
 
@@ -637,11 +640,11 @@ TEST_P (ArpeggiatorClockTest, EveryStepAndNoteOffOnItsSampleInEveryBlockLayout)
     constexpr juce::int64 firstKey = 777; // mid-block in every layout but the one-sample one
     const auto length = c.expectedStepLength;
 
-    // Step k at firstKey + k x length, its note-off half a step later; nothing drifts.
+    // Step k at firstKey + (k + 1) x length, its note-off half a step later; nothing drifts.
     std::vector<NoteEvent> expected;
     for (int k = 0; k < numSteps; ++k)
     {
-        const auto on = (double) firstKey + k * length;
+        const auto on = (double) firstKey + (k + 1) * length;
         expected.push_back ({ true, C3, 102, sampleAt (on) });
         expected.push_back ({ false, C3, 0, sampleAt (on + 0.5 * length) });
     }
@@ -687,7 +690,7 @@ TEST (ArpeggiatorTest, BlockLayoutDoesNotMoveAnyNote)
         s.hold (C3);
         s.hold (E3);
         s.hold (G3);
-        s.run (20000, layout);
+        s.run (21000, layout);
 
         std::vector<juce::int64> ons;
         for (const auto& e : s.noteOns())
@@ -710,12 +713,12 @@ TEST (ArpeggiatorTest, FractionalStepLengthKeepsEveryStepOnItsSample)
     s.arp.prepare (44100.0, 512);
     s.arp.setRate (8.0f); // 5512.5 samples
     s.hold (C3);
-    s.run (512 * 40);
+    s.run (512 * 44);
 
     std::vector<juce::int64> ons;
     for (const auto& e : s.noteOns())
         ons.push_back (e.position);
-    EXPECT_EQ (ons, (std::vector<juce::int64>{ 0, 5513, 11025, 16538 }));
+    EXPECT_EQ (ons, (std::vector<juce::int64>{ 5513, 11025, 16538, 22050 }));
 }
 
 TEST (ArpeggiatorTest, ReleasingAllKeysEndsEveryNoteAtOnce)
@@ -724,15 +727,15 @@ TEST (ArpeggiatorTest, ReleasingAllKeysEndsEveryNoteAtOnce)
     s.arp.setGate (1.0f);
     s.hold (C3);
     s.hold (E3);
-    s.release (C3, 700);  // E3 is still held: C3 plays out its step
-    s.release (E3, 1130); // mid-step, in the block 1125..1225
-    s.run (5000, { 512, 100, 1 });
+    s.release (C3, 1700); // E3 is still held: C3 plays out its step
+    s.release (E3, 2130); // mid-step, in the block 1839..2351
+    s.run (6000, { 512, 100, 1 });
 
     const std::vector<NoteEvent> expected = {
-        { true, C3, 102, 0 },
-        { false, C3, 0, 1000 },
-        { true, E3, 102, 1000 },
-        { false, E3, 0, 1130 }, // on the release's own sample
+        { true, C3, 102, 1000 },
+        { false, C3, 0, 2000 },
+        { true, E3, 102, 2000 },
+        { false, E3, 0, 2130 }, // on the release's own sample
     };
     EXPECT_EQ (s.notes, expected);
 }
@@ -742,12 +745,12 @@ TEST (ArpeggiatorTest, ReleasingOneOfSeveralKeysKeepsTheSoundingNotesLength)
     Stream s;
     s.hold (C3);
     s.hold (E3);
-    s.release (C3, 200); // while C3 sounds (0 to 500)
-    s.run (3800, { 100 });
+    s.release (C3, 1200); // while C3 sounds (1000 to 1500)
+    s.run (4800, { 100 });
 
     const std::vector<NoteEvent> expected = {
-        { true, C3, 102, 0 },    { false, C3, 0, 500 },  { true, E3, 102, 1000 }, { false, E3, 0, 1500 },
-        { true, E3, 102, 2000 }, { false, E3, 0, 2500 }, { true, E3, 102, 3000 }, { false, E3, 0, 3500 },
+        { true, C3, 102, 1000 }, { false, C3, 0, 1500 }, { true, E3, 102, 2000 }, { false, E3, 0, 2500 },
+        { true, E3, 102, 3000 }, { false, E3, 0, 3500 }, { true, E3, 102, 4000 }, { false, E3, 0, 4500 },
     };
     EXPECT_EQ (s.notes, expected);
 }
@@ -761,12 +764,12 @@ TEST (ArpeggiatorTest, RatchetsStopWhenKeysAreReleased)
     ratchets.fill (4);
     s.arp.setStepRatchets (ratchets);
     s.hold (C3);
-    s.release (C3, 3000); // before the first repeat at 5513
+    s.release (C3, 25050); // after the step at 22050, before its first repeat at 27563
     s.run (512 * 100);
 
     ASSERT_EQ (s.noteOns().size(), 1u);
     ASSERT_EQ (s.notes.size(), 2u);
-    EXPECT_EQ (s.notes[1].position, 3000);
+    EXPECT_EQ (s.notes[1].position, 25050);
 }
 
 TEST (ArpeggiatorTest, ResetForgetsHeldKeysPendingOffsAndClock)
@@ -774,11 +777,11 @@ TEST (ArpeggiatorTest, ResetForgetsHeldKeysPendingOffsAndClock)
     Stream s;
     s.arp.setGate (1.0f);
     s.hold (C3);
-    s.run (512);
-    ASSERT_EQ (s.notes.size(), 1u); // on at 0, its off still pending
+    s.run (1512);
+    ASSERT_EQ (s.notes.size(), 1u); // on at 1000, its off still pending
 
     s.arp.reset();
-    s.run (6000);
+    s.run (7000);
     EXPECT_EQ (s.notes.size(), 1u) << "nothing held, nothing pending after a reset";
 
     s.hold (E3, s.position + 37);
@@ -786,8 +789,35 @@ TEST (ArpeggiatorTest, ResetForgetsHeldKeysPendingOffsAndClock)
     s.run (start + 3000, { 1 });
     ASSERT_GE (s.noteOns().size(), 3u);
     EXPECT_EQ (s.noteOns()[1].note, E3);
-    EXPECT_EQ (s.noteOns()[1].position, start) << "the clock restarts at the key";
-    EXPECT_EQ (s.noteOns()[2].position, start + 1000);
+    EXPECT_EQ (s.noteOns()[1].position, start + 1000) << "the clock restarts at the key";
+    EXPECT_EQ (s.noteOns()[2].position, start + 2000);
+}
+
+TEST (ArpeggiatorTest, FirstStepFollowsTheFirstKeyByOneStepLength)
+{
+    // The clock stands still while no key is held, so the blocks cannot move the first step.
+    for (const auto& layout : blockLayouts)
+    {
+        Stream s;
+        s.hold (C3, 777);
+        s.run (2000, layout);
+
+        ASSERT_FALSE (s.noteOns().empty()) << describe (layout);
+        EXPECT_EQ (s.noteOns().front().position, 1777) << describe (layout);
+        EXPECT_EQ (s.noteOns().size(), 1u) << describe (layout);
+
+        // A reset while the key is held leaves nothing held: the next key starts a new grid.
+        s.arp.reset();
+        const auto restart = s.position;
+        const auto before = s.noteOns().size();
+        s.hold (E3, restart + 777);
+        s.run (restart + 2000, layout);
+
+        const auto ons = s.noteOns();
+        ASSERT_EQ (ons.size(), before + 1) << "after a reset, " << describe (layout);
+        EXPECT_EQ (ons.back().note, E3) << "after a reset, " << describe (layout);
+        EXPECT_EQ (ons.back().position, restart + 1777) << "after a reset, " << describe (layout);
+    }
 }
 
 TEST (ArpeggiatorTest, ANewPressAfterReleasingEveryKeyRestartsTheGrid)
@@ -796,14 +826,14 @@ TEST (ArpeggiatorTest, ANewPressAfterReleasingEveryKeyRestartsTheGrid)
     {
         Stream s;
         s.hold (C3);
-        s.release (C3, 1200);
-        s.hold (E3, 1750);
-        s.run (4000, layout);
+        s.release (C3, 2200);
+        s.hold (E3, 2750);
+        s.run (6000, layout);
 
         std::vector<juce::int64> ons;
         for (const auto& e : s.noteOns())
             ons.push_back (e.position);
-        EXPECT_EQ (ons, (std::vector<juce::int64>{ 0, 1000, 1750, 2750, 3750 })) << describe (layout);
+        EXPECT_EQ (ons, (std::vector<juce::int64>{ 1000, 2000, 3750, 4750, 5750 })) << describe (layout);
     }
 }
 
@@ -814,7 +844,7 @@ TEST (ArpeggiatorTest, NotesAreConsumedAndOtherMessagesPass)
     s.input.push_back ({ 20, juce::MidiMessage::controllerEvent (3, 7, 99) });
     s.input.push_back ({ 30, juce::MidiMessage::noteOn (2, E3, (juce::uint8) 0) }); // a note-off
     s.input.push_back ({ 600, juce::MidiMessage::pitchWheel (1, 9000) });
-    s.run (1024);
+    s.run (2048);
 
     ASSERT_EQ (s.passed.size(), 2u);
     EXPECT_EQ (s.passed[0].position, 20);
@@ -822,9 +852,9 @@ TEST (ArpeggiatorTest, NotesAreConsumedAndOtherMessagesPass)
     EXPECT_EQ (s.passed[1].position, 600);
     EXPECT_TRUE (s.passed[1].message.isPitchWheel());
 
-    const std::vector<NoteEvent> expected = { { true, C3, 102, 10 },
-                                              { false, C3, 0, 510 },
-                                              { true, C3, 102, 1010 } };
+    const std::vector<NoteEvent> expected = { { true, C3, 102, 1010 },
+                                              { false, C3, 0, 1510 },
+                                              { true, C3, 102, 2010 } };
     EXPECT_EQ (s.notes, expected);
 }
 
@@ -895,12 +925,12 @@ TEST (ArpeggiatorTest, ApplySettingsDrivesEverySetter)
     s.arp.applySettings (settings);
     s.hold (C3);
     s.hold (E3);
-    s.run (3500, { 1 });
+    s.run (4500, { 1 });
 
     const std::vector<NoteEvent> expected = {
-        { true, E3, 127, 0 },         { false, E3, 0, 250 },       { true, C3 + 13, 127, 1000 },
-        { false, C3 + 13, 0, 1250 },  { true, E3, 127, 2000 },     { false, E3, 0, 2250 },
-        { true, C3 + 13, 127, 3000 }, { false, C3 + 13, 0, 3250 },
+        { true, E3, 127, 1000 },      { false, E3, 0, 1250 },      { true, C3 + 13, 127, 2000 },
+        { false, C3 + 13, 0, 2250 },  { true, E3, 127, 3000 },     { false, E3, 0, 3250 },
+        { true, C3 + 13, 127, 4000 }, { false, C3 + 13, 0, 4250 },
     };
     EXPECT_EQ (s.notes, expected);
 }

@@ -309,3 +309,35 @@ TEST_F (KavrinoSynthesiserTrace, FullQueueDropsAndDestructionFlushes)
     EXPECT_GT (dropped, 0);
     EXPECT_EQ (lines().size(), accepted);
 }
+
+// All-notes-off silences a mono voice even while its keys are still down.
+TEST (KavrinoSynthesiser, AllNotesOffStopsAMonoVoiceWithKeysHeld)
+{
+    for (const auto mode : { KavrinoVoice::monoMode, KavrinoVoice::monoLegatoMode })
+    {
+        Rig rig (2, 48000.0, mode);
+        rig.add (toneSound ({ 0, 127 }));
+        rig.synth.noteOn (1, 60, 1.0f);
+        rig.synth.noteOn (1, 64, 1.0f);
+        rig.render (512);
+        ASSERT_EQ (rig.numActiveVoices(), 1);
+
+        rig.synth.allNotesOff (0, false);
+        rig.render (2048);
+        EXPECT_EQ (rig.numActiveVoices(), 0) << mode;
+        EXPECT_EQ (rig.voices[0]->getNumHeldKeys(), 0);
+    }
+}
+
+// Stopping idle voices (as a change of sample rate does) must not delay the next note.
+TEST (KavrinoSynthesiser, AllNotesOffOnIdleVoicesDoesNotHoldBackTheNextNote)
+{
+    Rig rig (2, 44100.0);
+    rig.add (toneSound ({ 0, 127 }));
+    rig.synth.setCurrentPlaybackSampleRate (48000.0); // a new rate stops every voice
+
+    juce::MidiBuffer events;
+    events.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    const auto out = rig.render (512, 2, events);
+    EXPECT_GT (out.getMagnitude (0, 0, 512), 0.0f);
+}

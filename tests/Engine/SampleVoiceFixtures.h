@@ -126,8 +126,6 @@ struct Rig
     explicit Rig (int numVoices = 1, double rate = 48000.0, int playMode = KavrinoVoice::polyMode)
         : outputRate (rate)
     {
-        // Set first: setting the rate sends an all-notes-off, which puts idle voices into a
-        // quick release that would hold back the first note.
         synth.setCurrentPlaybackSampleRate (rate);
 
         for (int i = 0; i < numVoices; ++i)
