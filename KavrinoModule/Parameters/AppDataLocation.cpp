@@ -1,20 +1,13 @@
 #include "AppDataLocation.h"
 
-#include <mutex>
+#include "FolderProvider.h"
 
 namespace
 {
-struct ProviderSlot
+FolderProvider& dataFolderProvider()
 {
-    std::mutex mutex;
-    std::function<juce::File()> provider;
-};
-
-// Function-local, so that code running during static initialisation finds it built.
-ProviderSlot& providerSlot()
-{
-    static ProviderSlot slot;
-    return slot;
+    static FolderProvider provider;
+    return provider;
 }
 
 juce::File userApplicationDataFolder()
@@ -25,31 +18,19 @@ juce::File userApplicationDataFolder()
 
 void setApplicationDataFolderProvider (std::function<juce::File()> provider)
 {
-    auto& slot = providerSlot();
-    const std::lock_guard<std::mutex> lock (slot.mutex);
-    slot.provider = std::move (provider);
+    dataFolderProvider().set (std::move (provider));
 }
 
 juce::File resolveApplicationDataFolder()
 {
-    std::function<juce::File()> provider;
+    return dataFolderProvider().get ([] {
+        auto folder = userApplicationDataFolder().getChildFile ("Halvorquinte").getChildFile ("Kavrino");
 
-    {
-        auto& slot = providerSlot();
-        const std::lock_guard<std::mutex> lock (slot.mutex);
-        provider = slot.provider;
-    }
+        if (! folder.isDirectory())
+            folder.createDirectory();
 
-    // Called outside the lock: the provider may do file work of its own.
-    if (provider)
-        return provider();
-
-    auto folder = userApplicationDataFolder().getChildFile ("Halvorquinte").getChildFile ("Kavrino");
-
-    if (! folder.isDirectory())
-        folder.createDirectory();
-
-    return folder;
+        return folder;
+    });
 }
 
 juce::File locateAppDataFile()
