@@ -5,6 +5,7 @@
 #include "Engine/KavrinoSynthesiser.h"
 #include "Engine/KavrinoVoice.h"
 #include "Parameters/SampleParameters.h"
+#include "SampleVoiceFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,45 +16,6 @@ namespace
 constexpr double outputRate = 48000.0;
 constexpr double sourceRate = 44100.0;
 constexpr int blockSize = 512;
-
-// Serves a synthetic buffer as if it were a file.
-class BufferReader : public juce::AudioFormatReader
-{
-public:
-    explicit BufferReader (const juce::AudioBuffer<float>& audio)
-        : juce::AudioFormatReader (nullptr, "Buffer")
-        , source (audio)
-    {
-        sampleRate = sourceRate;
-        lengthInSamples = source.getNumSamples();
-        numChannels = (unsigned int) source.getNumChannels();
-        bitsPerSample = 32;
-        usesFloatingPointData = true;
-    }
-
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override
-    {
-        for (int c = 0; c < numDestChannels; ++c)
-        {
-            if (destChannels[c] == nullptr)
-                continue;
-
-            auto* dest = reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer;
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto index = startSampleInFile + i;
-                dest[i] = (c < source.getNumChannels() && index < source.getNumSamples())
-                              ? source.getSample (c, (int) index)
-                              : 0.0f;
-            }
-        }
-        return true;
-    }
-
-private:
-    const juce::AudioBuffer<float>& source;
-};
 
 KavrinoSound::Ptr makeLoopedSound()
 {
@@ -66,7 +28,7 @@ KavrinoSound::Ptr makeLoopedSound()
         audio.setSample (1, i, 0.3f * (float) std::sin (phase * 1.5));
     }
 
-    BufferReader reader (audio);
+    SampleVoiceFixtures::BufferReader reader (audio, sourceRate);
     KavrinoSound::Ptr sound =
         new KavrinoSound (0, 1, 1, "bench", reader, makeNoteRangeSet ({ 0, 127 }),
                           makeNoteRangeSet ({ 0, 127 }), 60, 0.01, 0.1, 10.0, 0.0f, false);

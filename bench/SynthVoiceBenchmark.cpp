@@ -59,7 +59,7 @@ void renderOneSecond (benchmark::State& state, bool filtered)
     }
 
     // Seconds of audio per second of CPU: above 1 is faster than real time.
-    state.counters["realtime_factor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
 }
 
 void BM_SynthVoices16x8Unison (benchmark::State& state) { renderOneSecond (state, true); }
