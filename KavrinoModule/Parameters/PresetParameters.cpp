@@ -251,6 +251,52 @@ int findCachedProperty (const juce::Identifier& property) noexcept
     return -1;
 }
 
+// The creative effect properties; a missing one reads as its CreativeFXValues default.
+struct CreativeProperty
+{
+    const juce::Identifier& id;
+    double CreativeFXValues::*value;
+};
+
+const CreativeProperty creativeProperties[] = {
+    { IDs::bitcrusherMix, &CreativeFXValues::bitcrusherMix },
+    { IDs::bitcrusherBits, &CreativeFXValues::bitcrusherBits },
+    { IDs::bitcrusherDownsample, &CreativeFXValues::bitcrusherDownsample },
+    { IDs::ringModMix, &CreativeFXValues::ringModMix },
+    { IDs::ringModFrequency, &CreativeFXValues::ringModFrequency },
+    { IDs::ringModDepth, &CreativeFXValues::ringModDepth },
+    { IDs::stereoWidth, &CreativeFXValues::stereoWidth },
+    { IDs::monoBassHz, &CreativeFXValues::monoBassHz },
+    { IDs::shimmerMix, &CreativeFXValues::shimmerMix },
+    { IDs::shimmerSize, &CreativeFXValues::shimmerSize },
+    { IDs::shimmerFeedback, &CreativeFXValues::shimmerFeedback },
+    { IDs::granularMix, &CreativeFXValues::granularMix },
+    { IDs::granularSizeMs, &CreativeFXValues::granularSizeMs },
+    { IDs::granularTexture, &CreativeFXValues::granularTexture },
+    { IDs::granularFreeze, &CreativeFXValues::granularFreeze },
+    { IDs::granularDensity, &CreativeFXValues::granularDensity },
+    { IDs::granularSpray, &CreativeFXValues::granularSpray },
+    { IDs::granularDirection, &CreativeFXValues::granularDirection },
+    { IDs::granularPitch, &CreativeFXValues::granularPitch },
+    { IDs::granularSpread, &CreativeFXValues::granularSpread },
+    { IDs::granularFeedback, &CreativeFXValues::granularFeedback },
+    { IDs::granularMotionRate, &CreativeFXValues::granularMotionRate },
+    { IDs::granularMotionDepth, &CreativeFXValues::granularMotionDepth },
+};
+
+static_assert (std::size (creativeProperties) == PresetParameters::numCreativeValues,
+               "one atomic per creative property");
+static_assert (std::atomic<double>::is_always_lock_free, "the audio thread reads them without locks");
+
+int findCreativeProperty (const juce::Identifier& property) noexcept
+{
+    for (int i = 0; i < (int) std::size (creativeProperties); ++i)
+        if (creativeProperties[i].id == property)
+            return i;
+
+    return -1;
+}
+
 // The step lanes: text properties of comma-separated values 0..1.
 enum StepLane
 {
@@ -496,6 +542,22 @@ void PresetParameters::refreshCache()
 
     for (int lane = 0; lane < numStepLanes; ++lane)
         refreshStepLane (lane);
+
+    refreshCreativeValues();
+}
+
+void PresetParameters::refreshCreativeValue (int creativeIndex)
+{
+    static const CreativeFXValues defaults;
+    const auto& entry = creativeProperties[creativeIndex];
+    creative[(size_t) creativeIndex].store (
+        static_cast<double> (state.getProperty (entry.id, defaults.*entry.value)));
+}
+
+void PresetParameters::refreshCreativeValues()
+{
+    for (int i = 0; i < numCreativeValues; ++i)
+        refreshCreativeValue (i);
 }
 
 void PresetParameters::refreshCachedValue (int cacheIndex)
@@ -636,6 +698,14 @@ void PresetParameters::presetPropertyChanged (const juce::Identifier& property)
         return;
     }
 
+    const auto creativeIndex = findCreativeProperty (property);
+
+    if (creativeIndex >= 0)
+    {
+        refreshCreativeValue (creativeIndex); // silently, like the effect groups
+        return;
+    }
+
     if (property == IDs::presetIndex)
     {
         presetIndex = static_cast<int> (state.getProperty (property));
@@ -746,7 +816,11 @@ void PresetParameters::valueTreeChildRemoved (juce::ValueTree& parent, juce::Val
 
 void PresetParameters::valueTreeChildOrderChanged (juce::ValueTree&, int, int) { triggerAsyncUpdate(); }
 
-void PresetParameters::valueTreeRedirected (juce::ValueTree&) { numLayers.store (state.getNumChildren()); }
+void PresetParameters::valueTreeRedirected (juce::ValueTree&)
+{
+    numLayers.store (state.getNumChildren());
+    refreshCreativeValues();
+}
 
 void PresetParameters::handleAsyncUpdate()
 {
@@ -1091,4 +1165,16 @@ ArpSettings PresetParameters::getArpSettings() const noexcept
     }
 
     return s;
+}
+
+float PresetParameters::getArpEnabledValue() const noexcept { return getCached (cArpEnabled); }
+
+CreativeFXValues PresetParameters::getCreativeFXValues() const noexcept
+{
+    CreativeFXValues values;
+
+    for (int i = 0; i < numCreativeValues; ++i)
+        values.*creativeProperties[i].value = creative[(size_t) i].load();
+
+    return values;
 }

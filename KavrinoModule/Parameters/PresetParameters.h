@@ -158,6 +158,35 @@ struct SynthOscillatorParameters
     float pan = 0.0f;
 };
 
+/** The creative effect properties as the preset stores them: percentages unscaled and nothing
+    limited yet. A missing property holds the default shown here. */
+struct CreativeFXValues
+{
+    double bitcrusherMix = 0.0;
+    double bitcrusherBits = 16.0;
+    double bitcrusherDownsample = 1.0;
+    double ringModMix = 0.0;
+    double ringModFrequency = 30.0;
+    double ringModDepth = 0.0;
+    double stereoWidth = 100.0;
+    double monoBassHz = 0.0;
+    double shimmerMix = 0.0;
+    double shimmerSize = 60.0;
+    double shimmerFeedback = 35.0;
+    double granularMix = 0.0;
+    double granularSizeMs = 80.0;
+    double granularTexture = 35.0;
+    double granularFreeze = 0.0;
+    double granularDensity = 35.0;
+    double granularSpray = 0.0;
+    double granularDirection = 0.0;
+    double granularPitch = 0.0;
+    double granularSpread = 50.0;
+    double granularFeedback = 0.0;
+    double granularMotionRate = 0.35;
+    double granularMotionDepth = 0.0;
+};
+
 /** The arpeggiator settings of a preset, with its five per-step lanes. */
 struct ArpSettings
 {
@@ -344,11 +373,17 @@ public:
     bool isVisualEQEnabled() const noexcept;
     /** The arpeggiator settings with its step lanes. */
     ArpSettings getArpSettings() const noexcept;
+    /** The arpeggiator switch as stored (any non-zero value may count as on). */
+    float getArpEnabledValue() const noexcept;
+    /** The creative effect properties, mirrored whenever one of them changes. */
+    CreativeFXValues getCreativeFXValues() const noexcept;
 
     /** The number of cached preset values. */
     static constexpr int numCachedValues = 88;
     /** The number of per-step properties arpStep0 ... arpStep63. */
     static constexpr int numArpSteps = 64;
+    /** The number of mirrored creative effect properties. */
+    static constexpr int numCreativeValues = 23;
 
 private:
     //==============================================================================
@@ -370,6 +405,8 @@ private:
     void refreshArpeggiatorGroup();
     void refreshStepLane (int lane);
     float getCached (int cacheIndex) const noexcept;
+    void refreshCreativeValue (int creativeIndex);
+    void refreshCreativeValues();
     int nextLayerID() const;
 
     //==============================================================================
@@ -384,6 +421,9 @@ private:
     static constexpr int numStepLanes = 5;
     std::array<std::array<std::atomic<float>, ArpSettings::numLaneSteps>, numStepLanes> stepLanes{};
     std::atomic<bool> pitchesFromSteps{ true };
+
+    // The creative effects are read by the audio thread every block; the tree is not.
+    std::array<std::atomic<double>, numCreativeValues> creative{};
 
     juce::OwnedArray<LayerParameters> layers;
 

@@ -1,6 +1,7 @@
 #include "App/ApplicationDataFolder.h"
 #include "App/MainWindow.h"
 #include "App/StartupLog.h"
+#include "Export/SamplePathResolution.h"
 
 #include <Parameters/AppDataLocation.h>
 
@@ -15,6 +16,7 @@ public:
     void initialise (const juce::String&) override
     {
         installApplicationDataFolderHook();
+        installSampleFileResolver();
         writeStartupLog ("Main::initialise begin");
         writeStartupLog ("MainWindow ctor begin");
         mainWindow = std::make_unique<MainWindow> (getApplicationName());

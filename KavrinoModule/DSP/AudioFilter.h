@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Biquad.h"
+
+#include <juce_core/juce_core.h>
+
+namespace KDSP
+{
+/** The filter designs of AudioFilter; the values are stored in settings and presets. */
+enum AudioFilterType : int
+{
+    OnePoleLowPass = 0,
+    LowPass1 = 1,
+    HighPass1 = 2,
+    LowPass2 = 3,
+    HighPass2 = 4,
+    BandPass2 = 5,
+    BandStop2 = 6,
+    ButterworthLowPass2 = 7,
+    ButterworthHighPass2 = 8,
+    ButterworthBandPass2 = 9,
+    ButterworthBandStop2 = 10,
+    ResonantLowPass2 = 11,
+    ResonantLowPass2Uncompensated = 12,
+    LowShelf = 13,
+    HighShelf = 14,
+    PeakingNonConstantQ = 15,
+    PeakingConstantQ = 16,
+    LinkwitzRileyLowPass2 = 17,
+    LinkwitzRileyHighPass2 = 18,
+    AllPass1 = 19,
+    AllPass2 = 20,
+    ResonatorAllPole = 21,
+    ResonatorWithZeros = 22,
+    MatchedLowPass2A = 23,
+    MatchedLowPass2B = 24,
+    MatchedBandPass2A = 25,
+    MatchedBandPass2B = 26,
+    ImpulseInvariantLowPass1 = 27,
+    ImpulseInvariantLowPass2 = 28,
+    numAudioFilterTypes = 29
+};
+
+/** The parameters of one filter. */
+struct AudioFilterSettings
+{
+    int type = LowPass1;    ///< an AudioFilterType
+    double frequency = 100.0; ///< Hz
+    double q = 0.707;
+    double gainDb = 0.0;    ///< used by the shelving and peaking types
+};
+
+/**
+    One biquad section with a coefficient designer for 29 designs and a wet/dry output:
+    y = c0 * section(x) + d0 * x.
+
+    A freshly constructed filter has all coefficients 0 and outputs silence until it is
+    first designed. Copyable, so owners can keep filters in growable arrays.
+*/
+class AudioFilter : public IAudioSignalProcessor
+{
+public:
+    AudioFilter() = default;
+
+    /** Sets the TransposedCanonical form, stores the rate and clears the state; keeps the coefficients. */
+    bool reset (double sampleRate) override;
+
+    /** c0 * biquad(x) + d0 * x. */
+    double processSample (double x) override;
+
+    /** Stores the rate and always recalculates the coefficients. */
+    void setSampleRate (double sampleRate) override;
+
+    /** Stores new settings and recalculates, unless type, gain, frequency and q all equal the stored ones.
+        A q of 0 or less is stored as 0.707. */
+    void setParameters (const AudioFilterSettings& newSettings);
+
+    /** The stored settings. */
+    AudioFilterSettings getParameters() const noexcept { return settings; }
+
+    /** Designs the coefficients for the stored settings and rate; false for an unknown type. */
+    bool calculateCoefficients();
+
+    /** a0, a1, a2, b1, b2, c0, d0. */
+    const FilterCoefficients& getCoefficients() const noexcept { return coefficients; }
+
+    /** The stored sample rate. */
+    double getSampleRate() const noexcept { return sampleRate; }
+
+private:
+    Biquad biquad;
+    FilterCoefficients coefficients{};
+    AudioFilterSettings settings;
+    double sampleRate = 44100.0;
+
+    JUCE_LEAK_DETECTOR (AudioFilter)
+};
+} // namespace KDSP

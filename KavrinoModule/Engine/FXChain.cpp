@@ -1,0 +1,34 @@
+#include "FXChain.h"
+
+FXChain::FXChain()
+{
+    // The owner gives the curve again at every preparation; holding it from the start means a
+    // chain is never left with a null curve.
+    get<driveShaperIndex>().functionToUse = driveCurve;
+}
+
+float FXChain::driveCurve (float x) noexcept { return juce::dsp::FastMathApproximations::tanh (x); }
+
+void FXChain::setBypassed (int index, bool shouldBeBypassed) noexcept
+{
+    jassert (juce::isPositiveAndBelow (index, (int) numStages));
+    setBypassedAt (index, shouldBeBypassed, std::make_index_sequence<numStages>());
+}
+
+bool FXChain::isBypassed (int index) const noexcept
+{
+    jassert (juce::isPositiveAndBelow (index, (int) numStages));
+    return isBypassedAt (index, std::make_index_sequence<numStages>());
+}
+
+void FXChain::reset() { chain.reset(); }
+
+void FXChain::prepare (const juce::dsp::ProcessSpec& spec) { chain.prepare (spec); }
+
+void FXChain::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    if (context.isBypassed)
+        return;
+
+    processStages (context, std::make_index_sequence<numStages>());
+}

@@ -1,0 +1,85 @@
+#include "ExpansionFolders.h"
+
+namespace
+{
+bool isEmptyOrPlain (const juce::String& name) { return name.isEmpty() || isPlainPathName (name); }
+} // namespace
+
+bool isPlainPathName (const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.containsAnyOf ("/\\") && name != "." && name != ".." &&
+           ! juce::File::isAbsolutePath (name);
+}
+
+juce::File getUserExpansionsFolder (const juce::String& firstName, const juce::String& secondName)
+{
+    if (! isEmptyOrPlain (firstName) || ! isEmptyOrPlain (secondName))
+        return {};
+
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    auto base = documents.getChildFile (firstName);
+
+    if (secondName.isNotEmpty())
+        base = base.getChildFile (secondName);
+
+    const auto candidate = base.getChildFile ("Expansions");
+
+    if (candidate.exists())
+        return candidate;
+
+    const auto shared = documents.getChildFile ("Kavrino").getChildFile ("Expansions");
+
+    if (shared.exists())
+        return shared;
+
+    candidate.createDirectory();
+    return candidate;
+}
+
+juce::File getExpansionsFolder (const juce::String& applicationFolderName, const juce::String& subfolderName)
+{
+    const auto executableFolder =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+
+    return getExpansionsFolderFrom (executableFolder, applicationFolderName, subfolderName);
+}
+
+juce::File getExpansionsFolderFrom (const juce::File& startFolder, const juce::String& applicationFolderName,
+                                    const juce::String& subfolderName)
+{
+    const auto nearProgram = findFolderInOrAbove (startFolder, { "Expansions", "Assets/Expansions" });
+
+    if (nearProgram != juce::File())
+        return nearProgram;
+
+    return getUserExpansionsFolder (applicationFolderName, subfolderName);
+}
+
+juce::File findFolderInOrAbove (const juce::File& startFolder, const juce::StringArray& relativePaths)
+{
+    // An empty File would turn the relative paths into paths at the root.
+    if (startFolder.getFullPathName().isEmpty())
+        return {};
+
+    auto dir = startFolder;
+
+    for (int tries = 0; tries < 7; ++tries)
+    {
+        for (const auto& relativePath : relativePaths)
+        {
+            const auto candidate = dir.getChildFile (relativePath);
+
+            if (candidate.isDirectory())
+                return candidate;
+        }
+
+        const auto parent = dir.getParentDirectory();
+
+        if (parent == dir || parent.isRoot())
+            break;
+
+        dir = parent;
+    }
+
+    return {};
+}
