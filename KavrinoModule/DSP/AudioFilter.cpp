@@ -82,6 +82,17 @@ void AudioFilter::setParameters (const AudioFilterSettings& newSettings)
     calculateCoefficients();
 }
 
+void AudioFilter::prepare (double newSampleRate, const AudioFilterSettings& newSettings)
+{
+    reset (newSampleRate);
+    settings = newSettings;
+
+    if (settings.q <= 0.0)
+        settings.q = 0.707;
+
+    calculateCoefficients();
+}
+
 bool AudioFilter::calculateCoefficients()
 {
     auto& c = coefficients;

@@ -75,6 +75,11 @@ public:
         A q of 0 or less is stored as 0.707. */
     void setParameters (const AudioFilterSettings& newSettings);
 
+    /** Resets for a rate and designs for it with the given settings, also when they equal the
+        stored ones (a rate change alone must redesign).
+    */
+    void prepare (double newSampleRate, const AudioFilterSettings& newSettings);
+
     /** The stored settings. */
     AudioFilterSettings getParameters() const noexcept { return settings; }
 

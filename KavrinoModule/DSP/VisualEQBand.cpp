@@ -8,13 +8,7 @@ void VisualEQBand::prepareFilters (double newSampleRate)
     const auto settings = makeFilterSettings();
 
     for (auto& filter : filters)
-    {
-        filter.reset (sampleRate);
-        filter.setParameters (settings);
-
-        // Unchanged settings skip the design above, so design for the new rate explicitly.
-        filter.calculateCoefficients();
-    }
+        filter.prepare (sampleRate, settings);
 }
 
 void VisualEQBand::updateCoefficients()

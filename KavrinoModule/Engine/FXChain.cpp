@@ -32,3 +32,36 @@ void FXChain::process (const juce::dsp::ProcessContextReplacing<float>& context)
 
     processStages (context, std::make_index_sequence<numStages>());
 }
+
+void FXChain::applyDrive (const PresetFXParameters::Drive& drive)
+{
+    const auto off = ! drive.driveOn;
+    setBypassed<driveInputIndex> (off);
+    setBypassed<driveShaperIndex> (off);
+    setBypassed<driveOutputIndex> (off);
+
+    if (! off)
+    {
+        get<driveInputIndex>().setGainLinear (juce::Decibels::decibelsToGain (drive.driveDb, -100.0f));
+        get<driveOutputIndex>().setGainLinear (juce::Decibels::decibelsToGain (6.0f - drive.driveDb, -100.0f));
+    }
+}
+
+bool FXChain::applyFilter (FilterGlide& glide, const PresetFXParameters::Filter& filter, double sampleRate,
+                           bool force)
+{
+    setBypassed<filterIndex> (filter.filterType == FilterStage::none);
+
+    glide.cutoff.setTargetValue (filter.filterCutoff);
+    const auto cutoff = glide.cutoff.getNextValue();
+
+    if (cutoff == glide.lastCutoff && filter.filterSlope == glide.lastSlope && filter.filterType == glide.lastType
+        && ! force)
+        return false;
+
+    get<filterIndex>().design (filter.filterType, cutoff, filter.filterSlope, sampleRate);
+    glide.lastCutoff = cutoff;
+    glide.lastSlope = filter.filterSlope;
+    glide.lastType = filter.filterType;
+    return true;
+}

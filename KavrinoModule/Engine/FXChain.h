@@ -4,6 +4,7 @@
 #include "CompressorStage.h"
 #include "ConvolutionStage.h"
 #include "FilterStage.h"
+#include "PresetFXParameters.h"
 #include "LimiterStage.h"
 #include "StereoDelayStage.h"
 #include "ThreeBandEQStage.h"
@@ -86,6 +87,27 @@ public:
 
     /** Runs the stages that are not bypassed, in index order; a bypassed context is left as it is. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+    /** The glide of the filter cutoff and the settings the filter was last designed for;
+        each owner of a chain keeps its own.
+    */
+    struct FilterGlide
+    {
+        juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cutoff;
+        float lastCutoff = 0.0f;
+        int lastSlope = 0;
+        int lastType = 0;
+    };
+
+    /** Drive: the three stages follow the switch; their gains change only while it is on. */
+    void applyDrive (const PresetFXParameters::Drive& drive);
+
+    /** Filter: bypassed for type "None"; the glide takes one step every call, whatever the
+        bypass, and the sections are redesigned when the glided cutoff, the slope or the type
+        changed, or when forced. Returns true when it redesigned.
+    */
+    bool applyFilter (FilterGlide& glide, const PresetFXParameters::Filter& filter, double sampleRate,
+                      bool force);
 
     /** The drive curve: the fast rational tanh approximation. */
     static float driveCurve (float x) noexcept;

@@ -41,13 +41,13 @@ void FXChainUpdater::prepare (FXChain& chain, const juce::dsp::ProcessSpec& spec
 
     chain.get<FXChain::outputGainIndex>().setGainLinear (1.0f);
 
-    cutoffSmoother.reset (spec.sampleRate, cutoffRampLength);
+    filterGlide.cutoff.reset (spec.sampleRate, cutoffRampLength);
 }
 
 void FXChainUpdater::skipCutoffSteps (int numSteps) noexcept
 {
     if (numSteps > 0)
-        cutoffSmoother.skip (numSteps);
+        filterGlide.cutoff.skip (numSteps);
 }
 
 void FXChainUpdater::update (FXChain& chain, double sampleRate, const PresetFXParameters& p) noexcept
@@ -56,37 +56,11 @@ void FXChainUpdater::update (FXChain& chain, double sampleRate, const PresetFXPa
     const auto forced = needsFullUpdate.compare_exchange_strong (expected, false);
 
     // 0-2: drive. Off keeps the gains as they were.
-    {
-        const auto off = ! p.drive.driveOn;
-        chain.setBypassed<FXChain::driveInputIndex> (off);
-        chain.setBypassed<FXChain::driveShaperIndex> (off);
-        chain.setBypassed<FXChain::driveOutputIndex> (off);
-
-        if (! off)
-        {
-            chain.get<FXChain::driveInputIndex>().setGainLinear (decibelsToGain (p.drive.driveDb));
-            chain.get<FXChain::driveOutputIndex>().setGainLinear (decibelsToGain (6.0f - p.drive.driveDb));
-        }
-    }
+    chain.applyDrive (p.drive);
 
     // 3: filter. The glide moves every block, whatever the bypass.
-    {
-        const auto& f = p.filter;
-        chain.setBypassed<FXChain::filterIndex> (f.filterType == FilterStage::none);
-
-        cutoffSmoother.setTargetValue (f.filterCutoff);
-        const auto cutoff = cutoffSmoother.getNextValue();
-
-        if (cutoff != lastFilterCutoff || f.filterSlope != lastFilterSlope ||
-            f.filterType != lastFilterType || forced)
-        {
-            chain.get<FXChain::filterIndex>().design (f.filterType, cutoff, f.filterSlope, sampleRate);
-            ++numFilterDesigns;
-            lastFilterCutoff = cutoff;
-            lastFilterSlope = f.filterSlope;
-            lastFilterType = f.filterType;
-        }
-    }
+    if (chain.applyFilter (filterGlide, p.filter, sampleRate, forced))
+        ++numFilterDesigns;
 
     // 4: chorus.
     if (p.chorus.mix <= 0.0f)

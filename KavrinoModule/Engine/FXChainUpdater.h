@@ -51,19 +51,19 @@ public:
     bool getGainOverride() const noexcept { return gainOverride; }
 
     /** The cutoff the filter was last designed for, in Hz (before the stage's own limit). */
-    float getLastFilterCutoff() const noexcept { return lastFilterCutoff; }
+    float getLastFilterCutoff() const noexcept { return filterGlide.lastCutoff; }
 
     /** The slope the filter was last designed for. */
-    int getLastFilterSlope() const noexcept { return lastFilterSlope; }
+    int getLastFilterSlope() const noexcept { return filterGlide.lastSlope; }
 
     /** The type the filter was last designed for. */
-    int getLastFilterType() const noexcept { return lastFilterType; }
+    int getLastFilterType() const noexcept { return filterGlide.lastType; }
 
     /** The preset gain last applied or remembered, in dB. */
     float getLastGainDb() const noexcept { return lastGainDb; }
 
     /** The cutoff glide's current value, in Hz. */
-    float getCurrentCutoff() const noexcept { return cutoffSmoother.getCurrentValue(); }
+    float getCurrentCutoff() const noexcept { return filterGlide.cutoff.getCurrentValue(); }
 
     /** How many times the filter has been redesigned since construction. */
     int getNumFilterDesigns() const noexcept { return numFilterDesigns; }
@@ -80,11 +80,8 @@ public:
     static float decibelsToGain (float decibels) noexcept;
 
 private:
-    float lastFilterCutoff = 0.0f;
-    int lastFilterSlope = 0;
-    int lastFilterType = 0;
+    FXChain::FilterGlide filterGlide;
     float lastGainDb = 0.0f;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cutoffSmoother;
     double cutoffRampLength = cutoffRampSeconds;
     double tempoBpm = defaultTempoBpm;
     bool gainOverride = false;

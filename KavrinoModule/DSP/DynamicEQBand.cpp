@@ -1,0 +1,174 @@
+#include "DynamicEQBand.h"
+
+#include <cmath>
+
+namespace Kavrino::DSP
+{
+namespace
+{
+constexpr float silenceDb = -100.0f;
+
+float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
+
+float timeCoefficient (float milliseconds, float rate) noexcept
+{
+    return 1.0f - std::exp (-1.0f / (milliseconds * 0.001f * rate));
+}
+} // namespace
+
+double DynamicEQBand::usableRate (double rate) noexcept
+{
+    return (std::isfinite (rate) && rate > 1000.0) ? rate : 44100.0;
+}
+
+DynamicEQBandSettings DynamicEQBand::sanitize (const DynamicEQBandSettings& s, double rate) noexcept
+{
+    const DynamicEQBandSettings defaults;
+    const auto limit = juce::jlimit (40.0, 20000.0, 0.45 * usableRate (rate));
+
+    auto result = s;
+    result.frequency =
+        (float) juce::jlimit (20.0, limit, (double) finiteOr (s.frequency, defaults.frequency));
+    result.q = juce::jlimit (0.1f, 20.0f, finiteOr (s.q, defaults.q));
+    result.threshold = juce::jlimit (-100.0f, 24.0f, finiteOr (s.threshold, defaults.threshold));
+    result.ratio = juce::jlimit (1.0f, 40.0f, finiteOr (s.ratio, defaults.ratio));
+    result.attack = juce::jlimit (0.1f, 2000.0f, finiteOr (s.attack, defaults.attack));
+    result.release = juce::jlimit (1.0f, 5000.0f, finiteOr (s.release, defaults.release));
+    result.maxGain = juce::jmin (60.0f, std::abs (finiteOr (s.maxGain, defaults.maxGain)));
+    result.mode = juce::jlimit (0, 2, s.mode);
+    return result;
+}
+
+void DynamicEQBand::prepare (double newSampleRate)
+{
+    sampleRate = usableRate (newSampleRate);
+    settings = sanitize (settings, sampleRate);
+
+    for (auto* filters : { &detectorFilters, &eqFilters })
+        for (auto& filter : *filters)
+            filter.reset (newSampleRate);
+
+    envelope = 0.0f;
+    updateCoefficients();
+
+    // Unchanged settings skip the designs, so design everything for the new rate explicitly.
+    for (auto* filters : { &detectorFilters, &eqFilters })
+        for (auto& filter : *filters)
+            filter.calculateCoefficients();
+}
+
+void DynamicEQBand::setSettings (const DynamicEQBandSettings& newSettings)
+{
+    const auto s = sanitize (newSettings, sampleRate);
+    const auto needsUpdate = s.frequency != settings.frequency || s.q != settings.q ||
+                             s.attack != settings.attack || s.release != settings.release;
+    settings = s;
+
+    if (needsUpdate)
+        updateCoefficients();
+}
+
+void DynamicEQBand::updateCoefficients()
+{
+    settings = sanitize (settings, sampleRate);
+    const auto rate = (float) usableRate (sampleRate);
+    attackCoefficient = timeCoefficient (settings.attack, rate);
+    releaseCoefficient = timeCoefficient (settings.release, rate);
+
+    KDSP::AudioFilterSettings detector;
+    detector.type = KDSP::BandPass2;
+    detector.frequency = (double) settings.frequency;
+    detector.q = (double) settings.q;
+    detector.gainDb = 0.0;
+
+    for (auto& filter : detectorFilters)
+        filter.setParameters (detector);
+}
+
+float DynamicEQBand::computeGainDb (const DynamicEQBandSettings& s, float envelopeDb) noexcept
+{
+    const auto over = envelopeDb - s.threshold;
+    auto gain = 0.0f;
+
+    switch (s.mode)
+    {
+        case 0:
+            if (over > 0.0f)
+                gain = juce::jmax (-s.maxGain, juce::jmin (0.0f, -(1.0f - 1.0f / s.ratio) * over));
+            break;
+
+        case 1:
+            if (over > 0.0f)
+            {
+                const auto x = (s.ratio - 1.0f) * over;
+                gain = x < 0.0f ? 0.0f : juce::jmin (s.maxGain, x);
+            }
+            break;
+
+        case 2:
+            if (envelopeDb < s.threshold)
+                gain = juce::jmax (-s.maxGain, juce::jmin (0.0f, -(s.threshold - envelopeDb) * s.ratio));
+            break;
+
+        default:
+            break;
+    }
+
+    return std::isfinite (gain) ? gain : 0.0f;
+}
+
+void DynamicEQBand::process (float* left, float* right, int numSamples) noexcept
+{
+    KDSP::AudioFilterSettings eq;
+    eq.type = KDSP::PeakingConstantQ;
+    eq.frequency = (double) settings.frequency;
+    eq.q = (double) settings.q;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Non-finite input counts as silence, in the detector and in the block.
+        const auto inL = std::isfinite (left[i]) ? left[i] : 0.0f;
+        const auto inR = std::isfinite (right[i]) ? right[i] : 0.0f;
+        left[i] = inL;
+        right[i] = inR;
+
+        const auto dL = detectorFilters[0].processSample ((double) inL);
+        const auto dR = detectorFilters[1].processSample ((double) inR);
+
+        if (! std::isfinite (dL) || ! std::isfinite (dR))
+        {
+            envelope = 0.0f;
+            continue;
+        }
+
+        const auto peak = juce::jmax (std::abs (dL), std::abs (dR));
+        auto level = (peak > 0.0 && std::isfinite (peak)) ? (float) (20.0 * std::log10 (peak)) : silenceDb;
+
+        if (! std::isfinite (level))
+            level = silenceDb;
+
+        const auto k = level > envelope ? attackCoefficient : releaseCoefficient;
+        envelope = envelope + (level - envelope) * k;
+
+        if (! std::isfinite (envelope))
+            envelope = level;
+
+        eq.gainDb = (double) computeGainDb (settings, envelope);
+
+        for (auto& filter : eqFilters)
+            filter.setParameters (eq);
+
+        const auto outL = eqFilters[0].processSample ((double) inL);
+        const auto outR = eqFilters[1].processSample ((double) inR);
+
+        if (! std::isfinite (outL) || ! std::isfinite (outR))
+        {
+            envelope = 0.0f;
+            continue;
+        }
+
+        left[i] = (float) outL;
+        right[i] = (float) outR;
+    }
+}
+} // namespace Kavrino::DSP

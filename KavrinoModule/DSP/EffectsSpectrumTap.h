@@ -1,0 +1,102 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Kavrino::DSP
+{
+/**
+    Collects blocks as a mono signal (the mean of the channels), analyses every complete frame
+    of 2048 samples with a Hann window and keeps a smoothed magnitude spectrum in dB, bin k at
+    k * sampleRate / fftSize. Frames do not overlap.
+
+    push runs on the audio thread; the display reads the magnitudes from the message thread.
+    Each magnitude is an atomic float, and getMagnitudes copies a whole frame under the tap's
+    own short lock, so a display never sees a half-written frame.
+*/
+class EffectsSpectrumTap
+{
+public:
+    /** Room for transforms of up to this many points. */
+    static constexpr int maxFFTSize = 8192;
+
+    /** A 2048-point tap at 44.1 kHz with every magnitude at the floor. */
+    EffectsSpectrumTap();
+
+    /** Stores the rate and clears the tap. */
+    void prepare (double newSampleRate);
+
+    /** Adds a block to the current frame, analysing each frame as it completes. Never allocates. */
+    void push (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Windows and transforms the collected frame and smooths it into the magnitudes. */
+    void analyse() noexcept;
+
+    /** Clears the collected samples, sets every magnitude to the floor and starts a new frame. */
+    void reset() noexcept;
+
+    /** Builds the symmetric Hann window of fftSize points. */
+    void buildWindow();
+
+    /** The transform order, log2 of fftSize. */
+    int getFFTOrder() const noexcept { return fftOrder; }
+
+    /** The transform length. */
+    int getFFTSize() const noexcept { return fftSize; }
+
+    /** The number of magnitude bins, fftSize / 2. */
+    int getNumBins() const noexcept { return fftSize / 2; }
+
+    /** The rate of the analysed signal. */
+    double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
+
+    /** The frequency in Hz of a magnitude bin. */
+    double getBinFrequency (int bin) const noexcept { return bin * getSampleRate() / fftSize; }
+
+    /** The level a magnitude never goes below, dB. */
+    float getFloorDb() const noexcept { return floorDb; }
+
+    /** The level a magnitude never goes above, dB. */
+    float getCeilingDb() const noexcept { return ceilingDb; }
+
+    /** One magnitude in dB, for bin below getNumBins(). */
+    float getMagnitude (int bin) const noexcept
+    {
+        return magnitudes[(size_t) bin].load (std::memory_order_relaxed);
+    }
+
+    /** Copies up to numBins magnitudes of one frame; returns the number copied. */
+    int getMagnitudes (float* destination, int numBins) const noexcept;
+
+    /** The number of frames analysed since construction. */
+    juce::uint64 getNumFramesAnalysed() const noexcept
+    {
+        return framesAnalysed.load (std::memory_order_relaxed);
+    }
+
+    /** A window value, for index below fftSize. */
+    float getWindowValue (int index) const noexcept { return window[(size_t) index]; }
+
+private:
+    juce::dsp::FFT fft{ 11 };
+    int fftSize = 2048;
+    int fftOrder = 11;
+    std::atomic<double> sampleRate{ 44100.0 };
+    std::vector<float> input;
+    std::vector<float> work;
+    std::unique_ptr<std::atomic<float>[]> magnitudes;
+    std::vector<float> window;
+    int writeIndex = 0;
+    mutable juce::SpinLock magnitudeLock;
+    float smoothing = 0.7f;
+    float floorDb = -100.0f;
+    float ceilingDb = 6.0f;
+    std::atomic<juce::uint64> framesAnalysed{ 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectsSpectrumTap)
+};
+} // namespace Kavrino::DSP
