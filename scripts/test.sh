@@ -23,7 +23,11 @@ run_ctest build
 if [ "${KAVRINO_SKIP_SANITIZERS:-0}" != "1" ]; then
     for sanitizer in address thread; do
         dir="build-${sanitizer}"
+        # -O1 with line tables only: enough for the sanitizers' reports, and much
+        # quicker to compile than full debug information.
         cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
             -DKAVRINO_CORE_ONLY=ON -DKAVRINO_SANITIZER="$sanitizer"
         cmake --build "$dir" --parallel "$jobs"
         run_ctest "$dir"

@@ -1,0 +1,544 @@
+#include "Engine/AudioModuleManager.h"
+
+#include "Parameters/Identifiers.h"
+#include "Parameters/LayerParameters.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float meterFloor = -96.0f;
+constexpr float meterCeiling = 18.0f;
+constexpr float heldFallPerSecond = 24.0f;
+
+float toMeterDecibels (double level) noexcept
+{
+    if (! std::isfinite (level) || level <= 1.0e-8)
+        return meterFloor;
+
+    return juce::jlimit (meterFloor, meterCeiling, (float) (20.0 * std::log10 (level)));
+}
+
+/** A percentage when above 1, then limited to 0..1. */
+float proportion (float value) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, value > 1.0f ? value * 0.01f : value);
+}
+
+bool isMonoMode (int synthMode) noexcept
+{
+    return synthMode == DadiSynthVoice::playModeMono || synthMode == DadiSynthVoice::playModeMonoLegato;
+}
+} // namespace
+
+//==============================================================================
+void AudioModuleManager::SynthEngine::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+
+    // juce::Synthesiser would cut the sounding voice before starting the new key. Handing the key
+    // to the voice first lets it glide; the restart that follows then finds the key held and runs on.
+    if (getNumVoices() == 1)
+    {
+        if (auto* voice = dynamic_cast<DadiSynthVoice*> (getVoice (0)))
+        {
+            auto sound = voice->getCurrentlyPlayingSound();
+
+            if (isMonoMode (voice->getPlayMode()) && sound != nullptr && voice->isVoiceActive() &&
+                voice->getCurrentlyPlayingNote() != midiNoteNumber && sound->appliesToNote (midiNoteNumber) &&
+                sound->appliesToChannel (midiChannel))
+            {
+                voice->startNote (midiNoteNumber, velocity, sound.get(),
+                                  pitchWheels[(size_t) juce::jlimit (1, 16, midiChannel) - 1]);
+            }
+        }
+    }
+
+    juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+}
+
+void AudioModuleManager::SynthEngine::handlePitchWheel (int midiChannel, int wheelValue)
+{
+    const juce::ScopedLock sl (lock);
+    pitchWheels[(size_t) juce::jlimit (1, 16, midiChannel) - 1] = wheelValue;
+    juce::Synthesiser::handlePitchWheel (midiChannel, wheelValue);
+}
+
+//==============================================================================
+AudioModuleManager::AudioModuleManager (juce::ValueTree instrumentTree)
+    : samplerProcessor (instrumentTree),
+      effectsProcessor (instrumentTree),
+      instrumentState (instrumentTree)
+{
+    for (int i = 0; i < initialSynthVoices; ++i)
+        addSynthVoice();
+
+    synthEngine.addSound (new DadiSynthSound());
+
+    synthMidi.ensureSize (16384);
+    samplerMidi.ensureSize (16384);
+
+    samplerProcessor.getInstrumentParameters().addListener (this);
+    watchTree (instrumentState);
+    syncFromSelectedPreset();
+}
+
+AudioModuleManager::~AudioModuleManager()
+{
+    samplerProcessor.getInstrumentParameters().removeListener (this);
+
+    if (watchedTree.isValid())
+        watchedTree.removeListener (this);
+}
+
+//==============================================================================
+#if KAVRINO_ENGINE_HAS_DEVICE_CALLBACK
+void AudioModuleManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    if (device != nullptr)
+        prepare (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
+}
+#endif
+
+void AudioModuleManager::prepare (double newSampleRate, int newBlockSize)
+{
+    deviceSampleRate = newSampleRate;
+
+    meterSampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    meters = {};
+    drumSequencer.setSampleRate (newSampleRate > 0.0 ? newSampleRate : 44100.0);
+
+    // Some engine stages never finish preparing for a rate of 0, so such a device leaves the
+    // engines as they were.
+    if (newSampleRate <= 0.0)
+        return;
+
+    samplerProcessor.prepareToPlay (newSampleRate, newBlockSize, 2, 2);
+
+    {
+        const juce::ScopedLock sl (engineLock);
+        synthEngine.setCurrentPlaybackSampleRate (newSampleRate);
+    }
+
+    effectsProcessor.prepare (newSampleRate, newBlockSize, 2, 2);
+    effectsProcessor.setGainOverride (true);
+
+    synthArpeggiator.prepare (newSampleRate, newBlockSize);
+    synthArpeggiator.reset();
+
+    const auto scratchLength = juce::jmax (minScratchBlock, newBlockSize);
+    synthScratch.setSize (2, scratchLength, false, true, true);
+    samplerScratch.setSize (2, scratchLength, false, true, true);
+
+    updateSynthVoiceCount();
+}
+
+//==============================================================================
+void AudioModuleManager::processBlock (float* const* outputChannels, int numOutputChannels, int numSamples,
+                                       juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (numOutputChannels <= 0 || numSamples <= 0)
+        return;
+
+    const DeferredRelease::ScopedAudioRead audioRead;
+
+    for (int c = 0; c < numOutputChannels; ++c)
+        if (outputChannels[c] != nullptr)
+            juce::FloatVectorOperations::clear (outputChannels[c], numSamples);
+
+    juce::AudioBuffer<float> buffer (outputChannels, numOutputChannels, numSamples);
+
+    if (noteOnRequest.exchange (0) != 0)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+    if (noteOffRequest.exchange (0) != 0)
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 0);
+
+    drumSequencer.process (midi, numSamples);
+
+    switch (engineMode.load())
+    {
+        case 1:
+        {
+            const auto* preset = samplerProcessor.getSelectedPreset();
+            const auto synthOn = preset != nullptr &&
+                                 (presetSynthEnabled.load() || preset->getSynthOscillatorParameters().enabled);
+
+            if (synthOn)
+            {
+                renderSynth (buffer, midi, true);
+                break;
+            }
+
+            samplerProcessor.processBlock (buffer, midi);
+            effectsProcessor.processBlock (buffer);
+            break;
+        }
+
+        case 0:
+        case 3:
+            samplerProcessor.processBlock (buffer, midi);
+            effectsProcessor.processBlock (buffer);
+            break;
+
+        case 2:
+            renderHybrid (buffer, midi);
+            break;
+
+        default:
+            break;
+    }
+
+    updateMeters (buffer);
+    leftLevel.exchange (meters[0].held);
+    rightLevel.exchange (numOutputChannels >= 2 ? meters[1].held : meters[0].held);
+}
+
+void AudioModuleManager::renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                      bool applyEffects) noexcept
+{
+    resetSynthSounds();
+
+    const auto* preset = samplerProcessor.getSelectedPreset();
+
+    if (preset == nullptr)
+    {
+        allNotesOff();
+        buffer.clear();
+        return;
+    }
+
+    const auto osc = preset->getSynthOscillatorParameters();
+
+    if (! (osc.enabled || presetSynthEnabled.load()))
+    {
+        allNotesOff();
+        buffer.clear();
+        return;
+    }
+
+    const LayerModuleEngineState::ScopedSnapshot snapshot (layerModules);
+
+    bool arpFound = false;
+    const auto arpSettings = readArpSettingsFromLayers (snapshot.get(), preset->getArpSettings(), arpFound);
+
+    if (applyArpSettingsToArpeggiator (synthArpeggiator, arpSettings, arpFound))
+        synthArpeggiator.processBlock (midi, buffer.getNumSamples());
+
+    configureSynthVoices (*preset, snapshot.get());
+
+    const juce::ScopedLock sl (engineLock);
+    synthEngine.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+
+    if (applyEffects)
+        effectsProcessor.processBlock (buffer);
+}
+
+void AudioModuleManager::configureSynthVoices (const PresetParameters& preset, const LayerModuleSnapshot& snapshot)
+{
+    const auto envelope = preset.getADSRParameters();
+    const auto lfo = preset.getLFOParameters();
+    const auto osc = preset.getSynthOscillatorParameters();
+    const auto filter = preset.getFilterParameters();
+
+    const auto gainDecibels = preset.getGainDecibels();
+    const auto gain = gainDecibels <= -100.0f ? 0.0f : std::pow (10.0f, gainDecibels / 20.0f);
+    const auto drive = preset.isDriveOn() ? preset.getDrive() : 0.0f;
+    const auto synthMode = preset.getSynthMode();
+    const auto glideTime = preset.getGlideTime();
+    const auto pitchBendRange = preset.getPitchBendRange();
+
+    static constexpr int unisonCounts[] = { 1, 2, 3, 4, 8 };
+    const auto unison = unisonCounts[juce::jlimit (0, 4, osc.unison)];
+    const auto phase = juce::jlimit (0.0f, 1.0f, osc.phase > 1.0f ? osc.phase / 360.0f : osc.phase);
+    const auto pan = juce::jlimit (-1.0f, 1.0f, std::abs (osc.pan) > 1.0f ? osc.pan * 0.01f : osc.pan);
+
+    const juce::ScopedLock sl (engineLock);
+
+    const auto modulesTookOver = applyLayerModulesToEngine (layerModules, synthEngine, engineLock, snapshot, osc,
+                                                            lfo, LayerModuleVoiceSettings::fromPreset (&preset));
+    const auto& slots = layerModules.modulationRecords;
+
+    for (int i = 0; i < synthEngine.getNumVoices(); ++i)
+    {
+        auto* voice = dynamic_cast<DadiSynthVoice*> (synthEngine.getVoice (i));
+
+        if (voice == nullptr)
+            continue;
+
+        if (! modulesTookOver)
+        {
+            voice->setWaveform (osc.waveform);
+            voice->setPulseWidth (proportion (osc.pulseWidth));
+            voice->setPhase (phase);
+            voice->setDetune (osc.detune);
+            voice->setUnison (unison, proportion (osc.spread));
+            voice->setPan (pan);
+        }
+
+        voice->gain = gain;
+        voice->setADSR (envelope.attack, envelope.decay, envelope.sustain, envelope.release);
+        voice->setFilter (filter.type, filter.cutoff, filter.slope);
+        voice->setDrive (drive);
+        voice->pitchBendRange = pitchBendRange;
+        voice->setPlayMode (synthMode, glideTime);
+
+        if (slots.empty())
+        {
+            if (voice->getNumModulationSlots() > 0)
+                voice->setModulationSlot (0, lfo.type, lfo.rate, proportion (lfo.depth), lfo.routing);
+        }
+        else
+        {
+            for (int j = 0; j < (int) slots.size() && j < voice->getNumModulationSlots(); ++j)
+            {
+                const auto& slot = slots[(size_t) j];
+                voice->setModulationSlot (j, slot.type, slot.rate, slot.depth, slot.routing);
+            }
+        }
+    }
+}
+
+void AudioModuleManager::renderHybrid (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), synthScratch.getNumChannels());
+    const auto pieceLength = synthScratch.getNumSamples();
+
+    if (numChannels <= 0 || pieceLength <= 0)
+        return;
+
+    buffer.clear();
+
+    const auto synthLevel = synthMix.load();
+    const auto samplerLevel = samplerMix.load();
+
+    // A block longer than the scratch buffers is mixed in pieces, each with its own MIDI.
+    for (int start = 0; start < buffer.getNumSamples(); start += pieceLength)
+    {
+        const auto length = juce::jmin (pieceLength, buffer.getNumSamples() - start);
+
+        synthMidi.clear();
+        synthMidi.addEvents (midi, start, length, -start);
+        samplerMidi.clear();
+        samplerMidi.addEvents (midi, start, length, -start);
+
+        juce::AudioBuffer<float> synthPart (synthScratch.getArrayOfWritePointers(), numChannels, length);
+        juce::AudioBuffer<float> samplerPart (samplerScratch.getArrayOfWritePointers(), numChannels, length);
+        synthPart.clear();
+        samplerPart.clear();
+
+        renderSynth (synthPart, synthMidi, false);
+        samplerProcessor.processBlock (samplerPart, samplerMidi);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            buffer.addFrom (c, start, synthPart, c, 0, length, synthLevel);
+            buffer.addFrom (c, start, samplerPart, c, 0, length, samplerLevel);
+        }
+    }
+
+    effectsProcessor.processBlock (buffer);
+}
+
+//==============================================================================
+void AudioModuleManager::setEngineMode (bool, float synthLevel, float samplerLevel) noexcept
+{
+    synthMix.exchange (juce::jlimit (0.0f, 1.0f, synthLevel));
+    samplerMix.exchange (juce::jlimit (0.0f, 1.0f, samplerLevel));
+}
+
+void AudioModuleManager::updateEngineMode()
+{
+    auto* preset = samplerProcessor.getSelectedPreset();
+
+    if (preset == nullptr)
+    {
+        const auto previous = engineMode.exchange (0);
+
+        if (previous == 1 || previous == 2)
+            allNotesOff();
+
+        return;
+    }
+
+    preset->refreshCache();
+    auto tree = preset->getState();
+
+    if ((double) tree.getProperty ("toggleHybridMode", 0) > 0.5)
+    {
+        engineMode.exchange (2);
+        setEngineMode (true, 0.5f, 0.5f);
+    }
+    else if (preset->getSynthOscillatorParameters().enabled || (double) tree.getProperty (IDs::synthEnabled, 0) > 0.5)
+    {
+        setOscillatorNodesEnabled (tree, true);
+        engineMode.exchange (1);
+    }
+    else
+    {
+        setOscillatorNodesEnabled (tree, false);
+        const auto previous = engineMode.exchange (0);
+
+        if (previous == 1 || previous == 2)
+            allNotesOff();
+    }
+
+    preset->refreshCache();
+
+    const juce::ScopedLock sl (engineLock);
+    layerModules.lastModuleSignature = {};
+}
+
+void AudioModuleManager::allNotesOff()
+{
+    const juce::ScopedLock sl (engineLock);
+    synthEngine.allNotesOff (0, false);
+    synthArpeggiator.reset();
+}
+
+void AudioModuleManager::resetSynthSounds()
+{
+    for (int i = 0; i < synthEngine.getNumSounds(); ++i)
+        if (dynamic_cast<DadiSynthSound*> (synthEngine.getSound (i).get()) != nullptr)
+            return;
+
+    synthEngine.addSound (new DadiSynthSound());
+}
+
+void AudioModuleManager::updateMeters (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+
+    if (numSamples <= 0 || numChannels <= 0)
+    {
+        meters.fill ({});
+        return;
+    }
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto* data = buffer.getReadPointer (juce::jmin (i, numChannels - 1));
+        float peak = 0.0f;
+        double sum = 0.0;
+
+        for (int s = 0; s < numSamples; ++s)
+        {
+            const auto x = std::isfinite (data[s]) ? data[s] : 0.0f;
+            peak = juce::jmax (peak, std::abs (x));
+            sum += (double) x * (double) x;
+        }
+
+        auto& meter = meters[(size_t) i];
+        const auto peakDecibels = toMeterDecibels (peak);
+        const auto decayed = meter.held - heldFallPerSecond * (float) numSamples / (float) meterSampleRate;
+
+        meter.held = peakDecibels >= meter.held ? peakDecibels : juce::jmax (decayed, peakDecibels);
+        meter.peak = peakDecibels;
+        meter.rms = toMeterDecibels (std::sqrt (sum / (double) numSamples));
+    }
+}
+
+//==============================================================================
+int AudioModuleManager::synthVoiceCountFor (const PresetParameters& preset) noexcept
+{
+    if (isMonoMode (preset.getSynthMode()))
+        return 1;
+
+    return juce::jlimit (1, maxSynthVoices, preset.getNumVoices());
+}
+
+void AudioModuleManager::syncFromSelectedPreset()
+{
+    auto* preset = samplerProcessor.getSelectedPreset();
+
+    if (preset == nullptr)
+    {
+        presetSynthEnabled.store (false);
+        layerModules.setSnapshot (std::make_unique<LayerModuleSnapshot>());
+        return;
+    }
+
+    const auto& tree = preset->getState();
+    drumSequencer.readDrumPadPatterns (tree);
+    presetSynthEnabled.store ((double) tree.getProperty (IDs::synthEnabled, 0) > 0.5);
+    layerModules.setSnapshot (LayerModuleSnapshot::fromPresetTree (tree));
+    updateSynthVoiceCount();
+}
+
+void AudioModuleManager::updateSynthVoiceCount()
+{
+    if (const auto* preset = samplerProcessor.getSelectedPreset())
+    {
+        const auto wanted = synthVoiceCountFor (*preset);
+
+        if (wanted != synthEngine.getNumVoices())
+            rebuildSynthVoices (wanted);
+    }
+}
+
+void AudioModuleManager::rebuildSynthVoices (int numVoices)
+{
+    // Built outside the lock; the engine is only held while the lists are swapped.
+    std::vector<std::unique_ptr<DadiSynthVoice>> voices;
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto voice = std::make_unique<DadiSynthVoice>();
+        voice->setWaveform (0);
+        voice->gain = 0.5f;
+        voice->setDetune (0.0f);
+        voice->setCurrentPlaybackSampleRate (deviceSampleRate);
+        voices.push_back (std::move (voice));
+    }
+
+    const juce::ScopedLock sl (engineLock);
+    synthEngine.clearVoices();
+    layerModules.lastModuleSignature = {};
+
+    for (auto& voice : voices)
+        synthEngine.addVoice (voice.release());
+}
+
+void AudioModuleManager::addSynthVoice()
+{
+    auto* voice = new DadiSynthVoice();
+    voice->setWaveform (0);
+    voice->gain = 0.5f;
+    voice->setDetune (0.0f);
+    synthEngine.addVoice (voice);
+}
+
+void AudioModuleManager::watchTree (const juce::ValueTree& tree)
+{
+    if (watchedTree == tree)
+        return;
+
+    if (watchedTree.isValid())
+        watchedTree.removeListener (this);
+
+    watchedTree = tree;
+
+    if (watchedTree.isValid())
+        watchedTree.addListener (this);
+}
+
+void AudioModuleManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    syncFromSelectedPreset();
+}
+
+void AudioModuleManager::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) { syncFromSelectedPreset(); }
+
+void AudioModuleManager::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
+{
+    syncFromSelectedPreset();
+}
+
+void AudioModuleManager::valueTreeRedirected (juce::ValueTree&) { syncFromSelectedPreset(); }
+
+void AudioModuleManager::selectedPresetChanged (int) { syncFromSelectedPreset(); }
+
+void AudioModuleManager::instrumentStateReplaced() { syncFromSelectedPreset(); }
