@@ -7,6 +7,7 @@
 #include "Engine/CreativeFX.h"
 #include "Engine/EffectsProcessor.h"
 #include "Engine/SamplerProcessor.h"
+#include "EngineFixtures.h"
 #include "Parameters/DefaultTrees.h"
 #include "Parameters/Identifiers.h"
 
@@ -69,7 +70,8 @@ public:
                 audio.setSample (1, i, 0.3f * (float) std::sin (phase * 1.5));
             }
 
-            files.add (writeWav (folder.getChildFile ("sample" + juce::String (n) + ".wav"), audio));
+            files.add (EngineFixtures::writeWav (folder.getChildFile ("sample" + juce::String (n) + ".wav"), audio,
+                                                 sampleRate));
         }
     }
 
@@ -78,22 +80,6 @@ public:
     juce::Array<juce::File> files;
 
 private:
-    static juce::File writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
-    {
-        juce::WavAudioFormat wav;
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
-
-        if (writer != nullptr)
-        {
-            stream.release(); // the writer owns it now
-            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-        }
-
-        return file;
-    }
-
     juce::File folder;
 
     JUCE_DECLARE_NON_COPYABLE (SampleFolder)
@@ -102,10 +88,7 @@ private:
 /** A sample node over the given keys, looped so that held notes keep sounding. */
 juce::ValueTree makeSample (int sampleID, const juce::File& file, int keyStart, int keyEnd)
 {
-    auto sample = createSampleTree (sampleID, file, 60, keyStart, keyEnd, 0, 127);
-    sample.setProperty (IDs::sampleID, sampleID, nullptr);
-    sample.setProperty (IDs::sampleLength, sampleLength, nullptr);
-    sample.setProperty (IDs::sampleEnd, sampleLength, nullptr);
+    auto sample = EngineFixtures::makeSample (sampleID, file, sampleLength, 60, keyStart, keyEnd);
     sample.setProperty (IDs::loopMode, 1, nullptr);
     sample.setProperty (IDs::loopStart, 2000, nullptr);
     sample.setProperty (IDs::loopEnd, sampleLength - 2000, nullptr);

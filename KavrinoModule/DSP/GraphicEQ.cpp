@@ -1,5 +1,7 @@
 #include "GraphicEQ.h"
 
+#include "BandChain.h"
+
 #include <iterator>
 
 namespace Kavrino::DSP
@@ -99,27 +101,8 @@ void GraphicEQ::setGains (const GainList& gains)
 
 void GraphicEQ::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-    const auto numChannels = juce::jmin (2, buffer.getNumChannels());
-    const auto numSamples = buffer.getNumSamples();
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int b = 0; b < numBands; ++b)
-        {
-            auto& band = bands[(size_t) b];
-
-            if (std::abs (band.gain) < flatBandGainDb)
-                continue;
-
-            auto& filter = band.filters[(size_t) channel];
-
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = (float) filter.processSample ((double) samples[i]);
-        }
-    }
+    processBandChain (buffer, bands, numBands,
+                      [] (const GraphicEQBandFilter& band) { return std::abs (band.gain) < flatBandGainDb; });
 }
 
 GraphicEQ::BandValueList GraphicEQ::getBandValues() const noexcept

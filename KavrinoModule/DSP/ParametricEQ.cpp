@@ -1,5 +1,7 @@
 #include "ParametricEQ.h"
 
+#include "BandChain.h"
+
 namespace Kavrino::DSP
 {
 void ParametricEQ::prepare (double newSampleRate, int newMaximumBlockSize)
@@ -48,27 +50,8 @@ void ParametricEQ::storeIfChanged (VisualEQBand& band, const EQBandParameters& v
 
 void ParametricEQ::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-    const auto numChannels = juce::jmin (2, buffer.getNumChannels());
-    const auto numSamples = buffer.getNumSamples();
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int b = 0; b < numBands; ++b)
-        {
-            auto& band = bands[(size_t) b];
-
-            if (! band.parameters.enabled)
-                continue;
-
-            auto& filter = band.filters[(size_t) channel];
-
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = (float) filter.processSample ((double) samples[i]);
-        }
-    }
+    processBandChain (buffer, bands, numBands,
+                      [] (const VisualEQBand& band) { return ! band.parameters.enabled; });
 }
 
 ParametricEQ::BandList ParametricEQ::getBandParameters() const noexcept

@@ -108,11 +108,6 @@ void AudioModuleManager::prepare (double newSampleRate, int newBlockSize)
     meters = {};
     drumSequencer.setSampleRate (newSampleRate > 0.0 ? newSampleRate : 44100.0);
 
-    // Some engine stages never finish preparing for a rate of 0, so such a device leaves the
-    // engines as they were.
-    if (newSampleRate <= 0.0)
-        return;
-
     samplerProcessor.prepareToPlay (newSampleRate, newBlockSize, 2, 2);
 
     {
@@ -205,7 +200,7 @@ void AudioModuleManager::renderSynth (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (preset == nullptr)
     {
-        allNotesOff();
+        stopSynthNotes();
         buffer.clear();
         return;
     }
@@ -214,7 +209,7 @@ void AudioModuleManager::renderSynth (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (! (osc.enabled || presetSynthEnabled.load()))
     {
-        allNotesOff();
+        stopSynthNotes();
         buffer.clear();
         return;
     }
@@ -387,12 +382,26 @@ void AudioModuleManager::updateEngineMode()
 
     preset->refreshCache();
 
-    const juce::ScopedLock sl (engineLock);
-    layerModules.lastModuleSignature = {};
+    {
+        const juce::ScopedLock sl (engineLock);
+        layerModules.lastModuleSignature = {};
+    }
+
+    voicesReset.store (true);
 }
 
 void AudioModuleManager::allNotesOff()
 {
+    const juce::ScopedLock sl (engineLock);
+    synthEngine.allNotesOff (0, false);
+    synthArpeggiator.reset();
+    samplerProcessor.allNotesOff();
+    voicesReset.store (true);
+}
+
+void AudioModuleManager::stopSynthNotes() noexcept
+{
+    // The synth road silences only its own part: in Hybrid the sample part plays on.
     const juce::ScopedLock sl (engineLock);
     synthEngine.allNotesOff (0, false);
     synthArpeggiator.reset();

@@ -93,7 +93,8 @@ public:
     /** Derives the engine mode from the selected preset. Message thread. */
     void updateEngineMode();
 
-    /** Stops every synth voice at once and resets the synth arpeggiator. Any thread. */
+    /** Stops every note of both engines at once, resets the synth arpeggiator and raises
+        voicesReset. Any thread. */
     void allNotesOff();
 
     /** Adds a DadiSynthSound to the synth engine when it holds none. */
@@ -139,6 +140,8 @@ public:
     std::atomic<juce::uint8> noteOnRequest{ 0 };
     /** Raised to release note 60 at the start of the next block. */
     std::atomic<juce::uint8> noteOffRequest{ 0 };
+    /** Raised after every all-notes-off and engine mode update. */
+    std::atomic<bool> voicesReset{ false };
 
     /** Guards the synth voices' settings and rendering; re-entrant. */
     juce::CriticalSection engineLock;
@@ -159,6 +162,7 @@ private:
     //==============================================================================
     void renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool applyEffects) noexcept;
     void renderHybrid (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    void stopSynthNotes() noexcept;
     void configureSynthVoices (const PresetParameters& preset, const LayerModuleSnapshot& snapshot);
     void updateSynthVoiceCount();
     void rebuildSynthVoices (int numVoices);

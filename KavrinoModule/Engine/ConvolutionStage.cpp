@@ -69,7 +69,10 @@ void ConvolutionStage::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
 
     convolution->reset();
-    convolution->prepare (spec);
+    engineReady = spec.sampleRate > 0.0;
+
+    if (engineReady)
+        convolution->prepare (spec);
 
     decodeImpulseResponses();
 
@@ -111,7 +114,7 @@ void ConvolutionStage::reset() noexcept
 
 void ConvolutionStage::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    if (context.isBypassed)
+    if (context.isBypassed || ! engineReady)
         return;
 
     auto& holder = pending[(size_t) holderIndex (currentImpulseResponse)];

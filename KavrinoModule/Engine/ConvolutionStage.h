@@ -98,6 +98,9 @@ private:
 
     juce::uint32 numChannels = 2;
     double sampleRate = 44100.0;
+    // The engine cannot be prepared for a rate of 0 (its resampling never ends); until a real rate
+    // comes the stage passes its input through.
+    bool engineReady = false;
     double irSampleRate = 44100.0;
     std::unique_ptr<juce::dsp::Convolution> convolution;
     std::unique_ptr<juce::dsp::DryWetMixer<float>> mixer;

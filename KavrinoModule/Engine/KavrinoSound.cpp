@@ -43,3 +43,9 @@ KavrinoSound::~KavrinoSound() = default;
 bool KavrinoSound::appliesToNote (int midiNoteNumber) { return keySet[midiNoteNumber]; }
 
 bool KavrinoSound::appliesToChannel (int) { return true; }
+
+void KavrinoSound::reverseAudio() noexcept
+{
+    if (data != nullptr && length > 0 && ! data->hasBeenCleared())
+        data->reverse (0, juce::jmin (length, data->getNumSamples()));
+}

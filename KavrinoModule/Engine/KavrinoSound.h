@@ -11,8 +11,8 @@
     One mapped sample of the sample engine: its audio in memory with its key and velocity
     mapping and the playback settings the voice reads.
 
-    The sample engine rewrites the settings block and the envelope record before each block,
-    on the audio thread; the voice only reads them.
+    The sample engine writes the settings and the envelope scales on the message thread and the
+    envelope record before each block, all under the synthesiser's lock; the voice only reads them.
 */
 class KavrinoSound : public juce::SynthesiserSound
 {
@@ -35,6 +35,15 @@ public:
         float fadeIn = 0.0f;     // seconds
         float fadeOut = 0.0f;    // seconds
         float layerPitch = 0.0f; // semitones
+    };
+
+    /** The layer's and the sample's shares of the preset envelope (1 = the preset's value). */
+    struct EnvelopeScales
+    {
+        float attack = 1.0f;
+        float decay = 1.0f;
+        float sustain = 1.0f;
+        float release = 1.0f;
     };
 
     using Ptr = juce::ReferenceCountedObjectPtr<KavrinoSound>;
@@ -104,6 +113,14 @@ public:
     const Settings& getSettings() const noexcept { return settings; }
     void setSettings (const Settings& newSettings) noexcept { settings = newSettings; }
 
+    /** The envelope shares of the sound's layer and sample. */
+    const EnvelopeScales& getEnvelopeScales() const noexcept { return envelopeScales; }
+    void setEnvelopeScales (const EnvelopeScales& newScales) noexcept { envelopeScales = newScales; }
+
+    /** Reverses the kept samples in place (not the guard samples); the caller holds the
+        synthesiser's lock, so no voice reads while it runs. */
+    void reverseAudio() noexcept;
+
 private:
     int index = 0;
     int layerId = 0;
@@ -119,6 +136,7 @@ private:
     int roundRobinGroup = 1;
     EnvelopeParameters envelope;
     Settings settings;
+    EnvelopeScales envelopeScales;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavrinoSound)
 };

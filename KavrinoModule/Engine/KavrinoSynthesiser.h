@@ -38,6 +38,9 @@ public:
     /** The round-robin group the key used last, 0 when it has none yet. */
     int getLastGroupForNote (int midiNoteNumber) const noexcept;
 
+    /** The lock that guards the sound and voice lists; renderNextBlock holds it. */
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
     /** The writer of the note-on trace lines (tests wait on it). */
     NoteOnTraceWriter& getNoteOnTraceWriter() noexcept { return traceWriter; }
 

@@ -312,13 +312,15 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
 {
     if (! isVoiceActive())
     {
-        if (pendingNote.pending)
-            beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound, pendingNote.pitchWheel,
-                       pendingNote.legato);
-        else
+        if (! pendingNote.pending)
+        {
             resetVoice();
+            return;
+        }
 
-        return;
+        // The quick release is over: the waiting note plays from this block on.
+        beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound, pendingNote.pitchWheel,
+                   pendingNote.legato);
     }
 
     auto* sound = currentSound != nullptr ? currentSound
@@ -374,6 +376,19 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
 
     for (int n = 0; n < numSamples; ++n)
     {
+        if (! envelope.isActive())
+        {
+            // A note waiting for the quick release starts at the sample the release ends.
+            if (pendingNote.pending)
+            {
+                beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound, pendingNote.pitchWheel,
+                           pendingNote.legato);
+                renderNextBlock (outputBuffer, startSample + n, numSamples - n);
+            }
+
+            return;
+        }
+
         const auto r = pitchRatio.getNextValue();
         const auto pos = start + playPosition;
 

@@ -75,13 +75,30 @@ bool SamplerProcessor::consume (std::atomic<bool>& flag) noexcept
 
 void SamplerProcessor::registerWithSelectedPreset()
 {
-    if (auto* preset = getSelectedPreset())
-        preset->addListener (this);
+    // Only the selected preset and its samples may call back: their positions are read against it.
+    for (auto* preset : instrumentParameters.getPresets())
+        preset->removeListener (this);
+
+    for (auto* sample : instrumentParameters.getAllSamples())
+        sample->removeListener (this);
+
+    auto* preset = getSelectedPreset();
+
+    if (preset == nullptr)
+        return;
+
+    preset->addListener (this);
+
+    for (int L = 0; L < preset->getNumLayers(); ++L)
+        if (auto* layer = preset->getLayer (L))
+            for (int i = 0; i < layer->getNumSamples(); ++i)
+                if (auto* sample = layer->getSample (i))
+                    sample->addListener (this);
 }
 
 void SamplerProcessor::addMissingPitchShift (LayerParameters& layer)
 {
-    // The sound refresh runs on the audio thread and reads the cache; the property is completed here.
+    // The sound refresh reads the cache; the property is completed here.
     auto& layerTree = layer.getState();
 
     if (! layerTree.hasProperty (IDs::pitchShift))
@@ -135,7 +152,7 @@ void SamplerProcessor::loadPreset (juce::ValueTree tree)
     raise (chainRefreshPending);
     raise (voiceCountDirty);
     raise (voiceSettingsDirty);
-    raise (soundsDirty);
+    updateSoundParameters();
 }
 
 void SamplerProcessor::reloadSamples()
@@ -445,10 +462,8 @@ void SamplerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 //==============================================================================
 void SamplerProcessor::updateEffectChain (double rate, const PresetFXParameters& p) noexcept
 {
-    // A voice rebuild allocates, so a raised voiceCountDirty is left for the timer.
-    if (consume (soundsDirty))
-        updateSoundParameters();
-
+    // A voice rebuild allocates, so a raised voiceCountDirty is left for the timer; the sounds'
+    // settings are the message thread's (see updateSoundParameters).
     if (consume (voiceSettingsDirty))
         updateVoices();
 
@@ -569,37 +584,20 @@ void SamplerProcessor::updateEffectChain (double rate, const PresetFXParameters&
 
 void SamplerProcessor::updateEnvelopes (const PresetFXParameters& snapshot) noexcept
 {
-    auto* preset = getSelectedPreset();
-
-    if (preset == nullptr)
-        return;
-
     const auto& env = snapshot.envelope;
 
-    for (int L = 0; L < preset->getNumLayers(); ++L)
+    // The caller holds the synthesiser's lock; the shares were set on the message thread.
+    for (int i = 0; i < synthesiser.getNumSounds(); ++i)
     {
-        auto* layer = preset->getLayer (L);
-
-        if (layer == nullptr || layer->isAddingSample())
-            continue;
-
-        for (int i = 0; i < layer->getNumSamples(); ++i)
+        if (auto* sound = dynamic_cast<KavrinoSound*> (synthesiser.getSound (i).get()))
         {
-            auto* sample = layer->getSample (i);
-
-            if (sample == nullptr)
-                continue;
-
-            if (auto* sound = findSound ({ layer->getLayerID(), sample->getSampleID() }))
-            {
-                EnvelopeParameters e;
-                e.attack = layer->getAttackPct() / 100.0f * env.attack;
-                e.decay = layer->getDecayPct() / 100.0f * env.decay * sample->getDecayPercentage() / 100.0f;
-                e.sustain =
-                    layer->getSustainPct() / 100.0f * env.sustain * sample->getSustainPercentage() / 100.0f;
-                e.release = layer->getReleasePct() / 100.0f * env.release;
-                sound->setEnvelope (e);
-            }
+            const auto& share = sound->getEnvelopeScales();
+            EnvelopeParameters e;
+            e.attack = share.attack * env.attack;
+            e.decay = share.decay * env.decay;
+            e.sustain = share.sustain * env.sustain;
+            e.release = share.release * env.release;
+            sound->setEnvelope (e);
         }
     }
 
@@ -750,6 +748,13 @@ void SamplerProcessor::updateSoundParameters()
             s.fadeOut = sample->getFadeOut();
             s.layerPitch = layer->getPitchShift();
             sound->setSettings (s);
+
+            KavrinoSound::EnvelopeScales share;
+            share.attack = layer->getAttackPct() / 100.0f;
+            share.decay = layer->getDecayPct() / 100.0f * sample->getDecayPercentage() / 100.0f;
+            share.sustain = layer->getSustainPct() / 100.0f * sample->getSustainPercentage() / 100.0f;
+            share.release = layer->getReleasePct() / 100.0f;
+            sound->setEnvelopeScales (share);
         }
     }
 }
@@ -805,7 +810,7 @@ void SamplerProcessor::selectedPresetChanged (int)
     reloadSamples();
     raise (voiceCountDirty);
     raise (voiceSettingsDirty);
-    raise (soundsDirty);
+    updateSoundParameters();
     raise (chainRefreshPending);
     registerWithSelectedPreset();
 }
@@ -814,9 +819,15 @@ void SamplerProcessor::voiceCountChanged() { raise (voiceCountDirty); }
 
 void SamplerProcessor::voiceParametersChanged() { raise (voiceSettingsDirty); }
 
-void SamplerProcessor::layerPropertyChanged() { raise (soundsDirty); }
+void SamplerProcessor::layerPropertyChanged() { updateSoundParameters(); }
 
-void SamplerProcessor::samplePropertyChanged() { raise (soundsDirty); }
+void SamplerProcessor::samplePropertyChanged() { updateSoundParameters(); }
+
+void SamplerProcessor::allNotesOff()
+{
+    const juce::ScopedLock sl (synthesiser.getLock());
+    synthesiser.allNotesOff (0, false);
+}
 
 void SamplerProcessor::layerAdded (int layerIndex, int)
 {
@@ -824,7 +835,7 @@ void SamplerProcessor::layerAdded (int layerIndex, int)
         if (auto* layer = preset->getLayer (layerIndex))
             addMissingPitchShift (*layer);
 
-    raise (soundsDirty);
+    updateSoundParameters();
 }
 
 void SamplerProcessor::layerRemoved (int, int layerID)
@@ -838,9 +849,8 @@ void SamplerProcessor::layerRemoved (int, int layerID)
 void SamplerProcessor::sampleAdded (const juce::File& sampleFile, std::pair<int, int> position,
                                     std::pair<int, int>)
 {
-    soundsDirty.store (false);
     loadSample (sampleFile, position.first, position.second);
-    raise (soundsDirty);
+    updateSoundParameters();
     raise (voiceCountDirty);
     raise (voiceSettingsDirty);
 }
@@ -876,12 +886,7 @@ void SamplerProcessor::sampleParametersChanged (int sampleIndex, int layerIndex,
     const juce::ScopedLock sl (synthesiser.getLock());
 
     if (auto* sound = findSound ({ layer->getLayerID(), sample->getSampleID() }))
-    {
-        // The sound owns its buffer; only this message-thread edit, under the lock, writes it after loading.
-        if (auto* data = const_cast<juce::AudioBuffer<float>*> (sound->getAudioData()))
-            if (! data->hasBeenCleared())
-                data->reverse (0, sound->getLength());
-    }
+        sound->reverseAudio();
 }
 
 //==============================================================================
@@ -895,6 +900,10 @@ void SamplerProcessor::timerCallback()
         updateNumVoices();
         raise (voiceSettingsDirty);
     }
+
+    // A layer that was still adding a sample gets its sounds' settings now.
+    if (consume (soundsDirty))
+        updateSoundParameters();
 
     releaseRetiredSounds();
 

@@ -22,11 +22,12 @@
     The sample engine: every mapped sample of the selected preset becomes a KavrinoSound in its
     own KavrinoSynthesiser, rendered with its own arpeggiator, FX chain and creative effects.
 
-    Listener callbacks arrive on the message thread and mostly only raise flags, which the next
-    audio block consumes. Sound list changes (reloads, single loads, removals) and voice rebuilds
-    run on the message thread and swap their results in under the synthesiser's lock, which the
-    audio block holds while it reads the lists, so a block never sees a half-built list. Voices
-    are rebuilt on the message thread only (timer, preparation, or a direct call), never in a block.
+    Listener callbacks arrive on the message thread. Sound list changes (reloads, single loads,
+    removals), the sounds' settings and voice rebuilds are made on the message thread and swapped in
+    under the synthesiser's lock, which the audio block holds while it reads the lists, so a block
+    never sees a half-built list. The block reads the preset's atomic cache and the sounds, never a
+    layer or sample object, so those may go whenever the tree loses them. Voices are rebuilt on the
+    message thread only (timer, preparation, or a direct call), never in a block.
 */
 class SamplerProcessor : public InstrumentParameters::Listener,
                          public PresetParameters::Listener,
@@ -68,8 +69,12 @@ public:
     /** Pushes the preset's voice settings into every voice. */
     void updateVoices();
 
-    /** Refreshes every sound's mapping and playback settings from the parameter caches. */
+    /** Refreshes every sound's mapping, playback settings and envelope shares from the parameter
+        caches. Message thread. */
     void updateSoundParameters();
+
+    /** Stops every note of the sample engine at once, without tail-off. */
+    void allNotesOff();
 
     /** The selected preset of the processor's own instrument parameters, or null. */
     PresetParameters* getSelectedPreset() const noexcept { return instrumentParameters.getSelectedPreset(); }
@@ -119,18 +124,6 @@ public:
     void timerCallback() override;
 
 private:
-    // The synthesiser's own lock guards its sound and voice lists and is held by renderNextBlock;
-    // the processor takes it for its list changes and for the block's reads.
-    class Synth : public KavrinoSynthesiser
-    {
-    public:
-        Synth() = default;
-        const juce::CriticalSection& getLock() const noexcept { return lock; }
-
-    private:
-        JUCE_DECLARE_NON_COPYABLE (Synth)
-    };
-
     void registerWithSelectedPreset();
     void updateEffectChain (double rate, const PresetFXParameters& snapshot) noexcept;
     void updateEnvelopes (const PresetFXParameters& snapshot) noexcept;
@@ -158,7 +151,7 @@ private:
     int inputChannels = 0;
     int outputChannels = 0;
 
-    Synth synthesiser;
+    KavrinoSynthesiser synthesiser;
     Arpeggiator arpeggiator;
     std::map<SoundKey, KavrinoSound*> soundMap;
     FXChain chain;

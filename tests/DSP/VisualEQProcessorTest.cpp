@@ -1,5 +1,6 @@
 #include "DSP/VisualEQProcessor.h"
 #include "DSP/VisualEQSettings.h"
+#include "ToneMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using namespace Kavrino::DSP;
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
+using ToneMeasurement::twoPi;
 
 const juce::Identifier visualEQStateType{ "visualEQState" };
 
@@ -32,49 +33,13 @@ juce::ValueTree addChild (juce::ValueTree parent, const char* type,
     return child;
 }
 
-/** The gain in dB of channel 0 for a steady sine through the processor (Hann-windowed DFT ratio). */
+/** The gain in dB of channel 0 for a steady sine through the processor. */
 double measureGainDb (VisualEQProcessor& processor, double sampleRate, double frequency,
                       float amplitude = 0.25f)
 {
-    const auto omega = twoPi * frequency / sampleRate;
-    const auto windowLength =
-        juce::jmax ((int) (0.05 * sampleRate), (int) std::ceil (24.0 * sampleRate / frequency));
-    const auto settle = juce::jmax ((int) (0.3 * sampleRate), windowLength);
-    const auto total = settle + windowLength;
-    constexpr int blockSize = 256;
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    std::complex<double> in, out;
-
-    for (int start = 0; start < total; start += blockSize)
-    {
-        const auto n = juce::jmin (blockSize, total - start);
-        buffer.setSize (2, n, false, false, true);
-        std::vector<float> input ((size_t) n);
-
-        for (int i = 0; i < n; ++i)
-        {
-            input[(size_t) i] = amplitude * (float) std::sin (omega * (start + i));
-            buffer.setSample (0, i, input[(size_t) i]);
-            buffer.setSample (1, i, input[(size_t) i]);
-        }
-
-        processor.process (buffer);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto index = start + i;
-            if (index < settle)
-                continue;
-
-            const auto w = 0.5 * (1.0 - std::cos (twoPi * (index - settle) / (windowLength - 1)));
-            const auto phase = std::polar (w, -omega * index);
-            in += phase * (double) input[(size_t) i];
-            out += phase * (double) buffer.getSample (0, i);
-        }
-    }
-
-    return 20.0 * std::log10 (std::abs (out) / std::abs (in));
+    return ToneMeasurement::measureTone ([&] (juce::AudioBuffer<float>& b) { processor.process (b); },
+                                         sampleRate, frequency, amplitude)
+        .left;
 }
 
 std::unique_ptr<VisualEQProcessor> makeProcessor (const juce::ValueTree& state, double rate = 48000.0)

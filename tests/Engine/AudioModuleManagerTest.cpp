@@ -1,4 +1,5 @@
 #include "Engine/AudioModuleManager.h"
+#include "EngineFixtures.h"
 #include "Parameters/DefaultTrees.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/SampleFileLocation.h"
@@ -61,44 +62,6 @@ void startDevice (AudioModuleManager& manager, double rate = deviceRate, int blo
 #endif
 }
 
-juce::File writeSineWav (const juce::File& file, double frequency, int length)
-{
-    file.deleteFile();
-    const auto audio = RenderHelpers::makeSine (frequency, deviceRate, length);
-    juce::WavAudioFormat wav;
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), deviceRate, 1, 24, {}, 0));
-
-    if (writer != nullptr)
-    {
-        stream.release();
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
-
-    return file;
-}
-
-/** One preset, one layer, one sample mapped over the whole keyboard with root 60. */
-juce::ValueTree makeProject (const juce::File& file, int length)
-{
-    auto sample = createSampleTree (0, file, 60, 0, 127, 0, 127);
-    sample.setProperty (IDs::sampleID, 0, nullptr);
-    sample.setProperty (IDs::sampleLength, length, nullptr);
-    sample.setProperty (IDs::sampleEnd, length, nullptr);
-    sample.setProperty (IDs::loopEnd, length, nullptr);
-
-    auto layer = createDefaultLayerState (0, "Layer");
-    layer.appendChild (sample, nullptr);
-    auto preset = createDefaultPresetState ("Preset 1");
-    preset.appendChild (layer, nullptr);
-
-    juce::ValueTree instrument (IDs::INSTRUMENT);
-    instrument.setProperty (IDs::selectedPresetIndex, 0, nullptr);
-    instrument.appendChild (preset, nullptr);
-    return instrument;
-}
-
 /** Renders blocks of the device size through processBlock, as the device callback would. */
 juce::AudioBuffer<float> render (AudioModuleManager& manager, int numBlocks, int numChannels = 2)
 {
@@ -142,14 +105,15 @@ protected:
         folder = TestSupport::testHome().getChildFile ("manager").getNonexistentSibling();
         folder.createDirectory();
         setSampleFileResolver ({});
-        file = writeSineWav (folder.getChildFile ("sine.wav"), 441.0, length);
+        file = EngineFixtures::writeSineWav (folder.getChildFile ("sine.wav"), 441.0, deviceRate, length);
     }
 
     void TearDown() override { folder.deleteRecursively(); }
 
     std::unique_ptr<AudioModuleManager> makeManager (int mode)
     {
-        auto manager = std::make_unique<AudioModuleManager> (makeProject (file, length));
+        auto manager =
+            std::make_unique<AudioModuleManager> (EngineFixtures::makeOneSampleProject (file, length));
         startDevice (*manager);
         manager->engineMode.store (mode);
         return manager;
@@ -476,7 +440,7 @@ TEST_F (AudioModuleManagerTest, MonoBufferPublishesTheLeftLevelTwice)
 
 TEST_F (AudioModuleManagerTest, DeviceRateZeroLeavesMetersAndDrumClockAt44100)
 {
-    AudioModuleManager manager (makeProject (file, length));
+    AudioModuleManager manager (EngineFixtures::makeOneSampleProject (file, length));
     startDevice (manager, 0.0, deviceBlock);
 
     EXPECT_EQ (manager.getDeviceSampleRate(), 0.0);
@@ -484,7 +448,7 @@ TEST_F (AudioModuleManagerTest, DeviceRateZeroLeavesMetersAndDrumClockAt44100)
     EXPECT_EQ (manager.getDrumSequencer().getSampleRate(), 44100.0);
 }
 
-TEST_F (AudioModuleManagerTest, AllNotesOffStopsTheSynthButNotTheSampler)
+TEST_F (AudioModuleManagerTest, AllNotesOffStopsEverySynthVoice)
 {
     auto manager = makeManager (1);
     presetTree (*manager).setProperty (IDs::synthEnabled, 1, nullptr);

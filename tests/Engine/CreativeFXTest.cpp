@@ -1,4 +1,5 @@
 #include "Engine/CreativeFX.h"
+#include "RenderHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +31,6 @@ juce::AudioBuffer<float> constantBuffer (int samples, float left, float right)
     juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, samples);
     juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, samples);
     return buffer;
-}
-
-bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch),
-                         sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
 }
 
 // The bitcrusher's 16-bit quantisation of a value, clipped to +/-1.
@@ -85,7 +73,7 @@ TEST_F (CreativeFXTest, WithEveryMixAtZeroBothBlocksLeaveTheAudioBitIdentical)
         fx.processCreativeFX (buffer, params);
     }
 
-    EXPECT_TRUE (bitIdentical (buffer, input));
+    EXPECT_TRUE (RenderHelpers::bitIdentical (buffer, input));
     EXPECT_EQ (fx.getTextureBuffer().getReadPointer (0), textureData);
     EXPECT_EQ (fx.getTextureWritePosition(), 0);
     EXPECT_EQ (fx.getCrushHoldCounter(), 0);
@@ -112,7 +100,7 @@ TEST_F (CreativeFXTest, BlocksDoNothingWithoutSamplesChannelsOrSampleRate)
     auto buffer = input;
     unprepared.processModulationFX (buffer, params);
     unprepared.processCreativeFX (buffer, params);
-    EXPECT_TRUE (bitIdentical (buffer, input));
+    EXPECT_TRUE (RenderHelpers::bitIdentical (buffer, input));
     EXPECT_EQ (unprepared.getTextureBuffer().getNumSamples(), 0);
 
     juce::AudioBuffer<float> empty (2, 0);
@@ -161,7 +149,7 @@ TEST_F (CreativeFXTest, OneChannelSkipsAutoPanAndWidthAndWritesOnlyChannelZero)
     const auto mono = noiseBuffer (1, 512);
     auto buffer = mono;
     fx.processModulationFX (buffer, params);
-    EXPECT_TRUE (bitIdentical (buffer, mono));
+    EXPECT_TRUE (RenderHelpers::bitIdentical (buffer, mono));
     EXPECT_EQ (fx.getAutoPanPhase(), 0.0);
 
     // Every creative stage on: the mono result equals the left side of a stereo block whose
@@ -254,7 +242,7 @@ TEST_F (CreativeFXTest, RingModulatorNeedsBothMixAndDepth)
     const auto input = constantBuffer (256, 0.5f, -0.25f);
     auto buffer = input;
     fx.processCreativeFX (buffer, params);
-    EXPECT_TRUE (bitIdentical (buffer, input));
+    EXPECT_TRUE (RenderHelpers::bitIdentical (buffer, input));
     EXPECT_EQ (fx.getRingPhase(), 0.0);
 
     params.creative.ringModDepth = 1.0f;
@@ -445,7 +433,7 @@ TEST_F (CreativeFXTest, FlangerBlendsByItsMix)
     auto buffer = noiseBuffer (2, 2048);
     const auto input = buffer;
     fx.processModulationFX (buffer, params);
-    EXPECT_FALSE (bitIdentical (buffer, input));
+    EXPECT_FALSE (RenderHelpers::bitIdentical (buffer, input));
 
     for (int i = 0; i < 2048; ++i)
         ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));

@@ -4,12 +4,12 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/ParameterTables.h"
+#include "RenderHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
@@ -29,19 +29,6 @@ juce::AudioBuffer<float> noiseBuffer (int channels, int samples, int seed = 3)
             buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
 
     return buffer;
-}
-
-bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch),
-                         sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
 }
 
 juce::ValueTree makeBand (float frequency, float gain)
@@ -216,7 +203,7 @@ TEST_F (EffectsProcessorTest, InstrumentWithoutPresetsPassesAudioUnchanged)
     processor->processBlock (output);
     processor->processBlock (output);
 
-    EXPECT_TRUE (bitIdentical (input, output));
+    EXPECT_TRUE (RenderHelpers::bitIdentical (input, output));
     EXPECT_TRUE (processor->isFullUpdatePending()); // no setting was applied
 }
 

@@ -1,51 +1,17 @@
 #include "Engine/AudioModuleManager.h"
-#include "Parameters/DefaultTrees.h"
+#include "EngineFixtures.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/SampleFileLocation.h"
-#include "RenderHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
 #include <cmath>
 #include <thread>
 
-namespace
-{
-juce::File writeStressWav (const juce::File& file, int length)
-{
-    file.deleteFile();
-    const auto audio = RenderHelpers::makeSine (330.0, 48000.0, length);
-    juce::WavAudioFormat wav;
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 24, {}, 0));
-
-    if (writer != nullptr)
-    {
-        stream.release();
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
-
-    return file;
-}
-
-juce::ValueTree makeStressPreset (const juce::String& name, const juce::File& file, int length)
-{
-    auto sample = createSampleTree (0, file, 60, 0, 127, 0, 127);
-    sample.setProperty (IDs::sampleID, 0, nullptr);
-    sample.setProperty (IDs::sampleLength, length, nullptr);
-    sample.setProperty (IDs::sampleEnd, length, nullptr);
-    sample.setProperty (IDs::loopEnd, length, nullptr);
-
-    auto layer = createDefaultLayerState (0, "Layer");
-    layer.appendChild (sample, nullptr);
-    auto preset = createDefaultPresetState (name);
-    preset.appendChild (layer, nullptr);
-    return preset;
-}
-} // namespace
+using EngineFixtures::makePreset;
+using EngineFixtures::makeSample;
 
 TEST (EngineStressTest, EditsPresetChangesAndReloadsWhileBlocksRenderStayFinite)
 {
@@ -53,12 +19,13 @@ TEST (EngineStressTest, EditsPresetChangesAndReloadsWhileBlocksRenderStayFinite)
     folder.createDirectory();
     setSampleFileResolver ({});
     const int length = 48000;
-    const auto file = writeStressWav (folder.getChildFile ("stress.wav"), length);
+    const auto file =
+        EngineFixtures::writeSineWav (folder.getChildFile ("stress.wav"), 330.0, 48000.0, length);
 
     juce::ValueTree instrument (IDs::INSTRUMENT);
     instrument.setProperty (IDs::selectedPresetIndex, 0, nullptr);
-    instrument.appendChild (makeStressPreset ("One", file, length), nullptr);
-    instrument.appendChild (makeStressPreset ("Two", file, length), nullptr);
+    instrument.appendChild (makePreset ("One", { { makeSample (0, file, length) } }), nullptr);
+    instrument.appendChild (makePreset ("Two", { { makeSample (0, file, length) } }), nullptr);
 
     auto manager = std::make_unique<AudioModuleManager> (instrument);
     manager->prepare (48000.0, 256);

@@ -2,6 +2,7 @@
 #include "Engine/ConvolutionStage.h"
 #include "Engine/FXChainUpdater.h"
 #include "Engine/FilterStage.h"
+#include "RenderHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
@@ -97,19 +97,6 @@ juce::AudioBuffer<float> noise (int numSamples, float gain = 0.5f, juce::int64 s
             buffer.setSample (ch, i, gain * (2.0f * random.nextFloat() - 1.0f));
 
     return buffer;
-}
-
-bool isBitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch),
-                         sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
 }
 
 double energy (const juce::AudioBuffer<float>& buffer, int channel, int start, int end)
@@ -247,7 +234,7 @@ TEST (FilterStageTest, SlopeChoosesSectionsAndOutOfRangeSlopePassesAudio)
         const auto dry = buffer;
         juce::dsp::AudioBlock<float> block (buffer);
         stage.process (juce::dsp::ProcessContextReplacing<float> (block));
-        EXPECT_TRUE (isBitIdentical (buffer, dry)) << slope;
+        EXPECT_TRUE (RenderHelpers::bitIdentical (buffer, dry)) << slope;
     }
 }
 
@@ -338,7 +325,7 @@ TEST (FXChainUpdaterTest, BypassedChainIsBitIdentical)
                 rig.chain.process (juce::dsp::ProcessContextReplacing<float> (sub));
             }
 
-        EXPECT_TRUE (isBitIdentical (buffer, dry)) << c.name;
+        EXPECT_TRUE (RenderHelpers::bitIdentical (buffer, dry)) << c.name;
     }
 }
 
@@ -357,7 +344,7 @@ TEST (FXChainUpdaterTest, BypassedAgainAfterEverythingWasOn)
     for (int i = 0; i < FXChain::numStages; ++i)
         EXPECT_EQ (rig.chain.isBypassed (i), i != FXChain::outputGainIndex) << i;
 
-    EXPECT_TRUE (isBitIdentical (buffer, dry));
+    EXPECT_TRUE (RenderHelpers::bitIdentical (buffer, dry));
 }
 
 TEST (FXChainUpdaterTest, StagesSwitchOnByTheirOwnSetting)
@@ -600,7 +587,7 @@ TEST (FXChainUpdaterTest, OutputGainAndOverride)
     rig.render (buffer, p);
     EXPECT_TRUE (rig.chain.isBypassed<FXChain::outputGainIndex>());
     EXPECT_FLOAT_EQ (rig.updater.getLastGainDb(), -12.0f);
-    EXPECT_TRUE (isBitIdentical (buffer, dry));
+    EXPECT_TRUE (RenderHelpers::bitIdentical (buffer, dry));
 }
 
 TEST (FXChainUpdaterTest, ChorusAndReverbSettingsAreClamped)

@@ -463,12 +463,20 @@ TEST (KavrinoVoice, NoteDuringQuickReleaseWaitsForIt)
     EXPECT_TRUE (voice->hasPendingNote());
     EXPECT_TRUE (voice->isInQuickRelease());
 
+    // The 5 ms quick release (240 samples) ends inside the block, and the waiting note starts at
+    // the sample it ends, not a block later.
     const auto fading = rig.render (512, 1);
     EXPECT_GT (fading.getSample (0, 0), 0.9f);
-    EXPECT_EQ (fading.getSample (0, 241), 0.0f);
 
-    const auto idle = rig.render (512, 1);
-    EXPECT_EQ (idle.getMagnitude (0, 0, 512), 0.0f);
+    int quietest = 0;
+    for (int i = 1; i < 512; ++i)
+        if (fading.getSample (0, i) < fading.getSample (0, quietest))
+            quietest = i;
+
+    EXPECT_NEAR (quietest, 240, 2);
+    EXPECT_LT (fading.getSample (0, quietest), 0.01f);
+    EXPECT_FLOAT_EQ (fading.getSample (0, quietest + 2), 1.0f);
+    EXPECT_FLOAT_EQ (fading.getSample (0, 511), 1.0f);
     EXPECT_FALSE (voice->hasPendingNote());
     EXPECT_EQ (voice->getLastNote(), 62);
 

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // Small measuring tools for the offline render tests.
@@ -48,5 +49,19 @@ inline float largestStep (const float* data, int numSamples)
     for (int i = 1; i < numSamples; ++i)
         largest = std::max (largest, std::abs (data[i] - data[i - 1]));
     return largest;
+}
+
+/** True when both buffers have the same size and the same bits in every sample. */
+inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch),
+                         sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
 }
 } // namespace RenderHelpers

@@ -1,4 +1,5 @@
 #include "Engine/SamplerProcessor.h"
+#include "EngineFixtures.h"
 #include "Parameters/DefaultTrees.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KLog.h"
@@ -14,61 +15,13 @@
 #include <thread>
 #include <vector>
 
+using EngineFixtures::makeInstrument;
+using EngineFixtures::makeSample;
+
 namespace
 {
 constexpr double testRate = 44100.0;
 constexpr int testBlock = 512;
-
-/** Writes a 24-bit WAV file with the given metadata (none: no metadata chunks at all). */
-juce::File writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio,
-                     const juce::StringPairArray& metadata = {})
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), testRate, (unsigned int) audio.getNumChannels(), 24, metadata, 0));
-
-    if (writer != nullptr)
-    {
-        stream.release(); // the writer owns it now
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
-
-    return file;
-}
-
-/** A sample node mapping the file across the keyboard, its playback range the whole file. */
-juce::ValueTree makeSample (int sampleID, const juce::File& file, int length, int rootNote = 60)
-{
-    auto sample = createSampleTree (sampleID, file, rootNote, 0, 127, 0, 127);
-    sample.setProperty (IDs::sampleID, sampleID, nullptr);
-    sample.setProperty (IDs::sampleLength, length, nullptr);
-    sample.setProperty (IDs::sampleEnd, length, nullptr);
-    sample.setProperty (IDs::loopEnd, length, nullptr);
-    return sample;
-}
-
-/** An instrument with one preset whose layers hold the given samples. */
-juce::ValueTree makeInstrument (const std::vector<std::vector<juce::ValueTree>>& layers)
-{
-    juce::ValueTree instrument (IDs::INSTRUMENT);
-    instrument.setProperty (IDs::selectedPresetIndex, 0, nullptr);
-    auto preset = createDefaultPresetState ("Preset 1");
-
-    for (size_t l = 0; l < layers.size(); ++l)
-    {
-        auto layer = createDefaultLayerState ((int) l, "Layer");
-
-        for (const auto& sample : layers[l])
-            layer.appendChild (sample, nullptr);
-
-        preset.appendChild (layer, nullptr);
-    }
-
-    instrument.appendChild (preset, nullptr);
-    return instrument;
-}
 
 /** The texts of a trace file's lines, without their time stamps. */
 juce::StringArray traceTexts (const juce::File& file)
@@ -172,7 +125,7 @@ protected:
 
     juce::File sineFile (const juce::String& name, double frequency, int length)
     {
-        return writeWav (folder.getChildFile (name), RenderHelpers::makeSine (frequency, testRate, length));
+        return EngineFixtures::writeSineWav (folder.getChildFile (name), frequency, testRate, length);
     }
 
     juce::File folder;
@@ -216,7 +169,7 @@ TEST_F (SamplerProcessorTest, RootNoteOutputFollowsTheSampleWaveform)
 {
     const auto length = (int) testRate;
     const auto source = RenderHelpers::makeSine (300.0, testRate, length);
-    const auto file = writeWav (folder.getChildFile ("root.wav"), source);
+    const auto file = EngineFixtures::writeWav (folder.getChildFile ("root.wav"), source, testRate);
     SamplerProcessor processor (makeInstrument ({ { makeSample (0, file, length, 64) } }));
     processor.prepareToPlay (testRate, testBlock, 0, 2);
 
@@ -398,8 +351,9 @@ TEST_F (SamplerProcessorTest, NewSampleTakesItsLengthAndTheLoopFromWavMetadata)
     loopMetadata.set ("NumSampleLoops", "1");
     loopMetadata.set ("Loop0Start", "1000");
     loopMetadata.set ("Loop0End", "500");
-    const auto looped = writeWav (folder.getChildFile ("looped.wav"),
-                                  RenderHelpers::makeSine (441.0, testRate, length), loopMetadata);
+    const auto looped = EngineFixtures::writeWav (folder.getChildFile ("looped.wav"),
+                                                  RenderHelpers::makeSine (441.0, testRate, length), testRate,
+                                                  loopMetadata);
     const auto plain = sineFile ("plain.wav", 441.0, length);
 
     SamplerProcessor processor (makeInstrument ({ {} }));
@@ -590,7 +544,8 @@ TEST_F (SamplerProcessorTest, RemovedLayerAndSampleLoseTheirSoundsAtTheNextTick)
 TEST_F (SamplerProcessorTest, SampleReversedReversesTheSoundOfThatSamplesIdsNotOfItsPosition)
 {
     const auto length = 1000;
-    const auto ramp = writeWav (folder.getChildFile ("ramp.wav"), makeRampAudio (length));
+    const auto ramp =
+        EngineFixtures::writeWav (folder.getChildFile ("ramp.wav"), makeRampAudio (length), testRate);
 
     // Positions (0, 1) hold ids (0, 0), while ids (0, 1) sit at position (0, 0): a lookup by
     // position would reverse the other sound.
