@@ -1,37 +1,289 @@
 #pragma once
 
+#include "Engine/Arpeggiator.h"
+#include "Engine/OutputMeters.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The shell's processor. For now it declares the buses and outputs silence. */
-class ExportedPluginProcessor : public juce::AudioProcessor
+#include <array>
+#include <atomic>
+#include <vector>
+
+/** One decoded image of the designed interface, found by name. */
+struct NamedImage
+{
+    juce::String name;
+    juce::Image image;
+    float scale = 1.0f;
+    juce::Image secondImage; // empty when made
+};
+
+/** Where an image file of the designed interface is found on this machine; an empty File when
+    it is nowhere. Files in the GUI assets folders win over the stored absolute path. */
+juce::File resolveAssetFile (const juce::String& storedPath);
+
+/** The processor's synthesiser, with its voice and sound lock in reach: the message thread takes
+    it while it rewrites voices, and the block while it reads the sound list. */
+class ShellSynthesiser : public juce::Synthesiser
 {
 public:
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+};
+
+/**
+    The instrument shell's processor: one per plug-in instance. It rebuilds the instrument from the
+    side files of its bundle and plays it with its own sample voices, the oscillator voices and the
+    arpeggiator.
+
+    The host's audio thread calls only processBlock; everything else runs on the message thread.
+    Values the block reads cross as atomics or fixed 64-entry atomic lanes.
+*/
+class ExportedPluginProcessor : public juce::AudioProcessor,
+                                public juce::ChangeBroadcaster
+{
+public:
+    static constexpr int numSampleVoices = 16;
+    static constexpr int numSynthVoices = 16;
+    static constexpr int laneLength = 64;
+
     ExportedPluginProcessor();
+    ~ExportedPluginProcessor() override;
 
-    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-
+    //==============================================================================
     const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override;
     bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    /** Installs, once per process, the shell's search for the GUI assets folder (upwards from the
+        module file, beside the host, then the per-user folders). Later calls do nothing. */
+    static void installGuiAssetsFolderSearch();
+    /** The shell's search for the GUI assets folder; the result may not exist. */
+    static juce::File searchGuiAssetsFolder();
+
+    //==============================================================================
+    // Side files at start (bundle resources).
+    static constexpr const char* guiStateFileName = "GUIState.xml";
+    static constexpr const char* instrumentStateFileName = "InstrumentState.xml";
+    void loadBundleResources();
+    void loadImagesFromState();
+    const NamedImage* findImage (const juce::String& name) const;
+
+    //==============================================================================
+    // Samples of a preset.
+    void loadSamplesForPreset (const juce::ValueTree& preset);
+    bool updateSamplerLayerControlValue (const juce::String& controlId, float value);
+    void applyRuntimeLayerStateToSamplerSounds();
+
+    //==============================================================================
+    // Applying a preset.
+    bool applyPreset (const juce::ValueTree& preset, int index, const juce::String& source,
+                      int expansionIndex, int expansionPresetIndex, const juce::File& sourceFile);
+    juce::ValueTree resolvePresetTree (const juce::ValueTree& tree) const;
+    juce::ValueTree getPresetTree (int index) const;
+    void ensureSynthSound (const juce::ValueTree& preset);
+    void applySynthAndArpSettings (const juce::ValueTree& preset);
+    void resetMonoNoteStack();
+    /** The unison voices of a stored unison choice: 1, 2, 3, 4 or 8. */
+    static int unisonVoiceCount (float value) noexcept;
+    /** Fills count steps of a lane from a comma-separated text property, the default elsewhere. */
+    static void readStepLane (const juce::ValueTree& preset, const juce::Identifier& property,
+                              std::array<std::atomic<float>, laneLength>& lane, int count,
+                              float defaultValue);
+
+    //==============================================================================
+    // Preset lists and sources.
+    juce::StringArray getPresetNames() const;
+    juce::StringArray getPresetNamesForMenu() const;
+    void loadPreset (int index);
+    bool selectPreset (int index);
+    void loadUserPresetFile (const juce::File& file);
+    void loadPresetFile (const juce::File& file);
+    juce::ValueTree getActivePresetState() const;
+
+    //==============================================================================
+    // Block processing.
+    bool isOscillatorSynthActive() const;
+    static bool presetWantsOscillatorSynth (const juce::ValueTree& preset);
+    void filterMonoNotes (juce::MidiBuffer& midi);
+    void handleMonoNoteOn (int channel, int note, float velocity);
+    void handleMonoNoteOff (int channel, int note, float velocity, bool allowTailOff);
+    void updateOutputMeters (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** Zeroes non-finite samples and limits the block's peak to 0.98; a block that held a
+        non-finite sample is cleared whole, and then true is returned. */
+    static bool applyOutputGuard (juce::AudioBuffer<float>& buffer) noexcept;
+
+    //==============================================================================
+    // Read access for the editor and the tests.
+    juce::Synthesiser& getSynthesiser() noexcept { return synthesiser; }
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    const juce::ValueTree& getGuiState() const noexcept { return guiState; }
+    const juce::ValueTree& getInstrumentState() const noexcept { return instrumentState; }
+    const juce::ValueTree& getWorkingPreset() const noexcept { return workingPreset; }
+    int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
+    juce::int64 getStateChangeCounter() const noexcept { return stateChangeCounter.load(); }
+    const juce::OwnedArray<NamedImage>& getNamedImages() const noexcept { return namedImages; }
+    float getOutputMeterLevel (const juce::String& sourceName) const noexcept;
+    const OutputMeters& getOutputMeters() const noexcept { return outputMeters; }
+    int getPitchBendRange() const noexcept { return pitchBendRange; }
+
+    /** The envelope as plain values. */
+    struct EnvelopeValuesSnapshot
+    {
+        float attack, decay, sustain, release;
+    };
+
+    /** The four envelope values every sample voice reads. */
+    struct EnvelopeValues
+    {
+        std::atomic<float>* attack;
+        std::atomic<float>* decay;
+        std::atomic<float>* sustain;
+        std::atomic<float>* release;
+    };
+
+    /** The arpeggiator values the block hands to the arpeggiator. */
+    struct ArpValues
+    {
+        bool enabled;
+        int mode;
+        float rate;
+        int octaves;
+        float gate;
+        float swing;
+        int steps;
+        int pattern;
+        int rateSyncMode;
+        int rateSyncDivision;
+        std::array<float, laneLength> pitches, velocities, gates, probabilities;
+        std::array<int, laneLength> ratchets;
+    };
+
+    int getSynthMode() const noexcept { return synthMode.load(); }
+    float getGlideTime() const noexcept { return glideTime.load(); }
+    EnvelopeValuesSnapshot getEnvelope() const noexcept;
+    int getMuteSamplesRemaining() const noexcept { return muteSamplesRemaining; }
+    double getHostBpm() const noexcept { return hostBpm.load(); }
+    const std::vector<int>& getMonoHeldNotes() const noexcept { return monoHeldNotes; }
+    int getMonoCurrentNote() const noexcept { return monoCurrentNote; }
+    int getMonoLastChannel() const noexcept { return monoLastChannel; }
+    const juce::ValueTree& getRuntimeDroppedSamples() const noexcept { return runtimeDroppedSamples; }
+    ArpValues getArpValues() const noexcept;
 
 private:
     static BusesProperties makeBuses();
+
+    // Members in construction order (see the class description for the threads).
+    ShellSynthesiser synthesiser;
+    Arpeggiator arpeggiator;
+    juce::MidiKeyboardState keyboardState;
+    juce::ValueTree guiState;
+    juce::ValueTree instrumentState;
+    juce::ValueTree workingPreset;
+    int pitchBendRange = 2;
+
+    std::atomic<float> envelopeAttack{ 0.01f };
+    std::atomic<float> envelopeDecay{ 0.1f };
+    std::atomic<float> envelopeSustain{ 1.0f };
+    std::atomic<float> envelopeRelease{ 0.1f };
+    std::atomic<int> synthMode{ 1 };
+    std::atomic<float> glideTime{ 0.0f };
+
+    std::atomic<bool> arpEnabled{ false };
+    std::atomic<int> arpMode{ 0 };
+    std::atomic<float> arpRate{ 4.0f };
+    std::atomic<int> arpOctaves{ 1 };
+    std::atomic<float> arpGate{ 0.5f };
+    std::atomic<float> arpSwing{ 0.0f };
+    std::atomic<int> arpSteps{ 16 };
+    std::atomic<int> arpPattern{ 0 };
+    std::atomic<int> arpRateSyncMode{ 0 };
+    std::atomic<int> arpRateSyncDivision{ 3 };
+    std::array<std::atomic<float>, laneLength> arpStepPitches{};
+    std::array<std::atomic<float>, laneLength> arpStepVelocities{};
+    std::array<std::atomic<float>, laneLength> arpStepGates{};
+    std::array<std::atomic<float>, laneLength> arpStepProbabilities{};
+    std::array<std::atomic<int>, laneLength> arpStepRatchets{};
+
+    juce::OwnedArray<NamedImage> namedImages;
+    int currentPresetIndex = -1;
+    OutputMeters outputMeters;
+    std::atomic<float> outputLevelLeft{ -96.0f };
+    std::atomic<float> outputLevelRight{ -96.0f };
+    std::atomic<juce::int64> stateChangeCounter{ 1 };
+    int muteSamplesRemaining = 0;
+
+    juce::String runtimeDroppedSamplePath;
+    juce::String runtimeDroppedSampleName;
+    juce::ValueTree runtimeDroppedSamples{ "RuntimeDroppedSamples" };
+
+    std::atomic<double> hostBpm{ 120.0 };
+
+    std::vector<int> monoHeldNotes;
+    int monoCurrentNote = -1;
+    int monoLastChannel = 1;
+
+    //==============================================================================
+    // Private helpers of the side-file loading go here.
+    void loadImagePathsBelow (const juce::ValueTree& node);
+    void loadImagePair (const juce::ValueTree& node, const juce::Identifier& nameProperty,
+                        const juce::Identifier& pathProperty);
+    void addNamedImage (const juce::String& name, const juce::Image& image, float scale);
+    static juce::File prepareExpansionsFolder();
+
+    //==============================================================================
+    // Private helpers of the sample loading go here.
+    void ensureWorkingPreset();
+    juce::File findCurrentExpansionSampleFile (const juce::String& storedPath) const;
+    void replaceSamplerSounds (const juce::ReferenceCountedArray<juce::SynthesiserSound>& newSounds);
+
+    //==============================================================================
+    // Private helpers of preset application go here.
+
+    //==============================================================================
+    // Private helpers of the preset lists go here.
+
+    //==============================================================================
+    // Private helpers of block processing go here.
+    void handleMidiDuringMute (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void pushArpeggiatorSettings() noexcept;
+    void silenceMeters() noexcept;
+
+    // Whether the working preset asks for the oscillator synth; kept up to date on the message
+    // thread, because the block may not read the tree.
+    std::atomic<bool> workingPresetWantsSynth{ false };
+    // The mono filter's and the mute's replacement MIDI, reserved in prepareToPlay.
+    juce::MidiBuffer scratchMidi;
+    // The note a mono/legato phrase was started with (the synthesiser knows the voice by it).
+    int monoPhraseStartNote = -1;
+
+    //==============================================================================
+    // The host state chunk.
+    juce::ValueTree makeSessionState() const;
+    void restoreSessionState (const juce::ValueTree& session);
+
+protected:
+    /** Where a restored state chunk hands back its dropped sample files; the runtime drop
+        loaders take these over. Both do nothing for now. */
+    virtual void restoreRuntimeSampleFiles (const juce::Array<juce::File>& files);
+    virtual void restoreRuntimeSampleFileForMidiNote (const juce::File& file, int midiNote);
+
+private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportedPluginProcessor)
 };

@@ -7,18 +7,6 @@
 
 namespace
 {
-constexpr float meterFloor = -96.0f;
-constexpr float meterCeiling = 18.0f;
-constexpr float heldFallPerSecond = 24.0f;
-
-float toMeterDecibels (double level) noexcept
-{
-    if (! std::isfinite (level) || level <= 1.0e-8)
-        return meterFloor;
-
-    return juce::jlimit (meterFloor, meterCeiling, (float) (20.0 * std::log10 (level)));
-}
-
 /** A percentage when above 1, then limited to 0..1. */
 float proportion (float value) noexcept
 {
@@ -104,8 +92,8 @@ void AudioModuleManager::prepare (double newSampleRate, int newBlockSize)
 {
     deviceSampleRate = newSampleRate;
 
-    meterSampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    meters = {};
+    meters.sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    meters.reset();
     drumSequencer.setSampleRate (newSampleRate > 0.0 ? newSampleRate : 44100.0);
 
     samplerProcessor.prepareToPlay (newSampleRate, newBlockSize, 2, 2);
@@ -187,8 +175,8 @@ void AudioModuleManager::processBlock (float* const* outputChannels, int numOutp
     }
 
     updateMeters (buffer);
-    leftLevel.exchange (meters[0].held);
-    rightLevel.exchange (numOutputChannels >= 2 ? meters[1].held : meters[0].held);
+    leftLevel.exchange (meters.channels[0].heldPeakDb);
+    rightLevel.exchange (numOutputChannels >= 2 ? meters.channels[1].heldPeakDb : meters.channels[0].heldPeakDb);
 }
 
 void AudioModuleManager::renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
@@ -418,36 +406,7 @@ void AudioModuleManager::resetSynthSounds()
 
 void AudioModuleManager::updateMeters (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
-    const auto numChannels = buffer.getNumChannels();
-
-    if (numSamples <= 0 || numChannels <= 0)
-    {
-        meters.fill ({});
-        return;
-    }
-
-    for (int i = 0; i < 2; ++i)
-    {
-        const auto* data = buffer.getReadPointer (juce::jmin (i, numChannels - 1));
-        float peak = 0.0f;
-        double sum = 0.0;
-
-        for (int s = 0; s < numSamples; ++s)
-        {
-            const auto x = std::isfinite (data[s]) ? data[s] : 0.0f;
-            peak = juce::jmax (peak, std::abs (x));
-            sum += (double) x * (double) x;
-        }
-
-        auto& meter = meters[(size_t) i];
-        const auto peakDecibels = toMeterDecibels (peak);
-        const auto decayed = meter.held - heldFallPerSecond * (float) numSamples / (float) meterSampleRate;
-
-        meter.held = peakDecibels >= meter.held ? peakDecibels : juce::jmax (decayed, peakDecibels);
-        meter.peak = peakDecibels;
-        meter.rms = toMeterDecibels (std::sqrt (sum / (double) numSamples));
-    }
+    meters.measureBlock (buffer);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "Engine/DrumSequencer.h"
 #include "Engine/EffectsProcessor.h"
 #include "Engine/LayerModules.h"
+#include "Engine/OutputMeters.h"
 #include "Engine/SamplerProcessor.h"
 
 #if defined(JUCE_MODULE_AVAILABLE_juce_audio_devices)
@@ -42,12 +43,7 @@ public:
 
     //==============================================================================
     /** One output meter, in dB (-96..+18). */
-    struct MeterRecord
-    {
-        float peak = -96.0f;
-        float held = -96.0f;
-        float rms = -96.0f;
-    };
+    using MeterRecord = OutputMeters::Channel;
 
     /** The synth engine: a juce::Synthesiser whose mono modes glide instead of restarting. */
     class SynthEngine : public juce::Synthesiser
@@ -110,9 +106,9 @@ public:
 
     //==============================================================================
     /** The meter record of channel 0 or 1. */
-    const MeterRecord& getMeter (int channel) const noexcept { return meters[(size_t) juce::jlimit (0, 1, channel)]; }
+    const MeterRecord& getMeter (int channel) const noexcept { return meters.channels[(size_t) juce::jlimit (0, 1, channel)]; }
     /** The rate the meters fall off with. */
-    double getMeterSampleRate() const noexcept { return meterSampleRate; }
+    double getMeterSampleRate() const noexcept { return meters.sampleRate; }
     /** The rate the device reported at the last start. */
     double getDeviceSampleRate() const noexcept { return deviceSampleRate; }
     /** The tree the manager currently listens to. */
@@ -182,8 +178,7 @@ private:
     Arpeggiator synthArpeggiator;
     EffectsProcessor effectsProcessor;
 
-    double meterSampleRate = 44100.0;
-    std::array<MeterRecord, 2> meters;
+    OutputMeters meters;
     double deviceSampleRate = 44100.0;
 
     LayerModuleEngineState layerModules;

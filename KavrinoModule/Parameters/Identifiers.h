@@ -577,4 +577,32 @@ inline const juce::Identifier granularSpread { "granularSpread" };
 inline const juce::Identifier granularFeedback { "granularFeedback" };
 inline const juce::Identifier granularMotionRate { "granularMotionRate" };
 inline const juce::Identifier granularMotionDepth { "granularMotionDepth" };
+// The plug-in shell's own trees: the host state chunk, recorded control values,
+// the source annotations of a working preset and user-preset metadata.
+inline const juce::Identifier PRESETS { "PRESETS" };
+inline const juce::Identifier Presets { "Presets" };
+inline const juce::Identifier LFO { "LFO" };
+inline const juce::Identifier voiceMode { "voiceMode" };
+inline const juce::Identifier glide { "glide" };
+inline const juce::Identifier KavrinoControlValues { "KavrinoControlValues" };
+inline const juce::Identifier Control { "Control" };
+inline const juce::Identifier id { "id" };
+inline const juce::Identifier value { "value" };
+inline const juce::Identifier KavrinoRuntimeState { "KavrinoRuntimeState" };
+inline const juce::Identifier RuntimeDroppedSamples { "RuntimeDroppedSamples" };
+inline const juce::Identifier KavrinoSessionState { "KavrinoSessionState" };
+inline const juce::Identifier runtimeDroppedSamplePath { "runtimeDroppedSamplePath" };
+inline const juce::Identifier runtimeDroppedSampleName { "runtimeDroppedSampleName" };
+inline const juce::Identifier path { "path" };
+inline const juce::Identifier presetSource { "presetSource" };
+inline const juce::Identifier presetSourceFile { "presetSourceFile" };
+inline const juce::Identifier presetExpansionIndex { "presetExpansionIndex" };
+inline const juce::Identifier presetExpansionPresetIndex { "presetExpansionPresetIndex" };
+inline const juce::Identifier presetFavorite { "presetFavorite" };
+inline const juce::Identifier presetRating { "presetRating" };
+inline const juce::Identifier arpPitch_steps { "arpPitch_steps" };
+inline const juce::Identifier arpVel_steps { "arpVel_steps" };
+inline const juce::Identifier arpStepGate_steps { "arpStepGate_steps" };
+inline const juce::Identifier arpProb_steps { "arpProb_steps" };
+inline const juce::Identifier arpRatch_steps { "arpRatch_steps" };
 } // namespace IDs

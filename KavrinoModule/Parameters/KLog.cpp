@@ -2,6 +2,8 @@
 
 #include "AppDataLocation.h"
 
+#include <iostream>
+
 juce::String KLog::getLevelName (int level)
 {
     switch (level)
@@ -103,6 +105,137 @@ void KLog::removeListener (KLogListener* listener)
 {
     const juce::ScopedLock sl (lock);
     listeners.removeFirstMatchingValue (listener);
+}
+
+//==============================================================================
+void KLog::appendToLogFile (const juce::String& text)
+{
+    // Nothing to report when the file cannot be written: the line is simply lost.
+    getLogFile().getLogFileLocation().appendText (text, false, false, "\r\n");
+}
+
+void KLog::log (const juce::String& message, int level, bool echo)
+{
+    const juce::MessageManagerLock mml;
+
+    appendToLogFile (juce::Time::getCurrentTime().toISO8601 (true) + " [" + getLevelName (level) + "] "
+                     + message + "\n");
+
+    if (echo)
+        std::cout << message << std::endl;
+
+    notifyListeners (message, level);
+}
+
+void KLog::logHeading (const juce::String& message, int level, bool echo)
+{
+    appendToLogFile ("#" + message + " | Level: " + getLevelName (level) + "\n\n");
+
+    if (echo)
+        std::cout << message << std::endl;
+
+    notifyListeners (message, level);
+}
+
+void KLog::notifyListeners (const juce::String& message, int level)
+{
+    const juce::MessageManagerLock mml;
+    auto& state = getLogFile();
+    const juce::ScopedLock sl (state.lock);
+
+    // A listener may leave the registry while another is being told; only the ones still
+    // registered are called.
+    const auto snapshot = state.listeners;
+
+    for (auto* listener : snapshot)
+    {
+        if (! state.listeners.contains (listener))
+            continue;
+
+        addHistoryEntry (*listener, message, level);
+        listener->logMessage (message, level);
+    }
+}
+
+void KLog::addHistoryEntry (KLogListener& listener, const juce::String& message, int level)
+{
+    listener.messages.add ({ message, level });
+}
+
+void KLog::initialise (KLog& state)
+{
+    const juce::ScopedLock sl (state.lock);
+    state.initialise();
+}
+
+void KLog::pointLogFileAt (const juce::String& fileName)
+{
+    const juce::ScopedLock sl (lock);
+
+    logFileName = fileName;
+    logFile = logFolder.getChildFile (logFileName);
+
+    if (! logFile.existsAsFile())
+        logFile.create();
+}
+
+void KLog::setLogFileName (const juce::String& name)
+{
+    getLogFile().pointLogFileAt (juce::File::createLegalFileName (name) + ".md");
+}
+
+void KLog::setLogFileNameUnchecked (const juce::String& name)
+{
+    getLogFile().pointLogFileAt (name + ".md");
+}
+
+int KLog::levelFromName (const juce::String& name)
+{
+    if (name == "Debug")   return debugLevel;
+    if (name == "Status")  return statusLevel;
+    if (name == "Warning") return warningLevel;
+    return errorLevel;
+}
+
+int KLog::parseLevel (const juce::String& line)
+{
+    const auto marker = juce::String ("| Level: ");
+
+    if (line.indexOfIgnoreCase (marker) < 0)
+        return errorLevel;
+
+    return levelFromName (line.fromFirstOccurrenceOf (marker, false, true).upToFirstOccurrenceOf ("\n", false, false));
+}
+
+KLog::LogEntry KLog::parseEntry (const juce::String& line)
+{
+    auto message = line.containsChar ('|') ? line.upToFirstOccurrenceOf ("| Level", false, true)
+                                           : line.upToFirstOccurrenceOf (" Level", false, false);
+
+    if (message.containsChar ('#'))
+        message = message.fromLastOccurrenceOf ("#", false, false);
+
+    return { message, parseLevel (line) };
+}
+
+void KLog::logDebug (const juce::String&, int, bool) {}
+
+//==============================================================================
+LogFileListener::LogFileListener (const juce::File& fileToFollow)
+    : file (fileToFollow),
+      initialSize (fileToFollow.existsAsFile() ? fileToFollow.getSize() : 0)
+{
+    startTimer (50);
+}
+
+LogFileListener::~LogFileListener()
+{
+    stopTimer();
+}
+
+bool LogFileListener::logFileExists() const
+{
+    return file.existsAsFile();
 }
 
 //==============================================================================

@@ -191,7 +191,7 @@ TEST_F (AudioModuleManagerTest, EmptyBlocksTouchNeitherMidiNorMetersNorRequests)
     manager->noteOnRequest.store (1);
     render (*manager, 4); // loud meters
     const auto left = manager->leftLevel.load();
-    const auto held = manager->getMeter (0).held;
+    const auto held = manager->getMeter (0).heldPeakDb;
     manager->noteOnRequest.store (1);
 
     juce::AudioBuffer<float> block (2, deviceBlock);
@@ -202,7 +202,7 @@ TEST_F (AudioModuleManagerTest, EmptyBlocksTouchNeitherMidiNorMetersNorRequests)
     EXPECT_TRUE (midi.isEmpty());
     EXPECT_EQ (manager->noteOnRequest.load(), 1);
     EXPECT_EQ (manager->leftLevel.load(), left);
-    EXPECT_EQ (manager->getMeter (0).held, held);
+    EXPECT_EQ (manager->getMeter (0).heldPeakDb, held);
 }
 
 TEST_F (AudioModuleManagerTest, SynthModeWithTheSynthLayerOffRendersExactlyWhatSamplerModeRenders)
@@ -399,32 +399,32 @@ TEST_F (AudioModuleManagerTest, MetersClampFloorAndFallAt24DecibelsPerSecond)
         buffer.setSample (0, 7, c.value);
         buffer.setSample (1, 7, c.value);
         manager->updateMeters (juce::AudioBuffer<float> (buffer));
-        EXPECT_NEAR (manager->getMeter (0).peak, c.peak, 1.0e-4f);
-        EXPECT_TRUE (std::isfinite (manager->getMeter (1).rms));
+        EXPECT_NEAR (manager->getMeter (0).peakDb, c.peak, 1.0e-4f);
+        EXPECT_TRUE (std::isfinite (manager->getMeter (1).rmsDb));
     }
 
     // After an empty block (all -96), a full-scale block, then blocks of 480 samples of silence
     // at 48 kHz: 0.24 dB down each.
     manager->updateMeters (juce::AudioBuffer<float> (2, 0));
-    EXPECT_EQ (manager->getMeter (0).held, -96.0f);
+    EXPECT_EQ (manager->getMeter (0).heldPeakDb, -96.0f);
     juce::AudioBuffer<float> loud (2, 480), quiet (2, 480);
     loud.clear();
     quiet.clear();
     loud.setSample (0, 0, 1.0f);
     loud.setSample (1, 0, 0.5f);
     manager->updateMeters (loud);
-    EXPECT_NEAR (manager->getMeter (1).held, -6.0206f, 1.0e-3f);
+    EXPECT_NEAR (manager->getMeter (1).heldPeakDb, -6.0206f, 1.0e-3f);
 
     for (int i = 1; i <= 10; ++i)
     {
         manager->updateMeters (quiet);
-        EXPECT_NEAR (manager->getMeter (0).held, -0.24f * (float) i, 1.0e-3f);
+        EXPECT_NEAR (manager->getMeter (0).heldPeakDb, -0.24f * (float) i, 1.0e-3f);
     }
 
     juce::AudioBuffer<float> empty (2, 0);
     manager->updateMeters (empty);
-    EXPECT_EQ (manager->getMeter (0).held, -96.0f);
-    EXPECT_EQ (manager->getMeter (1).peak, -96.0f);
+    EXPECT_EQ (manager->getMeter (0).heldPeakDb, -96.0f);
+    EXPECT_EQ (manager->getMeter (1).peakDb, -96.0f);
 }
 
 TEST_F (AudioModuleManagerTest, MonoBufferPublishesTheLeftLevelTwice)
@@ -435,7 +435,7 @@ TEST_F (AudioModuleManagerTest, MonoBufferPublishesTheLeftLevelTwice)
 
     EXPECT_GT (manager->leftLevel.load(), -40.0f);
     EXPECT_EQ (manager->rightLevel.load(), manager->leftLevel.load());
-    EXPECT_EQ (manager->getMeter (1).held, manager->getMeter (0).held);
+    EXPECT_EQ (manager->getMeter (1).heldPeakDb, manager->getMeter (0).heldPeakDb);
 }
 
 TEST_F (AudioModuleManagerTest, DeviceRateZeroLeavesMetersAndDrumClockAt44100)

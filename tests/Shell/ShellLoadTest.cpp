@@ -1,5 +1,8 @@
+#include "ShellTestHost.h"
+
 #include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
 
 namespace
 {
@@ -9,22 +12,6 @@ struct ShellCase
     bool isInstrument;
     int inputs;
 };
-
-std::unique_ptr<juce::AudioPluginInstance> loadShell (const juce::String& bundleName,
-                                                      juce::PluginDescription& description)
-{
-    juce::VST3PluginFormat format;
-    const auto path = juce::File (KAVRINO_PREBUILT_SHELL_DIR).getChildFile (bundleName).getFullPathName();
-
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, path);
-    if (found.isEmpty())
-        return nullptr;
-
-    description = *found.getFirst();
-    juce::String error;
-    return format.createInstanceFromDescription (description, 44100.0, 512, error);
-}
 } // namespace
 
 class ShellLoadTest : public testing::TestWithParam<ShellCase>
@@ -35,15 +22,18 @@ class ShellLoadTest : public testing::TestWithParam<ShellCase>
 TEST_P (ShellLoadTest, LoadsAndRendersSilence)
 {
     const auto param = GetParam();
-    juce::PluginDescription description;
-    auto plugin = loadShell (param.bundle, description);
-    ASSERT_NE (plugin, nullptr) << "could not load " << param.bundle;
+    ShellTestHost host (param.bundle);
+    ASSERT_NE (host.stage (juce::String (param.bundle).upToLastOccurrenceOf (".vst3", false, false)),
+               juce::File())
+        << host.getLastError();
+    ASSERT_TRUE (host.load (44100.0, 512)) << host.getLastError();
 
-    EXPECT_EQ (description.isInstrument, param.isInstrument);
+    auto* plugin = host.getPlugin();
+    EXPECT_EQ (host.getDescription().isInstrument, param.isInstrument);
     EXPECT_EQ (plugin->getTotalNumInputChannels(), param.inputs);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
 
-    plugin->prepareToPlay (44100.0, 512);
+    // Straight into the instance, so the output must be cleared of what the buffer held.
     juce::AudioBuffer<float> buffer (2, 512);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 512; ++i)
@@ -54,9 +44,27 @@ TEST_P (ShellLoadTest, LoadsAndRendersSilence)
     plugin->processBlock (buffer, midi);
 
     EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
-    plugin->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Shells, ShellLoadTest,
-                          testing::Values (ShellCase { "Kavrino.vst3", true, 0 },
-                                           ShellCase { "KavrinoFX.vst3", false, 2 }));
+                          testing::Values (ShellCase{ "Kavrino.vst3", true, 0 },
+                                           ShellCase{ "KavrinoFX.vst3", false, 2 }));
+
+// The host renders whole blocks and hands back the output channels.
+TEST (ShellTestHostRender, GivesTheRequestedBlocks)
+{
+    ShellTestHost host;
+    ASSERT_NE (host.stage ("Render Check"), juce::File()) << host.getLastError();
+    ASSERT_TRUE (host.load (48000.0, 256)) << host.getLastError();
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 600);
+    const auto output = host.render (3, midi);
+
+    ASSERT_EQ (output.getNumChannels(), 2);
+    ASSERT_EQ (output.getNumSamples(), 3 * 256);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (output.getSample (ch, i)));
+}

@@ -1,0 +1,270 @@
+#include "ExportedPluginProcessor.h"
+
+#include "Parameters/AssetsLocation.h"
+#include "Parameters/Identifiers.h"
+#include "ShellIdentity.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <mutex>
+
+namespace
+{
+
+juce::ValueTree readTreeFile (const juce::File& folder, const char* fileName)
+{
+    if (! folder.isDirectory())
+        return {};
+
+    if (auto xml = juce::parseXML (folder.getChildFile (fileName)))
+        return juce::ValueTree::fromXml (*xml);
+
+    return {};
+}
+
+juce::ValueTree findFirstPreset (const juce::ValueTree& instrument)
+{
+    auto container = instrument.getChildWithName (IDs::PRESETS);
+    if (! container.isValid())
+        container = instrument.getChildWithName (IDs::Presets);
+
+    if (container.isValid() && container.getNumChildren() > 0)
+        return container.getChild (0);
+
+    for (const auto& child : instrument)
+        if (child.hasType (IDs::PRESET) || child.hasType (IDs::FX_PRESET))
+            return child;
+
+    return {};
+}
+
+//==============================================================================
+// The GUI assets folder as the shell sees it.
+
+bool holdsDefaultAssets (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return false;
+
+    for (const auto* image : { "default_knob.png", "default_vumeter.png" })
+        if (folder.getChildFile (image).existsAsFile() || folder.getChildFile ("Images").getChildFile (image).existsAsFile())
+            return true;
+
+    return folder.getChildFile ("Backgrounds").isDirectory();
+}
+
+juce::File assetsFolderAround (const juce::File& folder)
+{
+    for (const auto& candidate : { folder.getChildFile ("Assets"),
+                                   folder.getChildFile ("Resources").getChildFile ("Assets"),
+                                   folder.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("Assets") })
+        if (holdsDefaultAssets (candidate))
+            return candidate;
+
+    return {};
+}
+
+} // namespace
+
+juce::File ExportedPluginProcessor::searchGuiAssetsFolder()
+{
+    // Upwards from the module that holds this code: in a plug-in, the shell's own module file.
+    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    for (int level = 0; level < 8 && folder.exists(); ++level)
+    {
+        if (auto found = assetsFolderAround (folder); found != juce::File())
+            return found;
+
+        const auto parent = folder.getParentDirectory();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+
+    const auto hostFolder = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getParentDirectory();
+    if (auto found = assetsFolderAround (hostFolder); found != juce::File())
+        return found;
+
+    const auto userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto kavrino = userData.getChildFile ("Kavrino");
+    const auto older = userData.getChildFile ("Halvorquinte").getChildFile ("Kavrino");
+
+    for (const auto& candidate : { kavrino.getChildFile ("Assets"), kavrino.getChildFile ("GuiAssets"),
+                                   older.getChildFile ("Assets"), kavrino.getChildFile ("Resources").getChildFile ("Assets"),
+                                   older.getChildFile ("Resources").getChildFile ("Assets") })
+        if (candidate.isDirectory())
+            return candidate;
+
+    return kavrino.getChildFile ("Assets");
+}
+
+namespace
+{
+juce::String storedFileName (const juce::String& storedPath)
+{
+    // Stored paths may come from Windows: the name is what follows the last separator of either kind.
+    return storedPath.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
+}
+} // namespace
+
+//==============================================================================
+void ExportedPluginProcessor::installGuiAssetsFolderSearch()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { setGuiAssetsFolderProvider (&ExportedPluginProcessor::searchGuiAssetsFolder); });
+}
+
+juce::File resolveAssetFile (const juce::String& storedPath)
+{
+    if (storedPath.isEmpty())
+        return {};
+
+    const auto fileName = storedFileName (storedPath);
+    const auto assets = getGuiAssetsFolder();
+
+    if (assets.isDirectory())
+    {
+        if (! juce::File::isAbsolutePath (storedPath))
+            if (auto relative = assets.getChildFile (storedPath.replaceCharacter ('\\', '/')); relative.existsAsFile())
+                return relative;
+
+        if (fileName.isNotEmpty())
+            if (auto child = assets.getChildFile (fileName); child.existsAsFile())
+                return child;
+
+        if (auto found = findFileRecursively (assets, fileName); found.existsAsFile())
+            return found;
+    }
+
+    const auto userAssets = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                .getChildFile ("Halvorquinte")
+                                .getChildFile ("Kavrino")
+                                .getChildFile ("Assets");
+
+    if (auto found = findFileRecursively (userAssets, fileName); found.existsAsFile())
+        return found;
+
+    if (juce::File::isAbsolutePath (storedPath))
+        if (const juce::File stored (storedPath); stored.existsAsFile())
+            return stored;
+
+    return {};
+}
+
+//==============================================================================
+void ExportedPluginProcessor::loadBundleResources()
+{
+    const auto resources = findResourcesFolder();
+
+    if (auto tree = readTreeFile (resources, guiStateFileName); tree.isValid())
+        guiState = tree;
+
+    if (auto tree = readTreeFile (resources, instrumentStateFileName); tree.isValid())
+        instrumentState = tree;
+
+    if (! instrumentState.isValid())
+        return;
+
+    const auto preset = findFirstPreset (instrumentState);
+    if (! preset.isValid())
+        return;
+
+    envelopeAttack = (float) preset.getProperty (IDs::attack, 0.01f);
+    envelopeDecay = (float) preset.getProperty (IDs::decay, 0.1f);
+    envelopeSustain = (float) preset.getProperty (IDs::sustain, 1.0f);
+    envelopeRelease = (float) preset.getProperty (IDs::release, 0.1f);
+    synthMode = (int) preset.getProperty (IDs::synthMode, preset.getProperty (IDs::voiceMode, 1));
+    glideTime = (float) preset.getProperty (IDs::glideTime, preset.getProperty (IDs::glide, 0.0f));
+}
+
+void ExportedPluginProcessor::loadImagesFromState()
+{
+    namedImages.clear();
+
+    if (auto images = guiState.getChildWithName (IDs::IMAGES); images.isValid())
+    {
+        for (const auto& entry : images)
+        {
+            const auto name = entry.getType().toString();
+            const auto data = entry.getProperty (IDs::imageData).toString();
+            if (name.isEmpty() || data.isEmpty())
+                continue;
+
+            juce::MemoryBlock bytes;
+            if (! bytes.fromBase64Encoding (data) || bytes.isEmpty())
+                continue;
+
+            auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+            if (! image.isValid())
+                continue;
+
+            const float scale = (float) entry.getProperty (IDs::imageScale, 1.0f);
+            addNamedImage (name, image, scale > 0.0f ? scale : 1.0f);
+        }
+    }
+
+    if (guiState.isValid())
+        loadImagePathsBelow (guiState);
+}
+
+void ExportedPluginProcessor::loadImagePathsBelow (const juce::ValueTree& node)
+{
+    loadImagePair (node, IDs::bgImageName, IDs::bgImagePath);
+    loadImagePair (node, IDs::stripImageName, IDs::stripImagePath);
+    loadImagePair (node, IDs::staticImageName, IDs::staticImagePath);
+    loadImagePair (node, IDs::onImageName, IDs::onImagePath);
+    loadImagePair (node, IDs::offImageName, IDs::offImagePath);
+    loadImagePair (node, IDs::faderImageName, IDs::faderImagePath);
+    loadImagePair (node, IDs::drumImageName, IDs::drumImagePath);
+
+    for (const auto& child : node)
+        loadImagePathsBelow (child);
+}
+
+void ExportedPluginProcessor::loadImagePair (const juce::ValueTree& node, const juce::Identifier& nameProperty,
+                                             const juce::Identifier& pathProperty)
+{
+    const auto name = node.getProperty (nameProperty).toString();
+    const auto path = node.getProperty (pathProperty).toString();
+    if (path.isEmpty())
+        return;
+
+    auto file = resolveAssetFile (path);
+    if (! file.existsAsFile())
+        file = findBundleFile (path);
+    if (! file.existsAsFile())
+        return;
+
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    if (! image.isValid())
+        return;
+
+    if (name.isNotEmpty())
+        addNamedImage (name, image, 1.0f);
+
+    addNamedImage (file.getFileNameWithoutExtension(), image, 1.0f);
+}
+
+void ExportedPluginProcessor::addNamedImage (const juce::String& name, const juce::Image& image, float scale)
+{
+    if (name.isEmpty() || ! image.isValid())
+        return;
+
+    auto* entry = namedImages.add (new NamedImage());
+    entry->name = name;
+    entry->image = image;
+    entry->scale = scale > 0.0f ? scale : 1.0f;
+}
+
+juce::File ExportedPluginProcessor::prepareExpansionsFolder()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile (getCompanyName())
+                            .getChildFile (getPluginName())
+                            .getChildFile ("Expansions");
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder;
+}

@@ -1,0 +1,428 @@
+#include "ExportedPluginProcessor.h"
+
+#include "Engine/DadiSynthVoice.h"
+#include "Parameters/Identifiers.h"
+
+#include <cmath>
+
+namespace
+{
+
+bool isPresetType (const juce::ValueTree& tree)
+{
+    const auto type = tree.getType().toString();
+    return type.equalsIgnoreCase (IDs::PRESET.toString()) || type.equalsIgnoreCase (IDs::FX_PRESET.toString());
+}
+
+bool hasTypeIgnoringCase (const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    return tree.getType().toString().equalsIgnoreCase (type.toString());
+}
+
+juce::ValueTree childOfTypeIgnoringCase (const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    for (const auto& child : tree)
+        if (hasTypeIgnoringCase (child, type))
+            return child;
+
+    return {};
+}
+
+/** The built-in preset container of an instrument tree: "PRESETS", else "Presets". */
+juce::ValueTree presetContainer (const juce::ValueTree& instrument)
+{
+    auto container = instrument.getChildWithName (IDs::PRESETS);
+    return container.isValid() ? container : instrument.getChildWithName (IDs::Presets);
+}
+
+float readFloat (const juce::ValueTree& node, const juce::Identifier& id, float fallback)
+{
+    return node.hasProperty (id) ? (float) node.getProperty (id) : fallback;
+}
+
+int roundToInt (float value) noexcept { return (int) std::nearbyint (value); } // ties to even
+
+int roundClamp (float value, int low, int high) noexcept { return juce::jlimit (low, high, roundToInt (value)); }
+
+float fractionOrPercent (float value) noexcept { return juce::jlimit (0.0f, 1.0f, value > 1.0f ? value * 0.01f : value); }
+
+float phaseValue (float value) noexcept { return juce::jlimit (0.0f, 1.0f, value > 1.0f ? value / 360.0f : value); }
+
+float panValue (float value) noexcept { return juce::jlimit (-1.0f, 1.0f, std::abs (value) > 1.0f ? value * 0.01f : value); }
+
+// The stored octave value is the 0-based choice the authoring program writes: 0..3 → 1..4 octaves.
+int octaveCount (float stored) noexcept { return roundClamp (stored, 0, 3) + 1; }
+
+juce::StringArray laneTokens (const juce::ValueTree& preset, const juce::Identifier& property)
+{
+    const auto text = preset.getProperty (property).toString();
+    if (text.isEmpty())
+        return {};
+
+    juce::StringArray tokens;
+    tokens.addTokens (text, ",", "\"");
+    return tokens;
+}
+
+struct OscillatorRecord
+{
+    int waveform;
+    float level, detune, pulseWidth, pan, phase;
+    int unisonVoices;
+    float spread;
+};
+
+struct LfoRecord
+{
+    int shape;
+    float rate, depth;
+    int routing;
+};
+
+constexpr int unisonTable[] = { 1, 2, 3, 4, 8 };
+constexpr float gateTable[] = { 0.25f, 0.5f, 0.75f, 0.9f, 1.0f };
+constexpr int stepTable[] = { 1, 2, 4, 8, 16, 32, 64, 128 };
+} // namespace
+
+//==============================================================================
+int ExportedPluginProcessor::unisonVoiceCount (float value) noexcept
+{
+    return unisonTable[roundClamp (value, 0, 4)];
+}
+
+void ExportedPluginProcessor::readStepLane (const juce::ValueTree& preset, const juce::Identifier& property,
+                                            std::array<std::atomic<float>, laneLength>& lane, int count,
+                                            float defaultValue)
+{
+    const auto tokens = laneTokens (preset, property);
+    const int n = juce::jlimit (0, laneLength, count);
+
+    for (int i = 0; i < n; ++i)
+        lane[(size_t) i] = i < tokens.size() ? tokens[i].getFloatValue() : defaultValue;
+}
+
+juce::ValueTree ExportedPluginProcessor::resolvePresetTree (const juce::ValueTree& tree) const
+{
+    if (! tree.isValid())
+        return {};
+
+    if (isPresetType (tree))
+        return tree;
+
+    if (hasTypeIgnoringCase (tree, IDs::INSTRUMENT))
+    {
+        auto container = childOfTypeIgnoringCase (tree, IDs::PRESETS);
+        if (container.isValid() && container.getNumChildren() > 0)
+            return container.getChild (0);
+
+        for (const auto& child : tree)
+            if (isPresetType (child))
+                return child;
+
+        return tree;
+    }
+
+    if (hasTypeIgnoringCase (tree, IDs::KAVRINO_STATE))
+    {
+        const auto instrument = childOfTypeIgnoringCase (tree, IDs::INSTRUMENT);
+        return instrument.isValid() ? resolvePresetTree (instrument) : tree;
+    }
+
+    return tree;
+}
+
+juce::ValueTree ExportedPluginProcessor::getPresetTree (int index) const
+{
+    if (! instrumentState.isValid())
+        return {};
+
+    if (const auto container = presetContainer (instrumentState);
+        container.isValid() && index >= 0 && index < container.getNumChildren())
+        return container.getChild (index);
+
+    if (index < 0)
+        return {};
+
+    int found = 0;
+    for (const auto& child : instrumentState)
+        if (isPresetType (child) && found++ == index)
+            return child;
+
+    return {};
+}
+
+bool ExportedPluginProcessor::applyPreset (const juce::ValueTree& tree, int index, const juce::String& source,
+                                           int expansionIndex, int expansionPresetIndex, const juce::File& sourceFile)
+{
+    const auto preset = resolvePresetTree (tree);
+    if (! preset.isValid())
+        return false;
+
+    workingPreset = preset.createCopy();
+
+    if (source.isNotEmpty())
+        workingPreset.setProperty (IDs::presetSource, source, nullptr);
+
+    if (expansionIndex >= 0)
+        workingPreset.setProperty (IDs::presetExpansionIndex, expansionIndex, nullptr);
+    else
+        workingPreset.removeProperty (IDs::presetExpansionIndex, nullptr);
+
+    if (expansionPresetIndex >= 0)
+        workingPreset.setProperty (IDs::presetExpansionPresetIndex, expansionPresetIndex, nullptr);
+    else
+        workingPreset.removeProperty (IDs::presetExpansionPresetIndex, nullptr);
+
+    if (sourceFile.existsAsFile())
+        workingPreset.setProperty (IDs::presetSourceFile, sourceFile.getFullPathName(), nullptr);
+    else
+        workingPreset.removeProperty (IDs::presetSourceFile, nullptr);
+
+    ++stateChangeCounter;
+
+    envelopeAttack = readFloat (workingPreset, IDs::attack, 0.01f);
+    envelopeDecay = readFloat (workingPreset, IDs::decay, 0.1f);
+    envelopeSustain = readFloat (workingPreset, IDs::sustain, 1.0f);
+    envelopeRelease = readFloat (workingPreset, IDs::release, 0.1f);
+    synthMode = (int) workingPreset.getProperty (IDs::synthMode, workingPreset.getProperty (IDs::voiceMode, 1));
+    glideTime = (float) workingPreset.getProperty (IDs::glideTime, workingPreset.getProperty (IDs::glide, 0.0f));
+
+    // A caller that already suspended processing keeps it suspended.
+    const bool wasSuspended = isSuspended();
+    if (! wasSuspended)
+        suspendProcessing (true);
+
+    resetMonoNoteStack(); // the block's mono path owns it while processing runs
+    loadSamplesForPreset (workingPreset);
+    ensureSynthSound (workingPreset);
+    applySynthAndArpSettings (workingPreset);
+
+    if (! wasSuspended)
+        suspendProcessing (false);
+
+    currentPresetIndex = index;
+    sendChangeMessage();
+    return true;
+}
+
+void ExportedPluginProcessor::resetMonoNoteStack()
+{
+    monoHeldNotes.clear();
+    monoHeldNotes.reserve (128); // the audio thread appends without allocating
+    monoCurrentNote = -1;
+    monoLastChannel = 1;
+    monoPhraseStartNote = -1;
+}
+
+void ExportedPluginProcessor::ensureSynthSound (const juce::ValueTree& preset)
+{
+    {
+        const juce::ScopedLock lock (synthesiser.getLock());
+        for (int i = 0; i < synthesiser.getNumSounds(); ++i)
+            if (dynamic_cast<DadiSynthSound*> (synthesiser.getSound (i).get()) != nullptr)
+                return;
+    }
+
+    if (presetWantsOscillatorSynth (preset))
+        synthesiser.addSound (new DadiSynthSound());
+}
+
+void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& preset)
+{
+    workingPresetWantsSynth = presetWantsOscillatorSynth (workingPreset);
+
+    // Preset-level values.
+    const int waveform = roundClamp (readFloat (preset, IDs::synthWaveform, 0.0f), 0, 3);
+    const float pulseWidth = fractionOrPercent (readFloat (preset, IDs::synthPulseWidth, 0.5f));
+    const float detune = readFloat (preset, IDs::synthDetune, 0.0f);
+    const float unisonStored = readFloat (preset, IDs::synthUnison, 0.0f);
+    const int unisonVoices = unisonVoiceCount (unisonStored);
+    const float spread = fractionOrPercent (readFloat (preset, IDs::synthSpread, 0.0f));
+    const float phase = phaseValue (readFloat (preset, IDs::synthPhase, 0.0f));
+    const float pan = panValue (readFloat (preset, IDs::synthPan, 0.0f));
+    const int lfoShape = roundClamp (readFloat (preset, IDs::lfoType, 0.0f), 0, 7);
+    const float lfoRate = readFloat (preset, IDs::lfoRate, 1.0f);
+    const float lfoDepth = fractionOrPercent (readFloat (preset, IDs::lfoDepth, 0.0f));
+    const int lfoRouting = roundClamp (readFloat (preset, IDs::lfoRouting, 0.0f), 0, 7);
+
+    const float attack = readFloat (preset, IDs::attack, envelopeAttack.load());
+    const float decay = readFloat (preset, IDs::decay, envelopeDecay.load());
+    const float sustain = readFloat (preset, IDs::sustain, envelopeSustain.load());
+    const float release = readFloat (preset, IDs::release, envelopeRelease.load());
+    envelopeAttack = attack;
+    envelopeDecay = decay;
+    envelopeSustain = sustain;
+    envelopeRelease = release;
+
+    const int filterType = roundClamp (readFloat (preset, IDs::filterType, 0.0f), 0, 2);
+    const float filterCutoff = juce::jlimit (20.0f, 20000.0f, readFloat (preset, IDs::filterCutoff, 20000.0f));
+    const int filterSlope = roundClamp (readFloat (preset, IDs::filterSlope, 0.0f), 0, 3);
+    const float drive = fractionOrPercent (readFloat (preset, IDs::drive, 0.0f));
+    const float gainDb = readFloat (preset, IDs::gain, 0.0f);
+    const float gain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
+
+    const int mode = roundClamp (readFloat (preset, IDs::synthMode, (float) synthMode.load()), 0, 2);
+    const float glide = readFloat (preset, IDs::glideTime, glideTime.load());
+    synthMode = mode;
+    glideTime = glide;
+
+    bool arpActive = (bool) preset.getProperty (IDs::arpEnabled, false);
+    int arpModeValue = roundClamp (readFloat (preset, IDs::arpMode, 0.0f), 0, 4);
+    float arpSpeed = readFloat (preset, IDs::arpSpeed, 1.0f);
+    float octavesStored = readFloat (preset, IDs::arpOctaves, 1.0f);
+
+    // Layer walk: oscillators, modulation and a layer's own arpeggiator.
+    std::vector<OscillatorRecord> oscillators;
+    std::vector<LfoRecord> lfos;
+
+    for (const auto& layer : preset)
+    {
+        if (! layer.hasType (IDs::LAYER))
+            continue;
+
+        const float level = fractionOrPercent (readFloat (layer, IDs::layerGain, 1.0f));
+        const float layerPan = readFloat (layer, IDs::layerPan, 0.0f);
+
+        for (const auto& module : layer)
+        {
+            if (module.hasType (IDs::OSC))
+            {
+                if (! (bool) module.getProperty (IDs::synthEnabled, false))
+                    continue;
+
+                OscillatorRecord osc;
+                osc.waveform = roundClamp (readFloat (module, IDs::synthWaveform, (float) waveform), 0, 3);
+                osc.level = level;
+                osc.detune = readFloat (module, IDs::synthDetune, detune);
+                osc.pulseWidth = fractionOrPercent (readFloat (module, IDs::synthPulseWidth, pulseWidth));
+                osc.phase = phaseValue (readFloat (module, IDs::synthPhase, phase));
+                osc.unisonVoices = module.hasProperty (IDs::synthUnison)
+                                     ? unisonVoiceCount ((float) module.getProperty (IDs::synthUnison))
+                                     : juce::jlimit (0, 4, (int) unisonStored);
+                osc.spread = fractionOrPercent (readFloat (module, IDs::synthSpread, spread));
+                osc.pan = panValue (readFloat (module, IDs::synthPan, layerPan));
+                oscillators.push_back (osc);
+            }
+            else if (module.hasType (IDs::LFO))
+            {
+                lfos.push_back ({ roundClamp (readFloat (module, IDs::lfoType, (float) lfoShape), 0, 7),
+                                  readFloat (module, IDs::lfoRate, lfoRate),
+                                  fractionOrPercent (readFloat (module, IDs::lfoDepth, lfoDepth)),
+                                  roundClamp (readFloat (module, IDs::lfoRouting, (float) lfoRouting), 0, 7) });
+            }
+            else if (module.hasType (IDs::ARP))
+            {
+                arpActive = true;
+                arpModeValue = roundClamp (readFloat (module, IDs::arpMode, (float) arpModeValue), 0, 4);
+                arpSpeed = readFloat (module, IDs::arpSpeed, arpSpeed);
+                octavesStored = readFloat (module, IDs::arpOctaves, octavesStored);
+            }
+        }
+    }
+
+    // Rhythm values, which a layer's arpeggiator overrides.
+    float gateIndex = readFloat (preset, IDs::arpGate, 2.0f);
+    float swing = readFloat (preset, IDs::arpSwing, 0.0f);
+    int steps = roundClamp (readFloat (preset, IDs::arpSteps, 3.0f), 1, 32);
+    int pattern = roundToInt (readFloat (preset, IDs::arpPattern, 0.0f));
+
+    for (const auto& layer : preset)
+    {
+        if (! layer.hasType (IDs::LAYER))
+            continue;
+
+        for (const auto& module : layer)
+        {
+            if (! module.hasType (IDs::ARP))
+                continue;
+
+            gateIndex = readFloat (module, IDs::arpGate, gateIndex);
+            swing = readFloat (module, IDs::arpSwing, swing);
+            steps = roundToInt (readFloat (module, IDs::arpSteps, (float) steps));
+            pattern = roundToInt (readFloat (module, IDs::arpPattern, (float) pattern));
+        }
+    }
+
+    arpEnabled = arpActive;
+    arpMode = arpModeValue;
+    arpRate = juce::jmax (arpSpeed, 0.001f);
+    arpOctaves = octaveCount (octavesStored);
+    arpGate = gateTable[roundClamp (gateIndex, 0, 4)];
+    arpSwing = swing * 0.1f;
+    arpSteps = stepTable[juce::jlimit (0, 7, steps)];
+    arpPattern = pattern;
+    arpRateSyncMode = roundToInt (readFloat (preset, IDs::arpRateSyncMode, 0.0f));
+    arpRateSyncDivision = roundToInt (readFloat (preset, IDs::arpRateSyncDiv, 3.0f));
+
+    // Step lanes.
+    for (int i = 0; i < laneLength; ++i)
+        arpStepPitches[(size_t) i] = readFloat (preset, juce::Identifier ("arpStep" + juce::String (i)), 0.0f);
+
+    const auto pitchTokens = laneTokens (preset, IDs::arpPitch_steps);
+    for (int i = 0; i < juce::jmin (laneLength, pitchTokens.size()); ++i)
+        arpStepPitches[(size_t) i] = (2.0f * pitchTokens[i].getFloatValue() - 1.0f) * 24.0f;
+
+    readStepLane (preset, IDs::arpVel_steps, arpStepVelocities, laneLength, 0.8f);
+    readStepLane (preset, IDs::arpStepGate_steps, arpStepGates, laneLength, 1.0f);
+    readStepLane (preset, IDs::arpProb_steps, arpStepProbabilities, laneLength, 1.0f);
+
+    const auto ratchetTokens = laneTokens (preset, IDs::arpRatch_steps);
+    for (int i = 0; i < laneLength; ++i)
+    {
+        const float token = i < ratchetTokens.size() ? ratchetTokens[i].getFloatValue() : 0.0f;
+        arpStepRatchets[(size_t) i] = token > 0.66f ? 4 : (token > 0.33f ? 2 : 1);
+    }
+
+    // Oscillator voices: their lists are walked while they render, so rewrite them under the
+    // synthesiser's lock (callers also suspend processing).
+    int totalOscillators = 0;
+    for (const auto& osc : oscillators)
+        totalOscillators += juce::jmax (osc.unisonVoices, 1);
+    const float norm = totalOscillators > 0 ? 1.0f / std::sqrt ((float) totalOscillators) : 1.0f;
+
+    const juce::ScopedLock lock (synthesiser.getLock());
+
+    for (int v = 0; v < synthesiser.getNumVoices(); ++v)
+    {
+        auto* voice = dynamic_cast<DadiSynthVoice*> (synthesiser.getVoice (v));
+        if (voice == nullptr)
+            continue;
+
+        voice->clearOscillators();
+
+        if (oscillators.empty())
+        {
+            voice->setWaveform (waveform);
+            voice->setPulseWidth (pulseWidth);
+            voice->setPhase (phase);
+            voice->setDetune (detune);
+            voice->setUnison (unisonVoices, spread);
+        }
+        else
+        {
+            for (const auto& osc : oscillators)
+            {
+                const int n = juce::jmax (osc.unisonVoices, 1);
+                for (int j = 0; j < n; ++j)
+                {
+                    const float offset = n > 1 ? ((float) j / (float) (n - 1) - 0.5f) * 2.0f * osc.spread : 0.0f;
+                    voice->addOscillator (osc.waveform, norm * osc.level, osc.detune + offset * 100.0f, osc.pulseWidth,
+                                          juce::jlimit (-1.0f, 1.0f, osc.pan + offset), osc.phase, -1);
+                }
+            }
+        }
+
+        if (lfos.empty())
+            voice->setModulationSlot (lfoShape, lfoRate, lfoDepth, lfoRouting);
+        else
+            for (const auto& lfo : lfos)
+                voice->pushModulationSlot (lfo.shape, lfo.rate, lfo.depth, lfo.routing, -1);
+
+        voice->setPan (pan);
+        voice->gain = gain;
+        voice->setADSR (attack, decay, sustain, release);
+        voice->setFilter (filterType, filterCutoff, filterSlope);
+        voice->setDrive (drive);
+        voice->setPlayMode (mode, glide);
+    }
+}

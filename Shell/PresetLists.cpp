@@ -1,0 +1,169 @@
+#include "PresetLists.h"
+
+#include "Parameters/Identifiers.h"
+
+namespace
+{
+constexpr int maxFoldersSearched = 7;
+} // namespace
+
+namespace PresetSelection
+{
+int builtInId (int presetIndex) { return builtInBase + presetIndex; }
+
+int expansionId (int expansionIndex, int presetIndex)
+{
+    return expansionBase + presetsPerExpansion * expansionIndex + presetIndex;
+}
+
+int userFileId (int fileIndex) { return userFileBase + fileIndex; }
+
+Target decode (int selectionId)
+{
+    Target target;
+
+    if (selectionId == placeholderId)
+    {
+        target.kind = Kind::placeholder;
+    }
+    else if (selectionId >= userFileBase)
+    {
+        target.kind = Kind::userFile;
+        target.index = selectionId - userFileBase;
+    }
+    else if (selectionId >= expansionBase)
+    {
+        target.kind = Kind::expansion;
+        target.expansionIndex = (selectionId - expansionBase) / presetsPerExpansion;
+        target.expansionPresetIndex = (selectionId - expansionBase) % presetsPerExpansion;
+    }
+    else if (selectionId >= builtInBase)
+    {
+        target.kind = Kind::builtIn;
+        target.index = selectionId - builtInBase;
+    }
+
+    return target;
+}
+
+int currentId (const juce::ValueTree& activePreset, int currentPresetIndex)
+{
+    if (activePreset.isValid() && activePreset.getProperty (IDs::presetSource).toString() == "EXPANSION")
+    {
+        const int expansion = activePreset.getProperty (IDs::presetExpansionIndex, -1);
+        const int preset = activePreset.getProperty (IDs::presetExpansionPresetIndex, -1);
+
+        if (expansion >= 0 && preset >= 0)
+            return expansionId (expansion, preset);
+    }
+
+    if (currentPresetIndex >= 0)
+        return builtInId (currentPresetIndex);
+
+    return 0;
+}
+
+int navigationTarget (int currentPresetIndex, int step, int numPresets)
+{
+    if (numPresets <= 0)
+        return -1;
+
+    auto target = (currentPresetIndex < 0 ? step : currentPresetIndex + step) % numPresets;
+
+    if (target < 0)
+        target += numPresets;
+
+    return target;
+}
+} // namespace PresetSelection
+
+//==============================================================================
+juce::File findPresetsFolder (const juce::String& companyName, const juce::String& pluginName)
+{
+    // In a plug-in this is the module itself, not the host.
+    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return findPresetsFolder (companyName, pluginName, module.getParentDirectory());
+}
+
+juce::File findPresetsFolder (const juce::String& companyName, const juce::String& pluginName,
+                              const juce::File& moduleFolder)
+{
+    auto folder = moduleFolder;
+
+    for (int i = 0; i < maxFoldersSearched && folder != juce::File(); ++i)
+    {
+        const auto parent = folder.getParentDirectory();
+
+        if (parent == folder) // the file system root is never searched
+            break;
+
+        for (const auto* relative : { "Presets", "Assets/Presets" })
+        {
+            const auto candidate = folder.getChildFile (relative);
+
+            if (candidate.isDirectory())
+                return candidate;
+        }
+
+        folder = parent;
+    }
+
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    auto candidate = documents.getChildFile (companyName);
+
+    if (pluginName.isNotEmpty())
+        candidate = candidate.getChildFile (pluginName);
+
+    candidate = candidate.getChildFile ("Presets");
+
+    if (candidate.exists())
+        return candidate;
+
+    const auto shared = documents.getChildFile ("Kavrino").getChildFile ("Presets");
+
+    if (shared.exists())
+        return shared;
+
+    // When this fails the path is still returned; listing it simply finds nothing.
+    candidate.createDirectory();
+    return candidate;
+}
+
+juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder)
+{
+    if (! presetsFolder.isDirectory())
+        return {};
+
+    auto files = presetsFolder.findChildFiles (juce::File::findFiles, true, "*.preset");
+
+    for (const auto& file : presetsFolder.findChildFiles (juce::File::findFiles, true, "*.xml"))
+        if (! files.contains (file) && ! file.getFileName().equalsIgnoreCase ("expansion.xml"))
+            files.add (file);
+
+    return files;
+}
+
+juce::String presetFileDisplayName (const juce::ValueTree& resolvedPreset, const juce::File& file)
+{
+    auto name = resolvedPreset.isValid() && resolvedPreset.hasProperty (IDs::presetName)
+                    ? resolvedPreset.getProperty (IDs::presetName).toString()
+                    : file.getFileNameWithoutExtension();
+
+    name = name.trim();
+
+    if (name.isEmpty())
+        name = "Preset";
+
+    if (! resolvedPreset.isValid())
+        return name;
+
+    if ((bool) resolvedPreset.getProperty (IDs::presetFavorite, false))
+        name = "* " + name;
+
+    const auto rating = juce::jmin (5, (int) resolvedPreset.getProperty (IDs::presetRating, 0));
+
+    if (rating > 0)
+        name << " (" << rating << "/5)";
+
+    return name;
+}

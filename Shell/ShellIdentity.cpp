@@ -1,0 +1,276 @@
+#include "ShellIdentity.h"
+
+#include <fstream>
+#include <iterator>
+
+#if JUCE_WINDOWS
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace
+{
+const char* const defaultPluginName = "Kavrino";
+const char* const defaultCompanyName = "Quenlark";
+const char* const metadataFileName = "ExportMetadata.json";
+
+// Any function of this module will do; its address tells dladdr which file holds the code.
+void moduleAnchor() {}
+
+std::string cachedValue (const char* key, const char* fallback)
+{
+    auto value = readMetadataKey (key);
+    return value.empty() ? std::string (fallback) : value;
+}
+} // namespace
+
+//==============================================================================
+BundlePlatform getCurrentBundlePlatform() noexcept
+{
+#if JUCE_WINDOWS
+    return BundlePlatform::Windows;
+#elif JUCE_MAC
+    return BundlePlatform::MacOS;
+#else
+    return BundlePlatform::Linux;
+#endif
+}
+
+std::string getShellModulePath()
+{
+#if JUCE_WINDOWS
+    HMODULE handle = nullptr;
+    if (! GetModuleHandleExA (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCSTR> (&moduleAnchor), &handle))
+        return {};
+
+    char buffer[MAX_PATH] = {};
+    const auto length = GetModuleFileNameA (handle, buffer, MAX_PATH);
+
+    // A full buffer means a cut-off path, which would point somewhere else.
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+
+    return std::string (buffer, length);
+#else
+    Dl_info info{};
+    if (dladdr (reinterpret_cast<const void*> (&moduleAnchor), &info) == 0 || info.dli_fname == nullptr ||
+        *info.dli_fname == 0)
+        return {};
+
+    const juce::String path (juce::CharPointer_UTF8 (info.dli_fname));
+    if (juce::File::isAbsolutePath (path))
+        return path.toStdString();
+
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName().toStdString();
+#endif
+}
+
+//==============================================================================
+std::string findExportMetadataFile (const std::string& modulePath, BundlePlatform platform)
+{
+    const std::string separator = platform == BundlePlatform::Windows ? "\\" : "/";
+    const auto marker = separator + "Contents" + separator;
+
+    const auto position = modulePath.rfind (marker);
+    if (position == std::string::npos)
+        return {};
+
+    return modulePath.substr (0, position) + marker + "Resources" + separator + metadataFileName;
+}
+
+std::string findExportMetadataFile()
+{
+    const auto modulePath = getShellModulePath();
+    if (modulePath.empty())
+        return {};
+
+    return findExportMetadataFile (modulePath, getCurrentBundlePlatform());
+}
+
+std::string readMetadataKeyInFile (const std::string& metadataPath, const std::string& key)
+{
+    if (metadataPath.empty())
+        return {};
+
+    std::ifstream stream (metadataPath, std::ios::binary);
+    if (! stream)
+        return {};
+
+    const std::string text ((std::istreambuf_iterator<char> (stream)), std::istreambuf_iterator<char>());
+
+    // A plain scan, not a JSON parse: the value is the next quoted text after the key's colon.
+    const auto quotedKey = "\"" + key + "\"";
+    const auto keyPosition = text.find (quotedKey);
+    if (keyPosition == std::string::npos)
+        return {};
+
+    const auto colon = text.find (':', keyPosition + quotedKey.size());
+    if (colon == std::string::npos)
+        return {};
+
+    const auto open = text.find ('"', colon + 1);
+    if (open == std::string::npos)
+        return {};
+
+    const auto close = text.find ('"', open + 1);
+    if (close == std::string::npos)
+        return {};
+
+    return text.substr (open + 1, close - open - 1);
+}
+
+std::string readMetadataKey (const std::string& key)
+{
+    return readMetadataKeyInFile (findExportMetadataFile(), key);
+}
+
+const char* getCachedPluginName()
+{
+    // Function-local statics are initialised once, and a second caller waits for the first.
+    static const std::string name = cachedValue ("pluginName", defaultPluginName);
+    return name.c_str();
+}
+
+const char* getCachedCompanyName()
+{
+    static const std::string name = cachedValue ("companyName", defaultCompanyName);
+    return name.c_str();
+}
+
+//==============================================================================
+juce::File findResourcesFolder (const juce::File& moduleFile)
+{
+    if (moduleFile == juce::File())
+        return {};
+
+    const auto parent = moduleFile.getParentDirectory();
+    const auto grandParent = parent.getParentDirectory();
+
+    juce::Array<juce::File> candidates{
+        moduleFile.getChildFile ("Contents").getChildFile ("Resources"),
+        parent.getChildFile ("Resources"),
+        grandParent.getChildFile ("Resources"),
+        grandParent.getParentDirectory().getChildFile ("Contents").getChildFile ("Resources"),
+    };
+
+    auto current = moduleFile;
+    for (int level = 0; level < 8 && current.exists(); ++level)
+    {
+        candidates.add (current.getChildFile ("Contents").getChildFile ("Resources"));
+        candidates.add (current.getChildFile ("Resources"));
+        current = current.getParentDirectory();
+    }
+
+    for (const auto& candidate : candidates)
+        if (candidate.isDirectory())
+            return candidate;
+
+    return {};
+}
+
+namespace
+{
+juce::SpinLock resourcesOverrideLock;
+juce::File resourcesOverride;
+} // namespace
+
+void setResourcesFolderOverrideForTesting (const juce::File& folder)
+{
+    const juce::SpinLock::ScopedLockType lock (resourcesOverrideLock);
+    resourcesOverride = folder;
+}
+
+juce::File findResourcesFolder()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (resourcesOverrideLock);
+        if (resourcesOverride != juce::File())
+            return resourcesOverride.isDirectory() ? resourcesOverride : juce::File();
+    }
+
+    const auto modulePath = getShellModulePath();
+    if (modulePath.empty())
+        return {};
+
+    return findResourcesFolder (juce::File (juce::String (juce::CharPointer_UTF8 (modulePath.c_str()))));
+}
+
+juce::File findBundleFile (const juce::String& storedPath, const juce::File& resourcesFolder)
+{
+    if (storedPath.isEmpty() || ! resourcesFolder.isDirectory())
+        return {};
+
+    // Paths stored on either system: only the file name is looked for, never the path itself,
+    // so nothing outside the bundle is picked up.
+    const auto name =
+        storedPath.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
+    if (name.isEmpty() || name == "." || name == "..")
+        return {};
+
+    for (const auto& candidate :
+         { resourcesFolder.getChildFile (name), resourcesFolder.getChildFile ("Assets").getChildFile (name),
+           resourcesFolder.getChildFile ("Samples").getChildFile (name) })
+        if (candidate.existsAsFile())
+            return candidate;
+
+    return findFileRecursively (resourcesFolder, name);
+}
+
+juce::File findFileRecursively (const juce::File& folder, const juce::String& fileName)
+{
+    if (fileName.isEmpty() || ! folder.isDirectory())
+        return {};
+
+    // Names are compared, not used as wildcards, so "*" or ";" in a name matches only itself;
+    // a symbolic link back up the tree is not followed round.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
+                                                            juce::File::FollowSymlinks::noCycles))
+        if (entry.getFile().getFileName() == fileName)
+            return entry.getFile();
+
+    return {};
+}
+
+juce::File findBundleFile (const juce::String& storedPath)
+{
+    if (storedPath.isEmpty())
+        return {};
+
+    return findBundleFile (storedPath, findResourcesFolder());
+}
+
+juce::String readExportMetadata (const juce::File& resourcesFolder, const juce::String& key)
+{
+    if (key.isEmpty() || ! resourcesFolder.isDirectory())
+        return {};
+
+    const auto file = resourcesFolder.getChildFile (metadataFileName);
+    if (! file.existsAsFile())
+        return {};
+
+    const auto parsed = juce::JSON::parse (file);
+    if (! parsed.isObject())
+        return {};
+
+    return parsed.getProperty (juce::Identifier (key), {}).toString();
+}
+
+juce::String readExportMetadata (const juce::String& key)
+{
+    return readExportMetadata (findResourcesFolder(), key);
+}
+
+juce::String getPluginName()
+{
+    const auto name = readExportMetadata ("pluginName");
+    return name.isEmpty() ? juce::String (defaultPluginName) : name;
+}
+
+juce::String getCompanyName()
+{
+    const auto name = readExportMetadata ("companyName");
+    return name.isEmpty() ? juce::String (defaultCompanyName) : name;
+}

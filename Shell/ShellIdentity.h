@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+/**
+    Where the shell's bundle lies and who the plug-in is.
+
+    The module finds its bundle from its own file; everything that makes one exported plug-in
+    differ from another is read from side files in the bundle's resources folder.
+*/
+
+/** The metadata file's path derived from the module's path, or an empty string. */
+std::string findExportMetadataFile();
+
+/** The plain-text value of a key of the metadata file, or an empty string. */
+std::string readMetadataKey (const std::string& key);
+
+/** The host-facing identity, read once per process (defaults "Kavrino" and "Quenlark"). */
+const char* getCachedPluginName();
+const char* getCachedCompanyName();
+
+/** The first existing resources folder around the module, or an empty File. */
+juce::File findResourcesFolder();
+
+/** Makes findResourcesFolder return this folder in place of the one around the module, so tests
+    can point a processor at side files of their own; an empty File removes the override. */
+void setResourcesFolderOverrideForTesting (const juce::File& folder);
+
+/** A file of the stored path's file name inside the resources folder, or an empty File. */
+juce::File findBundleFile (const juce::String& storedPath);
+
+/** A member of the JSON metadata as a string, read on every call; empty when absent. */
+juce::String readExportMetadata (const juce::String& key);
+
+/** The metadata's plug-in and company names, or the defaults. */
+juce::String getPluginName();
+juce::String getCompanyName();
+
+//==============================================================================
+// The same operations on a given module path or resources folder, so that every bundle
+// layout can be checked on synthetic paths. The functions above call these with the
+// running module and the platform it was built for.
+
+/** The bundle layouts the module path can follow. */
+enum class BundlePlatform
+{
+    Linux,   // N.vst3/Contents/x86_64-linux/N.so
+    Windows, // N.vst3\Contents\x86_64-win\N.vst3
+    MacOS    // N.vst3/Contents/MacOS/N
+};
+
+/** The layout of the platform this module was built for. */
+BundlePlatform getCurrentBundlePlatform() noexcept;
+
+/** The full path of the module holding this code (found with dladdr on Linux), or empty. */
+std::string getShellModulePath();
+
+/** The metadata path for a module path in the given layout, or an empty string. */
+std::string findExportMetadataFile (const std::string& modulePath, BundlePlatform platform);
+
+/** The plain-text value of a key in the given metadata file, or an empty string. */
+std::string readMetadataKeyInFile (const std::string& metadataPath, const std::string& key);
+
+/** The first existing resources folder around the given module file, or an empty File. */
+juce::File findResourcesFolder (const juce::File& moduleFile);
+
+/** A file of the stored path's file name inside the given resources folder, or an empty File. */
+juce::File findBundleFile (const juce::String& storedPath, const juce::File& resourcesFolder);
+
+/** The first file below a folder whose name equals the given name exactly, or an empty File. */
+juce::File findFileRecursively (const juce::File& folder, const juce::String& fileName);
+
+/** A member of the JSON metadata in the given resources folder as a string, or empty. */
+juce::String readExportMetadata (const juce::File& resourcesFolder, const juce::String& key);

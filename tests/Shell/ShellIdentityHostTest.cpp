@@ -1,0 +1,193 @@
+#include "ShellTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const processorId = "ABCDEF019182FAEB516C726B4B767278";
+const char* const controllerId = "ABCDEF011234ABCD516C726B4B767278";
+
+ShellTestHost::SideFile metadata (const juce::String& json)
+{
+    return ShellTestHost::SideFile::text ("ExportMetadata.json", json);
+}
+
+juce::String exportedMetadata (const juce::String& name, const juce::String& company)
+{
+    return "{\n  \"pluginName\": \"" + name + "\",\n  \"companyName\": \"" + company +
+           "\",\n  \"pluginType\": \"instrument\"\n}\n";
+}
+} // namespace
+
+//==============================================================================
+struct IdentityCase
+{
+    const char* label;
+    const char* metadataText; // nullptr: no metadata file at all
+    const char* expectedName;
+    const char* expectedVendor;
+};
+
+class ShellHostIdentity : public testing::TestWithParam<IdentityCase>
+{
+};
+
+// The host sees the name and vendor of the bundle it loads, read by the plain scan.
+TEST_P (ShellHostIdentity, ReportsTheNameAndVendorOfTheBundle)
+{
+    const auto param = GetParam();
+    std::vector<ShellTestHost::SideFile> files;
+    if (param.metadataText != nullptr)
+        files.push_back (metadata (param.metadataText));
+
+    ShellTestHost host;
+    ASSERT_NE (host.stage ("My Synth", files), juce::File()) << host.getLastError();
+    ASSERT_TRUE (host.load()) << host.getLastError();
+
+    EXPECT_EQ (host.getDescription().name, param.expectedName);
+    EXPECT_EQ (host.getDescription().manufacturerName, param.expectedVendor);
+
+    const auto factory = host.readFactoryInfo();
+    EXPECT_EQ (factory.vendor, param.expectedVendor);
+    ASSERT_EQ (factory.classes.size(), 2u);
+    for (const auto& info : factory.classes)
+    {
+        EXPECT_EQ (info.name, param.expectedName);
+        EXPECT_EQ (info.vendor, param.expectedVendor);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Metadata, ShellHostIdentity,
+    testing::Values (
+        IdentityCase{ "Exported",
+                      "{\n  \"pluginName\": \"My Synth\",\n  \"companyName\": \"Acme Audio\",\n"
+                      "  \"pluginType\": \"instrument\"\n}\n",
+                      "My Synth", "Acme Audio" },
+        IdentityCase{ "TypeFirst",
+                      "{\"pluginType\": \"x\", \"pluginName\": \"Bright Keys\", \"companyName\": \"Acme\"}",
+                      "Bright Keys", "Acme" },
+        IdentityCase{ "NoSideFiles", nullptr, "Kavrino", "Quenlark" },
+        IdentityCase{ "EmptyValues", "{\"pluginName\": \"\", \"companyName\": \"\"}", "Kavrino", "Quenlark" },
+        // The plain scan takes the next quoted text after the colon.
+        IdentityCase{ "CompanyIsANumber", "{\"companyName\": 7, \"pluginName\": \"Seven\"}", "Seven",
+                      "pluginName" },
+        // Not JSON, but the scan still finds both values.
+        IdentityCase{ "NotJson", "\"pluginName\" : \"Loose\" \"companyName\" :\"Scan Co\"", "Loose",
+                      "Scan Co" }),
+    [] (const testing::TestParamInfo<IdentityCase>& paramInfo)
+    { return std::string (paramInfo.param.label); });
+
+//==============================================================================
+// The identifiers, categories and versions are fixed in the module, whatever the bundle says.
+TEST (ShellHost, FactoryAndClassInformation)
+{
+    ShellTestHost host;
+    ASSERT_NE (host.stage ("Fixed Ids", { metadata (exportedMetadata ("Fixed Ids", "Acme")) }), juce::File());
+    ASSERT_TRUE (host.load()) << host.getLastError();
+
+    const auto factory = host.readFactoryInfo();
+    EXPECT_EQ (factory.flags, 16);
+    EXPECT_TRUE (factory.url.isEmpty());
+    EXPECT_TRUE (factory.email.isEmpty());
+    ASSERT_EQ (factory.classes.size(), 2u);
+
+    const auto& processor = factory.classes[0];
+    const auto& controller = factory.classes[1];
+    EXPECT_EQ (processor.category, "Audio Module Class");
+    EXPECT_EQ (processor.classId, processorId);
+    EXPECT_EQ (controller.category, "Component Controller Class");
+    EXPECT_EQ (controller.classId, controllerId);
+
+    for (const auto& info : factory.classes)
+    {
+        EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
+        EXPECT_EQ (info.classFlags, 2u);
+        EXPECT_EQ (info.subCategories, "Instrument|Synth");
+        EXPECT_EQ (info.version, "2.5.5.2");
+        EXPECT_TRUE (info.sdkVersion.startsWith ("VST 3")) << info.sdkVersion;
+    }
+
+    const auto& description = host.getDescription();
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_EQ (description.category, "Instrument|Synth");
+    EXPECT_EQ (description.version, "2.5.5.2");
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 0);
+    EXPECT_EQ (description.numOutputChannels, 2);
+}
+
+// Every bundle exported from the shell carries the same class identifiers.
+TEST (ShellHost, TwoBundlesShareTheIdentifiers)
+{
+    ShellTestHost first, second;
+    ASSERT_NE (first.stage ("First", { metadata (exportedMetadata ("First", "A")) }), juce::File());
+    ASSERT_NE (second.stage ("Second", { metadata (exportedMetadata ("Second", "B")) }), juce::File());
+    ASSERT_TRUE (first.load()) << first.getLastError();
+    ASSERT_TRUE (second.load()) << second.getLastError();
+
+    EXPECT_EQ (first.getDescription().name, "First");
+    EXPECT_EQ (second.getDescription().name, "Second");
+    EXPECT_EQ (first.getDescription().uniqueId, second.getDescription().uniqueId);
+    EXPECT_EQ (first.getDescription().deprecatedUid, second.getDescription().deprecatedUid);
+    EXPECT_NE (first.getDescription().uniqueId, 0);
+    EXPECT_EQ (first.readFactoryInfo().classes.at (0).classId,
+               second.readFactoryInfo().classes.at (0).classId);
+}
+
+// The name is read once per process: a changed file shows only in a module loaded afresh.
+TEST (ShellHost, ClassNameIsKeptWhileTheModuleIsLoaded)
+{
+    ShellTestHost host;
+    ASSERT_NE (host.stage ("Keeps Name", { metadata (exportedMetadata ("Before", "Acme")) }), juce::File());
+    ASSERT_TRUE (host.load()) << host.getLastError();
+    ASSERT_EQ (host.getDescription().name, "Before");
+
+    ASSERT_TRUE (host.writeSideFile (metadata (exportedMetadata ("After", "Other"))));
+    ASSERT_TRUE (host.load()) << host.getLastError();
+    EXPECT_EQ (host.getDescription().name, "Before");
+    EXPECT_EQ (host.getDescription().manufacturerName, "Acme");
+}
+
+// One stereo output, one 16-channel event input, no audio input.
+TEST (ShellHost, InstrumentBuses)
+{
+    ShellTestHost host;
+    ASSERT_NE (host.stage ("Buses"), juce::File());
+    ASSERT_TRUE (host.load()) << host.getLastError();
+
+    const auto outputs = host.getBuses (false, false);
+    ASSERT_EQ (outputs.size(), 1u);
+    EXPECT_EQ (outputs[0].name, "Output");
+    EXPECT_EQ (outputs[0].channelCount, 2);
+    EXPECT_TRUE (outputs[0].isMain);
+    EXPECT_TRUE (outputs[0].isDefaultActive);
+
+    EXPECT_TRUE (host.getBuses (false, true).empty());
+
+    const auto events = host.getBuses (true, true);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].name, "MIDI Input");
+    EXPECT_EQ (events[0].channelCount, 16);
+
+    EXPECT_TRUE (host.getBuses (true, false).empty());
+
+    auto* plugin = host.getPlugin();
+    EXPECT_EQ (plugin->getBusCount (true), 0);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+    EXPECT_TRUE (plugin->acceptsMidi());
+}
+
+// The effect shell keeps the identity it was built with; the bundle's metadata is not its own.
+TEST (ShellHost, EffectShellKeepsItsIdentity)
+{
+    ShellTestHost host ("KavrinoFX.vst3");
+    ASSERT_NE (host.stage ("My Effect", { metadata (exportedMetadata ("My Effect", "Acme")) }), juce::File());
+    ASSERT_TRUE (host.load()) << host.getLastError();
+
+    EXPECT_EQ (host.getDescription().name, "KavrinoFX");
+    EXPECT_EQ (host.getDescription().manufacturerName, "Quenlark");
+    EXPECT_FALSE (host.getDescription().isInstrument);
+    EXPECT_EQ (host.getDescription().numInputChannels, 2);
+}

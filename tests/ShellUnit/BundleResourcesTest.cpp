@@ -1,0 +1,354 @@
+#include "ExportedPluginProcessor.h"
+#include "Parameters/AssetsLocation.h"
+#include "ShellIdentity.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+namespace
+{
+juce::MemoryBlock pngBytes (juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, 4, 4, true);
+    image.clear (image.getBounds(), colour);
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return stream.getMemoryBlock();
+}
+
+void writePng (const juce::File& file, juce::Colour colour)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (pngBytes (colour).getData(), pngBytes (colour).getSize());
+}
+
+/** A bundle's resources folder and a GUI assets folder of the test's own. */
+class BundleFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+        resources = temp.getNonexistentChildFile ("bundle-resources", "");
+        assets = temp.getNonexistentChildFile ("gui-assets", "");
+        resources.createDirectory();
+        assets.createDirectory();
+        setResourcesFolderOverrideForTesting (resources);
+
+        ExportedPluginProcessor::installGuiAssetsFolderSearch();
+        const auto folder = assets;
+        setGuiAssetsFolderProvider ([folder] { return folder; });
+    }
+
+    void TearDown() override
+    {
+        setResourcesFolderOverrideForTesting ({});
+        setGuiAssetsFolderProvider (&ExportedPluginProcessor::searchGuiAssetsFolder);
+        resources.deleteRecursively();
+        assets.deleteRecursively();
+        userAssets().deleteRecursively();
+    }
+
+    static juce::File userAssets()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+            .getChildFile ("Halvorquinte/Kavrino/Assets");
+    }
+
+    void writeInstrument (const juce::ValueTree& tree) const
+    {
+        tree.createXml()->writeTo (resources.getChildFile ("InstrumentState.xml"));
+    }
+
+    void writeGui (const juce::ValueTree& tree) const { tree.createXml()->writeTo (resources.getChildFile ("GUIState.xml")); }
+
+    static juce::StringArray imageNames (const ExportedPluginProcessor& processor)
+    {
+        juce::StringArray names;
+        for (const auto* entry : processor.getNamedImages())
+            names.add (entry->name);
+        return names;
+    }
+
+    juce::File resources, assets;
+};
+
+juce::ValueTree presetWith (std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    juce::ValueTree preset ("PRESET");
+    for (const auto& [name, value] : properties)
+        preset.setProperty (name, value, nullptr);
+    return preset;
+}
+} // namespace
+
+//==============================================================================
+TEST_F (BundleFixture, ReadsBothStateTreesFromTheResourcesFolder)
+{
+    juce::ValueTree gui ("GUI");
+    gui.setProperty ("pluginResizable", true, nullptr);
+    writeGui (gui);
+    juce::ValueTree instrument ("INSTRUMENT");
+    instrument.appendChild (presetWith ({ { "attack", 0.3 } }), nullptr);
+    writeInstrument (instrument);
+
+    ExportedPluginProcessor processor;
+    EXPECT_TRUE (processor.getGuiState().hasType ("GUI"));
+    EXPECT_TRUE ((bool) processor.getGuiState()["pluginResizable"]);
+    EXPECT_TRUE (processor.getInstrumentState().hasType ("INSTRUMENT"));
+    EXPECT_FLOAT_EQ (processor.getEnvelope().attack, 0.3f);
+}
+
+TEST_F (BundleFixture, MalformedOrMissingFilesLeaveTheirTreeInvalid)
+{
+    resources.getChildFile ("GUIState.xml").replaceWithText ("<GUI><unclosed");
+    juce::ValueTree instrument ("INSTRUMENT");
+    writeInstrument (instrument);
+
+    {
+        ExportedPluginProcessor processor;
+        EXPECT_FALSE (processor.getGuiState().isValid());
+        EXPECT_TRUE (processor.getInstrumentState().isValid());
+        EXPECT_EQ (processor.getCurrentPresetIndex(), -1);
+    }
+
+    setResourcesFolderOverrideForTesting (resources.getChildFile ("missing"));
+    ExportedPluginProcessor processor;
+    EXPECT_FALSE (processor.getGuiState().isValid());
+    EXPECT_FALSE (processor.getInstrumentState().isValid());
+    EXPECT_TRUE (processor.getNamedImages().isEmpty());
+}
+
+TEST_F (BundleFixture, FirstPresetIsFoundInTheContainerOrAmongDirectChildren)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<juce::ValueTree()> make;
+        float attack;
+    };
+
+    const std::vector<Case> cases {
+        { "PRESETS container",
+          [] {
+              juce::ValueTree instrument ("INSTRUMENT");
+              instrument.appendChild (presetWith ({ { "attack", 0.9 } }), nullptr);
+              juce::ValueTree presets ("PRESETS");
+              presets.appendChild (presetWith ({ { "attack", 0.2 } }), nullptr);
+              instrument.appendChild (presets, nullptr);
+              return instrument;
+          },
+          0.2f },
+        { "older Presets container",
+          [] {
+              juce::ValueTree instrument ("INSTRUMENT");
+              juce::ValueTree presets ("Presets");
+              presets.appendChild (presetWith ({ { "attack", 0.4 } }), nullptr);
+              instrument.appendChild (presets, nullptr);
+              return instrument;
+          },
+          0.4f },
+        { "empty PRESETS, direct children",
+          [] {
+              juce::ValueTree instrument ("INSTRUMENT");
+              instrument.appendChild (juce::ValueTree ("PRESETS"), nullptr);
+              instrument.appendChild (juce::ValueTree ("LAYER"), nullptr);
+              juce::ValueTree fx ("FX_PRESET");
+              fx.setProperty ("attack", 0.6, nullptr);
+              instrument.appendChild (fx, nullptr);
+              instrument.appendChild (presetWith ({ { "attack", 0.7 } }), nullptr);
+              return instrument;
+          },
+          0.6f },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeInstrument (c.make());
+        ExportedPluginProcessor processor;
+        EXPECT_FLOAT_EQ (processor.getEnvelope().attack, c.attack) << c.what;
+        EXPECT_EQ (processor.getCurrentPresetIndex(), 0) << c.what;
+    }
+}
+
+TEST_F (BundleFixture, FirstPresetSeedsEnvelopeModeAndGlide)
+{
+    struct Case
+    {
+        juce::ValueTree preset;
+        int mode;
+        float glide;
+    };
+
+    for (const auto& c : std::vector<Case> { { presetWith ({ { "voiceMode", 2 } }), 2, 0.0f },
+                                             { presetWith ({ { "synthMode", 0 }, { "voiceMode", 2 } }), 0, 0.0f },
+                                             { presetWith ({}), 1, 0.0f },
+                                             { presetWith ({ { "glide", 0.25 } }), 1, 0.25f },
+                                             { presetWith ({ { "glideTime", 0.5 }, { "glide", 0.25 } }), 1, 0.5f } })
+    {
+        juce::ValueTree instrument ("INSTRUMENT");
+        instrument.appendChild (c.preset, nullptr);
+        writeInstrument (instrument);
+
+        ExportedPluginProcessor processor;
+        EXPECT_EQ (processor.getSynthMode(), c.mode);
+        EXPECT_FLOAT_EQ (processor.getGlideTime(), c.glide);
+
+        const auto envelope = processor.getEnvelope();
+        EXPECT_FLOAT_EQ (envelope.attack, 0.01f);
+        EXPECT_FLOAT_EQ (envelope.decay, 0.1f);
+        EXPECT_FLOAT_EQ (envelope.sustain, 1.0f);
+        EXPECT_FLOAT_EQ (envelope.release, 0.1f);
+    }
+}
+
+TEST_F (BundleFixture, EmbeddedImagesAreDecodedWithTheirScale)
+{
+    juce::ValueTree gui ("GUI");
+    juce::ValueTree images ("IMAGES");
+
+    const auto addImage = [&] (const char* name, const juce::String& data, juce::var scale)
+    {
+        juce::ValueTree entry (name);
+        entry.setProperty ("imageData", data, nullptr);
+        if (! scale.isVoid())
+            entry.setProperty ("imageScale", scale, nullptr);
+        images.appendChild (entry, nullptr);
+    };
+
+    const auto red = pngBytes (juce::Colours::red).toBase64Encoding();
+    addImage ("zeroScale", red, 0.0);
+    addImage ("doubleScale", red, 2.0);
+    addImage ("noScale", red, {});
+    addImage ("notBase64", "just text", 1.0);
+    addImage ("notAnImage", juce::MemoryBlock ("abcdefgh", 8).toBase64Encoding(), 1.0);
+    addImage ("empty", "", 1.0);
+    gui.appendChild (images, nullptr);
+    writeGui (gui);
+
+    ExportedPluginProcessor processor;
+    const auto& entries = processor.getNamedImages();
+    ASSERT_EQ (imageNames (processor), juce::StringArray ({ "zeroScale", "doubleScale", "noScale" }));
+    EXPECT_FLOAT_EQ (entries[0]->scale, 1.0f);
+    EXPECT_FLOAT_EQ (entries[1]->scale, 2.0f);
+    EXPECT_FLOAT_EQ (entries[2]->scale, 1.0f);
+    EXPECT_EQ (entries[0]->image.getWidth(), 4);
+    EXPECT_EQ (entries[0]->image.getPixelAt (1, 1), juce::Colours::red);
+    EXPECT_FALSE (entries[0]->secondImage.isValid());
+}
+
+TEST_F (BundleFixture, PathPairGivesEntriesByNameAndByFileName)
+{
+    writePng (resources.getChildFile ("Assets/knob_big.png"), juce::Colours::blue);
+
+    juce::ValueTree gui ("GUI");
+    juce::ValueTree knob ("KNOB");
+    knob.setProperty ("stripImageName", "Big Knob", nullptr);
+    knob.setProperty ("stripImagePath", "C:\\Art\\knob_big.png", nullptr);
+    gui.appendChild (knob, nullptr);
+    writeGui (gui);
+
+    ExportedPluginProcessor processor;
+    ASSERT_EQ (imageNames (processor), juce::StringArray ({ "Big Knob", "knob_big" }));
+    for (const auto* entry : processor.getNamedImages())
+    {
+        EXPECT_EQ (entry->image.getPixelAt (0, 0), juce::Colours::blue);
+        EXPECT_FLOAT_EQ (entry->scale, 1.0f);
+    }
+}
+
+TEST_F (BundleFixture, EveryReferenceIsDecodedAgainInTreeOrder)
+{
+    writePng (resources.getChildFile ("Assets/knob_big.png"), juce::Colours::blue);
+    writePng (resources.getChildFile ("Assets/back.png"), juce::Colours::green);
+
+    juce::ValueTree gui ("GUI");
+    gui.setProperty ("bgImagePath", "/somewhere/back.png", nullptr);
+    juce::ValueTree panel ("PANEL");
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::ValueTree knob ("KNOB");
+        knob.setProperty ("stripImagePath", "C:\\Art\\knob_big.png", nullptr);
+        (i == 0 ? gui : panel).appendChild (knob, nullptr);
+    }
+    juce::ValueTree button ("BUTTON");
+    button.setProperty ("offImageName", "Off", nullptr);
+    button.setProperty ("offImagePath", "back.png", nullptr);
+    button.setProperty ("onImageName", "On", nullptr);
+    button.setProperty ("onImagePath", "missing.png", nullptr);
+    panel.appendChild (button, nullptr);
+    gui.appendChild (panel, nullptr);
+    writeGui (gui);
+
+    ExportedPluginProcessor processor;
+    EXPECT_EQ (imageNames (processor),
+               juce::StringArray ({ "back", "knob_big", "knob_big", "knob_big", "Off", "back" }));
+}
+
+TEST_F (BundleFixture, AssetFolderCopyWinsOverTheStoredAbsolutePath)
+{
+    const auto elsewhere = resources.getSiblingFile (resources.getFileName() + "-elsewhere");
+    const auto stored = elsewhere.getChildFile ("Art/logo.png");
+    writePng (stored, juce::Colours::blue);
+    writePng (assets.getChildFile ("Images/Deep/logo.png"), juce::Colours::red);
+
+    EXPECT_EQ (resolveAssetFile (stored.getFullPathName()), assets.getChildFile ("Images/Deep/logo.png"));
+
+    assets.getChildFile ("Images/Deep/logo.png").deleteFile();
+    EXPECT_EQ (resolveAssetFile (stored.getFullPathName()), stored);
+
+    writePng (assets.getChildFile ("Images/relative.png"), juce::Colours::red);
+    EXPECT_EQ (resolveAssetFile ("Images/relative.png"), assets.getChildFile ("Images/relative.png"));
+    EXPECT_EQ (resolveAssetFile (""), juce::File());
+    EXPECT_EQ (resolveAssetFile ("C:\\nowhere\\none.png"), juce::File());
+    elsewhere.deleteRecursively();
+}
+
+TEST_F (BundleFixture, PerUserAssetsAreSearchedByExactName)
+{
+    writePng (userAssets().getChildFile ("Sub/Knob_Big.png"), juce::Colours::red);
+    writePng (userAssets().getChildFile ("Sub/fader.png"), juce::Colours::red);
+
+    EXPECT_EQ (resolveAssetFile ("C:\\Art\\knob_big.png"), juce::File());
+    EXPECT_EQ (resolveAssetFile ("C:\\Art\\fader.png"), userAssets().getChildFile ("Sub/fader.png"));
+
+    juce::ValueTree gui ("GUI");
+    juce::ValueTree knob ("KNOB");
+    knob.setProperty ("stripImageName", "Big Knob", nullptr);
+    knob.setProperty ("stripImagePath", "C:\\Art\\knob_big.png", nullptr);
+    gui.appendChild (knob, nullptr);
+    writeGui (gui);
+
+    ExportedPluginProcessor processor;
+    EXPECT_TRUE (processor.getNamedImages().isEmpty());
+}
+
+TEST (ShellFindFileRecursively, ExactNamesOnly)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("find", "");
+    folder.getChildFile ("a/b").createDirectory();
+    folder.getChildFile ("a/b/Target.png").replaceWithText ("x");
+
+    EXPECT_EQ (findFileRecursively (folder, "Target.png"), folder.getChildFile ("a/b/Target.png"));
+    EXPECT_EQ (findFileRecursively (folder, "target.png"), juce::File());
+    EXPECT_EQ (findFileRecursively (folder, ""), juce::File());
+    EXPECT_EQ (findFileRecursively (folder.getChildFile ("a/b/Target.png"), "Target.png"), juce::File());
+    EXPECT_EQ (findFileRecursively (folder.getChildFile ("none"), "Target.png"), juce::File());
+    folder.deleteRecursively();
+}
+
+TEST (ShellGuiAssetsSearch, FallsBackToThePerUserFolders)
+{
+    // Nothing around the test program holds the default assets, so the per-user folders decide.
+    const auto userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    EXPECT_EQ (ExportedPluginProcessor::searchGuiAssetsFolder(), userData.getChildFile ("Kavrino/Assets"));
+
+    userData.getChildFile ("Halvorquinte/Kavrino/Assets").createDirectory();
+    EXPECT_EQ (ExportedPluginProcessor::searchGuiAssetsFolder(), userData.getChildFile ("Halvorquinte/Kavrino/Assets"));
+
+    userData.getChildFile ("Kavrino/GuiAssets").createDirectory();
+    EXPECT_EQ (ExportedPluginProcessor::searchGuiAssetsFolder(), userData.getChildFile ("Kavrino/GuiAssets"));
+
+    userData.getChildFile ("Kavrino").deleteRecursively();
+    userData.getChildFile ("Halvorquinte").deleteRecursively();
+}
