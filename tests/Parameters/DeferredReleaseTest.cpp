@@ -34,8 +34,10 @@ TEST (DeferredRelease, KeepsObjectsWhileABlockRunsAndFreesThemAfterwards)
         EXPECT_EQ (pool.collect(), 2u); // still inside the block
     }
 
-    // The timer collects once the block has ended.
-    TestSupport::pumpMessages (100);
+    // The timer collects once the block has ended (on a loaded machine it may take a while).
+    for (int waited = 0; alive != 0 && waited < 5000; waited += 20)
+        TestSupport::pumpMessages (20);
+
     EXPECT_EQ (alive, 0);
     EXPECT_EQ (pool.collect(), 0u);
 }
@@ -59,6 +61,9 @@ TEST (DeferredRelease, AReadOnAnotherThreadHoldsTheObject)
 
     release.signal();
     audio.join();
-    TestSupport::pumpMessages (100);
+
+    for (int waited = 0; alive != 0 && waited < 5000; waited += 20)
+        TestSupport::pumpMessages (20);
+
     EXPECT_EQ (alive, 0);
 }
