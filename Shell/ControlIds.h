@@ -19,3 +19,19 @@ juce::ValueTree getOrCreateControlValues (juce::ValueTree preset);
 
 /** Records value (clamped to 0..1) under the raw id; the first "Control" with that exact id is reused. */
 void storeControlValue (juce::ValueTree preset, const juce::String& id, float value);
+
+/** A choice position: round(maxIndex × value) for a normalised value, round(value) for an index
+    given as such; halves away from zero, clamped to 0..maxIndex. */
+int toChoiceIndex (float value, int maxIndex);
+
+/** A pan on −1..+1: 0..1 maps to −1..+1, a value beyond ±1 is taken as percent. */
+float toBipolar (float value);
+
+/** The recorded position (0..1) of the raw id in the preset's "KavrinoControlValues"; false when
+    there is none. */
+bool readStoredControlValue (const juce::ValueTree& preset, const juce::String& id, float& value);
+
+/** The normalised gain or pan of a layer of the preset, found depth-first by its layer index;
+    false when no such layer exists or the parameter is neither gain nor pan. */
+bool getLayerControlValueFromPreset (const juce::ValueTree& preset, int layerIndex,
+                                     const juce::String& parameter, float& value);

@@ -120,6 +120,7 @@ void ExportedPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     synthesiser.setCurrentPlaybackSampleRate (sampleRate);
     arpeggiator.prepare (sampleRate, samplesPerBlock);
     arpeggiator.reset();
+    fxChain.prepare (sampleRate, samplesPerBlock);
 
     outputMeters.sampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     outputMeters.reset();
@@ -129,7 +130,11 @@ void ExportedPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     scratchMidi.ensureSize (scratchMidiBytes);
 }
 
-void ExportedPluginProcessor::releaseResources() { arpeggiator.reset(); }
+void ExportedPluginProcessor::releaseResources()
+{
+    arpeggiator.reset();
+    fxChain.reset();
+}
 
 bool ExportedPluginProcessor::acceptsMidi() const { return true; }
 
@@ -297,8 +302,14 @@ void ExportedPluginProcessor::restoreSessionState (const juce::ValueTree& sessio
         if (auto old = workingPreset.getChildWithName (IDs::KavrinoControlValues); old.isValid())
             workingPreset.removeChild (old, nullptr);
 
-        workingPreset.appendChild (controls.createCopy(), nullptr);
-        ++stateChangeCounter;
+        // Each recorded position goes through the routing again, so the sound follows it too.
+        for (const auto& control : controls)
+        {
+            const auto id = control.getProperty (IDs::id).toString();
+
+            if (id.isNotEmpty() && control.hasProperty (IDs::value))
+                setControlValue (id, (float) (double) control.getProperty (IDs::value));
+        }
     }
 }
 
@@ -318,6 +329,9 @@ void ExportedPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         if (const auto position = head->getPosition())
             if (const auto bpm = position->getBpm())
             {
+                // The chain derives a synced delay time from the stored tempo at its next block.
+                if (*bpm > 0.0)
+                    fxChain.setTempo (*bpm);
                 hostBpm.store (*bpm);
                 arpeggiator.setBpm (*bpm);
             }
@@ -346,7 +360,10 @@ void ExportedPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     synthesiser.renderNextBlock (buffer, midi, 0, numSamples);
 
-    applyOutputGuard (buffer);
+    fxChain.process (buffer);
+
+    if (applyOutputGuard (buffer))
+        fxChain.reset();
     updateOutputMeters (buffer);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Engine/Arpeggiator.h"
 #include "Engine/OutputMeters.h"
+#include "RuntimeFXChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -127,6 +128,15 @@ public:
     /** Zeroes non-finite samples and limits the block's peak to 0.98; a block that held a
         non-finite sample is cleared whole, and then true is returned. */
     static bool applyOutputGuard (juce::AudioBuffer<float>& buffer) noexcept;
+
+    //==============================================================================
+    // Control values: setting and reading (public operations go here).
+    /** The editor's one road to the sound: a value of at most 1 is a control position, a larger
+        one is in the setting's own unit. Message thread. */
+    void setControlValue (const juce::String& id, float value);
+    /** The control position (0..1) of an id, read back from where setControlValue wrote it. */
+    float getControlValue (const juce::String& id, float defaultValue) const;
+    float getControlValue (const juce::String& id) const;
 
     //==============================================================================
     // Read access for the editor and the tests.
@@ -260,6 +270,20 @@ private:
 
     //==============================================================================
     // Private helpers of block processing go here.
+
+    //==============================================================================
+    // Private helpers of the control values go here.
+    void setVisualEQControlValue (const juce::String& id, float value);
+    void applyEngineControl (const juce::String& canonicalId, const juce::String& normalisedId, float value);
+    void writeBackControl (const juce::String& canonicalId, const juce::String& normalisedId, float value);
+    void reapplyWorkingPreset();
+    bool readPresetControlValue (const juce::String& normalisedId, float& result) const;
+    bool readEffectControlValue (const juce::String& normalisedId, float& result) const;
+    bool readProcessorControlValue (const juce::String& normalisedId, float& result) const;
+
+    //==============================================================================
+    // The runtime FX chain and its private helpers go here.
+    RuntimeFXChain fxChain;
     void handleMidiDuringMute (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void pushArpeggiatorSettings() noexcept;
     void silenceMeters() noexcept;

@@ -169,6 +169,7 @@ void ExportedPluginProcessor::loadBundleResources()
     if (! preset.isValid())
         return;
 
+    fxChain.applyPresetSettings (preset);
     envelopeAttack = (float) preset.getProperty (IDs::attack, 0.01f);
     envelopeDecay = (float) preset.getProperty (IDs::decay, 0.1f);
     envelopeSustain = (float) preset.getProperty (IDs::sustain, 1.0f);

@@ -2,6 +2,7 @@
 
 #include "Engine/DadiSynthVoice.h"
 #include "Parameters/Identifiers.h"
+#include "ScopedProcessingSuspension.h"
 
 #include <cmath>
 
@@ -178,6 +179,7 @@ bool ExportedPluginProcessor::applyPreset (const juce::ValueTree& tree, int inde
     else
         workingPreset.removeProperty (IDs::presetSourceFile, nullptr);
 
+    fxChain.applyPresetSettings (workingPreset);
     ++stateChangeCounter;
 
     envelopeAttack = readFloat (workingPreset, IDs::attack, 0.01f);
@@ -187,18 +189,14 @@ bool ExportedPluginProcessor::applyPreset (const juce::ValueTree& tree, int inde
     synthMode = (int) workingPreset.getProperty (IDs::synthMode, workingPreset.getProperty (IDs::voiceMode, 1));
     glideTime = (float) workingPreset.getProperty (IDs::glideTime, workingPreset.getProperty (IDs::glide, 0.0f));
 
-    // A caller that already suspended processing keeps it suspended.
-    const bool wasSuspended = isSuspended();
-    if (! wasSuspended)
-        suspendProcessing (true);
-
-    resetMonoNoteStack(); // the block's mono path owns it while processing runs
-    loadSamplesForPreset (workingPreset);
-    ensureSynthSound (workingPreset);
-    applySynthAndArpSettings (workingPreset);
-
-    if (! wasSuspended)
-        suspendProcessing (false);
+    {
+        // A caller that already suspended processing keeps it suspended.
+        const ScopedProcessingSuspension suspend (*this);
+        resetMonoNoteStack(); // the block's mono path owns it while processing runs
+        loadSamplesForPreset (workingPreset);
+        ensureSynthSound (workingPreset);
+        applySynthAndArpSettings (workingPreset);
+    }
 
     currentPresetIndex = index;
     sendChangeMessage();

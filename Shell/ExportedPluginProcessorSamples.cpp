@@ -3,6 +3,7 @@
 
 #include "ControlIds.h"
 #include "ProcessorLog.h"
+#include "ScopedProcessingSuspension.h"
 #include "ShellIdentity.h"
 #include "SimpleSamplerSound.h"
 #include "SimpleSamplerVoice.h"
@@ -14,27 +15,6 @@
 namespace
 {
 constexpr double maxSampleSeconds = 30.0;
-
-/** Suspends processing unless the caller already did, so a nested use never resumes early. */
-struct ScopedSuspend
-{
-    explicit ScopedSuspend (juce::AudioProcessor& p)
-        : processor (p)
-        , wasSuspended (p.isSuspended())
-    {
-        if (! wasSuspended)
-            processor.suspendProcessing (true);
-    }
-
-    ~ScopedSuspend()
-    {
-        if (! wasSuspended)
-            processor.suspendProcessing (false);
-    }
-
-    juce::AudioProcessor& processor;
-    const bool wasSuspended;
-};
 
 bool isNodeOfType (const juce::ValueTree& node, const juce::Identifier& type)
 {
@@ -295,7 +275,7 @@ void ExportedPluginProcessor::replaceSamplerSounds (
     juce::ReferenceCountedArray<juce::SynthesiserSound> oldSounds;
 
     {
-        const ScopedSuspend suspend (*this);
+        const ScopedProcessingSuspension suspend (*this);
         // Also the synthesiser's own lock, for callers of processBlock that ignore the suspension.
         const juce::ScopedLock lock (synthesiser.getLock());
 
@@ -369,7 +349,7 @@ bool ExportedPluginProcessor::updateSamplerLayerControlValue (const juce::String
     applyRuntimeLayerStateToSamplerSounds();
 
     {
-        const ScopedSuspend suspend (*this);
+        const ScopedProcessingSuspension suspend (*this);
         applySynthAndArpSettings (workingPreset);
     }
 

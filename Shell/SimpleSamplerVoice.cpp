@@ -43,13 +43,14 @@ void SimpleSamplerVoice::envelopeNoteOn() noexcept
     envelope.noteOn();
 }
 
-void SimpleSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int)
+void SimpleSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int wheel)
 {
     auto* sound = dynamic_cast<SimpleSamplerSound*> (s);
 
     if (sound == nullptr)
         return;
 
+    pitchWheelMoved (wheel); // the wheel as it stands now, not the bend of this voice's last note
     playingSound = sound;
     glideLengthSamples = glideSamplesRemaining = 0;
     currentPitchRatio = targetPitchRatio = getPitchRatioForNote (midiNoteNumber, *sound);

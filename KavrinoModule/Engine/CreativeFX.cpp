@@ -1,5 +1,7 @@
 #include "CreativeFX.h"
 
+#include "CreativeFXKernels.h"
+
 #include <array>
 #include <cmath>
 
@@ -242,40 +244,12 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
         auto e = left[i];
         auto f = stereo ? right[i] : e;
 
-        // Sample-and-hold decimation plus quantisation, both blended by the mix.
-        if (crushHoldCounter <= 0)
-        {
-            crushHeldLeft = std::round (juce::jlimit (-1.0f, 1.0f, e) * steps) / steps;
-            crushHeldRight = std::round (juce::jlimit (-1.0f, 1.0f, f) * steps) / steps;
-            crushHoldCounter = hold;
-        }
-
-        --crushHoldCounter;
-        e += (crushHeldLeft - e) * crushMix;
-        f += (crushHeldRight - f) * crushMix;
-
-        const auto ring = (float) std::sin (ringPhase) * ringDepth + (1.0f - ringDepth);
-        advancePhase (ringPhase, ringIncrement);
-        e += (ring * e - e) * ringMix;
-        f += (ring * f - f) * ringMix;
+        CreativeFXKernels::crushSample (e, f, crushHoldCounter, crushHeldLeft, crushHeldRight, steps, hold, crushMix);
+        CreativeFXKernels::ringModulateSample (e, f, ringPhase, ringIncrement, ringDepth, ringMix);
 
         if (stereo)
-        {
-            if (monoBassOn)
-            {
-                // The lows of both sides become their common mono low.
-                monoBassLowLeft += (e - monoBassLowLeft) * monoBassCoefficient;
-                monoBassLowRight += (f - monoBassLowRight) * monoBassCoefficient;
-                const auto monoLow = (monoBassLowLeft + monoBassLowRight) / 2.0f;
-                e += monoLow - monoBassLowLeft;
-                f += monoLow - monoBassLowRight;
-            }
-
-            const auto side = (e - f) / 2.0f * width;
-            const auto mid = (e + f) / 2.0f;
-            e = mid + side;
-            f = mid - side;
-        }
+            CreativeFXKernels::widenSample (e, f, monoBassLowLeft, monoBassLowRight, monoBassOn,
+                                            monoBassCoefficient, width);
 
         if (shimmerOn || granularOn)
         {

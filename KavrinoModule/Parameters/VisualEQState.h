@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// The visual EQ's settings tree (the visualEQState child of an FX state or preset node),
+// shared by every reader and writer: the FX editor, the designer's control links and the
+// plug-in shell. Values are kept in their own units (Hz, dB, ms, percent); controls see
+// them as 0..1 through the "veq:" control ids.
+
+/** The largest parametric or dynamic band index a "veq:" id may address. An id past it
+    names nothing, so a stray id cannot grow the tree without bound. */
+constexpr int maxVisualEQBandIndex = 255;
+
+/**
+    The visualEQState child of an FX state node, created and appended when missing, with
+    every missing property and section filled in (existing values are never overwritten;
+    no undo). An invalid node gives a new, unattached state with all defaults.
+*/
+juce::ValueTree getVisualEQState (juce::ValueTree fxState);
+
+/** The first child of the given type; when there is none a new empty one is appended. No undo. */
+juce::ValueTree getOrCreateChildWithType (juce::ValueTree parent, const juce::Identifier& type);
+
+/**
+    The child at an index, made to exist and to be typed "Band": a negative index counts as 0;
+    empty Band nodes are appended until the index exists; a child of another type there gets a
+    new empty Band inserted in front of it. No undo.
+*/
+juce::ValueTree ensureBandChildren (juce::ValueTree parent, int index);
+
+/** gain0, gain1 ... of a GraphicEQ node up to the first missing one (at most gain30), each
+    with two decimals, joined with ",". */
+juce::String formatGraphicEQGains (const juce::ValueTree& graphicNode);
+
+/** Sets `gains` of a GraphicEQ node to formatGraphicEQGains of it. */
+void storeGraphicEQGains (juce::ValueTree graphicNode);
+
+/** The "veq:" form of a visual EQ control id: a "veq:" id unchanged, an older "veq_" id
+    rewritten, anything else the empty string. */
+juce::String normaliseVisualEQLinkID (const juce::String& id);
+
+/** True when an id starts with "veq:" or "veq_", in any letter case. */
+bool isVisualEQLinkID (const juce::String& id);
+
+/** A 0..1 control value mapped onto min..max; non-finite values count as 0. */
+float denormaliseLinear (float value, float minimum, float maximum);
+
+/** A 0..1 control value mapped onto min..max on a logarithmic scale. */
+float denormaliseLogarithmic (float value, float minimum, float maximum);
+
+/** A value in min..max as 0..1; non-finite results give 0. */
+float normaliseLinear (float value, float minimum, float maximum);
+
+/** A value in min..max as 0..1 on a logarithmic scale; a non-finite value counts as min. */
+float normaliseLogarithmic (float value, float minimum, float maximum);
+
+/**
+    The 0..1 value a control linked to a "veq:" (or older "veq_") id shows, read from the
+    visual EQ state of an FX state node (which the read creates with its defaults when
+    missing, together with an addressed parametric or dynamic band). 0 for an invalid node,
+    a foreign prefix or an id that names nothing.
+*/
+float getVisualEQControlValue (juce::ValueTree fxState, const juce::String& controlId);

@@ -1,0 +1,508 @@
+#include "RuntimeFXChain.h"
+
+#include "Parameters/Identifiers.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double pi = juce::MathConstants<double>::pi;
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+float clean (float x) noexcept
+{
+    return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f;
+}
+
+double designRate (double rate) noexcept
+{
+    return rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
+}
+} // namespace
+
+//==============================================================================
+RuntimeFXChain::RuntimeFXChain()
+{
+    fxState = juce::ValueTree (IDs::PRESET);
+
+    // Everything below is designed at 44.1 kHz until the first prepare designs it again.
+    updateFilterCoefficients();
+    publishEQ();
+    compressorStage.setParameters (compressorThreshold, compressorRatio, compressorAttack,
+                                   compressorRelease, compressorMakeup, compressorMix);
+    limiter.releaseCoefficient = (float) std::exp (-1.0 / (limiter.sampleRate * 0.08));
+    publishDelayTime();
+
+    syncVisualEQ();
+}
+
+int RuntimeFXChain::chorusLineLengthFor (double rate) noexcept
+{
+    // The widest swing is 25 ms; the line covers it at this rate and never less than at
+    // 192 kHz, so a preset cannot read past it at any rate a host offers.
+    const auto needed = (int) std::ceil (0.025 * juce::jmax (designRate (rate), 192000.0)) + 4;
+    return juce::jmax (4096, juce::nextPowerOfTwo (needed));
+}
+
+void RuntimeFXChain::prepareChorusLine (ChorusUnit& unit, double rate)
+{
+    unit.sampleRate = rate;
+    unit.line.resize ((size_t) chorusLineLengthFor (rate), 0.0f);
+    unit.writeIndex = 0;
+    unit.phase = 0.0;
+}
+
+void RuntimeFXChain::prepare (double newSampleRate, int blockSize)
+{
+    const auto rate = designRate (newSampleRate);
+    sampleRate = rate;
+    maximumBlockSize = juce::jmax (1, blockSize);
+
+    filterStage.sampleRate = rate;
+    resetFilterStages();
+    updateFilterCoefficients();
+
+    delayStage.sampleRate = rate;
+    delayStage.left.resize ((size_t) DelayStage::lineLength, 0.0f);
+    delayStage.right.resize ((size_t) DelayStage::lineLength, 0.0f);
+    delayStage.writeIndex = 0;
+    delayStage.delaySamples = delayStage.lengthFor (getEffectiveDelayTimeMs());
+
+    reverbStage.reverb.setSampleRate (rate);
+    reverbStage.seenParameters = reverbStage.parameterSerial.load() - 1; // apply again
+    reverbStage.takeUpChanges();
+
+    for (auto& unit : chorusUnits)
+        prepareChorusLine (unit, rate);
+
+    for (auto& unit : phaserUnits)
+    {
+        unit.sampleRate = rate;
+        unit.clear();
+    }
+
+    eqStage.sampleRate = rate;
+    eqStage.clear();
+    publishEQ();
+
+    compressorStage.sampleRate = rate;
+    compressorStage.envelope = -100.0f;
+    compressorStage.updateTimeConstants();
+
+    convolutionStage.sampleRate = rate;
+    convolutionStage.reverb.setSampleRate (rate);
+    convolutionStage.reverb.reset();
+    convolutionStage.seenParameters = convolutionStage.parameterSerial.load() - 1;
+    convolutionStage.takeUpChanges();
+
+    limiter.sampleRate = rate;
+    limiter.gain = 1.0f;
+    limiter.releaseCoefficient = (float) std::exp (-1.0 / (rate * 0.08));
+
+    creative.prepare (rate, maximumBlockSize);
+    creative.reset();
+
+    advancedEQ.prepare (rate, maximumBlockSize);
+    syncVisualEQ();
+}
+
+//==============================================================================
+void RuntimeFXChain::FilterStage::resetStates() noexcept
+{
+    for (auto& channel : states)
+        for (auto& s : channel)
+            s.clear();
+}
+
+void RuntimeFXChain::resetFilterStages() noexcept
+{
+    filterStage.resetStates();
+}
+
+void RuntimeFXChain::ChorusUnit::clear() noexcept
+{
+    std::fill (line.begin(), line.end(), 0.0f);
+    writeIndex = 0;
+    phase = 0.0;
+}
+
+float RuntimeFXChain::ChorusUnit::processSample (float in, float rateHz, float depthFraction,
+                                                float mixFraction) noexcept
+{
+    const auto length = (int) line.size();
+    if (length < 4)
+        return in;
+
+    const auto delayMs = 15.0 + 10.0 * depthFraction * std::sin (twoPi * phase);
+    const auto delay = juce::jlimit (0.0, (double) length - 2.0, delayMs * sampleRate / 1000.0);
+    auto readPosition = (double) writeIndex - delay;
+    if (readPosition < 0.0)
+        readPosition += length;
+
+    auto i0 = (int) readPosition;
+    if (i0 >= length)
+        i0 -= length;
+    const auto fraction = (float) (readPosition - (double) i0);
+    const auto i1 = (i0 + 1) % length;
+    const auto delayed = line[(size_t) i0] + fraction * (line[(size_t) i1] - line[(size_t) i0]);
+
+    line[(size_t) writeIndex] = in;
+    writeIndex = (writeIndex + 1) % length;
+
+    phase += rateHz / sampleRate;
+    phase -= std::floor (phase);
+
+    return (1.0f - mixFraction) * in + mixFraction * delayed;
+}
+
+void RuntimeFXChain::PhaserUnit::clear() noexcept
+{
+    for (auto& s : stages)
+        s.state = 0.0f;
+    lastOutput = 0.0f;
+}
+
+float RuntimeFXChain::PhaserUnit::sweptFrequency (float centreHz, float depthFraction, float q) noexcept
+{
+    const auto f = centreHz * std::pow (2.0f, (q - 0.5f) * 2.0f * depthFraction);
+    return std::isfinite (f) ? juce::jlimit (20.0f, 20000.0f, f) : 20.0f;
+}
+
+float RuntimeFXChain::PhaserUnit::processSample (float in) noexcept
+{
+    const auto r = rate.load (std::memory_order_relaxed);
+    const auto d = depth.load (std::memory_order_relaxed);
+    const auto fb = feedback.load (std::memory_order_relaxed);
+    const auto c = centre.load (std::memory_order_relaxed);
+    const auto m = mix.load (std::memory_order_relaxed);
+
+    const auto q = (float) ((std::sin (phase) + 1.0) * 0.5);
+    phase += twoPi * r / sampleRate;
+    if (phase >= twoPi)
+        phase -= twoPi * std::floor (phase / twoPi);
+
+    // Below Nyquist whatever the rate, so the all-pass coefficient stays inside (-1, 1).
+    const auto frequency = juce::jmin ((double) sweptFrequency (c, d, q), 0.45 * sampleRate);
+    const auto t = std::tan (pi * frequency / sampleRate);
+    const auto a = (float) ((1.0 - t) / (1.0 + t));
+
+    auto x = in + fb * lastOutput;
+    for (auto& s : stages)
+    {
+        s.a = a;
+        const auto y = s.state - a * x;
+        s.state = x + a * y;
+        x = y;
+    }
+    lastOutput = x;
+    return (1.0f - m) * in + m * x;
+}
+
+void RuntimeFXChain::DelayStage::clear() noexcept
+{
+    std::fill (left.begin(), left.end(), 0.0f);
+    std::fill (right.begin(), right.end(), 0.0f);
+}
+
+int RuntimeFXChain::DelayStage::lengthFor (float ms) const noexcept
+{
+    const auto samples = std::trunc ((double) ms * sampleRate / 1000.0);
+    if (! (samples > 0.0))
+        return 1;
+    return (int) juce::jmin (samples, (double) lineLength - 1.0);
+}
+
+void RuntimeFXChain::ReverbStage::takeUpChanges() noexcept
+{
+    const auto clear = clearSerial.load (std::memory_order_acquire);
+    if (clear != seenClear)
+    {
+        seenClear = clear;
+        reverb.reset();
+    }
+
+    const auto serial = parameterSerial.load (std::memory_order_acquire);
+    if (serial != seenParameters)
+    {
+        seenParameters = serial;
+        juce::Reverb::Parameters p;
+        p.roomSize = roomSize.load (std::memory_order_relaxed);
+        p.damping = damping.load (std::memory_order_relaxed);
+        p.wetLevel = mix.load (std::memory_order_relaxed);
+        p.dryLevel = 1.0f - p.wetLevel;
+        p.width = 1.0f;
+        p.freezeMode = 0.0f;
+        reverb.setParameters (p);
+    }
+}
+
+void RuntimeFXChain::ConvolutionStage::takeUpChanges() noexcept
+{
+    const auto restart = restartSerial.load (std::memory_order_acquire);
+    if (restart != seenRestart)
+    {
+        seenRestart = restart;
+        playbackPosition.store (0, std::memory_order_relaxed);
+    }
+
+    const auto serial = parameterSerial.load (std::memory_order_acquire);
+    if (serial != seenParameters)
+    {
+        seenParameters = serial;
+        juce::Reverb::Parameters p;
+        p.roomSize = roomSize.load (std::memory_order_relaxed);
+        p.damping = 0.5f;
+        p.wetLevel = mix.load (std::memory_order_relaxed);
+        p.dryLevel = 1.0f - p.wetLevel;
+        p.width = 1.0f;
+        p.freezeMode = 0.0f;
+        reverb.setParameters (p);
+    }
+}
+
+void RuntimeFXChain::ThreeBandEQ::clear() noexcept
+{
+    for (auto& channel : states)
+        for (auto& s : channel)
+            s.clear();
+}
+
+//==============================================================================
+void RuntimeFXChain::processFilterStage (float& left, float& right, const FilterDesign& design) noexcept
+{
+    if (! design.enabled)
+        return;
+
+    const auto sections = juce::jlimit (1, FilterStage::maxSections, design.sections);
+    for (int s = 0; s < sections; ++s)
+        left = filterStage.states[0][(size_t) s].process (design.coefficients, left);
+    for (int s = 0; s < sections; ++s)
+        right = filterStage.states[1][(size_t) s].process (design.coefficients, right);
+}
+
+void RuntimeFXChain::processThreeBandEQ (float& left, float& right, const EQDesign& design) noexcept
+{
+    for (size_t b = 0; b < 3; ++b)
+        left = eqStage.states[0][b].process (design.bands[b], left);
+    for (size_t b = 0; b < 3; ++b)
+        right = eqStage.states[1][b].process (design.bands[b], right);
+}
+
+void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    // Settings the message thread published since the last block.
+    const auto& filterDesign = filterStage.published.take();
+    const auto& eqDesign = eqStage.published.take();
+    reverbStage.takeUpChanges();
+    convolutionStage.takeUpChanges();
+    delayStage.delaySamples = delayStage.lengthFor (getEffectiveDelayTimeMs());
+
+    const float chorusRateHz[2] = { chorusUnits[0].rate.load (std::memory_order_relaxed),
+                                    chorusUnits[1].rate.load (std::memory_order_relaxed) };
+    const float chorusDepthFraction[2] = { chorusUnits[0].depth.load (std::memory_order_relaxed),
+                                           chorusUnits[1].depth.load (std::memory_order_relaxed) };
+    const float chorusMixFraction[2] = { chorusUnits[0].mix.load (std::memory_order_relaxed),
+                                         chorusUnits[1].mix.load (std::memory_order_relaxed) };
+    const bool phaserOn[2] = { phaserUnits[0].mix.load (std::memory_order_relaxed) > 0.0f,
+                               phaserUnits[1].mix.load (std::memory_order_relaxed) > 0.0f };
+
+    const auto delayFeedback = delayStage.feedback.load (std::memory_order_relaxed);
+    const auto delayMixFraction = delayStage.mix.load (std::memory_order_relaxed);
+    const bool delayOn = delayMixFraction > 0.0f && ! delayStage.left.empty() && ! delayStage.right.empty();
+    const auto reverbOn = reverbStage.mix.load (std::memory_order_relaxed) > 0.0f;
+    const auto convolutionOn = convolutionStage.mix.load (std::memory_order_relaxed) > 0.0f;
+
+    const auto distInput = distortionStage.inputGain.load (std::memory_order_relaxed);
+    const auto distOutput = distortionStage.outputGain.load (std::memory_order_relaxed);
+    const auto distMix = distortionStage.mix.load (std::memory_order_relaxed);
+
+    const auto driveAmount = driveStage.amount.load (std::memory_order_relaxed);
+    const bool driveOn = driveStage.on.load (std::memory_order_relaxed) && driveAmount > 0.0f;
+    const auto driveM = juce::jlimit (0.0f, 1.0f, driveAmount / 100.0f);
+
+    const auto compThreshold = compressorStage.threshold.load (std::memory_order_relaxed);
+    const auto compRatio = compressorStage.ratio.load (std::memory_order_relaxed);
+    const auto compAttack = compressorStage.attackCoefficient.load (std::memory_order_relaxed);
+    const auto compRelease = compressorStage.releaseCoefficient.load (std::memory_order_relaxed);
+    const auto compMakeup = compressorStage.makeup.load (std::memory_order_relaxed);
+    const auto compMix = compressorStage.mix.load (std::memory_order_relaxed);
+    const auto compKnee = compressorStage.knee.load (std::memory_order_relaxed);
+    const auto compSlope = 1.0f - 1.0f / compRatio;
+
+    const auto masterGain = outputGain.load (std::memory_order_relaxed);
+    const auto limiterOn = limiter.enabled.load (std::memory_order_relaxed);
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+    bool resetModules = false;
+    const auto delayLength = (int) delayStage.left.size();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto L = clean (left[i]);
+        auto R = right != nullptr ? clean (right[i]) : L;
+
+        processFilterStage (L, R, filterDesign);
+
+        if (chorusMixFraction[0] > 0.0f)
+            L = chorusUnits[0].processSample (L, chorusRateHz[0], chorusDepthFraction[0], chorusMixFraction[0]);
+        if (chorusMixFraction[1] > 0.0f)
+            R = chorusUnits[1].processSample (R, chorusRateHz[1], chorusDepthFraction[1], chorusMixFraction[1]);
+
+        if (phaserOn[0])
+            L = phaserUnits[0].processSample (L);
+        if (phaserOn[1])
+            R = phaserUnits[1].processSample (R);
+
+        if (delayOn)
+        {
+            auto& d = delayStage;
+            auto readIndex = d.writeIndex - d.delaySamples;
+            if (readIndex < 0)
+                readIndex += delayLength;
+            const auto dL = d.left[(size_t) readIndex];
+            const auto dR = d.right[(size_t) readIndex];
+            d.left[(size_t) d.writeIndex] = clean (dL * delayFeedback + L);
+            d.right[(size_t) d.writeIndex] = clean (dR * delayFeedback + R);
+            L = clean ((1.0f - delayMixFraction) * L + delayMixFraction * dL);
+            R = clean ((1.0f - delayMixFraction) * R + delayMixFraction * dR);
+            if (++d.writeIndex >= delayLength)
+                d.writeIndex = 0;
+        }
+
+        if (reverbOn)
+        {
+            L = clean (L);
+            R = clean (R);
+            reverbStage.reverb.processStereo (&L, &R, 1);
+            L = clean (L);
+            R = clean (R);
+        }
+
+        if (convolutionOn)
+            convolutionStage.reverb.processStereo (&L, &R, 1);
+
+        processThreeBandEQ (L, R, eqDesign);
+
+        if (distMix > 0.0f)
+        {
+            L = std::tanh (L * distInput) * distOutput * distMix + (1.0f - distMix) * L;
+            R = std::tanh (R * distInput) * distOutput * distMix + (1.0f - distMix) * R;
+        }
+
+        if (driveOn)
+        {
+            const auto k = 10.0f * driveM + 1.0f;
+            L = std::tanh (L * k) * driveM + L * (1.0f - driveM);
+            R = std::tanh (R * k) * driveM + R * (1.0f - driveM);
+        }
+
+        if (compMix > 0.0f)
+        {
+            auto& c = compressorStage;
+            const auto level = juce::jmax (-100.0f, 20.0f * std::log10 (juce::jmax (std::abs (L), std::abs (R)) + 0.0001f));
+            const auto coefficient = level > c.envelope ? compAttack : compRelease;
+            c.envelope = (1.0f - coefficient) * level + coefficient * c.envelope;
+
+            const auto over = c.envelope - compThreshold;
+            float reduction = 0.0f;
+            if (compKnee > 0.0f && std::abs (over) < compKnee * 0.5f)
+                reduction = compSlope * (over + compKnee * 0.5f) * (over + compKnee * 0.5f) / (2.0f * compKnee);
+            else if (over > 0.0f)
+                reduction = compSlope * over;
+
+            const auto gain = -reduction <= -100.0f ? 0.0f : std::pow (10.0f, -reduction / 20.0f);
+            L = gain * compMakeup * L * compMix + (1.0f - compMix) * L;
+            R = gain * compMakeup * R * compMix + (1.0f - compMix) * R;
+        }
+
+        L *= masterGain;
+        R *= masterGain;
+
+        if (limiterOn)
+        {
+            if (! std::isfinite (L) || ! std::isfinite (R))
+            {
+                L = R = 0.0f;
+                limiter.gain = 1.0f;
+            }
+            else
+            {
+                const auto peak = juce::jmax (std::abs (L), std::abs (R));
+                const auto target = peak > limiterCeiling ? limiterCeiling / peak : 1.0f;
+                if (target >= limiter.gain)
+                    limiter.gain = target + (limiter.gain - target) * limiter.releaseCoefficient;
+                else
+                    limiter.gain = target;
+                L = juce::jlimit (-limiterCeiling, limiterCeiling, L * limiter.gain);
+                R = juce::jlimit (-limiterCeiling, limiterCeiling, R * limiter.gain);
+            }
+        }
+
+        if (! std::isfinite (L) || ! std::isfinite (R))
+        {
+            // The creative stage and the modules have not run yet in this block, so resetting
+            // them once after the loop is the same as resetting them here.
+            resetAudioState();
+            resetModules = true;
+            L = R = 0.0f;
+        }
+        else
+        {
+            L = juce::jlimit (-1.0f, 1.0f, L);
+            R = juce::jlimit (-1.0f, 1.0f, R);
+        }
+
+        left[i] = L;
+        if (right != nullptr)
+            right[i] = R;
+    }
+
+    if (convolutionOn)
+        convolutionStage.playbackPosition.fetch_add (numSamples, std::memory_order_relaxed);
+
+    if (resetModules)
+    {
+        creative.reset();
+        advancedEQ.reset();
+    }
+
+    creative.process (buffer);
+    advancedEQ.process (buffer);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = clean (data[i]);
+    }
+}
+
+//==============================================================================
+void RuntimeFXChain::resetAudioState() noexcept
+{
+    resetFilterStages();
+    delayStage.clear();
+    for (auto& unit : chorusUnits)
+        unit.clear();
+    reverbStage.reverb.reset();
+    convolutionStage.reverb.reset();
+    for (auto& unit : phaserUnits)
+        unit.clear();
+    eqStage.clear();
+    // The floor of the level detector, so a reset does not start with a gain dip.
+    compressorStage.envelope = -100.0f;
+    limiter.gain = 1.0f;
+}
+
+void RuntimeFXChain::reset() noexcept
+{
+    resetAudioState();
+    creative.reset();
+    advancedEQ.reset();
+}

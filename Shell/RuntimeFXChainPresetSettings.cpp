@@ -1,0 +1,188 @@
+#include "RuntimeFXChain.h"
+
+#include "Parameters/Identifiers.h"
+
+#include <cmath>
+
+namespace
+{
+float readFloat (const juce::ValueTree& preset, const char* name, float fallback)
+{
+    const auto value = preset.getProperty (juce::Identifier (name));
+    return value.isVoid() ? fallback : (float) (double) value;
+}
+
+int readInt (const juce::ValueTree& preset, const char* name, int fallback)
+{
+    const auto value = preset.getProperty (juce::Identifier (name));
+    return value.isVoid() ? fallback : (int) value;
+}
+
+bool readBool (const juce::ValueTree& preset, const char* name, bool fallback)
+{
+    const auto value = preset.getProperty (juce::Identifier (name));
+    return value.isVoid() ? fallback : (bool) value;
+}
+
+// 0..1 inclusive is a fraction, anything else a percentage already.
+float percentOrFraction (float value) noexcept
+{
+    return value >= 0.0f && value <= 1.0f ? value * 100.0f : value;
+}
+
+float readPercent (const juce::ValueTree& preset, const char* name, float fallback)
+{
+    return percentOrFraction (readFloat (preset, name, fallback));
+}
+
+// Attack and release up to 1 are written in seconds by older presets.
+float readMilliseconds (const juce::ValueTree& preset, const char* name, float fallback)
+{
+    const auto value = readFloat (preset, name, fallback);
+    return value > 0.0f && value <= 1.0f ? value * 1000.0f : value;
+}
+
+float clampedOr (float value, float low, float high, float fallback) noexcept
+{
+    return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback;
+}
+
+// A non-finite percentage takes the setting's default; the stage clamps its own copy.
+float percentOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+} // namespace
+
+void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
+{
+    // Filter.
+    filterType = readInt (preset, "filterType", 0);
+    filterCutoff = readFloat (preset, "filterCutoff", 20000.0f);
+    filterSlope = readInt (preset, "filterSlope", 0);
+    filterStage.type = filterType;
+    filterStage.cutoff = std::isfinite (filterCutoff) ? juce::jlimit (20.0f, 20000.0f, filterCutoff) : 20000.0f;
+    filterStage.slope = filterSlope;
+    updateFilterCoefficients();
+
+    // Delay.
+    delayTimeMSec = readFloat (preset, "delayTimeMSec", 500.0f);
+    delayFeedbackPct = readPercent (preset, "delayFeedbackPct", 25.0f);
+    delayMix = readPercent (preset, "delayMix", 0.0f);
+    delaySync = readBool (preset, "delaySync", false);
+    delayDivision = readInt (preset, "delayDivision", 4);
+    updateDelayTime();
+
+    // Reverb.
+    reverbSize = readPercent (preset, "reverbSize", 50.0f);
+    reverbDamping = readPercent (preset, "reverbDamping", 20.0f);
+    reverbMix = readPercent (preset, "reverbMix", 0.0f);
+    reverbStage.setParameters (reverbSize, reverbDamping, reverbMix);
+
+    // Chorus.
+    setChorusRate (readFloat (preset, "chorusRate", 0.25f));
+    setChorusDepth (readPercent (preset, "chorusDepth", 50.0f));
+    setChorusMix (readPercent (preset, "chorusMix", 0.0f));
+
+    // Three-band EQ.
+    eqLowFc = readFloat (preset, "eqLowFc", 125.0f);
+    eqLowGain = readFloat (preset, "eqLowGain", 0.0f);
+    eqLowQ = readFloat (preset, "eqLowQ", 0.707f);
+    eqMidFc = readFloat (preset, "eqMidFc", 1000.0f);
+    eqMidGain = readFloat (preset, "eqMidGain", 0.0f);
+    eqMidQ = readFloat (preset, "eqMidQ", 0.707f);
+    eqHighFc = readFloat (preset, "eqHighFc", 8000.0f);
+    eqHighGain = readFloat (preset, "eqHighGain", 0.0f);
+    eqHighQ = readFloat (preset, "eqHighQ", 0.707f);
+    updateEQCoefficients (eqLowFc, eqLowGain, eqLowQ, eqMidFc, eqMidGain, eqMidQ, eqHighFc,
+                          eqHighGain, eqHighQ);
+
+    // Compressor. Presets carry no knee, so a preset always brings the hard knee back.
+    compressorThreshold = readFloat (preset, "compressorThreshold", -20.0f);
+    compressorRatio = readFloat (preset, "compressorRatio", 1.0f);
+    compressorAttack = readMilliseconds (preset, "compressorAttack", 15.0f);
+    compressorRelease = readMilliseconds (preset, "compressorRelease", 50.0f);
+    compressorMakeup = readFloat (preset, "compressorMakeup", 0.0f);
+    compressorMix = readPercent (preset, "compressorMix", 0.0f);
+    compressorStage.setParameters (compressorThreshold, compressorRatio, compressorAttack,
+                                   compressorRelease, compressorMakeup, compressorMix);
+    setCompressorKnee (0.0f);
+
+    // Drive.
+    setDriveOnOff (readBool (preset, "driveOnOff", false));
+    setDrive (readPercent (preset, "drive", 0.0f));
+
+    // Master gain.
+    const auto gainValue = preset.hasProperty ("gain") ? preset.getProperty ("gain")
+                                                       : preset.getProperty ("masterGain_dB", 0.0);
+    setMasterGainDb ((float) (double) gainValue);
+
+    // Phaser.
+    phaserMix = readPercent (preset, "phaserMix", 0.0f);
+    phaserRate = readFloat (preset, "phaserRate", 0.25f);
+    phaserDepth = readPercent (preset, "phaserDepth", 50.0f);
+    phaserFeedback = readPercent (preset, "phaserFeedback", 0.0f);
+    phaserCenterFreq = readFloat (preset, "phaserCenterFreq", 1000.0f);
+    for (auto& unit : phaserUnits)
+        unit.setParameters (phaserRate, phaserDepth, phaserFeedback, phaserCenterFreq, phaserMix);
+
+    // Distortion.
+    distInputGain = readFloat (preset, "distInputGain", 0.0f);
+    distOutputGain = readFloat (preset, "distOutputGain", 0.0f);
+    distFilterGain = readPercent (preset, "distFilterGain", 0.0f);
+    distortionStage.setParameters (distInputGain, distOutputGain, distFilterGain);
+
+    // Convolution reverb.
+    setConvolutionReverb (readInt (preset, "convReverbIR", 0), readPercent (preset, "convReverbMix", 0.0f));
+
+    // Limiter.
+    setLimiterOnOff (readBool (preset, "limiterOnOff", false));
+
+    // Granular cloud (non-finite values take the defaults the stage uses for them).
+    granularMix = percentOr (readPercent (preset, "granularMix", 0.0f), 0.0f);
+    granularSizeMs = clampedOr (readFloat (preset, "granularSizeMs", 120.0f), 8.0f, 640.0f, 120.0f);
+    granularTexture = percentOr (readPercent (preset, "granularTexture", 35.0f), 62.0f);
+    granularFreeze = percentOr (readPercent (preset, "granularFreeze", 0.0f), 0.0f);
+    granularDensity = percentOr (readPercent (preset, "granularDensity", 35.0f), 35.0f);
+    granularSpray = percentOr (readPercent (preset, "granularSpray", 0.0f), 0.0f);
+    {
+        const auto direction = readFloat (preset, "granularDirection", 0.0f);
+        granularDirection = std::isfinite (direction) ? juce::jlimit (0, 3, (int) std::round (direction)) : 0;
+    }
+    granularPitch = clampedOr (readFloat (preset, "granularPitch", 0.0f), -24.0f, 24.0f, 0.0f);
+    granularSpread = percentOr (readPercent (preset, "granularSpread", 50.0f), 50.0f);
+    granularFeedback = percentOr (readPercent (preset, "granularFeedback", 0.0f), 0.0f);
+    granularMotionRate = clampedOr (readFloat (preset, "granularMotionRate", 0.35f), 0.0f, 12.0f, 0.35f);
+    granularMotionDepth = percentOr (readPercent (preset, "granularMotionDepth", 0.0f), 0.0f);
+
+    // Creative effects.
+    bitcrusherMix = percentOr (readPercent (preset, "bitcrusherMix", 0.0f), 0.0f);
+    bitcrusherBits = clampedOr (readFloat (preset, "bitcrusherBits", 8.0f), 1.0f, 16.0f, 8.0f);
+    bitcrusherDownsample = clampedOr (readFloat (preset, "bitcrusherDownsample", 4.0f), 1.0f, 64.0f, 4.0f);
+    ringModMix = percentOr (readPercent (preset, "ringModMix", 0.0f), 0.0f);
+    ringModFrequency = clampedOr (readFloat (preset, "ringModFrequency", 30.0f), 0.1f, 5000.0f, 30.0f);
+    ringModDepth = percentOr (readPercent (preset, "ringModDepth", ringModMix > 0.0f ? 50.0f : 0.0f), 0.0f);
+    stereoWidth = clampedOr (readFloat (preset, "stereoWidth", 100.0f), 0.0f, 200.0f, 100.0f);
+    {
+        const auto monoBass = readFloat (preset, "monoBassHz", 0.0f);
+        monoBassHz = std::isfinite (monoBass) && monoBass > 0.0f ? juce::jmin (monoBass, 500.0f) : 0.0f;
+    }
+    shimmerMix = percentOr (readPercent (preset, "shimmerMix", 0.0f), 0.0f);
+    shimmerSize = percentOr (readPercent (preset, "shimmerSize", 60.0f), 60.0f);
+    shimmerFeedback = percentOr (readPercent (preset, "shimmerFeedback", 35.0f), 35.0f);
+
+    applyCreativeSettings();
+
+    // The chain's own copy for the visual EQ, with the EQ switch on both the copy and its node.
+    fxState = preset.isValid() ? preset.createCopy() : juce::ValueTree (IDs::PRESET);
+    const auto presetEQ = preset.getChildWithName (IDs::visualEQState);
+    const bool eqOn = preset.hasProperty (IDs::visualEQEnabled)
+                          ? (bool) preset.getProperty (IDs::visualEQEnabled)
+                          : (bool) presetEQ.getProperty ("enabled", false);
+    fxState.setProperty (IDs::visualEQEnabled, eqOn, nullptr);
+    auto copyEQ = fxState.getChildWithName (IDs::visualEQState);
+    if (copyEQ.isValid())
+        copyEQ.setProperty ("enabled", eqOn, nullptr);
+
+    syncVisualEQ();
+}
