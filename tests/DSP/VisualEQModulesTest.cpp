@@ -4,6 +4,7 @@
 #include "DSP/MultibandDynamics.h"
 #include "DSP/ParametricEQ.h"
 #include "DSP/TransientShaper.h"
+#include "DefaultBandChecks.h"
 #include "ToneMeasurement.h"
 
 #include <gtest/gtest.h>
@@ -156,19 +157,7 @@ TEST (ParametricEQ, EmptyListGivesTheFlatDefaultBands)
 
     const auto bands = eq->getBandParameters();
     ASSERT_EQ (bands.size(), 5);
-
-    const int types[] = { 1, 0, 0, 0, 2 };
-    const float frequencies[] = { 80.0f, 250.0f, 1000.0f, 4000.0f, 12000.0f };
-    const float qs[] = { 0.7f, 1.0f, 1.0f, 1.0f, 0.7f };
-
-    for (int i = 0; i < 5; ++i)
-    {
-        EXPECT_TRUE (bands[i].enabled);
-        EXPECT_EQ (bands[i].type, types[i]);
-        EXPECT_EQ (bands[i].frequency, frequencies[i]);
-        EXPECT_EQ (bands[i].gain, 0.0f);
-        EXPECT_EQ (bands[i].q, qs[i]);
-    }
+    expectDefaultParametricBands (bands);
 
     for (auto f : { 30.0, 250.0, 1000.0, 5000.0, 15000.0 })
         EXPECT_NEAR (measureTone ([&] (juce::AudioBuffer<float>& b) { eq->process (b); }, 48000.0, f).left,
