@@ -105,7 +105,8 @@ ExportedPluginProcessor::ExportedPluginProcessor() : AudioProcessor (makeBuses()
 
     loadBundleResources();
     loadImagesFromState();
-    prepareExpansionsFolder();
+    expansionManager.setExpansionsFolder (prepareExpansionsFolder());
+    expansionManager.scanExpansions();
 
     if (auto firstPreset = getPresetTree (0); firstPreset.isValid())
         applyPreset (firstPreset, 0, "SYSTEM", -1, -1, {});
@@ -256,6 +257,16 @@ void ExportedPluginProcessor::setStateInformation (const void* data, int sizeInB
     }
 }
 
+void ExportedPluginProcessor::restoreRuntimeSampleFiles (const juce::Array<juce::File>& files)
+{
+    loadRuntimeSampleFiles (files);
+}
+
+void ExportedPluginProcessor::restoreRuntimeSampleFileForMidiNote (const juce::File& file, int midiNote)
+{
+    loadRuntimeSampleFileForMidiNote (file, midiNote);
+}
+
 juce::ValueTree ExportedPluginProcessor::makeSessionState() const
 {
     juce::ValueTree session (IDs::KavrinoSessionState);
@@ -279,8 +290,15 @@ void ExportedPluginProcessor::restoreSessionState (const juce::ValueTree& sessio
     const auto filePath = session.getProperty (IDs::presetSourceFile).toString();
 
     bool applied = false;
+    const int expansionIndex = (int) session.getProperty (IDs::presetExpansionIndex, -1);
+    const int expansionPresetIndex = (int) session.getProperty (IDs::presetExpansionPresetIndex, -1);
 
-    if (index >= 0)
+    if (source == "EXPANSION" && expansionIndex >= 0 && expansionPresetIndex >= 0)
+    {
+        loadExpansion (expansionIndex);
+        applied = loadExpansionPreset (expansionPresetIndex);
+    }
+    else if (index >= 0)
     {
         if (auto preset = getPresetTree (index); preset.isValid())
             applied = applyPreset (preset, index, source.isNotEmpty() ? source : juce::String ("SYSTEM"), -1, -1, {});
@@ -292,8 +310,7 @@ void ExportedPluginProcessor::restoreSessionState (const juce::ValueTree& sessio
             applied = applyPreset (juce::ValueTree::fromXml (*xml), -1, "USER", -1, -1, file);
     }
 
-    // An expansion preset or a preset that is gone keeps what is loaded; its control values
-    // would not fit it.
+    // A preset that is gone keeps what is loaded; its control values would not fit it.
     if (! applied || ! workingPreset.isValid())
         return;
 
@@ -312,10 +329,6 @@ void ExportedPluginProcessor::restoreSessionState (const juce::ValueTree& sessio
         }
     }
 }
-
-void ExportedPluginProcessor::restoreRuntimeSampleFiles (const juce::Array<juce::File>&) {}
-
-void ExportedPluginProcessor::restoreRuntimeSampleFileForMidiNote (const juce::File&, int) {}
 
 //==============================================================================
 // Block processing.
@@ -347,6 +360,7 @@ void ExportedPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     buffer.clear();
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    processDrumSequencer (midi, numSamples);
 
     if (arpEnabled.load())
     {

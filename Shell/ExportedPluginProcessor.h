@@ -2,6 +2,7 @@
 
 #include "Engine/Arpeggiator.h"
 #include "Engine/OutputMeters.h"
+#include "Parameters/ExpansionManager.h"
 #include "RuntimeFXChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -137,6 +138,58 @@ public:
     /** The control position (0..1) of an id, read back from where setControlValue wrote it. */
     float getControlValue (const juce::String& id, float defaultValue) const;
     float getControlValue (const juce::String& id) const;
+
+    //==============================================================================
+    // Drum pads and the drum sequencer. Pad p is note 36 + p on channel 1.
+    static constexpr int numDrumPads = 16;
+    static constexpr int numDrumSteps = 16;
+    static constexpr int firstDrumPadNote = 36;
+    static constexpr int numPendingDrumHits = 256;
+    /** The first step of setControlValue: true when the id was a drum id. Message thread. */
+    bool handleDrumControl (const juce::String& id, float value);
+    /** The drum clock: adds the pad hits that fall in this block. Audio thread. */
+    void processDrumSequencer (juce::MidiBuffer& midi, int numSamples) noexcept;
+    /** Adds the built-in drum sound of every pad note no sample sound covers. Message thread. */
+    void ensureDrumFallbackSounds();
+    bool isDrumTransportPlaying() const noexcept { return drumTransportPlaying.load(); }
+    int getDrumStepCount() const noexcept { return drumStepCount.load(); }
+    bool getDrumStep (int pad, int step) const noexcept;
+    /** Hits of a step cell as stored, 0 when never set (counts as 1). */
+    int getDrumRatchet (int pad, int step) const noexcept;
+
+    //==============================================================================
+    // Saving user presets. Message thread; each returns true when the file was written. A
+    // refusal or a half-done move leaves its reason in getUserPresetMessage().
+    bool saveUserPreset (const juce::String& name, const juce::String& category, const juce::String& folder,
+                         const juce::String& tags);
+    bool overwriteUserPreset (const juce::String& name, const juce::String& category, const juce::String& folder,
+                              const juce::String& tags, bool favourite, int rating);
+    bool updatePresetFile (const juce::File& file, const juce::String& name, const juce::String& category,
+                           const juce::String& folder, const juce::String& tags, bool favourite, int rating);
+    /** What the last user-preset operation has to tell the user; empty when all went well. */
+    const juce::String& getUserPresetMessage() const noexcept { return userPresetMessage; }
+    /** The folder the user presets of this plug-in live in (see findPresetsFolder). */
+    juce::File getUserPresetsFolder() const;
+
+    //==============================================================================
+    // Expansions. Message thread.
+    void loadExpansion (int index);
+    bool loadExpansionPreset (int presetIndex);
+    ExpansionManager& getExpansionManager() noexcept { return expansionManager; }
+    const ExpansionManager& getExpansionManager() const noexcept { return expansionManager; }
+    /** The expansion made current by loadExpansion; -1 before the first. */
+    int getCurrentExpansionIndex() const noexcept { return expansionManager.getSelectedIndex(); }
+
+    //==============================================================================
+    // Runtime sample drops. The caller's thread (message thread, or the host's for a state restore).
+    static bool isSupportedAudioFile (const juce::File& file);
+    /** A keyboard drop: the files become the samples of the working preset's first layer. */
+    bool loadRuntimeSampleFiles (const juce::Array<juce::File>& files);
+    bool loadRuntimeSampleFile (const juce::File& file);
+    /** A pad drop: the file replaces the sound of one note. */
+    bool loadRuntimeSampleFileForMidiNote (const juce::File& file, int midiNote);
+    const juce::String& getRuntimeDroppedSamplePath() const noexcept { return runtimeDroppedSamplePath; }
+    const juce::String& getRuntimeDroppedSampleName() const noexcept { return runtimeDroppedSampleName; }
 
     //==============================================================================
     // Read access for the editor and the tests.
@@ -297,17 +350,53 @@ private:
     int monoPhraseStartNote = -1;
 
     //==============================================================================
+    // The drum sequencer's state and private helpers go here. The grid, ratchets, step count and
+    // transport are written by the message thread and read by the block; play and stop ask the
+    // block to rewind through drumRewindRequests. The step position and the pending hits belong
+    // to the block alone.
+    std::atomic<bool> drumTransportPlaying{ false };
+    std::atomic<int> drumStepCount{ 16 };
+    std::array<std::array<std::atomic<bool>, numDrumSteps>, numDrumPads> drumStepGrid{};
+    std::array<std::array<std::atomic<int>, numDrumSteps>, numDrumPads> drumRatchets{};
+    std::atomic<int> drumRewindRequests{ 0 };
+    int drumRewindsSeen = 0;
+    int drumCurrentStep = 0;
+    double drumSamplesSinceStep = 0.0;
+
+    struct PendingDrumHit
+    {
+        int pad = -1;
+        double samplesUntilDue = 0.0;
+    };
+    std::array<PendingDrumHit, numPendingDrumHits> pendingDrumHits{};
+
+    /** Makes the fallback sounds again after the sound list was rebuilt, when the sequencer is
+        playing or has a cell set; preset loads and keyboard drops call it. */
+    void refreshDrumFallbackSounds();
+
+    //==============================================================================
+    // User preset private helpers go here.
+    juce::String userPresetMessage;
+
+    //==============================================================================
+    // Expansions and their private helpers go here.
+    ExpansionManager expansionManager;
+
+    //==============================================================================
+    // Runtime drop private helpers go here.
+
+    //==============================================================================
     // The host state chunk.
     juce::ValueTree makeSessionState() const;
     void restoreSessionState (const juce::ValueTree& session);
 
 protected:
-    /** Where a restored state chunk hands back its dropped sample files; the runtime drop
-        loaders take these over. Both do nothing for now. */
+    /** Where a restored chunk hands back its dropped files; they call the drop loaders. */
     virtual void restoreRuntimeSampleFiles (const juce::Array<juce::File>& files);
     virtual void restoreRuntimeSampleFileForMidiNote (const juce::File& file, int midiNote);
 
 private:
+
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportedPluginProcessor)
 };

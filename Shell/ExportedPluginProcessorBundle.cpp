@@ -260,8 +260,8 @@ void ExportedPluginProcessor::addNamedImage (const juce::String& name, const juc
 juce::File ExportedPluginProcessor::prepareExpansionsFolder()
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                            .getChildFile (getCompanyName())
-                            .getChildFile (getPluginName())
+                            .getChildFile (getCompanyFolderName())
+                            .getChildFile (getPluginFolderName())
                             .getChildFile ("Expansions");
 
     if (! folder.isDirectory())

@@ -192,8 +192,9 @@ void ExportedPluginProcessor::setControlValue (const juce::String& id, float val
     if (! std::isfinite (value))
         return;
 
-    // Drum ids (transport, steps, ratchets) are claimed here, before everything else, once the
-    // drum sequencer's control handler exists; until then no id is taken for the drums.
+    // Drum ids (transport, steps, ratchets) are claimed before everything else.
+    if (handleDrumControl (id, value))
+        return;
 
     if (id.startsWithIgnoreCase ("veq:") || id.startsWithIgnoreCase ("veq_"))
     {

@@ -195,6 +195,7 @@ bool ExportedPluginProcessor::applyPreset (const juce::ValueTree& tree, int inde
         resetMonoNoteStack(); // the block's mono path owns it while processing runs
         loadSamplesForPreset (workingPreset);
         ensureSynthSound (workingPreset);
+        refreshDrumFallbackSounds();
         applySynthAndArpSettings (workingPreset);
     }
 

@@ -8,6 +8,7 @@
 #include "SimpleSamplerSound.h"
 #include "SimpleSamplerVoice.h"
 
+#include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
 
 #include <cmath>
@@ -295,9 +296,44 @@ void ExportedPluginProcessor::replaceSamplerSounds (
     }
 }
 
-juce::File ExportedPluginProcessor::findCurrentExpansionSampleFile (const juce::String&) const
+juce::File findExpansionSampleFile (const Expansion& expansion, const juce::String& storedPath)
 {
-    // Expansions do not reach the sample loader yet: there is never a current expansion here.
+    const auto path = storedPath.trim().replaceCharacter ('\\', '/');
+    if (path.isEmpty() || expansion.folder == juce::File())
+        return {};
+
+    auto inside = [&expansion] (const juce::File& candidate)
+    {
+        return candidate.existsAsFile() && expansion.containsFile (candidate);
+    };
+
+    if (juce::File::isAbsolutePath (path))
+    {
+        if (const juce::File file (path); inside (file))
+            return file;
+    }
+    else if (const auto file = expansion.folder.getChildFile (path); inside (file))
+    {
+        return file;
+    }
+
+    const auto name = path.fromLastOccurrenceOf ("/", false, false);
+    if (! isPlainPathName (name))
+        return {};
+
+    if (const auto file = expansion.folder.getChildFile (Expansion::samplesFolderName).getChildFile (name); inside (file))
+        return file;
+
+    return expansion.findFileByName (name);
+}
+
+juce::File ExportedPluginProcessor::findCurrentExpansionSampleFile (const juce::String& storedPath) const
+{
+    // The search ends with the file of that name in the expansion's "Samples" folder and then
+    // anywhere below the expansion.
+    if (const auto* expansion = expansionManager.getSelectedExpansion())
+        return findExpansionSampleFile (*expansion, storedPath);
+
     return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+class Expansion;
+
 /**
     Values the shell reads from a preset's LAYER and SAMPLE nodes, shared by the sample loader,
     the layer controls and the runtime gain and pan refresh.
@@ -18,3 +20,9 @@ float storedValueToPan (double value);
 
 /** The LAYER node's layerIndex, else its numeric layerID, else the fallback (the layer counter). */
 int getLayerIndexFromTree (const juce::ValueTree& layer, int fallback);
+
+/** A preset sample's file inside an expansion: the stored path when it lies inside the
+    expansion's folder, else that path relative to the folder, else a file of its name in
+    "Samples", else anywhere below the folder. A path leading outside the folder is refused;
+    an empty File when nothing is found. */
+juce::File findExpansionSampleFile (const Expansion& expansion, const juce::String& storedPath);

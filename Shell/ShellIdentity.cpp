@@ -1,5 +1,7 @@
 #include "ShellIdentity.h"
 
+#include "Parameters/ExpansionFolders.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -273,4 +275,16 @@ juce::String getCompanyName()
 {
     const auto name = readExportMetadata ("companyName");
     return name.isEmpty() ? juce::String (defaultCompanyName) : name;
+}
+
+juce::String getPluginFolderName()
+{
+    const auto name = getPluginName();
+    return isPlainPathName (name) ? name : juce::String (defaultPluginName);
+}
+
+juce::String getCompanyFolderName()
+{
+    const auto name = getCompanyName();
+    return isPlainPathName (name) ? name : juce::String (defaultCompanyName);
 }

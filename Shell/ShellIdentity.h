@@ -38,6 +38,11 @@ juce::String readExportMetadata (const juce::String& key);
 juce::String getPluginName();
 juce::String getCompanyName();
 
+/** The two names as folder names of the per-user folders: the default stands in for a name that
+    cannot be one folder name (a separator, "..", a leading "~"), so no folder lands elsewhere. */
+juce::String getPluginFolderName();
+juce::String getCompanyFolderName();
+
 //==============================================================================
 // The same operations on a given module path or resources folder, so that every bundle
 // layout can be checked on synthetic paths. The functions above call these with the

@@ -605,4 +605,10 @@ inline const juce::Identifier arpVel_steps { "arpVel_steps" };
 inline const juce::Identifier arpStepGate_steps { "arpStepGate_steps" };
 inline const juce::Identifier arpProb_steps { "arpProb_steps" };
 inline const juce::Identifier arpRatch_steps { "arpRatch_steps" };
+inline const juce::Identifier presetCategory { "presetCategory" };
+inline const juce::Identifier presetFolder { "presetFolder" };
+inline const juce::Identifier presetTags { "presetTags" };
+inline const juce::Identifier RuntimeSample { "RuntimeSample" };
+inline const juce::Identifier runtimeDroppedSample { "runtimeDroppedSample" };
+inline const juce::Identifier runtimeDroppedPadNote { "runtimeDroppedPadNote" };
 } // namespace IDs

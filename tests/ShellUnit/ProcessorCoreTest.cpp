@@ -1,3 +1,4 @@
+#include "ShellUnitFixtures.h"
 #include "Engine/DadiSynthVoice.h"
 #include "ExportedPluginProcessor.h"
 #include "ShellIdentity.h"
@@ -7,29 +8,7 @@
 
 namespace
 {
-/** A resources folder of its own that the processors of one test read. */
-struct ScopedResources
-{
-    ScopedResources()
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("core-bundle", "");
-        folder.createDirectory();
-        setResourcesFolderOverrideForTesting (folder);
-    }
-
-    ~ScopedResources()
-    {
-        setResourcesFolderOverrideForTesting ({});
-        folder.deleteRecursively();
-    }
-
-    void writeInstrument (const juce::ValueTree& tree) const
-    {
-        tree.createXml()->writeTo (folder.getChildFile ("InstrumentState.xml"));
-    }
-
-    juce::File folder;
-};
+using ShellUnitFixtures::ScopedResources;
 
 juce::ValueTree makePreset (const juce::String& name)
 {

@@ -1,3 +1,4 @@
+#include "ShellUnitFixtures.h"
 #include "ControlIds.h"
 #include "ExportedPluginProcessor.h"
 #include "ExportedPluginProcessorSamples.h"
@@ -17,6 +18,8 @@
 
 namespace
 {
+using ShellUnitFixtures::samplerSounds;
+using ShellUnitFixtures::LogMark;
 juce::File sampleFolder()
 {
     auto folder = TestSupport::testHome().getChildFile ("loading-fixtures");
@@ -61,31 +64,7 @@ juce::ValueTree makeLayer (std::initializer_list<std::pair<juce::Identifier, juc
     return layer;
 }
 
-juce::Array<SimpleSamplerSound*> samplerSounds (ExportedPluginProcessor& processor)
-{
-    juce::Array<SimpleSamplerSound*> result;
-    auto& synth = processor.getSynthesiser();
-    for (int i = 0; i < synth.getNumSounds(); ++i)
-        if (auto* s = dynamic_cast<SimpleSamplerSound*> (synth.getSound (i).get()))
-            result.add (s);
-    return result;
-}
 
-/** The processor log written since the mark was taken. */
-struct LogMark
-{
-    juce::int64 start = getProcessorLogFile().getSize();
-
-    juce::String textSince() const
-    {
-        juce::MemoryBlock block;
-        getProcessorLogFile().loadFileAsData (block);
-        if ((juce::int64) block.getSize() <= start)
-            return {};
-        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + start,
-                                       (int) (block.getSize() - (size_t) start));
-    }
-};
 
 juce::ValueTree findLayer (const juce::ValueTree& preset, int index)
 {

@@ -296,3 +296,31 @@ TEST (ShellIdentityModule, CachedIdentityIsOneValueForAllThreads)
     for (const auto* name : names)
         EXPECT_EQ (name, getCachedCompanyName());
 }
+
+TEST_F (ShellIdentityFiles, FolderNamesFallBackForNamesThatLeadElsewhere)
+{
+    struct Case
+    {
+        const char* plugin;
+        const char* company;
+        const char* pluginFolder;
+        const char* companyFolder;
+    };
+
+    const Case cases[] = {
+        { "My Synth", "Acme Audio", "My Synth", "Acme Audio" },
+        { "../Escape", "a/b", "Kavrino", "Quenlark" },
+        { "..", "~root", "Kavrino", "Quenlark" },
+        { "", "", "Kavrino", "Quenlark" },
+    };
+
+    for (const auto& c : cases)
+    {
+        write ("ExportMetadata.json", juce::String ("{\"pluginName\": \"") + c.plugin + "\", \"companyName\": \""
+                                          + c.company + "\"}");
+        setResourcesFolderOverrideForTesting (root);
+        EXPECT_EQ (getPluginFolderName(), c.pluginFolder) << c.plugin;
+        EXPECT_EQ (getCompanyFolderName(), c.companyFolder) << c.company;
+        setResourcesFolderOverrideForTesting ({});
+    }
+}

@@ -1,0 +1,280 @@
+#include "Expansion.h"
+
+#include "ExpansionFolders.h"
+#include "Identifiers.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#if ! JUCE_WINDOWS
+#include <climits>
+#include <cstdlib>
+#endif
+
+namespace
+{
+const juce::Identifier compatiblePluginIdKey{ "compatiblePluginId" };
+const juce::Identifier productIdKey{ "kellsmarketProductId" };
+const juce::Identifier marketplaceUrlKey{ "kellsmarketMarketplaceUrl" };
+
+const juce::Identifier* const skinImagePathProperties[] = { &IDs::bgImagePath,     &IDs::stripImagePath,
+                                                            &IDs::staticImagePath, &IDs::onImagePath,
+                                                            &IDs::offImagePath,    &IDs::faderImagePath,
+                                                            &IDs::drumImagePath };
+
+/** Where a file really is, every link on the way resolved. For a path that does not exist
+    (yet), its existing part is resolved and the rest kept; an empty File for a link that
+    leads nowhere, since where it points cannot be known to be safe. */
+juce::File realLocation (const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+
+#if JUCE_WINDOWS
+    auto target = file;
+    for (int depth = 0; depth < 40 && target.isSymbolicLink(); ++depth)
+        target = target.getLinkedTarget();
+    return target.isSymbolicLink() ? juce::File() : target;
+#else
+    char resolved[PATH_MAX];
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
+        return juce::File (juce::CharPointer_UTF8 (resolved));
+
+    if (file.isSymbolicLink())
+        return {};
+
+    const auto parent = file.getParentDirectory();
+    if (parent == file)
+        return file;
+
+    const auto realParent = realLocation (parent);
+    return realParent == juce::File() ? juce::File() : realParent.getChildFile (file.getFileName());
+#endif
+}
+
+bool isInside (const juce::File& file, const juce::File& realFolder)
+{
+    if (realFolder == juce::File())
+        return false;
+
+    const auto real = realLocation (file);
+    return real != juce::File() && real.isAChildOf (realFolder);
+}
+
+void sortByPathIgnoringCase (juce::Array<juce::File>& files)
+{
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
+               {
+                   const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+                   return order != 0 ? order < 0 : a.getFullPathName() < b.getFullPathName();
+               });
+}
+
+/** Lists the files below a folder (the files of each folder before its sub-folders, both sorted),
+    stopping when the visitor returns true. Sub-folders are entered only when their real location
+    lies inside realRoot, and each real folder once, so a link can neither lead out nor loop. */
+void walkFilesInside (const juce::File& folder, const juce::File& realRoot, std::set<juce::String>& visited,
+                      const std::function<bool (const juce::File&)>& visitor, bool& stopped)
+{
+    const auto realFolder = realLocation (folder);
+    if (realFolder == juce::File() || ! visited.insert (realFolder.getFullPathName()).second)
+        return;
+
+    juce::Array<juce::File> files, folders;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        (entry.isDirectory() ? folders : files).add (entry.getFile());
+
+    sortByPathIgnoringCase (files);
+    sortByPathIgnoringCase (folders);
+
+    for (const auto& file : files)
+        if (isInside (file, realRoot) && visitor (file))
+        {
+            stopped = true;
+            return;
+        }
+
+    for (const auto& sub : folders)
+    {
+        if (! isInside (sub, realRoot))
+            continue;
+
+        walkFilesInside (sub, realRoot, visited, visitor, stopped);
+        if (stopped)
+            return;
+    }
+}
+
+/** The last name of a stored path, with either kind of separator (skins and presets made on
+    another system keep that system's paths). */
+juce::String lastPathName (const juce::String& path)
+{
+    const auto trimmed = path.trim();
+    const int cut = juce::jmax (trimmed.lastIndexOfChar ('/'), trimmed.lastIndexOfChar ('\\'));
+    return trimmed.substring (cut + 1);
+}
+} // namespace
+
+//==============================================================================
+bool Expansion::loadFromFolder (const juce::File& expansionFolder)
+{
+    loaded = false;
+
+    if (! expansionFolder.isDirectory())
+        return false;
+
+    folder = expansionFolder;
+
+    const auto metadataFile = folder.getChildFile (metadataFileName);
+    if (! metadataFile.existsAsFile() || ! containsFile (metadataFile))
+        return false;
+
+    const auto xml = juce::parseXML (metadataFile);
+    if (xml == nullptr)
+        return false;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return false;
+
+    metadata = tree;
+    name = metadata.getProperty (IDs::expansionName, folder.getFileName()).toString();
+    author = metadata.getProperty (IDs::expansionAuthor, juce::String()).toString();
+    version = metadata.getProperty (IDs::expansionVersion, "1.0").toString();
+    description = metadata.getProperty (IDs::expansionDescription, juce::String()).toString();
+    uuid = metadata.getProperty (IDs::expansionUuid, juce::String()).toString();
+    compatiblePluginId = metadata.getProperty (compatiblePluginIdKey, juce::String()).toString();
+    productId = metadata.getProperty (productIdKey, juce::String()).toString();
+    marketplaceUrl = metadata.getProperty (marketplaceUrlKey, juce::String()).toString();
+
+    banner = {};
+    const auto bannerFile = folder.getChildFile (bannerFileName);
+    if (bannerFile.existsAsFile() && containsFile (bannerFile))
+        banner = juce::ImageFileFormat::loadFrom (bannerFile);
+
+    loaded = true;
+    return true;
+}
+
+bool Expansion::hasSkin() const
+{
+    const auto skin = folder.getChildFile (skinFilePath);
+    return folder != juce::File() && skin.existsAsFile() && containsFile (skin);
+}
+
+juce::Array<juce::File> Expansion::getPresetFiles() const
+{
+    juce::Array<juce::File> files;
+    const auto presets = folder.getChildFile (presetsFolderName);
+
+    if (folder == juce::File() || ! presets.isDirectory() || ! containsFile (presets))
+        return files;
+
+    std::set<juce::String> visited;
+    bool stopped = false;
+    walkFilesInside (
+        presets, realLocation (folder), visited,
+        [&files] (const juce::File& file)
+        {
+            if (file.getFileName().matchesWildcard ("*.xml", ! juce::File::areFileNamesCaseSensitive()))
+                files.add (file);
+            return false;
+        },
+        stopped);
+
+    sortByPathIgnoringCase (files);
+    return files;
+}
+
+std::vector<juce::ValueTree> Expansion::loadPresetTrees() const
+{
+    std::vector<juce::ValueTree> trees;
+
+    for (const auto& file : getPresetFiles())
+        if (file.existsAsFile())
+            if (auto tree = readPresetFile (file); tree.isValid())
+                trees.push_back (tree);
+
+    return trees;
+}
+
+juce::ValueTree Expansion::readPresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    if (const auto xml = juce::parseXML (file))
+        return juce::ValueTree::fromXml (*xml);
+
+    return {};
+}
+
+juce::ValueTree Expansion::readSkin() const
+{
+    if (! hasSkin())
+        return {};
+
+    auto skin = readPresetFile (folder.getChildFile (skinFilePath));
+    if (! skin.isValid())
+        return {};
+
+    const auto images = folder.getChildFile (skinImagesFolderPath);
+    const auto realImages =
+        images.isDirectory() && containsFile (images) ? realLocation (images) : juce::File();
+
+    std::function<void (juce::ValueTree&)> reanchor = [&] (juce::ValueTree& node)
+    {
+        for (const auto* property : skinImagePathProperties)
+        {
+            const auto stored = node.getProperty (*property).toString();
+            if (stored.isEmpty())
+                continue;
+
+            // A name such as ".." must not climb out of the images folder.
+            const auto imageName = lastPathName (stored);
+            if (realImages == juce::File() || ! isPlainPathName (imageName))
+                continue;
+
+            const auto candidate = images.getChildFile (imageName);
+            if (candidate.existsAsFile() && isInside (candidate, realImages))
+                node.setProperty (*property, candidate.getFullPathName(), nullptr);
+        }
+
+        for (auto child : node)
+            reanchor (child);
+    };
+
+    reanchor (skin);
+    return skin;
+}
+
+bool Expansion::containsFile (const juce::File& file) const
+{
+    return folder != juce::File() && file != juce::File() && isInside (file, realLocation (folder));
+}
+
+juce::File Expansion::findFileByName (const juce::String& fileName) const
+{
+    if (fileName.isEmpty() || ! folder.isDirectory())
+        return {};
+
+    juce::File found;
+    std::set<juce::String> visited;
+    bool stopped = false;
+    walkFilesInside (
+        folder, realLocation (folder), visited,
+        [&] (const juce::File& file)
+        {
+            if (file.getFileName() != fileName || ! file.existsAsFile())
+                return false;
+
+            found = file;
+            return true;
+        },
+        stopped);
+
+    return found;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Expansion.h"
+
+/**
+    The installed expansions of one expansions folder: each direct sub-folder holding
+    "expansion.xml", read at the last scan, and which of them is selected.
+
+    Message thread only. A pointer to a record stays valid until the next scan.
+*/
+class ExpansionManager
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The list was rebuilt. */
+        virtual void expansionsChanged() {}
+        /** A different expansion became the selected one. */
+        virtual void expansionSelected (int index) { juce::ignoreUnused (index); }
+    };
+
+    ExpansionManager() = default;
+
+    /** Plain assignment; no scan. */
+    void setExpansionsFolder (const juce::File& folder) { expansionsFolder = folder; }
+    const juce::File& getExpansionsFolder() const noexcept { return expansionsFolder; }
+
+    /** Rebuilds the list from the folder's sub-folders, sorted by full path without regard to
+        case, and tells the listeners; a missing folder gives an empty list and no call. The
+        selection keeps its number. */
+    void scanExpansions();
+
+    /** Makes the index the selected one. A different index is stored even when it names no
+        expansion; when it does, the listeners hear expansionSelected. Returns the record at the
+        index, or nullptr. */
+    Expansion* selectExpansion (int index);
+
+    int getNumExpansions() const noexcept { return expansions.size(); }
+    /** nullptr outside the list. */
+    Expansion* getExpansion (int index) const noexcept { return expansions[index]; }
+    int getSelectedIndex() const noexcept { return selectedIndex; }
+    /** The selected record, or nullptr. */
+    Expansion* getSelectedExpansion() const noexcept { return expansions[selectedIndex]; }
+
+    /** A listener already added is not added twice. */
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+
+private:
+    juce::File expansionsFolder;
+    juce::OwnedArray<Expansion> expansions;
+    juce::ListenerList<Listener> listeners;
+    int selectedIndex = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExpansionManager)
+};
