@@ -33,22 +33,36 @@ constexpr int kParameterKindChoice = 2;
 // The logarithmic frequency mapping of frequencyRange
 
 /** p in 0..1 -> 10^(log10(start) + (log10(end) - log10(start)) * p); p is not clamped. */
-inline float logFrequencyFrom0to1 (float rangeStart, float rangeEnd, float proportion)
+inline double logFrequencyFrom0to1 (double rangeStart, double rangeEnd, double proportion)
 {
-    const auto logStart = std::log10 (static_cast<double> (rangeStart));
-    const auto logEnd = std::log10 (static_cast<double> (rangeEnd));
-    return static_cast<float> (std::pow (10.0, logStart + (logEnd - logStart) * static_cast<double> (proportion)));
+    const auto logStart = std::log10 (rangeStart);
+    const auto logEnd = std::log10 (rangeEnd);
+    return std::pow (10.0, logStart + (logEnd - logStart) * proportion);
 }
 
 /** v -> (log10(v) - log10(start)) / (log10(end) - log10(start)); a value <= 0 gives 0. */
+inline double logFrequencyTo0to1 (double rangeStart, double rangeEnd, double value)
+{
+    if (! (value > 0.0))
+        return 0.0;
+
+    const auto logStart = std::log10 (rangeStart);
+    const auto logEnd = std::log10 (rangeEnd);
+    return (std::log10 (value) - logStart) / (logEnd - logStart);
+}
+
+/** The float form, computed in double. */
+inline float logFrequencyFrom0to1 (float rangeStart, float rangeEnd, float proportion)
+{
+    return static_cast<float> (logFrequencyFrom0to1 (
+        static_cast<double> (rangeStart), static_cast<double> (rangeEnd), static_cast<double> (proportion)));
+}
+
+/** The float form, computed in double; a value <= 0 gives 0. */
 inline float logFrequencyTo0to1 (float rangeStart, float rangeEnd, float value)
 {
-    if (! (value > 0.0f))
-        return 0.0f;
-
-    const auto logStart = std::log10 (static_cast<double> (rangeStart));
-    const auto logEnd = std::log10 (static_cast<double> (rangeEnd));
-    return static_cast<float> ((std::log10 (static_cast<double> (value)) - logStart) / (logEnd - logStart));
+    return static_cast<float> (logFrequencyTo0to1 (
+        static_cast<double> (rangeStart), static_cast<double> (rangeEnd), static_cast<double> (value)));
 }
 
 //==============================================================================
@@ -64,6 +78,12 @@ inline const juce::NormalisableRange<float> frequencyRange {
     20.0f, 20000.0f,
     [] (float s, float e, float p) { return logFrequencyFrom0to1 (s, e, p); },
     [] (float s, float e, float v) { return logFrequencyTo0to1 (s, e, v); }
+};
+/** The same logarithmic 20..20000 Hz range for double values. */
+inline const juce::NormalisableRange<double> frequencyRangeDouble {
+    20.0, 20000.0,
+    [] (double s, double e, double p) { return logFrequencyFrom0to1 (s, e, p); },
+    [] (double s, double e, double v) { return logFrequencyTo0to1 (s, e, v); }
 };
 
 //==============================================================================

@@ -1,5 +1,8 @@
 #include "Engine/AudioModuleManager.h"
 #include "EngineFixtures.h"
+#if KAVRINO_ENGINE_HAS_DEVICE_CALLBACK
+    #include "FakeAudioDevice.h"
+#endif
 #include "Parameters/DefaultTrees.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/SampleFileLocation.h"
@@ -19,35 +22,10 @@ constexpr double deviceRate = 48000.0;
 constexpr int deviceBlock = 512;
 
 #if KAVRINO_ENGINE_HAS_DEVICE_CALLBACK
-/** A device that only reports a rate and a block size. */
-class FakeDevice : public juce::AudioIODevice
+/** A device that only reports a rate and a block size, with two of its three outputs active. */
+struct FakeDevice : FakeAudioDevice
 {
-public:
-    FakeDevice (double r, int b) : juce::AudioIODevice ("Fake", "Fake"), rate (r), block (b) {}
-
-    juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
-    juce::StringArray getInputChannelNames() override { return {}; }
-    juce::Array<double> getAvailableSampleRates() override { return { rate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { block }; }
-    int getDefaultBufferSize() override { return block; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return block; }
-    double getCurrentSampleRate() override { return rate; }
-    int getCurrentBitDepth() override { return 24; }
-    juce::BigInteger getActiveOutputChannels() const override { return 3; }
-    juce::BigInteger getActiveInputChannels() const override { return 0; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-private:
-    double rate;
-    int block;
+    FakeDevice (double r, int b) : FakeAudioDevice (r, b, 2, 24) {}
 };
 #endif
 
