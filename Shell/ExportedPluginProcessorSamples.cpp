@@ -8,7 +8,6 @@
 #include "SimpleSamplerSound.h"
 #include "SimpleSamplerVoice.h"
 
-#include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
 
 #include <cmath>
@@ -298,33 +297,7 @@ void ExportedPluginProcessor::replaceSamplerSounds (
 
 juce::File findExpansionSampleFile (const Expansion& expansion, const juce::String& storedPath)
 {
-    const auto path = storedPath.trim().replaceCharacter ('\\', '/');
-    if (path.isEmpty() || expansion.folder == juce::File())
-        return {};
-
-    auto inside = [&expansion] (const juce::File& candidate)
-    {
-        return candidate.existsAsFile() && expansion.containsFile (candidate);
-    };
-
-    if (juce::File::isAbsolutePath (path))
-    {
-        if (const juce::File file (path); inside (file))
-            return file;
-    }
-    else if (const auto file = expansion.folder.getChildFile (path); inside (file))
-    {
-        return file;
-    }
-
-    const auto name = path.fromLastOccurrenceOf ("/", false, false);
-    if (! isPlainPathName (name))
-        return {};
-
-    if (const auto file = expansion.folder.getChildFile (Expansion::samplesFolderName).getChildFile (name); inside (file))
-        return file;
-
-    return expansion.findFileByName (name);
+    return expansion.findSampleFile (storedPath);
 }
 
 juce::File ExportedPluginProcessor::findCurrentExpansionSampleFile (const juce::String& storedPath) const

@@ -256,7 +256,7 @@ bool Expansion::containsFile (const juce::File& file) const
     return folder != juce::File() && file != juce::File() && isInside (file, realLocation (folder));
 }
 
-juce::File Expansion::findFileByName (const juce::String& fileName) const
+juce::File Expansion::findFileByName (const juce::String& fileName, bool ignoreCase) const
 {
     if (fileName.isEmpty() || ! folder.isDirectory())
         return {};
@@ -268,7 +268,9 @@ juce::File Expansion::findFileByName (const juce::String& fileName) const
         folder, realLocation (folder), visited,
         [&] (const juce::File& file)
         {
-            if (file.getFileName() != fileName || ! file.existsAsFile())
+            const bool matches = ignoreCase ? file.getFileName().equalsIgnoreCase (fileName)
+                                            : file.getFileName() == fileName;
+            if (! matches || ! file.existsAsFile())
                 return false;
 
             found = file;
@@ -277,4 +279,32 @@ juce::File Expansion::findFileByName (const juce::String& fileName) const
         stopped);
 
     return found;
+}
+
+juce::File Expansion::findSampleFile (const juce::String& storedPath, bool ignoreCaseInSearch) const
+{
+    const auto path = storedPath.trim().replaceCharacter ('\\', '/');
+    if (path.isEmpty() || folder == juce::File())
+        return {};
+
+    auto inside = [this] (const juce::File& candidate) { return candidate.existsAsFile() && containsFile (candidate); };
+
+    if (juce::File::isAbsolutePath (path))
+    {
+        if (const juce::File file (path); inside (file))
+            return file;
+    }
+    else if (const auto file = folder.getChildFile (path); inside (file))
+    {
+        return file;
+    }
+
+    const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
+    if (! isPlainPathName (fileName))
+        return {};
+
+    if (const auto file = folder.getChildFile (samplesFolderName).getChildFile (fileName); inside (file))
+        return file;
+
+    return findFileByName (fileName, ignoreCaseInSearch);
 }

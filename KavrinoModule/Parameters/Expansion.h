@@ -45,10 +45,16 @@ public:
     /** True when the file lies inside this expansion's folder, links resolved. */
     bool containsFile (const juce::File& file) const;
 
-    /** The first file below the folder whose name equals the given name exactly (files of a
-        folder before its sub-folders, each sorted like getPresetFiles()); links that lead out of
-        the folder are not followed. An empty File when there is none. */
-    juce::File findFileByName (const juce::String& fileName) const;
+    /** The first file below the folder whose name equals the given name, exactly or ignoring
+        case (files of a folder before its sub-folders, each sorted like getPresetFiles()); links
+        that lead out of the folder are not followed. An empty File when there is none. */
+    juce::File findFileByName (const juce::String& fileName, bool ignoreCase = false) const;
+
+    /** Where a stored sample path of this expansion's data is found inside its folder: the path
+        itself when it is absolute and inside, the folder's child at a relative path, the file of
+        that name in "Samples", else the first file of that name below the folder (compared as
+        findFileByName() does). Nothing outside the folder; an empty File when there is none. */
+    juce::File findSampleFile (const juce::String& storedPath, bool ignoreCaseInSearch = false) const;
 
     juce::String name;
     juce::String author;
