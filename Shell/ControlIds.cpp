@@ -1,6 +1,7 @@
 #include "ControlIds.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
 
 #include <cmath>
 #include <cwctype>
@@ -168,7 +169,7 @@ juce::int64 layerIndexOf (const juce::ValueTree& layer, int count)
 bool findLayerValue (const juce::ValueTree& node, int layerIndex, const juce::String& parameter,
                      int& count, float& value, bool& done)
 {
-    if (node.getType().toString().equalsIgnoreCase (IDs::LAYER.toString()))
+    if (hasTypeIgnoringCase (node, IDs::LAYER))
     {
         const int place = count++;
 

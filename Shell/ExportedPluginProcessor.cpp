@@ -7,6 +7,7 @@
 #include "ShellIdentity.h"
 #include "SimpleSamplerSound.h"
 #include "SimpleSamplerVoice.h"
+#include "Parameters/TreeValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -488,7 +489,7 @@ bool ExportedPluginProcessor::presetWantsOscillatorSynth (const juce::ValueTree&
     {
         for (const auto& child : node)
         {
-            if (child.getType().toString().equalsIgnoreCase (IDs::OSC.toString())
+            if (hasTypeIgnoringCase (child, IDs::OSC)
                 && (bool) child.getProperty (IDs::synthEnabled, false))
                 return true;
 

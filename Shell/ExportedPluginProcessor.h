@@ -381,6 +381,8 @@ private:
     //==============================================================================
     // Expansions and their private helpers go here.
     ExpansionManager expansionManager;
+    /** Applies preset file presetIndex of the current expansion's files; false when out of range. */
+    bool applyExpansionPresetFile (const juce::Array<juce::File>& files, int presetIndex);
 
     //==============================================================================
     // Runtime drop private helpers go here.

@@ -1,16 +1,10 @@
 #include "ExportedPluginProcessor.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
 
 namespace
 {
-bool isPresetNode (const juce::ValueTree& node)
-{
-    const auto type = node.getType().toString();
-    return type.equalsIgnoreCase (IDs::PRESET.toString()) ||
-           type.equalsIgnoreCase (IDs::FX_PRESET.toString());
-}
-
 /** The expansion's presets take the place of the built-in ones for the rest of this instance. */
 void replaceBuiltInPresets (juce::ValueTree& instrument, const std::vector<juce::ValueTree>& presets)
 {
@@ -43,7 +37,9 @@ void ExportedPluginProcessor::loadExpansion (int index)
     if (expansion == nullptr)
         return;
 
-    const auto presets = expansion->getPresetTrees();
+    // One folder walk serves the list, the skin step and the first preset.
+    const auto files = expansion->getPresetFiles();
+    const auto presets = Expansion::loadPresetTrees (files);
 
     if (! presets.empty())
         replaceBuiltInPresets (instrumentState, presets);
@@ -55,24 +51,27 @@ void ExportedPluginProcessor::loadExpansion (int index)
         return;
 
     // The first preset file that applies: a file that does not parse has no tree to play.
-    const int numFiles = expansion->getPresetFiles().size();
-    for (int p = 0; p < numFiles; ++p)
-        if (loadExpansionPreset (p))
+    for (int p = 0; p < files.size(); ++p)
+        if (applyExpansionPresetFile (files, p))
             break;
 }
 
 bool ExportedPluginProcessor::loadExpansionPreset (int presetIndex)
 {
-    const int expansionIndex = getCurrentExpansionIndex();
-    const auto* expansion = expansionManager.getExpansion (expansionIndex);
+    const auto* expansion = expansionManager.getExpansion (getCurrentExpansionIndex());
 
     if (expansion == nullptr || presetIndex < 0)
         return false;
 
-    const auto files = expansion->getPresetFiles();
-    if (presetIndex >= files.size())
+    return applyExpansionPresetFile (expansion->getPresetFiles(), presetIndex);
+}
+
+bool ExportedPluginProcessor::applyExpansionPresetFile (const juce::Array<juce::File>& files, int presetIndex)
+{
+    if (presetIndex < 0 || presetIndex >= files.size())
         return false;
 
     const auto& file = files.getReference (presetIndex);
-    return applyPreset (Expansion::readPresetFile (file), -1, "EXPANSION", expansionIndex, presetIndex, file);
+    return applyPreset (Expansion::readPresetFile (file), -1, "EXPANSION", getCurrentExpansionIndex(), presetIndex,
+                        file);
 }

@@ -1,6 +1,7 @@
 #include "ExportedPluginProcessor.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
 
 namespace
 {
@@ -11,12 +12,6 @@ juce::ValueTree findPresetsContainer (const juce::ValueTree& instrument)
 {
     auto container = instrument.getChildWithName (IDs::PRESETS);
     return container.isValid() ? container : instrument.getChildWithName (IDs::Presets);
-}
-
-bool isPresetNode (const juce::ValueTree& node)
-{
-    const auto type = node.getType().toString();
-    return type.equalsIgnoreCase (IDs::PRESET.toString()) || type.equalsIgnoreCase (IDs::FX_PRESET.toString());
 }
 
 juce::String listedName (const juce::ValueTree& preset, int position)

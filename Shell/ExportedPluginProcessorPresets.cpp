@@ -3,23 +3,12 @@
 #include "Engine/DadiSynthVoice.h"
 #include "Parameters/Identifiers.h"
 #include "ScopedProcessingSuspension.h"
+#include "Parameters/TreeValues.h"
 
 #include <cmath>
 
 namespace
 {
-
-bool isPresetType (const juce::ValueTree& tree)
-{
-    const auto type = tree.getType().toString();
-    return type.equalsIgnoreCase (IDs::PRESET.toString()) || type.equalsIgnoreCase (IDs::FX_PRESET.toString());
-}
-
-bool hasTypeIgnoringCase (const juce::ValueTree& tree, const juce::Identifier& type)
-{
-    return tree.getType().toString().equalsIgnoreCase (type.toString());
-}
-
 juce::ValueTree childOfTypeIgnoringCase (const juce::ValueTree& tree, const juce::Identifier& type)
 {
     for (const auto& child : tree)
@@ -107,7 +96,7 @@ juce::ValueTree ExportedPluginProcessor::resolvePresetTree (const juce::ValueTre
     if (! tree.isValid())
         return {};
 
-    if (isPresetType (tree))
+    if (isPresetNode (tree))
         return tree;
 
     if (hasTypeIgnoringCase (tree, IDs::INSTRUMENT))
@@ -117,7 +106,7 @@ juce::ValueTree ExportedPluginProcessor::resolvePresetTree (const juce::ValueTre
             return container.getChild (0);
 
         for (const auto& child : tree)
-            if (isPresetType (child))
+            if (isPresetNode (child))
                 return child;
 
         return tree;
@@ -146,7 +135,7 @@ juce::ValueTree ExportedPluginProcessor::getPresetTree (int index) const
 
     int found = 0;
     for (const auto& child : instrumentState)
-        if (isPresetType (child) && found++ == index)
+        if (isPresetNode (child) && found++ == index)
             return child;
 
     return {};

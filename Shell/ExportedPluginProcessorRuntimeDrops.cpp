@@ -8,17 +8,13 @@
 #include "SimpleSamplerVoice.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
 
 #include <vector>
 
 namespace
 {
 constexpr double maxDroppedSampleSeconds = 30.0;
-
-bool isNodeOfType (const juce::ValueTree& node, const juce::Identifier& type)
-{
-    return node.getType().toString().equalsIgnoreCase (type.toString());
-}
 
 /** The SAMPLE node of a dropped file; length is what the sound can play, in frames. */
 juce::ValueTree makeDroppedSampleNode (const juce::File& file, int index, int length, int rootNote,
@@ -183,7 +179,7 @@ bool ExportedPluginProcessor::loadRuntimeSampleFiles (const juce::Array<juce::Fi
     auto layer = prepareDropLayer (workingPreset, n == 1 ? "Runtime Dropped Sample" : "Runtime Dropped Samples");
 
     for (int i = layer.getNumChildren(); --i >= 0;)
-        if (isNodeOfType (layer.getChild (i), IDs::SAMPLE))
+        if (hasTypeIgnoringCase (layer.getChild (i), IDs::SAMPLE))
             layer.removeChild (i, nullptr);
 
     runtimeDroppedSamples = juce::ValueTree (IDs::RuntimeDroppedSamples);
@@ -279,7 +275,7 @@ bool ExportedPluginProcessor::loadRuntimeSampleFileForMidiNote (const juce::File
     {
         const auto child = layer.getChild (i);
 
-        if (isNodeOfType (child, IDs::SAMPLE) &&
+        if (hasTypeIgnoringCase (child, IDs::SAMPLE) &&
             (int) child.getProperty (IDs::runtimeDroppedPadNote, -999) == note)
             layer.removeChild (i, nullptr);
     }

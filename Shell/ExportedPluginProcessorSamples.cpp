@@ -9,17 +9,13 @@
 #include "SimpleSamplerVoice.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr double maxSampleSeconds = 30.0;
-
-bool isNodeOfType (const juce::ValueTree& node, const juce::Identifier& type)
-{
-    return node.getType().toString().equalsIgnoreCase (type.toString());
-}
 
 /** A property as an int; out-of-range and non-numeric values saturate instead of overflowing. */
 int readInt (const juce::ValueTree& node, const juce::Identifier& property, int defaultValue)
@@ -66,9 +62,9 @@ LayerContext enterLayer (const juce::ValueTree& layer, int& counter)
 template <typename SampleFn>
 void walkLayers (const juce::ValueTree& node, LayerContext context, int& counter, SampleFn&& onSample)
 {
-    if (isNodeOfType (node, IDs::LAYER))
+    if (hasTypeIgnoringCase (node, IDs::LAYER))
         context = enterLayer (node, counter);
-    else if (isNodeOfType (node, IDs::SAMPLE) && onSample (node, context))
+    else if (hasTypeIgnoringCase (node, IDs::SAMPLE) && onSample (node, context))
         return;
 
     for (const auto& child : node)
@@ -79,7 +75,7 @@ void walkLayers (const juce::ValueTree& node, LayerContext context, int& counter
 bool setLayerProperty (juce::ValueTree node, int target, int& counter, const juce::Identifier& property,
                        double value)
 {
-    if (isNodeOfType (node, IDs::LAYER))
+    if (hasTypeIgnoringCase (node, IDs::LAYER))
     {
         const int index = getLayerIndexFromTree (node, counter);
         ++counter;

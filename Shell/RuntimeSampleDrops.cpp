@@ -1,6 +1,7 @@
 #include "RuntimeSampleDrops.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -314,7 +315,7 @@ juce::ValueTree findFirstLayer (const juce::ValueTree& tree)
     if (! tree.isValid())
         return {};
 
-    if (tree.getType().toString().equalsIgnoreCase (IDs::LAYER.toString()))
+    if (hasTypeIgnoringCase (tree, IDs::LAYER))
         return tree;
 
     for (const auto& child : tree)

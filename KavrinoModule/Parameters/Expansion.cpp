@@ -189,11 +189,13 @@ juce::Array<juce::File> Expansion::getPresetFiles() const
     return files;
 }
 
-std::vector<juce::ValueTree> Expansion::loadPresetTrees() const
+std::vector<juce::ValueTree> Expansion::loadPresetTrees() const { return loadPresetTrees (getPresetFiles()); }
+
+std::vector<juce::ValueTree> Expansion::loadPresetTrees (const juce::Array<juce::File>& presetFiles)
 {
     std::vector<juce::ValueTree> trees;
 
-    for (const auto& file : getPresetFiles())
+    for (const auto& file : presetFiles)
         if (file.existsAsFile())
             if (auto tree = readPresetFile (file); tree.isValid())
                 trees.push_back (tree);

@@ -31,6 +31,8 @@ public:
 
     /** The parsed preset files, in getPresetFiles() order, leaving out those that do not parse. */
     std::vector<juce::ValueTree> loadPresetTrees() const;
+    /** The same for a list of preset files already at hand. */
+    static std::vector<juce::ValueTree> loadPresetTrees (const juce::Array<juce::File>& presetFiles);
     /** The same list; the name the shell uses. */
     std::vector<juce::ValueTree> getPresetTrees() const { return loadPresetTrees(); }
 

@@ -7,17 +7,10 @@
 #include "KUndoManager.h"
 #include "LayerParameters.h"
 #include "SampleParameters.h"
+#include "TreeValues.h"
 
 namespace
 {
-// FX chain preset documents keep their own root type, and older files differ in case.
-bool isPresetTree (const juce::ValueTree& tree)
-{
-    const auto type = tree.getType().toString();
-    return type.equalsIgnoreCase (IDs::PRESET.toString()) ||
-           type.equalsIgnoreCase (IDs::FX_PRESET.toString());
-}
-
 juce::ValueTree findInstrumentAbove (SampleParameters& sample)
 {
     for (auto node = sample.getState().getParent(); node.isValid(); node = node.getParent())
@@ -127,7 +120,7 @@ void InstrumentParameters::rebuildPresets()
     {
         auto child = instrumentTree.getChild (i);
 
-        if (isPresetTree (child))
+        if (isPresetNode (child))
             presets.add (new PresetParameters (child, i));
     }
 
@@ -253,7 +246,7 @@ void InstrumentParameters::valueTreePropertyChanged (juce::ValueTree& tree, cons
         const auto newIndex = (int) tree.getProperty (property);
         callListeners (listeners, [newIndex] (Listener& l) { l.selectedPresetChanged (newIndex); });
     }
-    else if (isPresetTree (tree) && property == IDs::presetName)
+    else if (isPresetNode (tree) && property == IDs::presetName)
     {
         callListeners (listeners, [] (Listener& l) { l.presetNameChanged(); });
     }
@@ -262,7 +255,7 @@ void InstrumentParameters::valueTreePropertyChanged (juce::ValueTree& tree, cons
 void InstrumentParameters::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
     // Only the instrument's own children are presets; deeper nodes of a preset type are not.
-    if (parent != instrumentTree || ! isPresetTree (child))
+    if (parent != instrumentTree || ! isPresetNode (child))
         return;
 
     const auto childIndex = parent.indexOf (child);
@@ -275,7 +268,7 @@ void InstrumentParameters::valueTreeChildAdded (juce::ValueTree& parent, juce::V
 void InstrumentParameters::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child,
                                                   int formerIndex)
 {
-    if (parent != instrumentTree || ! isPresetTree (child))
+    if (parent != instrumentTree || ! isPresetNode (child))
         return;
 
     if (juce::isPositiveAndBelow (formerIndex, presets.size()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Identifiers.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cmath>
@@ -29,4 +31,16 @@ inline int roundToWhole (double value) noexcept { return clampToInt (std::round 
 inline int readInt (const juce::ValueTree& tree, const juce::Identifier& property)
 {
     return truncateToInt ((double) tree[property]);
+}
+
+/** Node types from files are compared without regard to case ("Layer" is a LAYER). */
+inline bool hasTypeIgnoringCase (const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    return tree.getType().toString().equalsIgnoreCase (type.toString());
+}
+
+/** A PRESET or FX_PRESET node, in any case. */
+inline bool isPresetNode (const juce::ValueTree& tree)
+{
+    return hasTypeIgnoringCase (tree, IDs::PRESET) || hasTypeIgnoringCase (tree, IDs::FX_PRESET);
 }
