@@ -6,11 +6,6 @@
 #include "ShellIdentity.h"
 #include "ShellVisualEQ.h"
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-#include <climits>
-#include <cstdlib>
-#endif
-
 namespace
 {
 
@@ -123,21 +118,6 @@ bool writePresetFile (const juce::ValueTree& tree, const juce::File& target)
     return xml != nullptr && xml->writeTo (target);
 }
 
-/** The file with every link on its path followed; an empty File when it cannot be resolved. */
-juce::File resolvedFile (const juce::File& file)
-{
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    char buffer[PATH_MAX];
-
-    if (realpath (file.getFullPathName().toRawUTF8(), buffer) != nullptr)
-        return juce::File (juce::String (juce::CharPointer_UTF8 (buffer)));
-
-    return {};
-#else
-    return file.exists() ? file.getLinkedTarget() : juce::File();
-#endif
-}
-
 /**
     After a preset was written to its new place: the file it replaces goes to the trash, but only
     when it lies in the presets folder (a file from elsewhere is not ours to remove). Returns what
@@ -146,14 +126,13 @@ juce::File resolvedFile (const juce::File& file)
 juce::String retireReplacedFile (const juce::File& oldFile, const juce::File& target,
                                  const juce::File& presetsFolder)
 {
-    const auto oldResolved = resolvedFile (oldFile);
-
-    if (oldResolved == juce::File() || oldResolved == resolvedFile (target))
+    if (! oldFile.existsAsFile())
         return {};
 
-    const auto folderResolved = resolvedFile (presetsFolder);
+    const auto oldResolved = findRealLocation (oldFile);
 
-    if (folderResolved == juce::File() || ! oldResolved.isAChildOf (folderResolved))
+    if (oldResolved == juce::File() || oldResolved == findRealLocation (target)
+        || ! isInsideRealFolder (oldFile, findRealLocation (presetsFolder)))
         return {};
 
     if (oldFile.moveToTrash())

@@ -7,10 +7,6 @@
 #include <functional>
 #include <set>
 
-#if ! JUCE_WINDOWS
-#include <climits>
-#include <cstdlib>
-#endif
 
 namespace
 {
@@ -22,45 +18,6 @@ const juce::Identifier* const skinImagePathProperties[] = { &IDs::bgImagePath,  
                                                             &IDs::staticImagePath, &IDs::onImagePath,
                                                             &IDs::offImagePath,    &IDs::faderImagePath,
                                                             &IDs::drumImagePath };
-
-/** Where a file really is, every link on the way resolved. For a path that does not exist
-    (yet), its existing part is resolved and the rest kept; an empty File for a link that
-    leads nowhere, since where it points cannot be known to be safe. */
-juce::File realLocation (const juce::File& file)
-{
-    if (file == juce::File())
-        return {};
-
-#if JUCE_WINDOWS
-    auto target = file;
-    for (int depth = 0; depth < 40 && target.isSymbolicLink(); ++depth)
-        target = target.getLinkedTarget();
-    return target.isSymbolicLink() ? juce::File() : target;
-#else
-    char resolved[PATH_MAX];
-    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
-        return juce::File (juce::CharPointer_UTF8 (resolved));
-
-    if (file.isSymbolicLink())
-        return {};
-
-    const auto parent = file.getParentDirectory();
-    if (parent == file)
-        return file;
-
-    const auto realParent = realLocation (parent);
-    return realParent == juce::File() ? juce::File() : realParent.getChildFile (file.getFileName());
-#endif
-}
-
-bool isInside (const juce::File& file, const juce::File& realFolder)
-{
-    if (realFolder == juce::File())
-        return false;
-
-    const auto real = realLocation (file);
-    return real != juce::File() && real.isAChildOf (realFolder);
-}
 
 void sortByPathIgnoringCase (juce::Array<juce::File>& files)
 {
@@ -78,7 +35,7 @@ void sortByPathIgnoringCase (juce::Array<juce::File>& files)
 void walkFilesInside (const juce::File& folder, const juce::File& realRoot, std::set<juce::String>& visited,
                       const std::function<bool (const juce::File&)>& visitor, bool& stopped)
 {
-    const auto realFolder = realLocation (folder);
+    const auto realFolder = findRealLocation (folder);
     if (realFolder == juce::File() || ! visited.insert (realFolder.getFullPathName()).second)
         return;
 
@@ -91,7 +48,7 @@ void walkFilesInside (const juce::File& folder, const juce::File& realRoot, std:
     sortByPathIgnoringCase (folders);
 
     for (const auto& file : files)
-        if (isInside (file, realRoot) && visitor (file))
+        if (isInsideRealFolder (file, realRoot) && visitor (file))
         {
             stopped = true;
             return;
@@ -99,7 +56,7 @@ void walkFilesInside (const juce::File& folder, const juce::File& realRoot, std:
 
     for (const auto& sub : folders)
     {
-        if (! isInside (sub, realRoot))
+        if (! isInsideRealFolder (sub, realRoot))
             continue;
 
         walkFilesInside (sub, realRoot, visited, visitor, stopped);
@@ -176,7 +133,7 @@ juce::Array<juce::File> Expansion::getPresetFiles() const
     std::set<juce::String> visited;
     bool stopped = false;
     walkFilesInside (
-        presets, realLocation (folder), visited,
+        presets, findRealLocation (folder), visited,
         [&files] (const juce::File& file)
         {
             if (file.getFileName().matchesWildcard ("*.xml", ! juce::File::areFileNamesCaseSensitive()))
@@ -225,7 +182,7 @@ juce::ValueTree Expansion::readSkin() const
 
     const auto images = folder.getChildFile (skinImagesFolderPath);
     const auto realImages =
-        images.isDirectory() && containsFile (images) ? realLocation (images) : juce::File();
+        images.isDirectory() && containsFile (images) ? findRealLocation (images) : juce::File();
 
     std::function<void (juce::ValueTree&)> reanchor = [&] (juce::ValueTree& node)
     {
@@ -241,7 +198,7 @@ juce::ValueTree Expansion::readSkin() const
                 continue;
 
             const auto candidate = images.getChildFile (imageName);
-            if (candidate.existsAsFile() && isInside (candidate, realImages))
+            if (candidate.existsAsFile() && isInsideRealFolder (candidate, realImages))
                 node.setProperty (*property, candidate.getFullPathName(), nullptr);
         }
 
@@ -255,7 +212,7 @@ juce::ValueTree Expansion::readSkin() const
 
 bool Expansion::containsFile (const juce::File& file) const
 {
-    return folder != juce::File() && file != juce::File() && isInside (file, realLocation (folder));
+    return folder != juce::File() && file != juce::File() && isInsideRealFolder (file, findRealLocation (folder));
 }
 
 juce::File Expansion::findFileByName (const juce::String& fileName, bool ignoreCase) const
@@ -267,7 +224,7 @@ juce::File Expansion::findFileByName (const juce::String& fileName, bool ignoreC
     std::set<juce::String> visited;
     bool stopped = false;
     walkFilesInside (
-        folder, realLocation (folder), visited,
+        folder, findRealLocation (folder), visited,
         [&] (const juce::File& file)
         {
             const bool matches = ignoreCase ? file.getFileName().equalsIgnoreCase (fileName)

@@ -1,5 +1,10 @@
 #include "ExpansionFolders.h"
 
+#if ! JUCE_WINDOWS
+    #include <climits>
+    #include <cstdlib>
+#endif
+
 namespace
 {
 bool isEmptyOrPlain (const juce::String& name) { return name.isEmpty() || isPlainPathName (name); }
@@ -83,3 +88,40 @@ juce::File findFolderInOrAbove (const juce::File& startFolder, const juce::Strin
 
     return {};
 }
+
+juce::File findRealLocation (const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+
+#if JUCE_WINDOWS
+    auto target = file;
+    for (int depth = 0; depth < 40 && target.isSymbolicLink(); ++depth)
+        target = target.getLinkedTarget();
+    return target.isSymbolicLink() ? juce::File() : target;
+#else
+    char resolved[PATH_MAX];
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
+        return juce::File (juce::CharPointer_UTF8 (resolved));
+
+    if (file.isSymbolicLink())
+        return {};
+
+    const auto parent = file.getParentDirectory();
+    if (parent == file)
+        return file;
+
+    const auto realParent = findRealLocation (parent);
+    return realParent == juce::File() ? juce::File() : realParent.getChildFile (file.getFileName());
+#endif
+}
+
+bool isInsideRealFolder (const juce::File& file, const juce::File& realFolder)
+{
+    if (realFolder == juce::File())
+        return false;
+
+    const auto real = findRealLocation (file);
+    return real != juce::File() && real.isAChildOf (realFolder);
+}
+

@@ -14,6 +14,14 @@
 */
 bool isPlainPathName (const juce::String& name);
 
+/** Where a file really is, every link on the way resolved. For a path that does not exist
+    (yet), its existing part is resolved and the rest kept; an empty File for a link that leads
+    nowhere, since where it points cannot be known to be safe. */
+juce::File findRealLocation (const juce::File& file);
+
+/** True when the file, links resolved, lies below a folder already given by findRealLocation(). */
+bool isInsideRealFolder (const juce::File& file, const juce::File& realFolder);
+
 /** The per-user expansions folder in the documents folder.
 
     The candidate is <documents>/<firstName>/<secondName>/"Expansions" (without the
