@@ -2,6 +2,7 @@
 
 #include "Engine/Arpeggiator.h"
 #include "Engine/OutputMeters.h"
+#include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionManager.h"
 #include "RuntimeFXChain.h"
 
@@ -19,10 +20,6 @@ struct NamedImage
     float scale = 1.0f;
     juce::Image secondImage; // empty when made
 };
-
-/** Where an image file of the designed interface is found on this machine; an empty File when
-    it is nowhere. Files in the GUI assets folders win over the stored absolute path. */
-juce::File resolveAssetFile (const juce::String& storedPath);
 
 /** The processor's synthesiser, with its voice and sound lock in reach: the message thread takes
     it while it rewrites voices, and the block while it reads the sound list. */

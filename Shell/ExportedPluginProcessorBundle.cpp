@@ -98,57 +98,11 @@ juce::File ExportedPluginProcessor::searchGuiAssetsFolder()
     return kavrino.getChildFile ("Assets");
 }
 
-namespace
-{
-juce::String storedFileName (const juce::String& storedPath)
-{
-    // Stored paths may come from Windows: the name is what follows the last separator of either kind.
-    return storedPath.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
-}
-} // namespace
-
 //==============================================================================
 void ExportedPluginProcessor::installGuiAssetsFolderSearch()
 {
     static std::once_flag once;
     std::call_once (once, [] { setGuiAssetsFolderProvider (&ExportedPluginProcessor::searchGuiAssetsFolder); });
-}
-
-juce::File resolveAssetFile (const juce::String& storedPath)
-{
-    if (storedPath.isEmpty())
-        return {};
-
-    const auto fileName = storedFileName (storedPath);
-    const auto assets = getGuiAssetsFolder();
-
-    if (assets.isDirectory())
-    {
-        if (! juce::File::isAbsolutePath (storedPath))
-            if (auto relative = assets.getChildFile (storedPath.replaceCharacter ('\\', '/')); relative.existsAsFile())
-                return relative;
-
-        if (fileName.isNotEmpty())
-            if (auto child = assets.getChildFile (fileName); child.existsAsFile())
-                return child;
-
-        if (auto found = findFileRecursively (assets, fileName); found.existsAsFile())
-            return found;
-    }
-
-    const auto userAssets = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                .getChildFile ("Halvorquinte")
-                                .getChildFile ("Kavrino")
-                                .getChildFile ("Assets");
-
-    if (auto found = findFileRecursively (userAssets, fileName); found.existsAsFile())
-        return found;
-
-    if (juce::File::isAbsolutePath (storedPath))
-        if (const juce::File stored (storedPath); stored.existsAsFile())
-            return stored;
-
-    return {};
 }
 
 //==============================================================================

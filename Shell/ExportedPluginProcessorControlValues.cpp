@@ -4,6 +4,7 @@
 #include "RuntimeFXChain.h"
 #include "ShellVisualEQ.h"
 
+#include "Parameters/EmbeddedImageNames.h"
 #include "Parameters/Identifiers.h"
 
 #include <cmath>
@@ -320,6 +321,12 @@ const NamedImage* ExportedPluginProcessor::findImage (const juce::String& name) 
     for (auto* entry : namedImages)
         if (entry != nullptr && entry->name == name)
             return entry;
+
+    // Images whose names are no XML names are embedded under a key made from the name.
+    if (const auto key = getEmbeddedImageKey (name); key != name)
+        for (auto* entry : namedImages)
+            if (entry != nullptr && entry->name == key)
+                return entry;
 
     const int dot = name.lastIndexOfChar ('.');
     const auto base = dot >= 0 ? name.substring (0, dot) : name;

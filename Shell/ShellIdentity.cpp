@@ -1,5 +1,6 @@
 #include "ShellIdentity.h"
 
+#include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionFolders.h"
 
 #include <fstream>
@@ -223,17 +224,7 @@ juce::File findBundleFile (const juce::String& storedPath, const juce::File& res
 
 juce::File findFileRecursively (const juce::File& folder, const juce::String& fileName)
 {
-    if (fileName.isEmpty() || ! folder.isDirectory())
-        return {};
-
-    // Names are compared, not used as wildcards, so "*" or ";" in a name matches only itself;
-    // a symbolic link back up the tree is not followed round.
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
-                                                            juce::File::FollowSymlinks::noCycles))
-        if (entry.getFile().getFileName() == fileName)
-            return entry.getFile();
-
-    return {};
+    return findFileByNameInFolder (folder, fileName, FileNameMatch::exact);
 }
 
 juce::File findBundleFile (const juce::String& storedPath)

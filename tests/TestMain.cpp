@@ -47,6 +47,21 @@ void TestSupport::pumpMessages (int milliseconds)
         mm->runDispatchLoopUntil (5);
 }
 
+std::string TestSupport::fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+juce::File TestSupport::freshFolder (const juce::String& relativePath)
+{
+    auto folder = homeFolder().getChildFile (relativePath);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
 int main (int argc, char** argv)
 {
     makeFreshHome();

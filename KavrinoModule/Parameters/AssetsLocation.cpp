@@ -1,5 +1,6 @@
 #include "AssetsLocation.h"
 
+#include "AppDataLocation.h"
 #include "FolderProvider.h"
 
 namespace
@@ -23,4 +24,69 @@ juce::File getGuiAssetsFolder()
             .getChildFile ("Kavrino")
             .getChildFile ("Assets");
     });
+}
+
+namespace
+{
+juce::String storedFileName (const juce::String& storedPath)
+{
+    // Stored paths may come from Windows: the name is what follows the last separator of either kind.
+    return storedPath.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
+}
+} // namespace
+
+juce::File findFileByNameInFolder (const juce::File& folder, const juce::String& fileName,
+                                   FileNameMatch match)
+{
+    if (fileName.isEmpty() || ! folder.isDirectory())
+        return {};
+
+    // Names are compared, not used as wildcards, so "*" or ";" in a name matches only itself;
+    // a symbolic link back up the tree is not followed round.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
+                                                            juce::File::FollowSymlinks::noCycles))
+    {
+        const auto name = entry.getFile().getFileName();
+
+        if (match == FileNameMatch::exact ? name == fileName : name.equalsIgnoreCase (fileName))
+            return entry.getFile();
+    }
+
+    return {};
+}
+
+juce::File resolveAssetFile (const juce::String& storedPath, FileNameMatch match)
+{
+    if (storedPath.isEmpty())
+        return {};
+
+    const auto fileName = storedFileName (storedPath);
+    const auto assets = getGuiAssetsFolder();
+
+    if (assets.isDirectory())
+    {
+        if (! juce::File::isAbsolutePath (storedPath))
+            if (auto relative = assets.getChildFile (storedPath.replaceCharacter ('\\', '/'));
+                relative.existsAsFile())
+                return relative;
+
+        if (fileName.isNotEmpty())
+            if (auto child = assets.getChildFile (fileName); child.existsAsFile())
+                return child;
+
+        if (auto found = findFileByNameInFolder (assets, fileName, match); found.existsAsFile())
+            return found;
+    }
+
+    const auto userAssets = resolveApplicationDataFolder().getChildFile ("Assets");
+
+    if (auto found = findFileByNameInFolder (userAssets, fileName, match); found.existsAsFile())
+        return found;
+
+    // Only an absolute path names a file by itself; a relative one would depend on the working folder.
+    if (juce::File::isAbsolutePath (storedPath))
+        if (const juce::File stored (storedPath); stored.existsAsFile())
+            return stored;
+
+    return {};
 }

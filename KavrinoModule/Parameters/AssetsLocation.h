@@ -20,3 +20,26 @@ void setGuiAssetsFolderProvider (std::function<juce::File()> provider);
     is not created and may not exist.
 */
 juce::File getGuiAssetsFolder();
+
+/** How findFileByNameInFolder compares file names. */
+enum class FileNameMatch
+{
+    exact,
+    ignoringCase
+};
+
+/** The first file, in the order of a recursive search, below the folder whose name
+    equals the given name. Symbolic links are followed, never round a cycle. Names are
+    compared, not used as wildcards. An empty File when the name is empty, the folder
+    is not a folder or nothing matches.
+*/
+juce::File findFileByNameInFolder (const juce::File& folder, const juce::String& fileName,
+                                   FileNameMatch match);
+
+/** Where an asset file named by a stored path (possibly written on another system) is
+    on this machine: inside the GUI assets folder (the relative path, then the file
+    name, then a search), then by a search of the "Assets" folder of the application
+    data folder, then the stored absolute path itself. An empty File when none exists.
+    The searches compare names as the match says.
+*/
+juce::File resolveAssetFile (const juce::String& storedPath, FileNameMatch match = FileNameMatch::exact);

@@ -268,9 +268,14 @@ juce::File getTraceFolder()
         .getChildFile ("Logs");
 }
 
+void appendTraceFileLine (const juce::String& fileName, const juce::String& text, juce::Time when)
+{
+    appendTraceLine (fileName, traceTime (when) + " - " + text);
+}
+
 void appendSamplerReloadTrace (const juce::String& text, juce::Time when)
 {
-    appendTraceLine (samplerReloadTraceName, traceTime (when) + " - " + text);
+    appendTraceFileLine (samplerReloadTraceName, text, when);
 }
 
 void appendNoteOnTrace (int midiNoteNumber, juce::Time when)

@@ -191,6 +191,10 @@ private:
 /** The folder of the trace files: "Kavrino"/"Logs" under the user application data folder. */
 juce::File getTraceFolder();
 
+/** Appends "<time> - <text>" to the trace file of that name in getTraceFolder(); failures are ignored. */
+void appendTraceFileLine (const juce::String& fileName, const juce::String& text,
+                          juce::Time when = juce::Time::getCurrentTime());
+
 /** Appends "<time> - <text>" to "KavrinoSamplerReloadTrace.txt". */
 void appendSamplerReloadTrace (const juce::String& text, juce::Time when = juce::Time::getCurrentTime());
 

@@ -124,6 +124,11 @@ void KavrinoAppParameters::setCurrentProjectFile (const juce::File& projectFile)
     triggerAsyncUpdate();
 }
 
+void KavrinoAppParameters::setLoadedProjectFile (const juce::File& projectFile)
+{
+    setCurrentProjectFile (projectFile);
+}
+
 void KavrinoAppParameters::addRecentProject (const juce::File& projectFile)
 {
     const auto path = projectFile.getFullPathName();
@@ -194,6 +199,11 @@ void KavrinoAppParameters::setUntitledProject (const juce::String& name)
     triggerAsyncUpdate();
 }
 
+void KavrinoAppParameters::resetForNewProject (const juce::String& name)
+{
+    setUntitledProject (name);
+}
+
 juce::Array<juce::ValueTree> KavrinoAppParameters::getRecentProjects() const
 {
     auto sorted = recentProjects;
@@ -226,6 +236,14 @@ juce::File KavrinoAppParameters::getLastEditedFile() const
         return {};
 
     return juce::File (lastEditedFileName);
+}
+
+juce::File KavrinoAppParameters::getCurrentLoadedFile() const
+{
+    if (! juce::File::isAbsolutePath (currentLoadedFileName))
+        return {};
+
+    return juce::File (currentLoadedFileName);
 }
 
 void KavrinoAppParameters::updateWindowTitle()

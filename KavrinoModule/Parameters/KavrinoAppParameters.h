@@ -34,6 +34,11 @@ public:
     */
     void setCurrentProjectFile (const juce::File& projectFile);
 
+    /** Records the file a project was just saved to; the same bookkeeping as
+        setCurrentProjectFile().
+    */
+    void setLoadedProjectFile (const juce::File& projectFile);
+
     /** Adds the file to the recent projects, or refreshes its time when it is already
         listed. A file that does not exist is not added. Keeps at most 8 entries,
         dropping the oldest.
@@ -45,6 +50,15 @@ public:
         are updated.
     */
     void setUntitledProject (const juce::String& name);
+
+    /** What a new or closed project records; the same as setUntitledProject(). */
+    void resetForNewProject (const juce::String& name);
+
+    /** True while a file is associated with the open project. */
+    bool existingProjectIsLoaded() const noexcept { return projectLoaded; }
+
+    /** The file of the open project; an empty File while there is none ("null" or "none"). */
+    juce::File getCurrentLoadedFile() const;
 
     /** The recent projects, newest first; entries of equal time keep their stored order. */
     juce::Array<juce::ValueTree> getRecentProjects() const;

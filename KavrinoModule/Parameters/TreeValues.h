@@ -39,6 +39,13 @@ inline bool hasTypeIgnoringCase (const juce::ValueTree& tree, const juce::Identi
     return tree.getType().toString().equalsIgnoreCase (type.toString());
 }
 
+/** A child of the GUI node that is its own bookkeeping (images, layers, fonts), not a component. */
+inline bool isGuiBookkeepingNode (const juce::ValueTree& node)
+{
+    return node.hasType (IDs::IMAGES) || node.hasType (IDs::LAYERS) || node.hasType (IDs::FONT)
+           || node.hasType (IDs::IMPORTEDFONT);
+}
+
 /** A PRESET or FX_PRESET node, in any case. */
 inline bool isPresetNode (const juce::ValueTree& tree)
 {

@@ -9,12 +9,7 @@ namespace
 {
 juce::File startupLog() { return TestSupport::testHome().getChildFile ("tmp/Kavrino_startup.log"); }
 
-std::string fileBytes (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return std::string (static_cast<const char*> (block.getData()), block.getSize());
-}
+using TestSupport::fileBytes;
 
 juce::String timeText (juce::Time t) { return t.toString (true, true, true, false); }
 } // namespace

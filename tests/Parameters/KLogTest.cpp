@@ -16,12 +16,7 @@ namespace
 juce::File userAppData() { return TestSupport::testHome().getChildFile (".config"); }
 
 // The raw bytes, so that a byte-order mark or a lone "\n" would show.
-std::string fileBytes (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return std::string (static_cast<const char*> (block.getData()), block.getSize());
-}
+using TestSupport::fileBytes;
 
 // A fixed local time, so trace lines can be compared byte for byte.
 const juce::Time fixedTime (2023, 11, 4, 13, 5, 7, 0, true);

@@ -237,6 +237,27 @@ TEST_F (BundleFixture, EmbeddedImagesAreDecodedWithTheirScale)
     EXPECT_FALSE (entries[0]->secondImage.isValid());
 }
 
+TEST_F (BundleFixture, ImagesEmbeddedUnderTheirKeyAreFoundByTheirName)
+{
+    // The program stores "3D Knob" under "_3D_Knob"; the sanitised matching alone would miss it.
+    juce::ValueTree gui ("GUI");
+    juce::ValueTree images ("IMAGES");
+    for (const auto* key : { "Other", "_3D_Knob" })
+    {
+        juce::ValueTree entry (key);
+        entry.setProperty ("imageData", pngBytes (juce::Colours::red).toBase64Encoding(), nullptr);
+        images.appendChild (entry, nullptr);
+    }
+    gui.appendChild (images, nullptr);
+    writeGui (gui);
+
+    ExportedPluginProcessor processor;
+    const auto* found = processor.findImage ("3D Knob");
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->name, "_3D_Knob");
+    EXPECT_EQ (processor.findImage ("_3D_Knob"), found);
+}
+
 TEST_F (BundleFixture, PathPairGivesEntriesByNameAndByFileName)
 {
     writePng (resources.getChildFile ("Assets/knob_big.png"), juce::Colours::blue);

@@ -9,12 +9,7 @@
 
 namespace
 {
-std::string fileBytes (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return std::string (static_cast<const char*> (block.getData()), block.getSize());
-}
+using TestSupport::fileBytes;
 
 constexpr juce::uint32 fourCC (const char (&code)[5])
 {

@@ -8,12 +8,7 @@
 
 namespace
 {
-std::string fileBytes (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return std::string (static_cast<const char*> (block.getData()), block.getSize());
-}
+using TestSupport::fileBytes;
 
 juce::File firmFolder() { return TestSupport::testHome().getChildFile (".config/Quenlark"); }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/**
+    Every question, message box and file chooser of the application shell goes through this
+    interface, so that tests can answer them. All calls are made on the message thread and
+    return at once; the answer arrives later through the callback.
+*/
+class AppDialogs
+{
+public:
+    virtual ~AppDialogs() = default;
+
+    /** Answers of askToSaveChanges(). */
+    enum SaveAnswer
+    {
+        cancel = 0,
+        save = 1,
+        dontSave = 2
+    };
+
+    /** The question whether to save the current instrument before it is closed or replaced:
+        "Don't save", "Save", "Cancel" (also Escape). A question still open is replaced.
+    */
+    virtual void askToSaveChanges (std::function<void (int answer)> onAnswer) = 0;
+
+    /** What a file chooser is opened with. */
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File startFile;              // folder or proposed file; empty for none
+        juce::String patterns { "*.kvrno" };
+        bool forSaving = false;            // save mode never warns before overwriting
+    };
+
+    /** Opens a file chooser; onChosen receives the chosen file, or an empty File when the
+        chooser was dismissed. A chooser still open is replaced.
+    */
+    virtual void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) = 0;
+
+    /** Shows a message with an "OK" button, without waiting for it. */
+    virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title,
+                              const juce::String& message) = 0;
+
+    /** The dialogs on screen: alert windows and the operating system's file choosers. */
+    static std::unique_ptr<AppDialogs> createNative();
+};

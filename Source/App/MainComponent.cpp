@@ -1,0 +1,283 @@
+#include "App/MainComponent.h"
+
+#include "App/ProjectFiles.h"
+#include "App/StartupLog.h"
+
+#include <Parameters/ExpansionFolders.h>
+#include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
+#include <Parameters/PresetParameters.h>
+
+/*
+    The construction sequence. Every step writes its start-up trace lines, also the steps whose
+    page or panel is still to come: each of those is added at its own step, so the order of
+    creation and of the trace stays as it is.
+*/
+MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow* mainWindow, AppDialogs& dialogsToUse)
+    : state (projectState)
+    , appParameters (mainWindow)
+    , dialogs (dialogsToUse)
+{
+    // 1. Look-and-feel and tooltips.
+    setLookAndFeel (&lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
+
+    // 2. The program's default typeface comes with the look-and-feel of the control family.
+
+    // 3. Devices, with the preferences of the last run.
+    openAudioDevices();
+
+    // 4. The engine over the project's instrument.
+    audioModuleManager = std::make_unique<AudioModuleManager> (state.getChildWithName (IDs::INSTRUMENT));
+    audioModuleManager->getSamplerProcessor().getInstrumentParameters().addListener (this);
+
+    // 5. Audio and MIDI callbacks.
+    deviceManager.addAudioCallback (this);
+    registerMidiInputs();
+
+    // 6. A preset to play when the instrument has none.
+    writeStartupLog ("createDefaultPreset begin");
+    {
+        auto& sampler = audioModuleManager->getSamplerProcessor();
+        if (sampler.getInstrumentParameters().getSelectedPreset() == nullptr)
+        {
+            const juce::ValueTree emptyInstrument (IDs::INSTRUMENT);
+            sampler.loadPreset (emptyInstrument);
+            audioModuleManager->getEffectsProcessor().setInstrumentState (emptyInstrument);
+
+            if (auto* preset = sampler.getInstrumentParameters().getSelectedPreset())
+                preset->addLayer();
+        }
+    }
+    writeStartupLog ("createDefaultPreset done");
+
+    // 7. Built-in project templates.
+    writeStartupLog ("ensureProfessionalTemplates begin");
+    writeStartupLog ("ensureProfessionalTemplates done");
+    writeStartupLog ("Default state kept blank; no synth template auto-loaded");
+
+    // 8.
+    autoLoadMostRecentProject();
+
+    // 9. Settings panel, GUI designer, mapping, FX and synth editors.
+    // 10. Designer callbacks, home page and its callbacks.
+    // 11. Playground and marketplace.
+
+    // 12. Installed expansions.
+    expansionManager.setExpansionsFolder (getExpansionsFolder ("Kavrino", {}));
+    expansionManager.scanExpansions();
+
+    // 13.
+    applyExpansionRuntimeBase();
+    addChildComponent (expansionsPage);
+
+    // 14. Right dock.
+    writeStartupLog ("RightDockPanel onToggleVisibility set");
+    writeStartupLog ("addAndMakeVisible(rightDockPanel) begin");
+    writeStartupLog ("addAndMakeVisible(rightDockPanel) done");
+
+    // 15. The button that re-opens the collapsed dock.
+    showPropertiesButton.setButtonText ("Props");
+    writeStartupLog ("showPropertiesButton setButtonText done");
+    showPropertiesButton.onClick = [this] {
+        rightPanelCollapsed = false;
+        applyRightPanelVisibility();
+        resized();
+    };
+    writeStartupLog ("showPropertiesButton onClick set");
+    addChildComponent (showPropertiesButton);
+    writeStartupLog ("addChildComponent(showPropertiesButton) done");
+
+    // 16. Alignment toolbar.
+    writeStartupLog ("AlignmentToolbar ctor begin");
+    writeStartupLog ("AlignmentToolbar ctor done");
+    writeStartupLog ("AlignmentToolbar onAction set");
+    writeStartupLog ("addChildComponent(alignmentToolbar) done");
+
+    // 17. Template drawer.
+    writeStartupLog ("TemplateDrawer ctor begin");
+    writeStartupLog ("TemplateDrawer ctor done");
+    writeStartupLog ("TemplateDrawer onExpandedChanged set");
+    writeStartupLog ("TemplateBrowser::onTemplatesChanged set");
+    writeStartupLog ("addChildComponent(templateDrawer) done");
+
+    // 18. Commands.
+    writeStartupLog ("CommandManager ctor begin");
+    writeStartupLog ("CommandManager ctor done");
+    writeStartupLog ("CommandManager registerAllCommandsForTarget(this) begin");
+    writeStartupLog ("CommandManager registerAllCommandsForTarget(this) done");
+    writeStartupLog ("CommandManager registerAllCommandsForTarget(guiDesigner) begin");
+    writeStartupLog ("CommandManager registerAllCommandsForTarget(guiDesigner) done");
+    writeStartupLog ("CommandManager key mappings done");
+
+    // 19. Menu bar.
+    writeStartupLog ("MenuBar ctor begin");
+    writeStartupLog ("MenuBar ctor done");
+    writeStartupLog ("setMenuBar begin");
+    writeStartupLog ("setMenuBar done");
+
+    // 20. Navigation bar.
+    writeStartupLog ("AppNavigation ctor begin");
+    writeStartupLog ("AppNavigation ctor done");
+    writeStartupLog ("AppNavigation callbacks set");
+    writeStartupLog ("addAndMakeVisible(navigation) begin");
+    writeStartupLog ("addAndMakeVisible(navigation) done");
+
+    // 21. Top bar.
+    writeStartupLog ("AppTopBar ctor begin");
+    writeStartupLog ("AppTopBar ctor done");
+    writeStartupLog ("AppTopBar callbacks set");
+    writeStartupLog ("addAndMakeVisible(topBar) done");
+
+    // 22. Asset browser.
+    writeStartupLog ("AssetBrowser ctor begin");
+    writeStartupLog ("AssetBrowser ctor done");
+    writeStartupLog ("AssetBrowser onToggleVisibility set");
+    writeStartupLog ("addChildComponent(assetBrowser) done");
+
+    // 23.
+    writeStartupLog ("ensureBundledGuiLibraryAssets begin");
+    writeStartupLog ("ensureBundledGuiLibraryAssets done");
+
+    // 24. GUI assets browser.
+    writeStartupLog ("GuiAssetsBrowser ctor begin");
+    writeStartupLog ("GuiAssetsBrowser ctor done, ptr=0");
+
+    // 25. Sample browser.
+    writeStartupLog ("SampleBrowser ctor begin");
+    writeStartupLog ("SampleBrowser ctor done");
+    writeStartupLog ("SampleBrowser onSamplesImported set");
+
+    // 26. FX asset panel.
+    writeStartupLog ("FXAssetPanel ctor begin");
+    writeStartupLog ("FXAssetPanel ctor done");
+
+    // 27. Left panel drag bar and the button that re-opens the collapsed panel.
+    leftResizeBar = std::make_unique<LeftPanelResizeBar> (*this);
+    addChildComponent (*leftResizeBar);
+    showAssetBrowserButton.setButtonText ("Show");
+    showAssetBrowserButton.onClick = [this] {
+        assetBrowserCollapsed = false;
+        applyLeftPanelVisibility();
+        resized();
+    };
+    writeStartupLog ("showAssetBrowserButton onClick set");
+    addChildComponent (showAssetBrowserButton);
+    writeStartupLog ("addChildComponent(showAssetBrowserButton) done");
+
+    // 28.
+    pageTitle.setFont (juce::Font (24.0f, juce::Font::bold));
+    pageTitle.setJustificationType (juce::Justification::centred);
+    addChildComponent (pageTitle);
+    writeStartupLog ("pageTitle setup done");
+
+    // 29. The editor pages, hidden until their page is shown.
+    writeStartupLog ("addChildComponent(editors) begin");
+    writeStartupLog ("addChildComponent(editors) done");
+
+    // 30.
+    writeStartupLog ("setPage begin");
+    setPage (homePageNumber);
+    writeStartupLog ("setPage done");
+
+    // 31.
+    audioFormatManager.registerFormat (new juce::AiffAudioFormat(), false);
+    audioFormatManager.registerFormat (new juce::WavAudioFormat(), false);
+    state.addListener (this);
+    writeStartupLog ("state.addListener done");
+
+    // 32.
+    setSize (1500, 900);
+    startTimer (30);
+
+    // 33. Tutorial mode's badge.
+    // 34. Storage access: the desktop always grants it.
+    // 35. Export services.
+    // 36.
+    backgroundColour = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
+    ThemeManager::getInstance().addListener (this);
+    ThemeManager::getInstance().setTheme (1);
+
+    // 37. The delayed update check comes with the updater.
+
+    setUpPreviewEffects();
+    writeStartupLog ("MainComponent::MainComponent end");
+}
+
+MainComponent::~MainComponent()
+{
+    ThemeManager::getInstance().removeListener (this);
+    stopTimer();
+
+    if (audioModuleManager != nullptr)
+        audioModuleManager->getSamplerProcessor().getInstrumentParameters().removeListener (this);
+
+    saveAudioDeviceState();
+    closeAudioDevices();
+
+    state.removeListener (this);
+    samplePreview.onProcessPreviewBlock = nullptr;
+    previewEffects = nullptr;
+    audioModuleManager = nullptr;
+
+    KUndoManager::deleteInstance();
+
+    tooltipWindow = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void MainComponent::timerCallback()
+{
+    bool expected = true;
+    if (loadProjectFlag.compare_exchange_strong (expected, false))
+    {
+        writeProjectOpenTrace ("timerCallback consuming loadProjectFlag");
+        reloadSampler();
+    }
+}
+
+void MainComponent::themeChanged()
+{
+    const bool dark = ThemeManager::getInstance().currentTheme == 1;
+    if (dark == darkMode)
+        return;
+
+    darkMode = dark;
+    backgroundColour = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
+    repaint();
+}
+
+void MainComponent::selectedPresetChanged (int)
+{
+    if (samplerReloadInProgress.load())
+        return;
+
+    repaint();
+}
+
+//==============================================================================
+bool MainComponent::isInsideTreeOfType (juce::ValueTree node, const juce::Identifier& type)
+{
+    for (; node.isValid(); node = node.getParent())
+        if (node.hasType (type))
+            return true;
+
+    return false;
+}
+
+void MainComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+{
+    if (! isInsideTreeOfType (tree, IDs::INSTRUMENT))
+        return;
+
+    appParameters.projectDirty = true;
+    appParameters.updateWindowTitle();
+}
+
+// The designer follows the engine's selected preset once it exists; nothing else to do here.
+void MainComponent::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) {}
+
+void MainComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) {}

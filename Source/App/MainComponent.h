@@ -1,0 +1,304 @@
+#pragma once
+
+#include "App/AppDialogs.h"
+#include "App/SamplePreviewManager.h"
+#include "App/ThemeManager.h"
+
+#include <Engine/AudioModuleManager.h>
+#include <GUI/CustomLookAndFeel.h>
+#include <Engine/EffectsProcessor.h>
+#include <Parameters/ExpansionManager.h>
+#include <Parameters/InstrumentParameters.h>
+#include <Parameters/KavrinoAppParameters.h>
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+
+/** "kavrino_audio_preferences.xml" in the "Preferences" folder of the application data folder;
+    the folder is created when the file does not exist yet. */
+juce::File getAudioPreferencesFile();
+
+//==============================================================================
+/**
+    The spine of the authoring program and the main window's content: it owns the devices, the
+    engine, the pages and the project tree, runs the live audio and MIDI callbacks, switches and
+    lays out the pages and takes a project through new, open, save and reload.
+
+    Everything runs on the message thread except the audio and MIDI callbacks.
+*/
+class MainComponent : public juce::Component,
+                      public juce::ApplicationCommandTarget,
+                      public juce::ValueTree::Listener,
+                      public juce::Timer,
+                      public ThemeChangeListener,
+                      public InstrumentParameters::Listener,
+                      public juce::AudioIODeviceCallback,
+                      public juce::MidiInputCallback
+{
+public:
+    /** Builds every object of the program in a fixed order, each step in the start-up trace.
+        The window may be null (it then only receives no title); the dialogs must outlive this.
+    */
+    MainComponent (juce::ValueTree projectState, juce::DocumentWindow* mainWindow, AppDialogs& dialogs);
+    ~MainComponent() override;
+
+    //==============================================================================
+    // Pages and layout (MainComponentLayout.cpp)
+
+    /** Page numbers of the navigation bar. */
+    enum Page
+    {
+        homePageNumber = 0,
+        guiDesignerPage = 1,
+        sampleEditorPage = 2,
+        fxEditorPage = 3,
+        synthEditorPage = 4,
+        expansionsPageNumber = 5,
+        playgroundPage = 6,
+        marketplacePage = 7,
+        settingsPage = 8
+    };
+
+    /** Shows one page with its side panels and title. */
+    void setPage (int page);
+    int getCurrentPage() const noexcept { return currentPage; }
+
+    /** The title text of a page; empty for pages without one. */
+    static juce::String getPageTitle (int page);
+
+    /** Where every part of the window goes for a page; empty rectangles for parts not shown. */
+    struct Layout
+    {
+        juce::Rectangle<int> menuBar, topBar, navigation, page, leftPanel, leftResizeBar,
+            showAssetBrowserButton, rightDock, showPropertiesButton, pageTitle, alignmentToolbar,
+            templateDrawer, tutorialBadge;
+    };
+
+    /** What the layout depends on besides the page. */
+    struct LayoutInput
+    {
+        juce::Rectangle<int> bounds;
+        int page = 0;
+        bool leftPanelAvailable = false, leftPanelVisible = false;
+        int leftPanelWidth = 300;
+        bool rightDockVisible = false, showPropertiesVisible = false;
+        int dockWidth = 0;
+        bool templateDrawerExpanded = false;
+        bool tutorialMode = false;
+    };
+
+    /** The arithmetic of resized(), kept apart so that it can be checked without the pages. */
+    static Layout computeLayout (const LayoutInput& input);
+
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+
+    /** The drag bar right of the left panel: 300 to 600 pixels. */
+    class LeftPanelResizeBar : public juce::Component
+    {
+    public:
+        explicit LeftPanelResizeBar (MainComponent& ownerToUse);
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void paint (juce::Graphics& g) override;
+
+    private:
+        MainComponent& owner;
+        int dragStartWidth = 300;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LeftPanelResizeBar)
+    };
+
+    //==============================================================================
+    // Live audio and MIDI (MainComponentAudio.cpp)
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels,
+                                           int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    /** Switches the engine between 0 Sampler, 1 Synth, 2 Hybrid and 3 Effects. */
+    void setEngineMode (int mode);
+
+    /** The text report of the "Debug Information" command. */
+    juce::String getAudioDebugInfo();
+
+    /** Carries a MIDI monitor line from a MIDI thread to the message thread. */
+    class IncomingMessageCallback : public juce::CallbackMessage
+    {
+    public:
+        IncomingMessageCallback (MainComponent* ownerToUse, const juce::MidiMessage& messageToShow,
+                                 const juce::String& sourceName);
+        void messageCallback() override;
+
+    private:
+        juce::Component::SafePointer<MainComponent> owner;
+        juce::MidiMessage message;
+        juce::String source;
+    };
+
+    /** The last MIDI monitor line; the mapping editor shows it once it exists. */
+    juce::String getMidiMonitorText() const { return midiMonitorText; }
+
+    //==============================================================================
+    // Project file, open, save and reload (MainComponentProject.cpp)
+
+    /** Opens the chooser for an existing project. */
+    void loadProject();
+    /** Opens a project from the home page's recent list. */
+    void loadProjectFromFile (const juce::String& fullPath);
+    /** The action of a File menu "Open Recent..." item. */
+    std::function<void()> createOpenFileFunction (const juce::String& fullPath);
+    /** At start-up: reopens the project edited last, if there is one. */
+    void autoLoadMostRecentProject();
+    void saveProject();
+    void saveProjectAs();
+    void saveProjectAsTemplate();
+    /** A blank project in place of the current one, asking first when it has unsaved changes. */
+    void createNewProject();
+    /** "Close Project": an untitled blank project, asking first when there are unsaved changes. */
+    void resetToUntitledProject();
+
+    /** Brings the engine and every page in line with the project tree. Not re-entrant. */
+    void reloadSampler();
+    /** Restores and removes the runtime-expansion snapshots older project files carry. */
+    void applyExpansionRuntimeBase();
+    /** The EXPANSION_RUNTIME node, made from a qualifying EXPANSIONS node when needed. */
+    juce::ValueTree getOrMigrateExpansionRuntimeNode();
+    /** Copies BASE_INSTRUMENT and BASE_GUI over INSTRUMENT and GUI; true when either existed. */
+    bool restoreBaseSnapshots();
+
+    /** Runs the action at once when the project has no unsaved changes; otherwise asks first:
+        "Save" saves (and runs the action only when the save succeeded), "Don't save" runs it,
+        "Cancel" drops it.
+    */
+    void runAfterSaveQuestion (std::function<void()> action);
+
+    /** Writes the open project to a chosen file at quit; onDone receives whether it was written
+        (false also when the chooser was dismissed). */
+    void saveForQuit (std::function<void (bool written)> onDone);
+
+    //==============================================================================
+    // Commands (the command table fills these)
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>&) override {}
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
+    bool perform (const InvocationInfo&) override { return false; }
+
+    //==============================================================================
+    void timerCallback() override;
+    void themeChanged() override;
+    void selectedPresetChanged (int newSelectedPresetIndex) override;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int formerIndex) override;
+
+    /** True when the node or one of its parents has the type. */
+    static bool isInsideTreeOfType (juce::ValueTree node, const juce::Identifier& type);
+
+    //==============================================================================
+    juce::ValueTree& getState() noexcept { return state; }
+    AudioModuleManager* getAudioModuleManager() noexcept { return audioModuleManager.get(); }
+    KavrinoAppParameters& getAppParameters() noexcept { return appParameters; }
+    SamplePreviewManager& getSamplePreview() noexcept { return samplePreview; }
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    bool isProjectJustLoaded() const noexcept { return projectJustLoaded; }
+    bool isLoadProjectFlagSet() const noexcept { return loadProjectFlag.load(); }
+    bool isSamplerReloadInProgress() const noexcept { return samplerReloadInProgress.load(); }
+    bool isDarkMode() const noexcept { return darkMode; }
+
+private:
+    friend class MainComponentTestAccess;
+
+    // Construction and teardown steps of the device side (MainComponentAudio.cpp).
+    void openAudioDevices();
+    void registerMidiInputs();
+    void saveAudioDeviceState();
+    void closeAudioDevices();
+    // Gives the preview its own effects on the engine's instrument; every rebind of the engine calls it.
+    void setUpPreviewEffects();
+    // The device block's MIDI, kept so that the audio thread never allocates one.
+    juce::MidiBuffer blockMidi;
+
+    // Layout helpers (MainComponentLayout.cpp).
+    void applyLeftPanelVisibility();
+    void applyRightPanelVisibility();
+    // The page shown, for the audio callback: setPage writes it, the device thread only reads it.
+    std::atomic<int> pageForAudio { 0 };
+
+    // Project helpers (MainComponentProject.cpp).
+    void applyLoadedProject (const juce::File& file, juce::ValueTree loaded, bool copyIntoState);
+    // Prepares, snapshots and writes the project; the file becomes the current one, or the user is told.
+    bool writeProjectTo (const juce::File& file, const juce::String& snapshotReason);
+    void showSaveFailed (const juce::File& file);
+    void loadImportedFonts();
+    void showOldProjectWarning();
+    // The save paths, telling the caller whether the project was written.
+    void saveProjectThen (std::function<void (bool saved)> onDone);
+    void saveProjectAsThen (std::function<void (bool saved)> onDone);
+    // Returns once no device block is inside the engine; samplerReloadInProgress must be set.
+    void waitForEngineToLeave();
+    // Hands the project's instrument to the engine and the preview's effects, each step traced;
+    // samplerReloadInProgress must be set.
+    void rebindEngineToInstrument (const std::function<void (const juce::String&)>& trace);
+    // The shared steps of New and Close Project.
+    void replaceWithBlankProject (const juce::String& name);
+
+    //==============================================================================
+    // First, so that it outlives every component that draws with it.
+    juce::CustomLookAndFeel lookAndFeel;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::ValueTree state;
+    juce::AudioDeviceManager deviceManager;
+    juce::MidiMessageCollector midiCollector;
+
+    std::unique_ptr<LeftPanelResizeBar> leftResizeBar;
+    juce::TextButton showAssetBrowserButton { "Show" };
+    int leftPanelWidth = 300;
+    bool assetBrowserCollapsed = false;
+    bool leftPanelAvailable = false;
+
+    juce::Label pageTitle;
+    juce::Component* activeDock = nullptr;
+    juce::TextButton showPropertiesButton { "Props" };
+    bool rightPanelCollapsed = false;
+    bool rightPanelAvailable = false;
+    int currentPage = 0;
+
+    juce::Component expansionsPage;
+    ExpansionManager expansionManager;
+
+    std::unique_ptr<AudioModuleManager> audioModuleManager;
+    std::atomic<bool> fxLoopPreviewActive { false };
+    juce::File fxLoopFile;
+    SamplePreviewManager samplePreview;
+    // The preview's own effects, set up like the instrument's, so the engine's are never run twice.
+    std::unique_ptr<EffectsProcessor> previewEffects;
+    juce::MidiKeyboardState keyboardState;
+    KavrinoAppParameters appParameters;
+    AppDialogs& dialogs;
+
+    std::atomic<bool> loadProjectFlag { false };
+    // Set before a reload touches the engine; the device callback renders nothing while it is set
+    // and the reload waits until no block is inside the engine.
+    std::atomic<bool> samplerReloadInProgress { false };
+    std::atomic<int> engineBlocksInFlight { 0 };
+
+    juce::Colour backgroundColour;
+    juce::AudioFormatManager audioFormatManager;
+    bool projectJustLoaded = true;
+    bool darkMode = true;
+    juce::String midiMonitorText;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

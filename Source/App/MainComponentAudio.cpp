@@ -1,0 +1,322 @@
+#include "App/MainComponent.h"
+
+#include "App/ApplicationDataFolder.h"
+
+#include <Parameters/KLog.h>
+#include <Parameters/LayerParameters.h>
+#include <Parameters/PresetParameters.h>
+#include <Parameters/SampleParameters.h>
+
+namespace
+{
+// Room for a dense block of device and keyboard events before the buffer would have to grow.
+constexpr int blockMidiCapacityBytes = 16384;
+
+/** Enables every MIDI input and listens to all enabled inputs through the one empty identifier:
+    a second registration per device would hand each message to the engine twice. Returns the
+    number of inputs found.
+*/
+int listenToAllMidiInputs (juce::AudioDeviceManager& deviceManager, juce::MidiInputCallback* callback)
+{
+    const auto inputs = juce::MidiInput::getAvailableDevices();
+
+    for (const auto& input : inputs)
+        if (! deviceManager.isMidiInputDeviceEnabled (input.identifier))
+            deviceManager.setMidiInputDeviceEnabled (input.identifier, true);
+
+    deviceManager.removeMidiInputDeviceCallback ({}, callback);
+    deviceManager.addMidiInputDeviceCallback ({}, callback);
+
+    return inputs.size();
+}
+
+void clearOutputs (float* const* outputs, int numOutputs, int numSamples)
+{
+    for (int i = 0; i < numOutputs; ++i)
+        if (outputs[i] != nullptr)
+            juce::FloatVectorOperations::clear (outputs[i], numSamples);
+}
+
+void prepareEffectsForDevice (EffectsProcessor& effects, juce::AudioIODevice& device)
+{
+    // As the engine prepares its own: stereo, the preset gain left to the voices.
+    effects.prepare (device.getCurrentSampleRate(), device.getCurrentBufferSizeSamples(), 2, 2);
+    effects.setGainOverride (true);
+}
+} // namespace
+
+juce::File getAudioPreferencesFile()
+{
+    const auto file = getApplicationDataFolder().getChildFile ("Preferences").getChildFile ("kavrino_audio_preferences.xml");
+
+    if (! file.exists())
+        file.getParentDirectory().createDirectory();
+
+    return file;
+}
+
+//==============================================================================
+void MainComponent::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
+                                                      float* const* outputs, int numOutputs, int numSamples,
+                                                      const juce::AudioIODeviceCallbackContext&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    blockMidi.clear();
+    midiCollector.removeNextBlockOfMessages (blockMidi, numSamples);
+    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
+
+    const bool fxLoopPlays = fxLoopPreviewActive.load() && samplePreview.fxLoopMode.load()
+                             && samplePreview.isPlaying();
+    const bool engineMayPlay = pageForAudio.load() != playgroundPage && ! fxLoopPlays;
+    bool rendered = false;
+
+    // A reload raises its flag first and then waits until no block is counted in here.
+    if (engineMayPlay && ! samplerReloadInProgress.load())
+    {
+        ++engineBlocksInFlight;
+
+        if (! samplerReloadInProgress.load() && audioModuleManager != nullptr)
+        {
+            audioModuleManager->processBlock (outputs, numOutputs, numSamples, blockMidi);
+            rendered = true;
+        }
+
+        --engineBlocksInFlight;
+    }
+
+    if (! rendered)
+        clearOutputs (outputs, numOutputs, numSamples);
+
+    samplePreview.processBlock (inputs, numInputs, outputs, numOutputs, numSamples);
+}
+
+void MainComponent::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    if (device == nullptr)
+        return;
+
+    midiCollector.reset (device->getCurrentSampleRate());
+    listenToAllMidiInputs (deviceManager, this);
+    blockMidi.ensureSize (blockMidiCapacityBytes);
+
+    if (audioModuleManager != nullptr)
+        audioModuleManager->audioDeviceAboutToStart (device);
+
+    if (previewEffects != nullptr)
+        prepareEffectsForDevice (*previewEffects, *device);
+
+    samplePreview.audioDeviceAboutToStart (device);
+}
+
+void MainComponent::audioDeviceStopped()
+{
+    if (audioModuleManager != nullptr)
+        audioModuleManager->audioDeviceStopped();
+
+    samplePreview.audioDeviceStopped();
+}
+
+//==============================================================================
+void MainComponent::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
+{
+    midiCollector.addMessageToQueue (message);
+
+    (new IncomingMessageCallback (this, message, source != nullptr ? source->getName() : juce::String ("MIDI Input")))
+        ->post();
+}
+
+MainComponent::IncomingMessageCallback::IncomingMessageCallback (MainComponent* o, const juce::MidiMessage& m,
+                                                                 const juce::String& s)
+    : owner (o), message (m), source (s)
+{
+}
+
+void MainComponent::IncomingMessageCallback::messageCallback()
+{
+    if (owner != nullptr)
+        owner->midiMonitorText = message.getDescription() + " (" + source + ")";
+}
+
+//==============================================================================
+void MainComponent::setEngineMode (int mode)
+{
+    if (audioModuleManager == nullptr)
+        return;
+
+    const auto previous = audioModuleManager->engineMode.exchange (mode);
+
+    if ((previous == 1 || previous == 2) && mode != 1 && mode != 2)
+        audioModuleManager->allNotesOff();
+}
+
+juce::String MainComponent::getAudioDebugInfo()
+{
+    juce::String info;
+    auto line = [&info] (const juce::String& text) { info << text << "\n"; };
+
+    line ("=== AUDIO SYSTEM ===");
+
+    const auto typeName = deviceManager.getCurrentAudioDeviceType();
+    line ("Audio Device: " + (typeName.isNotEmpty() ? typeName : juce::String ("none")));
+
+    // Without an open device there is nothing to ask: the report says so instead.
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+    {
+        line ("Sample Rate: " + juce::String (device->getCurrentSampleRate()) + " Hz");
+        line ("Buffer Size: " + juce::String (device->getCurrentBufferSizeSamples()) + " samples");
+        line ("Output Channels: " + juce::String (device->getOutputChannelNames().size()));
+        line ("Input Channels: " + juce::String (device->getInputChannelNames().size()));
+    }
+    else
+    {
+        line ("Sample Rate: 0 Hz");
+        line ("Buffer Size: 0 samples");
+        line ("Output Channels: 0");
+        line ("Input Channels: 0");
+    }
+
+    line ({});
+    line ("=== MIDI SYSTEM ===");
+    line ("MIDI Inputs Available:");
+
+    for (const auto& input : juce::MidiInput::getAvailableDevices())
+        line ("  - " + input.name + " (" + input.identifier + ") "
+              + (deviceManager.isMidiInputDeviceEnabled (input.identifier) ? "[ENABLED]" : "[DISABLED]"));
+
+    line ({});
+    line ("MIDI Outputs Available:");
+
+    for (const auto& output : juce::MidiOutput::getAvailableDevices())
+        line ("  - " + output.name + " (" + output.identifier + ")");
+
+    line ({});
+    line ("=== AUDIO MODULE MANAGER ===");
+
+    if (audioModuleManager != nullptr)
+    {
+        static const char* const moduleNames[] = { "Sampler", "Synth", "Hybrid", "Effects" };
+        const auto mode = audioModuleManager->engineMode.load();
+
+        info << "Active Module: ";
+
+        if (mode >= 0 && mode < 4)
+            info << moduleNames[mode] << "\n";
+
+        if (auto* preset = audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset())
+        {
+            line ("Current Preset: " + preset->getPresetName());
+            line ("Number of Layers: " + juce::String (preset->getNumLayers()));
+
+            for (int l = 0; l < preset->getNumLayers(); ++l)
+            {
+                auto* layer = preset->getLayer (l);
+
+                if (layer == nullptr)
+                    continue;
+
+                line ("  Layer " + juce::String (l) + ": " + layer->getLayerName() + " - "
+                      + juce::String (layer->getNumSamples()) + " samples");
+
+                for (int s = 0; s < layer->getNumSamples(); ++s)
+                    if (auto* sample = layer->getSample (s))
+                        line ("    Sample " + juce::String (s) + ": " + sample->getSampleName() + " (Root: "
+                              + juce::String (sample->getRootNote()) + ")");
+            }
+        }
+        else
+        {
+            line ("No current preset loaded");
+        }
+    }
+    else
+    {
+        line ("AudioModuleManager not initialized");
+    }
+
+    line ({});
+    line ("=== SOFTWARE KEYBOARD ===");
+    line ("MIDI Keyboard State Notes: Active");
+
+    return info;
+}
+
+//==============================================================================
+void MainComponent::openAudioDevices()
+{
+    std::unique_ptr<juce::XmlElement> savedState;
+    const auto preferences = getAudioPreferencesFile();
+
+    if (preferences.existsAsFile())
+        savedState = juce::parseXML (preferences);
+
+    auto error = deviceManager.initialise (2, 2, savedState.get(), true);
+
+    // Until a device starts, MIDI that arrives is still timed against a valid rate.
+    midiCollector.reset (44100.0);
+
+    if (error.isEmpty() && deviceManager.getCurrentAudioDevice() == nullptr)
+        error = "no audio output device was found";
+
+    if (error.isNotEmpty())
+    {
+        KLog::log ("No audio device: " + error, KLog::warningLevel, true);
+        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "No Audio Device",
+                             "Kavrino could not open an audio device (" + error
+                                 + "). Nothing will play until a device is available.");
+    }
+}
+
+void MainComponent::registerMidiInputs()
+{
+    // Made here, on the message thread, so that the MIDI threads only read the weak reference
+    // when they wrap this component in a monitor message.
+    const juce::Component::SafePointer<MainComponent> weakSelf (this);
+    juce::ignoreUnused (weakSelf);
+
+    if (listenToAllMidiInputs (deviceManager, this) == 0)
+        KLog::log ("No MIDI input device found", KLog::statusLevel, true);
+}
+
+void MainComponent::saveAudioDeviceState()
+{
+    if (auto xml = deviceManager.createStateXml())
+        if (! xml->writeTo (getAudioPreferencesFile()))
+            KLog::log ("Could not write " + getAudioPreferencesFile().getFullPathName(), KLog::warningLevel, true);
+}
+
+void MainComponent::closeAudioDevices()
+{
+    deviceManager.removeMidiInputDeviceCallback ({}, this);
+    deviceManager.removeAudioCallback (this);
+}
+
+//==============================================================================
+void MainComponent::setUpPreviewEffects()
+{
+    if (audioModuleManager == nullptr)
+        return;
+
+    const auto instrument = audioModuleManager->getEffectsProcessor().getParameters().getState();
+
+    // Unhooked while it changes; the assignment waits for a running preview block.
+    samplePreview.onProcessPreviewBlock = nullptr;
+
+    if (previewEffects != nullptr)
+    {
+        // Kept, with the preparation of the running device.
+        previewEffects->setInstrumentState (instrument);
+    }
+    else
+    {
+        previewEffects = std::make_unique<EffectsProcessor> (instrument);
+
+        if (auto* device = deviceManager.getCurrentAudioDevice())
+            prepareEffectsForDevice (*previewEffects, *device);
+    }
+
+    auto* fx = previewEffects.get();
+    samplePreview.onProcessPreviewBlock = [fx] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
+        fx->processBlock (buffer);
+    };
+}

@@ -1,0 +1,274 @@
+#include "App/MainComponent.h"
+
+namespace
+{
+constexpr int menuBarHeight = 28;
+constexpr int topBarHeight = 40;
+constexpr int navigationHeight = 50;
+constexpr int resizeBarWidth = 4;
+constexpr int collapsedLeftColumnWidth = 50;
+constexpr int pageTitleHeight = 30;
+constexpr int alignmentToolbarHeight = 36;
+constexpr int templateDrawerExpandedHeight = 180;
+constexpr int templateDrawerCollapsedHeight = 28;
+constexpr int minimumLeftPanelWidth = 300;
+constexpr int maximumLeftPanelWidth = 600;
+
+bool isEditorPage (int page)
+{
+    return page >= MainComponent::guiDesignerPage && page <= MainComponent::synthEditorPage;
+}
+} // namespace
+
+//==============================================================================
+juce::String MainComponent::getPageTitle (int page)
+{
+    switch (page)
+    {
+        case guiDesignerPage:
+            return "GUI Designer";
+        case sampleEditorPage:
+            return "Sample Editor";
+        case fxEditorPage:
+            return "FX Editor";
+        case synthEditorPage:
+            return "Synth Editor";
+        case expansionsPageNumber:
+            return "Expansions";
+        case marketplacePage:
+            return "Marketplace";
+        case settingsPage:
+            return "Settings";
+        default:
+            return {};
+    }
+}
+
+MainComponent::Layout MainComponent::computeLayout (const LayoutInput& input)
+{
+    Layout layout;
+    auto area = input.bounds;
+
+    layout.menuBar = area.removeFromTop (menuBarHeight);
+    layout.topBar = area.removeFromTop (topBarHeight);
+    layout.navigation = area.removeFromTop (navigationHeight);
+
+    if (input.tutorialMode)
+        layout.tutorialBadge = { input.bounds.getX() + 14, input.bounds.getBottom() - 40, 160, 26 };
+
+    if (! isEditorPage (input.page))
+    {
+        // A titled full page gets its title line above it, so the title never lands on whatever
+        // the previous page left there.
+        if (getPageTitle (input.page).isNotEmpty())
+            layout.pageTitle = area.removeFromTop (pageTitleHeight);
+
+        layout.page = area;
+        return layout;
+    }
+
+    if (input.leftPanelAvailable)
+    {
+        if (input.leftPanelVisible)
+        {
+            layout.leftPanel = area.removeFromLeft (juce::jmin (input.leftPanelWidth, area.getWidth()));
+            layout.leftResizeBar = area.removeFromLeft (resizeBarWidth);
+        }
+        else
+        {
+            layout.showAssetBrowserButton = area.removeFromLeft (collapsedLeftColumnWidth).reduced (4);
+        }
+    }
+
+    const auto dockWidth = input.rightDockVisible ? juce::jmax (0, input.dockWidth) : 0;
+    const auto dockColumn = area.removeFromRight (dockWidth);
+
+    if (input.rightDockVisible)
+        layout.rightDock = dockColumn;
+
+    if (input.showPropertiesVisible)
+        layout.showPropertiesButton = { area.getRight() - 50, area.getY() + 34, 46, 24 };
+
+    layout.pageTitle = area.removeFromTop (pageTitleHeight);
+
+    if (input.page == guiDesignerPage)
+    {
+        layout.alignmentToolbar = area.removeFromTop (alignmentToolbarHeight);
+        layout.templateDrawer = area.removeFromBottom (
+            input.templateDrawerExpanded ? templateDrawerExpandedHeight : templateDrawerCollapsedHeight);
+    }
+
+    layout.page = area;
+    return layout;
+}
+
+//==============================================================================
+void MainComponent::applyLeftPanelVisibility()
+{
+    const bool panelShown = leftPanelAvailable && ! assetBrowserCollapsed;
+
+    // The asset browser follows panelShown once it exists.
+    if (leftResizeBar != nullptr)
+        leftResizeBar->setVisible (panelShown);
+
+    showAssetBrowserButton.setVisible (leftPanelAvailable && assetBrowserCollapsed);
+}
+
+void MainComponent::applyRightPanelVisibility()
+{
+    // The right dock follows (rightPanelAvailable && ! rightPanelCollapsed) once it exists.
+    showPropertiesButton.setVisible (rightPanelAvailable && rightPanelCollapsed);
+}
+
+void MainComponent::setPage (int page)
+{
+    currentPage = page;
+    pageForAudio.store (page);
+
+    // The home page, the editors, the playground, the marketplace, the expansion browser, the
+    // settings panel, the alignment toolbar, the template drawer and the dock are hidden here.
+    showPropertiesButton.setVisible (false);
+
+    // The designer's active and forced-live flags are set here once it exists.
+    activeDock = nullptr;
+
+    rightPanelAvailable = isEditorPage (page);
+    applyRightPanelVisibility();
+
+    leftPanelAvailable = page >= guiDesignerPage && page <= fxEditorPage;
+
+    if (page == sampleEditorPage)
+        assetBrowserCollapsed = false;
+    else if (page == fxEditorPage || page == synthEditorPage)
+        assetBrowserCollapsed = true;
+
+    applyLeftPanelVisibility();
+
+    // The asset browser's content for the page is set here once it exists.
+
+    const auto title = getPageTitle (page);
+    pageTitle.setText (title, juce::dontSendNotification);
+    pageTitle.setVisible (title.isNotEmpty());
+
+    // Each page shows its own component here once it exists; the Expansions page is the only one
+    // that is already there.
+    expansionsPage.setVisible (page == expansionsPageNumber);
+
+    resized();
+}
+
+void MainComponent::resized()
+{
+    LayoutInput input;
+    input.bounds = getLocalBounds();
+    input.page = currentPage;
+    input.leftPanelAvailable = leftPanelAvailable;
+    input.leftPanelVisible = leftPanelAvailable && ! assetBrowserCollapsed;
+    input.leftPanelWidth = leftPanelWidth;
+    input.rightDockVisible = rightPanelAvailable && ! rightPanelCollapsed;
+    input.showPropertiesVisible = showPropertiesButton.isVisible();
+    input.dockWidth = 0; // the dock's own current width once it exists
+    input.templateDrawerExpanded = false;
+    input.tutorialMode = false;
+
+    const auto layout = computeLayout (input);
+
+    // The menu bar, top bar and navigation bar take their rectangles here, each brought to the
+    // front without focus.
+
+    switch (currentPage)
+    {
+        case homePageNumber:
+            // homePage: layout.page
+            return;
+
+        case expansionsPageNumber:
+            expansionsPage.setBounds (layout.page);
+            // expansionBrowser fills expansionsPage; the dock is hidden.
+            pageTitle.setBounds (layout.pageTitle);
+            pageTitle.toFront (false);
+            return;
+
+        case playgroundPage:
+            showPropertiesButton.setVisible (false);
+            showAssetBrowserButton.setVisible (false);
+            // The dock is hidden; playground: layout.page, brought to the front.
+            return;
+
+        case marketplacePage:
+            // marketplace: layout.page; the dock is hidden.
+            expansionsPage.setBounds ({});
+            pageTitle.setBounds (layout.pageTitle);
+            pageTitle.toFront (false);
+            return;
+
+        case settingsPage:
+            // settingsPanel: layout.page
+            pageTitle.setBounds (layout.pageTitle);
+            pageTitle.toFront (false);
+            return;
+
+        default:
+            break;
+    }
+
+    if (! isEditorPage (currentPage))
+        return;
+
+    expansionsPage.setBounds ({});
+
+    if (leftPanelAvailable)
+    {
+        // assetBrowser: layout.leftPanel
+        if (leftResizeBar != nullptr && leftResizeBar->isVisible())
+            leftResizeBar->setBounds (layout.leftResizeBar);
+        else
+            showAssetBrowserButton.setBounds (layout.showAssetBrowserButton);
+    }
+
+    if (showPropertiesButton.isVisible())
+    {
+        showPropertiesButton.setBounds (layout.showPropertiesButton);
+        showPropertiesButton.toFront (false);
+    }
+
+    // The dock takes layout.rightDock when shown and becomes activeDock.
+
+    pageTitle.setBounds (layout.pageTitle);
+    pageTitle.toFront (false);
+
+    // Page 1: alignmentToolbar (layout.alignmentToolbar), templateDrawer (layout.templateDrawer),
+    // guiDesigner (layout.page) and the dock's designer panels. Pages 3 and 4: guiDesigner
+    // (layout.page) with the dock's FX or synth state. Page 2: mappingEditor (layout.page) with
+    // the dock's sample page components.
+
+    // The tutorial badge takes layout.tutorialBadge, in front, while tutorial mode is on.
+}
+
+void MainComponent::paint (juce::Graphics& g) { g.fillAll (backgroundColour); }
+
+//==============================================================================
+MainComponent::LeftPanelResizeBar::LeftPanelResizeBar (MainComponent& ownerToUse)
+    : owner (ownerToUse)
+{
+    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    setInterceptsMouseClicks (true, false);
+}
+
+void MainComponent::LeftPanelResizeBar::mouseDown (const juce::MouseEvent&)
+{
+    dragStartWidth = owner.leftPanelWidth;
+}
+
+void MainComponent::LeftPanelResizeBar::mouseDrag (const juce::MouseEvent& e)
+{
+    owner.leftPanelWidth = juce::jlimit (minimumLeftPanelWidth, maximumLeftPanelWidth,
+                                         dragStartWidth + e.getDistanceFromDragStartX());
+    owner.resized();
+}
+
+void MainComponent::LeftPanelResizeBar::paint (juce::Graphics& g)
+{
+    g.setColour (ThemeManager::getInstance().currentColours.border);
+    g.drawVerticalLine (getWidth() / 2, 0.0f, (float) getHeight());
+}

@@ -1,0 +1,627 @@
+#include "App/MainComponent.h"
+
+#include "App/ApplicationDataFolder.h"
+#include "App/ProjectFiles.h"
+#include "App/ProjectVersionSnapshots.h"
+#include "App/SavePreparation.h"
+
+#include <Parameters/DefaultTrees.h>
+#include <Parameters/FontLibrary.h>
+#include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
+#include <Parameters/SampleParameters.h>
+#include <Parameters/TreeValues.h>
+
+#include <stdexcept>
+
+namespace
+{
+const juce::Identifier baseInstrumentType { "BASE_INSTRUMENT" };
+const juce::Identifier baseGuiType { "BASE_GUI" };
+
+const juce::String projectRootType { "KAVRINO_STATE" };
+const juce::String oldProjectRootType { "STATE" };
+
+// A path text from the recent lists; a relative one would resolve against the working folder.
+juce::File fileFromFullPath (const juce::String& fullPath)
+{
+    return juce::File::isAbsolutePath (fullPath) ? juce::File (fullPath) : juce::File();
+}
+
+juce::File getProgramFolder (const juce::String& name)
+{
+    auto folder = getApplicationDataFolder().getChildFile (name);
+    folder.createDirectory();
+    return folder;
+}
+
+// The steps recorded before a project was replaced would replay onto nodes that are gone.
+void forgetUndoHistory()
+{
+    if (auto* undo = KUndoManager::getInstance())
+        undo->clearUndoHistory();
+}
+
+AppDialogs::FileRequest saveChooserRequest (const juce::String& title, const juce::File& startFile)
+{
+    return { title, startFile, "*.kvrno", true };
+}
+
+const char* boolText (bool value)
+{
+    return value ? "true" : "false";
+}
+} // namespace
+
+//==============================================================================
+void MainComponent::loadProject()
+{
+    AppDialogs::FileRequest request;
+    request.title = "Choose an existing Kavrino Project";
+    request.patterns = "*.kvrno";
+
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    dialogs.chooseFile (request, [safeThis] (const juce::File& file) {
+        if (safeThis == nullptr || file == juce::File())
+            return;
+
+        const auto rootType = readProjectRootType (file);
+
+        if (rootType == oldProjectRootType)
+        {
+            safeThis->showOldProjectWarning();
+            return;
+        }
+
+        if (rootType != projectRootType)
+            return;
+
+        const auto loaded = readProjectStateFromFile (file);
+
+        if (! loaded.isValid())
+            return;
+
+        safeThis->applyLoadedProject (file, loaded, false);
+        safeThis->projectJustLoaded = true;
+        safeThis->loadProjectFlag = true;
+        safeThis->loadImportedFonts();
+    });
+}
+
+void MainComponent::loadProjectFromFile (const juce::String& fullPath)
+{
+    try
+    {
+        writeProjectOpenTrace ("loadProjectFromFile begin: " + fullPath);
+
+        const auto file = fileFromFullPath (fullPath);
+
+        if (! file.existsAsFile())
+        {
+            writeProjectOpenTrace ("loadProjectFromFile file missing");
+            return;
+        }
+
+        const auto rootType = readProjectRootType (file);
+        writeProjectOpenTrace ("loadProjectFromFile loaded tree: " + rootType);
+
+        if (rootType == oldProjectRootType)
+        {
+            writeProjectOpenTrace ("loadProjectFromFile old project warning");
+            showOldProjectWarning();
+            return;
+        }
+
+        const auto loaded = rootType == projectRootType ? readProjectStateFromFile (file) : juce::ValueTree();
+
+        if (! loaded.isValid())
+        {
+            writeProjectOpenTrace ("loadProjectFromFile invalid format");
+            return;
+        }
+
+        writeProjectOpenTrace ("loadProjectFromFile loading instrument from disk");
+        applyLoadedProject (file, loaded, true);
+        writeProjectOpenTrace ("loadProjectFromFile instrument loaded");
+
+        // After the file is recorded, so that a restored snapshot leaves the project modified.
+        applyExpansionRuntimeBase();
+        writeProjectOpenTrace ("loadProjectFromFile expansion runtime applied");
+
+        projectJustLoaded = true;
+        loadProjectFlag = true;
+        writeProjectOpenTrace ("loadProjectFromFile loadProjectFlag set");
+
+        loadImportedFonts();
+        writeProjectOpenTrace ("loadProjectFromFile imported fonts loaded");
+    }
+    catch (const std::exception& e)
+    {
+        writeProjectOpenTrace ("loadProjectFromFile exception: " + juce::String (e.what()));
+    }
+    catch (...)
+    {
+        writeProjectOpenTrace ("loadProjectFromFile unknown exception");
+    }
+}
+
+std::function<void()> MainComponent::createOpenFileFunction (const juce::String& fullPath)
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    return [safeThis, fullPath] {
+        if (safeThis == nullptr)
+            return;
+
+        writeProjectOpenTrace ("createOpenFileFunction begin: " + fullPath);
+
+        const auto file = fileFromFullPath (fullPath);
+        const auto rootType = readProjectRootType (file);
+        writeProjectOpenTrace ("createOpenFileFunction loaded tree: " + rootType);
+
+        if (rootType == oldProjectRootType)
+        {
+            safeThis->showOldProjectWarning();
+            return;
+        }
+
+        if (rootType != projectRootType)
+            return;
+
+        writeProjectOpenTrace ("createOpenFileFunction loading instrument from disk");
+        const auto loaded = readProjectStateFromFile (file);
+
+        if (! loaded.isValid())
+            return;
+
+        safeThis->applyLoadedProject (file, loaded, false);
+        safeThis->projectJustLoaded = true;
+        writeProjectOpenTrace ("createOpenFileFunction loaded instrument state");
+
+        writeProjectOpenTrace ("createOpenFileFunction loading imported fonts");
+        safeThis->loadImportedFonts();
+
+        safeThis->loadProjectFlag = true;
+        writeProjectOpenTrace ("createOpenFileFunction queued reload");
+    };
+}
+
+void MainComponent::autoLoadMostRecentProject()
+{
+    if (! appParameters.hasLastProject())
+        return;
+
+    const auto file = appParameters.getLastEditedFile();
+
+    if (readProjectRootType (file) != projectRootType)
+        return;
+
+    const auto loaded = readProjectStateFromFile (file);
+
+    if (! loaded.isValid())
+        return;
+
+    applyLoadedProject (file, loaded, true);
+    applyExpansionRuntimeBase();
+    projectJustLoaded = false;
+    loadImportedFonts();
+
+    // No reload is queued here because the editors are built on the new tree right after this,
+    // but the engine still holds the instrument it was built on, which the copy has just
+    // replaced: hand it the loaded one, or it would play and edit a tree that is never saved.
+    if (audioModuleManager != nullptr)
+    {
+        samplerReloadInProgress = true;
+        waitForEngineToLeave();
+        rebindEngineToInstrument ([] (const juce::String&) {});
+        samplerReloadInProgress = false;
+    }
+}
+
+//==============================================================================
+void MainComponent::saveProject()
+{
+    saveProjectThen (nullptr);
+}
+
+void MainComponent::saveProjectAs()
+{
+    saveProjectAsThen (nullptr);
+}
+
+void MainComponent::saveProjectThen (std::function<void (bool)> onDone)
+{
+    const auto file = appParameters.getCurrentLoadedFile();
+
+    if (! appParameters.existingProjectIsLoaded() || file == juce::File()
+        || ! (file.existsAsFile() || file.getParentDirectory().isDirectory()))
+    {
+        saveProjectAsThen (std::move (onDone));
+        return;
+    }
+
+    const bool written = writeProjectTo (file, "autosave");
+
+    if (onDone != nullptr)
+        onDone (written);
+}
+
+void MainComponent::saveProjectAsThen (std::function<void (bool)> onDone)
+{
+    const auto request = saveChooserRequest ("Choose a location to save your Kavrino Project As...", getProgramFolder ("Instruments"));
+
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    dialogs.chooseFile (request, [safeThis, onDone] (const juce::File& file) {
+        if (safeThis == nullptr)
+            return;
+
+        if (file == juce::File())
+        {
+            if (onDone != nullptr)
+                onDone (false);
+            return;
+        }
+
+        const bool written = safeThis->writeProjectTo (file, "save-as");
+
+        if (onDone != nullptr)
+            onDone (written);
+    });
+}
+
+void MainComponent::saveProjectAsTemplate()
+{
+    const auto request = saveChooserRequest ("Choose a location to save your Kavrino Project Template...", getProgramFolder ("ProjectTemplates"));
+
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    dialogs.chooseFile (request, [safeThis] (const juce::File& chosen) {
+        if (safeThis == nullptr || chosen == juce::File())
+            return;
+
+        auto file = chosen;
+
+        if (file.getFileExtension() != ".kvrno")
+            file = file.withFileExtension (".kvrno");
+
+        prepareStateForSave (safeThis->state);
+
+        if (! writeValueTreeToFile (safeThis->state.createCopy(), file))
+            safeThis->showSaveFailed (file);
+    });
+}
+
+void MainComponent::saveForQuit (std::function<void (bool)> onDone)
+{
+    const auto folder = getProgramFolder ("Instruments");
+    auto proposed = folder.getChildFile ("Instrument.kvrno");
+
+    for (int number = 2; proposed.exists(); ++number)
+        proposed = folder.getChildFile ("Instrument (" + juce::String (number) + ").kvrno");
+
+    const auto request = saveChooserRequest ("Choose a location to save your Kavrino instrument...", proposed);
+
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    dialogs.chooseFile (request, [safeThis, onDone] (const juce::File& file) {
+        if (safeThis == nullptr || file == juce::File())
+        {
+            onDone (false);
+            return;
+        }
+
+        // Written as a save-as: the tree open now (opening through the chooser re-points the
+        // state at a new tree), and an existing file chosen here keeps a snapshot of what it held.
+        onDone (safeThis->writeProjectTo (file, "save-as"));
+    });
+}
+
+//==============================================================================
+void MainComponent::createNewProject()
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    runAfterSaveQuestion ([safeThis] {
+        if (safeThis == nullptr)
+            return;
+
+        // The built-in templates are refreshed here once the template store exists.
+        safeThis->replaceWithBlankProject ({});
+
+        if (safeThis->audioModuleManager != nullptr)
+            safeThis->reloadSampler();
+        else
+            safeThis->loadProjectFlag = true;
+    });
+}
+
+void MainComponent::resetToUntitledProject()
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    runAfterSaveQuestion ([safeThis] {
+        if (safeThis == nullptr)
+            return;
+
+        safeThis->replaceWithBlankProject ("Untitled");
+        safeThis->loadProjectFlag = true;
+    });
+}
+
+// An empty name: the new instrument's own name. Close Project also drops runtime-expansion
+// snapshots, which a blank tree never has, so only it runs that restore.
+void MainComponent::replaceWithBlankProject (const juce::String& name)
+{
+    const auto blank = createBlankProjectRoot();
+    state.copyPropertiesAndChildrenFrom (blank, nullptr);
+    forgetUndoHistory();
+
+    if (name.isNotEmpty())
+        applyExpansionRuntimeBase();
+
+    appParameters.resetForNewProject (name.isNotEmpty() ? name
+                                                        : blank.getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString());
+    projectJustLoaded = true;
+}
+
+void MainComponent::runAfterSaveQuestion (std::function<void()> action)
+{
+    if (! appParameters.projectDirty.load())
+    {
+        action();
+        return;
+    }
+
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    dialogs.askToSaveChanges ([safeThis, action] (int answer) {
+        if (safeThis == nullptr)
+            return;
+
+        if (answer == AppDialogs::save)
+        {
+            safeThis->saveProjectThen ([action] (bool saved) {
+                if (saved)
+                    action();
+            });
+        }
+        else if (answer == AppDialogs::dontSave)
+        {
+            action();
+        }
+    });
+}
+
+//==============================================================================
+void MainComponent::waitForEngineToLeave()
+{
+    jassert (samplerReloadInProgress.load());
+
+    // A block that entered before the flag was raised finishes within one buffer period.
+    while (engineBlocksInFlight.load() != 0)
+        juce::Thread::yield();
+}
+
+void MainComponent::rebindEngineToInstrument (const std::function<void (const juce::String&)>& trace)
+{
+    jassert (samplerReloadInProgress.load());
+
+    auto& sampler = audioModuleManager->getSamplerProcessor();
+    const auto instrument = state.getChildWithName (IDs::INSTRUMENT);
+    trace ("reloadSampler got instrument state valid=" + juce::String (boolText (instrument.isValid())));
+
+    sampler.loadPreset (instrument);
+    audioModuleManager->getEffectsProcessor().setInstrumentState (instrument);
+    setUpPreviewEffects();
+    trace ("reloadSampler loadPreset done");
+
+    sampler.setResolveMissingSamples (projectJustLoaded);
+    // The missing-sample check runs here once it exists; it may clear projectJustLoaded.
+    sampler.setResolveMissingSamples (projectJustLoaded);
+    sampler.reloadSamples();
+    trace ("reloadSampler reloadSamples done");
+
+    const auto* preset = sampler.getInstrumentParameters().getSelectedPreset();
+    trace ("reloadSampler current preset valid=" + juce::String (boolText (preset != nullptr)));
+
+    if (preset != nullptr)
+        audioModuleManager->updateEngineMode();
+
+    trace ("reloadSampler checkForMissingSamples done");
+}
+
+void MainComponent::reloadSampler()
+{
+    if (samplerReloadInProgress.load() || audioModuleManager == nullptr)
+        return;
+
+    samplerReloadInProgress = true;
+    waitForEngineToLeave();
+    writeProjectOpenTrace ("reloadSampler begin");
+
+    rebindEngineToInstrument (writeProjectOpenTrace);
+
+    // The asset browser's content view is detached here once the browser exists.
+
+    // The editors are rebuilt at these steps once they exist.
+    writeProjectOpenTrace ("reloadSampler mappingEditor rebuilt");
+    writeProjectOpenTrace ("reloadSampler guiDesigner rebuilt");
+    writeProjectOpenTrace ("reloadSampler guiDesigner preset applied");
+    writeProjectOpenTrace ("reloadSampler fxEditor rebuilt");
+    writeProjectOpenTrace ("reloadSampler synthEditor rebuilt");
+    // The designer's canvas callbacks are wired here once the designer exists.
+    writeProjectOpenTrace ("reloadSampler gui callbacks wired");
+
+    // A design opens in the designer; the images, layers and fonts of a blank GUI are no design.
+    bool hasComponents = false;
+    for (const auto& child : state.getChildWithName (IDs::GUI))
+        hasComponents = hasComponents || ! isGuiBookkeepingNode (child);
+
+    const int pageToShow = hasComponents ? (int) guiDesignerPage : currentPage;
+
+    // The home page is rebuilt and wired here once it exists.
+    writeProjectOpenTrace ("reloadSampler homepage rebuilt");
+    // The right dock is rebuilt and wired here once it exists, then given the layer manager.
+    writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
+    writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
+
+    // The rebuilt pages are added as children here once they exist.
+    writeProjectOpenTrace ("reloadSampler child components reattached");
+
+    setPage (pageToShow);
+    writeProjectOpenTrace ("reloadSampler setPage done");
+    resized();
+    writeProjectOpenTrace ("reloadSampler resized done");
+
+    samplerReloadInProgress = false;
+    writeProjectOpenTrace ("reloadSampler end");
+}
+
+void MainComponent::applyExpansionRuntimeBase()
+{
+    auto node = state.getChildWithName (IDs::EXPANSION_RUNTIME);
+
+    if (! node.isValid())
+    {
+        const auto older = state.getChildWithName (IDs::EXPANSIONS);
+
+        if (older.isValid()
+            && (older.hasProperty (IDs::expansionUuid) || older.hasProperty (IDs::selectedExpansionIndex)
+                || older.getChildWithName (baseInstrumentType).isValid()
+                || older.getChildWithName (baseGuiType).isValid()))
+            node = getOrMigrateExpansionRuntimeNode();
+    }
+
+    if (! node.isValid())
+        return;
+
+    const bool restored = restoreBaseSnapshots();
+    state.removeChild (node, nullptr);
+
+    if (restored)
+    {
+        appParameters.projectDirty = true;
+        appParameters.updateWindowTitle();
+        loadProjectFlag = true;
+    }
+}
+
+juce::ValueTree MainComponent::getOrMigrateExpansionRuntimeNode()
+{
+    auto node = state.getChildWithName (IDs::EXPANSION_RUNTIME);
+
+    if (node.isValid())
+        return node;
+
+    auto older = state.getChildWithName (IDs::EXPANSIONS);
+
+    // Without an older node there is nothing to migrate; an empty node would mean nothing.
+    if (! older.isValid())
+        return {};
+
+    node = juce::ValueTree (IDs::EXPANSION_RUNTIME);
+    node.copyPropertiesAndChildrenFrom (older, nullptr);
+    state.appendChild (node, nullptr);
+    state.removeChild (older, nullptr);
+    return node;
+}
+
+bool MainComponent::restoreBaseSnapshots()
+{
+    const auto node = state.getChildWithName (IDs::EXPANSION_RUNTIME);
+
+    if (! node.isValid())
+        return false;
+
+    const auto baseInstrument = node.getChildWithName (baseInstrumentType);
+    const auto baseGui = node.getChildWithName (baseGuiType);
+
+    if (! baseInstrument.isValid() && ! baseGui.isValid())
+        return false;
+
+    auto instrument = state.getChildWithName (IDs::INSTRUMENT);
+
+    // Rewriting the instrument the engine plays rebuilds its presets: keep the blocks out.
+    const bool engineUsesInstrument =
+        audioModuleManager != nullptr && instrument.isValid()
+        && audioModuleManager->getSamplerProcessor().getInstrumentParameters().getState() == instrument;
+    const bool holdEngine = engineUsesInstrument && ! samplerReloadInProgress.exchange (true);
+
+    if (holdEngine)
+        waitForEngineToLeave();
+
+    auto restoreInto = [this] (juce::ValueTree target, const juce::ValueTree& snapshot) {
+        if (! snapshot.isValid())
+            return;
+
+        if (target.isValid())
+            target.copyPropertiesAndChildrenFrom (snapshot, nullptr);
+        else
+            state.appendChild (snapshot.createCopy(), nullptr);
+    };
+
+    restoreInto (instrument, baseInstrument);
+    restoreInto (state.getChildWithName (IDs::GUI), baseGui);
+
+    if (holdEngine)
+        samplerReloadInProgress = false;
+
+    forgetUndoHistory();
+    return true;
+}
+
+//==============================================================================
+void MainComponent::applyLoadedProject (const juce::File& file, juce::ValueTree loaded, bool copyIntoState)
+{
+    // Copying keeps every holder of the state tree on it; re-pointing tells the state's
+    // listeners that it was redirected. Either way the engine keeps its instrument until the
+    // next reload rebinds it, and the audio thread never reads the tree itself.
+    if (copyIntoState)
+        state.copyPropertiesAndChildrenFrom (loaded, nullptr);
+    else
+        state = loaded;
+
+    forgetUndoHistory();
+    appParameters.setCurrentProjectFile (file);
+}
+
+bool MainComponent::writeProjectTo (const juce::File& file, const juce::String& snapshotReason)
+{
+    // The designer's layer system is repaired here once the designer exists.
+    prepareStateForSave (state);
+
+    if (audioModuleManager != nullptr)
+        for (auto* sample : audioModuleManager->getSamplerProcessor().getAllSamples())
+            if (sample != nullptr)
+                sample->setHasBeenCopied (false);
+
+    createVersionSnapshot (file, snapshotReason);
+
+    if (! writeValueTreeToFile (state, file))
+    {
+        showSaveFailed (file);
+        return false;
+    }
+
+    appParameters.setLoadedProjectFile (file);
+    return true;
+}
+
+void MainComponent::showSaveFailed (const juce::File& file)
+{
+    dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Save Failed",
+                         "Could not save project to:\n" + file.getFullPathName());
+}
+
+void MainComponent::showOldProjectWarning()
+{
+    dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Old Project Format",
+                         "This project was made with a version of Kavrino before 1.4.2 and cannot be opened.");
+}
+
+void MainComponent::loadImportedFonts()
+{
+    FontLibrary::loadImportedFont (state.getChildWithName (IDs::GUI));
+}

@@ -1,0 +1,75 @@
+#include "App/ProjectFiles.h"
+
+#include <Parameters/Identifiers.h>
+#include <Parameters/KLog.h>
+
+namespace
+{
+std::unique_ptr<juce::XmlElement> parseProjectXml (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    return juce::parseXML (file);
+}
+
+const juce::String projectOpenTraceName { "KavrinoProjectOpenTrace.txt" };
+} // namespace
+
+juce::ValueTree readProjectStateFromFile (const juce::File& file)
+{
+    const auto xml = parseProjectXml (file);
+
+    if (xml == nullptr || ! xml->hasTagName (IDs::KAVRINO_STATE.toString()))
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    return tree.hasType (IDs::KAVRINO_STATE) ? tree : juce::ValueTree();
+}
+
+juce::String readProjectRootType (const juce::File& file)
+{
+    if (const auto xml = parseProjectXml (file))
+        return xml->getTagName();
+
+    return {};
+}
+
+bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target)
+{
+    const auto xml = tree.createXml();
+
+    if (xml == nullptr)
+        return false;
+
+    juce::TemporaryFile temporary (target);
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+
+        if (! out.openedOk())
+            return false;
+
+        xml->writeTo (out, {});
+        out.flush();
+
+        // A short write (full disk) must never replace the good file with a truncated one.
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    if (! temporary.getFile().existsAsFile())
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::File getProjectOpenTraceFile()
+{
+    return getTraceFolder().getChildFile (projectOpenTraceName);
+}
+
+void writeProjectOpenTrace (const juce::String& message)
+{
+    appendTraceFileLine (projectOpenTraceName, message);
+}

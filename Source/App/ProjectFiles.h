@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/*
+    The two file primitives of a project and the project-open trace. A project file (".kvrno")
+    is the XML text of the project tree, root KAVRINO_STATE.
+*/
+
+/** The parsed project when the file's root is KAVRINO_STATE, otherwise an invalid tree. */
+juce::ValueTree readProjectStateFromFile (const juce::File& file);
+
+/** The root element name of an XML file ("STATE" for projects of versions before 1.4.2); empty
+    text when the file does not parse. */
+juce::String readProjectRootType (const juce::File& file);
+
+/** Writes the tree's XML text to a temporary file beside the target, which then replaces the
+    target. True when the target now holds the data; on failure the target is untouched.
+*/
+bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target);
+
+/** "KavrinoProjectOpenTrace.txt" in "Kavrino"/"Logs" of the user application data folder. */
+juce::File getProjectOpenTraceFile();
+
+/** Appends one line to the project-open trace: local time, " - ", the message, CR LF. */
+void writeProjectOpenTrace (const juce::String& message);

@@ -1,0 +1,21 @@
+#include "Assets/ImageEncoding.h"
+
+juce::String imageFileToBase64 (const juce::Image& image, const juce::File& sourceFile)
+{
+    if (! image.isValid())
+        return {};
+
+    const auto extension = sourceFile.getFileExtension();
+    const bool jpeg = extension.equalsIgnoreCase (".jpg") || extension.equalsIgnoreCase (".jpeg");
+
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat png;
+    juce::JPEGImageFormat jpg;
+    auto& format =
+        jpeg ? static_cast<juce::ImageFileFormat&> (jpg) : static_cast<juce::ImageFileFormat&> (png);
+
+    if (! format.writeImageToStream (image, stream) || stream.getDataSize() == 0)
+        return {};
+
+    return stream.getMemoryBlock().toBase64Encoding();
+}

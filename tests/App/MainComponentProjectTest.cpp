@@ -1,0 +1,722 @@
+#include "App/ApplicationDataFolder.h"
+#include "App/MainComponent.h"
+#include "App/ProjectFiles.h"
+#include "App/ProjectVersionSnapshots.h"
+#include "FakeAppDialogs.h"
+#include "MainComponentTestAccess.h"
+#include "TestSupport.h"
+
+#include <Parameters/DefaultTrees.h>
+#include <Parameters/Identifiers.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+juce::File freshFolder (const juce::String& name) { return TestSupport::freshFolder ("project-tests/" + name); }
+
+/** A project whose instrument is named, optionally with a component in its GUI and an extra
+    child under the root. */
+juce::File writeProject (const juce::File& file, const juce::String& instrumentName, bool guiComponent,
+                         juce::ValueTree extraChild = {})
+{
+    auto root = createBlankProjectRoot();
+    root.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, instrumentName, nullptr);
+    auto gui = root.getChildWithName (IDs::GUI);
+    gui.removeAllChildren (nullptr);
+
+    if (guiComponent)
+        gui.appendChild (juce::ValueTree ("KNOB"), nullptr);
+
+    if (extraChild.isValid())
+        root.appendChild (extraChild, nullptr);
+
+    EXPECT_TRUE (writeValueTreeToFile (root, file));
+    return file;
+}
+
+juce::File writeOldProject (const juce::File& file)
+{
+    EXPECT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\r\n<STATE><INSTRUMENT instrumentName=\"Old\"/></STATE>"));
+    return file;
+}
+
+/** The messages of the project-open trace, without their time stamps. */
+Lines traceMessages (const juce::String& prefix = {})
+{
+    Lines result;
+    juce::StringArray lines;
+    lines.addTokens (getProjectOpenTraceFile().loadFileAsString(), "\r\n", {});
+    lines.removeEmptyStrings();
+
+    for (const auto& line : lines)
+    {
+        const auto message = line.fromFirstOccurrenceOf (" - ", false, false);
+        if (message.startsWith (prefix))
+            result.push_back (message.toStdString());
+    }
+
+    return result;
+}
+
+int countTrace (const juce::String& message)
+{
+    int count = 0;
+    for (const auto& line : traceMessages())
+        count += line == message.toStdString() ? 1 : 0;
+    return count;
+}
+
+juce::String instrumentNameOf (MainComponent& mc)
+{
+    return mc.getState().getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString();
+}
+
+bool engineUsesStateInstrument (MainComponent& mc)
+{
+    return mc.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getState()
+           == mc.getState().getChildWithName (IDs::INSTRUMENT);
+}
+
+/** Makes the next start-up see the file as the project edited last. */
+void rememberAsLastProject (const juce::File& file)
+{
+    KavrinoAppParameters app (nullptr);
+    app.setCurrentProjectFile (file);
+}
+
+class MainComponentProject : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The component saves the application data when it goes, so it goes first.
+        mc = nullptr;
+        dialogs = FakeAppDialogs();
+        KavrinoAppParameters::locateAppDataFile().deleteFile();
+        getProjectOpenTraceFile().deleteFile();
+        getApplicationDataFolder().getChildFile ("Instruments").deleteRecursively();
+        getApplicationDataFolder().getChildFile ("ProjectTemplates").deleteRecursively();
+    }
+
+    // The next test's start-up must not reopen a project of this one.
+    void TearDown() override
+    {
+        mc = nullptr;
+        KavrinoAppParameters::locateAppDataFile().deleteFile();
+    }
+
+    MainComponent& make()
+    {
+        mc = nullptr;
+        mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
+        // Start-up's own notices (no audio device on the test machine) are not under test.
+        startupMessages = dialogs.messages;
+        dialogs.messages.clear();
+        return *mc;
+    }
+
+    FakeAppDialogs dialogs;
+    std::vector<FakeAppDialogs::Message> startupMessages;
+    std::unique_ptr<MainComponent> mc;
+};
+
+const Lines reloadTrace {
+    "reloadSampler begin",
+    "reloadSampler got instrument state valid=true",
+    "reloadSampler loadPreset done",
+    "reloadSampler reloadSamples done",
+    "reloadSampler current preset valid=true",
+    "reloadSampler checkForMissingSamples done",
+    "reloadSampler mappingEditor rebuilt",
+    "reloadSampler guiDesigner rebuilt",
+    "reloadSampler guiDesigner preset applied",
+    "reloadSampler fxEditor rebuilt",
+    "reloadSampler synthEditor rebuilt",
+    "reloadSampler gui callbacks wired",
+    "reloadSampler homepage rebuilt",
+    "reloadSampler rightDockPanel rebuilt",
+    "reloadSampler rightDockPanel rebuilt",
+    "reloadSampler child components reattached",
+    "reloadSampler setPage done",
+    "reloadSampler resized done",
+    "reloadSampler end",
+};
+} // namespace
+
+//==============================================================================
+TEST_F (MainComponentProject, EveryOpenPathSetsItsFlagsAndTrace)
+{
+    enum class Path
+    {
+        chooser,
+        recent,
+        home,
+        autoLoad
+    };
+
+    struct Case
+    {
+        Path path;
+        const char* name;
+        bool copiesIntoState, keepsRuntimeNode, justLoaded, reloadQueued;
+        Lines trace;
+    };
+
+    const auto folder = freshFolder ("open-paths");
+    const auto file = folder.getChildFile ("Loaded.kvrno");
+    const auto path = file.getFullPathName().toStdString();
+
+    const Case cases[] = {
+        { Path::chooser, "chooser", false, true, true, true, {} },
+        { Path::recent, "recent", false, true, true, true,
+          { "createOpenFileFunction begin: " + path, "createOpenFileFunction loaded tree: KAVRINO_STATE",
+            "createOpenFileFunction loading instrument from disk", "createOpenFileFunction loaded instrument state",
+            "createOpenFileFunction loading imported fonts", "createOpenFileFunction queued reload" } },
+        { Path::home, "home", true, false, true, true,
+          { "loadProjectFromFile begin: " + path, "loadProjectFromFile loaded tree: KAVRINO_STATE",
+            "loadProjectFromFile loading instrument from disk", "loadProjectFromFile instrument loaded",
+            "loadProjectFromFile expansion runtime applied", "loadProjectFromFile loadProjectFlag set",
+            "loadProjectFromFile imported fonts loaded" } },
+        { Path::autoLoad, "auto-load", true, false, false, false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+
+        juce::ValueTree runtime (IDs::EXPANSION_RUNTIME);
+        runtime.setProperty (IDs::expansionUuid, "0123", nullptr);
+        writeProject (file, "Loaded Piano", true, runtime);
+
+        if (c.path == Path::autoLoad)
+            rememberAsLastProject (file);
+
+        auto& main = make();
+        const auto builtWith = main.getState();
+
+        if (c.path == Path::chooser)
+        {
+            dialogs.queuedFiles.push_back (file);
+            main.loadProject();
+            ASSERT_EQ (dialogs.requests.size(), 1u);
+            EXPECT_EQ (dialogs.requests[0].title, "Choose an existing Kavrino Project");
+            EXPECT_EQ (dialogs.requests[0].patterns, "*.kvrno");
+            EXPECT_FALSE (dialogs.requests[0].forSaving);
+        }
+        else if (c.path == Path::recent)
+        {
+            main.createOpenFileFunction (file.getFullPathName())();
+        }
+        else if (c.path == Path::home)
+        {
+            main.loadProjectFromFile (file.getFullPathName());
+        }
+
+        EXPECT_EQ (instrumentNameOf (main), "Loaded Piano");
+        // Auto-load copies too, but into the tree the component was built with before this.
+        if (c.path != Path::autoLoad)
+        {
+            EXPECT_EQ (main.getState() == builtWith, c.copiesIntoState);
+        }
+        EXPECT_EQ (main.getState().getChildWithName (IDs::EXPANSION_RUNTIME).isValid(), c.keepsRuntimeNode);
+        EXPECT_EQ (main.isProjectJustLoaded(), c.justLoaded);
+        EXPECT_EQ (main.isLoadProjectFlagSet(), c.reloadQueued);
+        EXPECT_TRUE (main.getAppParameters().existingProjectIsLoaded());
+        EXPECT_EQ (main.getAppParameters().getCurrentLoadedFile(), file);
+        EXPECT_FALSE (main.getAppParameters().projectDirty.load());
+        EXPECT_TRUE (dialogs.messages.empty());
+
+        const auto prefix = c.path == Path::home ? "loadProjectFromFile" : "createOpenFileFunction";
+        EXPECT_EQ (traceMessages (prefix), c.trace);
+        if (c.path == Path::chooser || c.path == Path::autoLoad)
+        {
+            EXPECT_TRUE (traceMessages ("loadProjectFromFile").empty());
+        }
+
+        if (c.reloadQueued)
+        {
+            main.timerCallback();
+            EXPECT_FALSE (main.isLoadProjectFlagSet());
+            EXPECT_EQ (countTrace ("timerCallback consuming loadProjectFlag"), 1);
+            EXPECT_EQ (main.getCurrentPage(), (int) MainComponent::guiDesignerPage);
+        }
+
+        // Whatever the path, the engine plays and edits the tree that is saved.
+        EXPECT_TRUE (engineUsesStateInstrument (main));
+        mc = nullptr;
+    }
+}
+
+TEST_F (MainComponentProject, OldProjectsWarnExceptAtAutoLoad)
+{
+    const auto file = writeOldProject (freshFolder ("old").getChildFile ("Old.kvrno"));
+
+    const std::function<void (MainComponent&, FakeAppDialogs&)> opens[] = {
+        [&] (MainComponent& m, FakeAppDialogs& d) { d.queuedFiles.push_back (file); m.loadProject(); },
+        [&] (MainComponent& m, FakeAppDialogs&) { m.createOpenFileFunction (file.getFullPathName())(); },
+        [&] (MainComponent& m, FakeAppDialogs&) { m.loadProjectFromFile (file.getFullPathName()); },
+    };
+
+    for (const auto& open : opens)
+    {
+        SetUp();
+        auto& main = make();
+        open (main, dialogs);
+
+        ASSERT_EQ (dialogs.messages.size(), 1u);
+        EXPECT_EQ (dialogs.messages[0].title, "Old Project Format");
+        EXPECT_EQ (dialogs.messages[0].icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
+        EXPECT_FALSE (main.isLoadProjectFlagSet());
+        EXPECT_FALSE (main.getAppParameters().existingProjectIsLoaded());
+        mc = nullptr;
+        dialogs.messages.clear();
+    }
+
+    EXPECT_EQ (countTrace ("loadProjectFromFile old project warning"), 1);
+
+    SetUp();
+    rememberAsLastProject (file);
+    auto& main = make();
+    for (const auto& m : startupMessages)
+        EXPECT_NE (m.title, "Old Project Format");
+    EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
+}
+
+TEST_F (MainComponentProject, HomePageTracesMissingAndForeignFiles)
+{
+    const auto folder = freshFolder ("foreign");
+    const auto foreign = folder.getChildFile ("Preset.kvrno");
+    ASSERT_TRUE (foreign.replaceWithText ("<?xml version=\"1.0\"?><PRESET/>"));
+
+    auto& main = make();
+    main.loadProjectFromFile (folder.getChildFile ("gone.kvrno").getFullPathName());
+    main.loadProjectFromFile (foreign.getFullPathName());
+    main.loadProjectFromFile ("relative.kvrno");
+
+    EXPECT_EQ (countTrace ("loadProjectFromFile file missing"), 2);
+    EXPECT_EQ (countTrace ("loadProjectFromFile loaded tree: PRESET"), 1);
+    EXPECT_EQ (countTrace ("loadProjectFromFile invalid format"), 1);
+    EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
+    EXPECT_FALSE (main.isLoadProjectFlagSet());
+    EXPECT_TRUE (dialogs.messages.empty());
+}
+
+TEST_F (MainComponentProject, TwoLoadsBeforeATickGiveOneReload)
+{
+    const auto file = writeProject (freshFolder ("twice").getChildFile ("Twice.kvrno"), "Twice", false);
+    auto& main = make();
+
+    main.loadProjectFromFile (file.getFullPathName());
+    main.loadProjectFromFile (file.getFullPathName());
+    main.timerCallback();
+    main.timerCallback();
+
+    EXPECT_EQ (countTrace ("timerCallback consuming loadProjectFlag"), 1);
+    EXPECT_EQ (countTrace ("reloadSampler begin"), 1);
+    EXPECT_EQ (countTrace ("reloadSampler end"), 1);
+}
+
+TEST_F (MainComponentProject, ReloadTracesEveryStepAndPicksThePage)
+{
+    for (const bool guiHasChildren : { false, true })
+    {
+        SCOPED_TRACE (guiHasChildren ? "GUI with children" : "empty GUI");
+        SetUp();
+        auto& main = make();
+        auto gui = main.getState().getChildWithName (IDs::GUI);
+        gui.removeAllChildren (nullptr);
+        if (guiHasChildren)
+            gui.appendChild (juce::ValueTree ("KNOB"), nullptr);
+
+        main.setPage (MainComponent::sampleEditorPage);
+        main.reloadSampler();
+
+        EXPECT_EQ (traceMessages ("reloadSampler"), reloadTrace);
+        EXPECT_EQ (main.getCurrentPage(),
+                   guiHasChildren ? (int) MainComponent::guiDesignerPage : (int) MainComponent::sampleEditorPage);
+        EXPECT_FALSE (main.isSamplerReloadInProgress());
+        mc = nullptr;
+    }
+}
+
+TEST_F (MainComponentProject, ReloadWaitsUntilNoBlockIsInTheEngine)
+{
+    auto& main = make();
+    auto& inFlight = MainComponentTestAccess::engineBlocksInFlight (main);
+    inFlight = 1;
+
+    bool silencedWhileWaiting = false;
+    std::thread audio ([&] {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        silencedWhileWaiting = main.isSamplerReloadInProgress() && countTrace ("reloadSampler begin") == 0;
+        inFlight = 0;
+    });
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    main.reloadSampler();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    audio.join();
+
+    EXPECT_GE (elapsed, 90.0);
+    EXPECT_TRUE (silencedWhileWaiting);
+    EXPECT_EQ (countTrace ("reloadSampler end"), 1);
+    EXPECT_FALSE (main.isSamplerReloadInProgress());
+}
+
+//==============================================================================
+TEST_F (MainComponentProject, SavedAndReopenedProjectSavesToTheSameBytes)
+{
+    const auto folder = freshFolder ("bytes");
+    const auto first = folder.getChildFile ("First.kvrno");
+    const auto second = folder.getChildFile ("Second.kvrno");
+    auto& main = make();
+
+    // Never saved: save goes through save-as.
+    dialogs.queuedFiles.push_back (first);
+    main.saveProject();
+    ASSERT_EQ (dialogs.requests.size(), 1u);
+    EXPECT_EQ (dialogs.requests[0].title, "Choose a location to save your Kavrino Project As...");
+    EXPECT_EQ (dialogs.requests[0].startFile, getApplicationDataFolder().getChildFile ("Instruments"));
+    EXPECT_TRUE (dialogs.requests[0].startFile.isDirectory());
+    EXPECT_TRUE (dialogs.requests[0].forSaving);
+    ASSERT_TRUE (first.existsAsFile());
+    EXPECT_EQ (main.getAppParameters().getCurrentLoadedFile(), first);
+    EXPECT_FALSE (main.getAppParameters().projectDirty.load());
+
+    dialogs.queuedFiles.push_back (first);
+    main.loadProject();
+    main.timerCallback();
+
+    dialogs.queuedFiles.push_back (second);
+    main.saveProjectAs();
+    ASSERT_TRUE (second.existsAsFile());
+    EXPECT_EQ (TestSupport::fileBytes (first), TestSupport::fileBytes (second));
+    EXPECT_EQ (main.getAppParameters().getCurrentLoadedFile(), second);
+}
+
+TEST_F (MainComponentProject, EverySaveOverAFileKeepsASnapshot)
+{
+    const auto file = freshFolder ("snapshots").getChildFile ("Song.kvrno");
+    auto& main = make();
+
+    dialogs.queuedFiles.push_back (file);
+    main.saveProjectAs();
+    main.saveProject();
+    main.saveProject();
+    EXPECT_EQ (dialogs.requests.size(), 1u);
+
+    // Save as onto the existing file keeps it too.
+    dialogs.queuedFiles.push_back (file);
+    main.saveProjectAs();
+
+    juce::Array<juce::File> snapshots;
+    getProjectVersionsFolder (file).findChildFiles (snapshots, juce::File::findFiles, false, "*.kvrno");
+    ASSERT_EQ (snapshots.size(), 3);
+
+    int autosaves = 0, saveAs = 0;
+    for (const auto& s : snapshots)
+    {
+        autosaves += s.getFileName().contains ("-autosave") ? 1 : 0;
+        saveAs += s.getFileName().contains ("-save-as") ? 1 : 0;
+    }
+    EXPECT_EQ (autosaves, 2);
+    EXPECT_EQ (saveAs, 1);
+}
+
+TEST_F (MainComponentProject, SaveFallsBackToSaveAsWhenTheFolderIsGone)
+{
+    const auto folder = freshFolder ("gone");
+    const auto file = folder.getChildFile ("sub").getChildFile ("Song.kvrno");
+    file.getParentDirectory().createDirectory();
+    auto& main = make();
+
+    dialogs.queuedFiles.push_back (file);
+    main.saveProject();
+    ASSERT_TRUE (file.existsAsFile());
+
+    file.getParentDirectory().deleteRecursively();
+    main.saveProject();
+    ASSERT_EQ (dialogs.requests.size(), 2u);
+    EXPECT_EQ (dialogs.requests[1].title, "Choose a location to save your Kavrino Project As...");
+    EXPECT_TRUE (dialogs.pendingChooser != nullptr);
+}
+
+TEST_F (MainComponentProject, FailedSaveShowsTheMessageAndChangesNothing)
+{
+    const auto folder = freshFolder ("fails");
+    const auto blocked = folder.getChildFile ("Blocked.kvrno");
+    ASSERT_TRUE (blocked.getChildFile ("keep.txt").create());
+    auto& main = make();
+    main.getAppParameters().projectDirty = true;
+
+    dialogs.queuedFiles.push_back (blocked);
+    main.saveProjectAs();
+
+    ASSERT_EQ (dialogs.messages.size(), 1u);
+    EXPECT_EQ (dialogs.messages[0].title, "Save Failed");
+    EXPECT_EQ (dialogs.messages[0].text, "Could not save project to:\n" + blocked.getFullPathName());
+    EXPECT_TRUE (blocked.getChildFile ("keep.txt").existsAsFile());
+    EXPECT_FALSE (main.getAppParameters().existingProjectIsLoaded());
+    EXPECT_TRUE (main.getAppParameters().projectDirty.load());
+}
+
+TEST_F (MainComponentProject, TemplatesGetTheProjectExtensionAndLeaveTheProjectAlone)
+{
+    const auto templates = getApplicationDataFolder().getChildFile ("ProjectTemplates");
+
+    struct Case
+    {
+        const char* chosen;
+        const char* written;
+    };
+
+    const Case cases[] = { { "Plain", "Plain.kvrno" }, { "Loud.KVRNO", "Loud.kvrno" }, { "Kept.kvrno", "Kept.kvrno" } };
+
+    auto& main = make();
+    templates.createDirectory();
+    templates.getChildFile ("Kept.kvrno").replaceWithText ("older");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen);
+        dialogs.queuedFiles.push_back (templates.getChildFile (c.chosen));
+        main.saveProjectAsTemplate();
+
+        EXPECT_EQ (dialogs.requests.back().title, "Choose a location to save your Kavrino Project Template...");
+        EXPECT_EQ (dialogs.requests.back().startFile, templates);
+        EXPECT_TRUE (dialogs.requests.back().forSaving);
+        EXPECT_TRUE (readProjectStateFromFile (templates.getChildFile (c.written)).isValid());
+    }
+
+    EXPECT_FALSE (templates.getChildFile ("Loud.KVRNO").existsAsFile());
+    EXPECT_FALSE (templates.getChildFile ("Kavrino Versions").exists());
+    EXPECT_FALSE (main.getAppParameters().existingProjectIsLoaded());
+}
+
+//==============================================================================
+TEST_F (MainComponentProject, NewAndCloseAskFirstWhenThereAreUnsavedChanges)
+{
+    enum class Chooser
+    {
+        none,
+        file,
+        dismissed
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool dirty;
+        int answer;
+        Chooser chooser;
+        bool replaced;
+    };
+
+    const Case cases[] = {
+        { "clean", false, -1, Chooser::none, true },
+        { "cancel", true, AppDialogs::cancel, Chooser::none, false },
+        { "don't save", true, AppDialogs::dontSave, Chooser::none, true },
+        { "save", true, AppDialogs::save, Chooser::file, true },
+        { "save dismissed", true, AppDialogs::save, Chooser::dismissed, false },
+    };
+
+    const auto saved = freshFolder ("ask").getChildFile ("Saved.kvrno");
+
+    for (const bool close : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (close ? "close: " : "new: ") + c.name);
+            SetUp();
+            saved.deleteFile();
+
+            auto& main = make();
+            main.getState().getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Edited", nullptr);
+            EXPECT_TRUE (main.getAppParameters().projectDirty.load());
+            main.getAppParameters().projectDirty = c.dirty;
+
+            if (c.answer >= 0)
+                dialogs.queuedAnswers.push_back (c.answer);
+            if (c.chooser != Chooser::none)
+                dialogs.queuedFiles.push_back (c.chooser == Chooser::file ? saved : juce::File());
+
+            if (close)
+                main.resetToUntitledProject();
+            else
+                main.createNewProject();
+
+            EXPECT_EQ (dialogs.questionsAsked, c.dirty ? 1 : 0);
+            EXPECT_EQ (dialogs.requests.size(), c.chooser == Chooser::none ? 0u : 1u);
+            EXPECT_EQ (saved.existsAsFile(), c.chooser == Chooser::file);
+            if (saved.existsAsFile())
+            {
+                EXPECT_EQ (readProjectStateFromFile (saved).getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(),
+                           "Edited");
+            }
+
+            EXPECT_EQ (instrumentNameOf (main), c.replaced ? "DefaultInstrument" : "Edited");
+
+            if (! c.replaced)
+                continue;
+
+            EXPECT_FALSE (main.getAppParameters().existingProjectIsLoaded());
+            EXPECT_TRUE (main.getAppParameters().projectDirty.load());
+            EXPECT_TRUE (main.isProjectJustLoaded());
+            EXPECT_EQ (main.getAppParameters().getTitleBarText(),
+                       close ? "Kavrino - Untitled*" : "Kavrino - DefaultInstrument*");
+
+            // New reloads at once; Close leaves it to the timer.
+            EXPECT_EQ (main.isLoadProjectFlagSet(), close);
+            EXPECT_EQ (countTrace ("reloadSampler end"), close ? 0 : 1);
+            main.timerCallback();
+            EXPECT_TRUE (engineUsesStateInstrument (main));
+
+            // The next save asks where.
+            const auto before = dialogs.requests.size();
+            main.saveProject();
+            EXPECT_EQ (dialogs.requests.size(), before + 1);
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (MainComponentProject, ExpansionSnapshotsAreRestoredAndTheNodeRemoved)
+{
+    struct Case
+    {
+        const char* name;
+        juce::ValueTree node;
+        bool restored, nodeRemains;
+    };
+
+    auto makeNode = [] (const juce::Identifier& type, std::function<void (juce::ValueTree&)> fill) {
+        juce::ValueTree node (type);
+        fill (node);
+        return node;
+    };
+
+    const Case cases[] = {
+        { "EXPANSIONS with BASE_GUI",
+          makeNode (IDs::EXPANSIONS,
+                    [] (juce::ValueTree& n) {
+                        juce::ValueTree gui ("BASE_GUI");
+                        gui.setProperty (IDs::bgColor, "ff123456", nullptr);
+                        n.appendChild (gui, nullptr);
+                    }),
+          true, false },
+        { "EXPANSION_RUNTIME with BASE_INSTRUMENT",
+          makeNode (IDs::EXPANSION_RUNTIME,
+                    [] (juce::ValueTree& n) {
+                        juce::ValueTree instrument ("BASE_INSTRUMENT");
+                        instrument.setProperty (IDs::instrumentName, "Base", nullptr);
+                        instrument.appendChild (createDefaultPresetState ("Base preset"), nullptr);
+                        n.appendChild (instrument, nullptr);
+                    }),
+          true, false },
+        { "EXPANSIONS with an id only",
+          makeNode (IDs::EXPANSIONS, [] (juce::ValueTree& n) { n.setProperty (IDs::expansionUuid, "42", nullptr); }),
+          false, false },
+        { "EXPANSIONS without anything of a runtime node",
+          makeNode (IDs::EXPANSIONS, [] (juce::ValueTree& n) { n.setProperty ("other", 1, nullptr); }), false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        auto& main = make();
+        main.getAppParameters().projectDirty = false;
+        main.getState().appendChild (c.node.createCopy(), nullptr);
+
+        main.applyExpansionRuntimeBase();
+
+        EXPECT_FALSE (main.getState().getChildWithName (IDs::EXPANSION_RUNTIME).isValid());
+        EXPECT_EQ (main.getState().getChildWithName (IDs::EXPANSIONS).isValid(), c.nodeRemains);
+        EXPECT_EQ (main.getAppParameters().projectDirty.load(), c.restored);
+        EXPECT_EQ (main.isLoadProjectFlagSet(), c.restored);
+        EXPECT_FALSE (main.isSamplerReloadInProgress());
+
+        if (c.node.getChildWithName ("BASE_GUI").isValid())
+        {
+            EXPECT_EQ (main.getState().getChildWithName (IDs::GUI)[IDs::bgColor].toString(), "ff123456");
+        }
+        if (c.node.getChildWithName ("BASE_INSTRUMENT").isValid())
+        {
+            EXPECT_EQ (instrumentNameOf (main), "Base");
+            main.timerCallback();
+            EXPECT_EQ (main.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getNumPresets(), 1);
+        }
+        mc = nullptr;
+    }
+}
+
+TEST_F (MainComponentProject, HomePageOpenRestoresAnExpansionSnapshotAndStaysModified)
+{
+    juce::ValueTree older (IDs::EXPANSIONS);
+    juce::ValueTree gui ("BASE_GUI");
+    gui.setProperty (IDs::bgColor, "ff654321", nullptr);
+    older.appendChild (gui, nullptr);
+    const auto file = writeProject (freshFolder ("restore").getChildFile ("Restore.kvrno"), "Restore", false, older);
+
+    auto& main = make();
+    main.loadProjectFromFile (file.getFullPathName());
+
+    EXPECT_EQ (main.getState().getChildWithName (IDs::GUI)[IDs::bgColor].toString(), "ff654321");
+    EXPECT_FALSE (main.getState().getChildWithName (IDs::EXPANSIONS).isValid());
+    EXPECT_TRUE (main.getAppParameters().projectDirty.load());
+    EXPECT_TRUE (main.getAppParameters().existingProjectIsLoaded());
+}
+
+//==============================================================================
+TEST_F (MainComponentProject, SaveAtQuitProposesAFreeNameAndWritesTheOpenProject)
+{
+    const auto instruments = getApplicationDataFolder().getChildFile ("Instruments");
+    instruments.createDirectory();
+    instruments.getChildFile ("Instrument.kvrno").replaceWithText ("1");
+    instruments.getChildFile ("Instrument (2).kvrno").replaceWithText ("2");
+
+    auto& main = make();
+    std::vector<bool> results;
+    auto record = [&results] (bool written) { results.push_back (written); };
+
+    // Dismissed: nothing written, the program stays.
+    main.saveForQuit (record);
+    ASSERT_EQ (dialogs.requests.size(), 1u);
+    EXPECT_EQ (dialogs.requests[0].title, "Choose a location to save your Kavrino instrument...");
+    EXPECT_EQ (dialogs.requests[0].startFile, instruments.getChildFile ("Instrument (3).kvrno"));
+    EXPECT_EQ (dialogs.requests[0].patterns, "*.kvrno");
+    EXPECT_TRUE (dialogs.requests[0].forSaving);
+    ASSERT_TRUE (dialogs.answerChooser (juce::File()));
+    EXPECT_EQ (results, std::vector<bool> { false });
+
+    // The project opened through the chooser is the one written, not the tree the
+    // component was built with.
+    const auto folder = freshFolder ("quit");
+    const auto opened = writeProject (folder.getChildFile ("Opened.kvrno"), "Opened", false);
+    dialogs.queuedFiles.push_back (opened);
+    main.loadProject();
+
+    const auto target = folder.getChildFile ("AtQuit.kvrno");
+    dialogs.queuedFiles.push_back (target);
+    main.saveForQuit (record);
+    EXPECT_EQ (results, (std::vector<bool> { false, true }));
+    EXPECT_EQ (readProjectStateFromFile (target).getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(),
+               "Opened");
+
+    // A write that fails keeps the program open and says so.
+    const auto blocked = folder.getChildFile ("Blocked.kvrno");
+    blocked.getChildFile ("keep.txt").create();
+    dialogs.queuedFiles.push_back (blocked);
+    main.saveForQuit (record);
+    EXPECT_EQ (results, (std::vector<bool> { false, true, false }));
+    ASSERT_EQ (dialogs.messages.size(), 1u);
+    EXPECT_EQ (dialogs.messages[0].title, "Save Failed");
+}
