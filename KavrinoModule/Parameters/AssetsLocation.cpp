@@ -1,6 +1,7 @@
 #include "AssetsLocation.h"
 
 #include "AppDataLocation.h"
+#include "ExpansionFolders.h"
 #include "FolderProvider.h"
 
 namespace
@@ -26,14 +27,33 @@ juce::File getGuiAssetsFolder()
     });
 }
 
-namespace
+juce::String getStoredFileName (const juce::String& storedPath)
 {
-juce::String storedFileName (const juce::String& storedPath)
-{
-    // Stored paths may come from Windows: the name is what follows the last separator of either kind.
     return storedPath.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
 }
-} // namespace
+
+juce::File getGuiImagesFolder()
+{
+    const auto assets = getGuiAssetsFolder();
+    const auto images = assets.getChildFile ("Images");
+
+    if (images.isDirectory())
+        return images;
+
+    if (assets.isDirectory() || assets.getFileName() == "Images")
+        return assets;
+
+    return images;
+}
+
+juce::File findPlainNamedFile (const juce::File& folder, const juce::String& fileName)
+{
+    if (! isPlainPathName (fileName))
+        return {};
+
+    const auto file = folder.getChildFile (fileName);
+    return file.existsAsFile() ? file : juce::File();
+}
 
 juce::File findFileByNameInFolder (const juce::File& folder, const juce::String& fileName,
                                    FileNameMatch match)
@@ -60,14 +80,15 @@ juce::File resolveAssetFile (const juce::String& storedPath, FileNameMatch match
     if (storedPath.isEmpty())
         return {};
 
-    const auto fileName = storedFileName (storedPath);
+    const auto fileName = getStoredFileName (storedPath);
     const auto assets = getGuiAssetsFolder();
 
     if (assets.isDirectory())
     {
+        // A relative path from a project stays inside the folder ("../" cannot climb out).
         if (! juce::File::isAbsolutePath (storedPath))
             if (auto relative = assets.getChildFile (storedPath.replaceCharacter ('\\', '/'));
-                relative.existsAsFile())
+                relative.existsAsFile() && relative.isAChildOf (assets))
                 return relative;
 
         if (fileName.isNotEmpty())

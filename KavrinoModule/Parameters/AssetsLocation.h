@@ -43,3 +43,14 @@ juce::File findFileByNameInFolder (const juce::File& folder, const juce::String&
     The searches compare names as the match says.
 */
 juce::File resolveAssetFile (const juce::String& storedPath, FileNameMatch match = FileNameMatch::exact);
+
+/** The file name of a stored path: what follows its last "/" or "\" (paths may come from Windows). */
+juce::String getStoredFileName (const juce::String& storedPath);
+
+/** Where the controls look for their image files: the "Images" folder of the GUI assets folder when
+    it exists, else the assets folder itself when it exists or is named "Images", else "Images". */
+juce::File getGuiImagesFolder();
+
+/** The file of that name directly in the folder, when the name is a plain path name and the file
+    exists; an empty File otherwise. */
+juce::File findPlainNamedFile (const juce::File& folder, const juce::String& fileName);

@@ -357,6 +357,7 @@ inline const juce::Identifier hueSaturationOn { "hueSaturationOn" };
 inline const juce::Identifier hue { "hue" };
 inline const juce::Identifier saturation { "saturation" };
 inline const juce::Identifier lightness { "lightness" };
+inline const juce::Identifier lockAspectRatio { "lockAspectRatio" };
 
 // Properties common to every control node
 inline const juce::Identifier compIndex { "compIndex" };
@@ -365,6 +366,9 @@ inline const juce::Identifier x { "x" };
 inline const juce::Identifier y { "y" };
 inline const juce::Identifier w { "w" };
 inline const juce::Identifier h { "h" };
+inline const juce::Identifier width { "width" };
+inline const juce::Identifier height { "height" };
+inline const juce::Identifier componentValue { "componentValue" };
 inline const juce::Identifier opacity { "opacity" };
 inline const juce::Identifier textColor { "textColor" };
 inline const juce::Identifier bgColor { "bgColor" };

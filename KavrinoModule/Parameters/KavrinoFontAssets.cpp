@@ -4,6 +4,8 @@
 #include "FontLibrary.h"
 #include "Identifiers.h"
 
+#include <map>
+
 #if JUCE_LINUX || JUCE_BSD
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -119,9 +121,21 @@ bool KavrinoFontAssets::importFontFile (const juce::File& file)
 
 void KavrinoFontAssets::embedFontsInState (juce::ValueTree guiTree) const
 {
+    // A project opened where its font files are missing still carries their data: keep it.
+    std::map<juce::String, juce::ValueTree> embeddedBefore;
+
     for (auto i = guiTree.getNumChildren(); --i >= 0;)
-        if (guiTree.getChild (i).hasType (IDs::FONT))
+    {
+        const auto child = guiTree.getChild (i);
+
+        if (child.hasType (IDs::FONT))
+        {
+            if (child[IDs::fontData].toString().isNotEmpty())
+                embeddedBefore[child[IDs::fontName].toString()] = child;
+
             guiTree.removeChild (i, nullptr);
+        }
+    }
 
     juce::StringArray names;
     collectTypefaceNames (guiTree, names);
@@ -141,6 +155,13 @@ void KavrinoFontAssets::embedFontsInState (juce::ValueTree guiTree) const
         }
 
         const auto data = readFile (file);
+
+        if (data.isEmpty())
+            if (const auto kept = embeddedBefore.find (name); kept != embeddedBefore.end())
+            {
+                guiTree.appendChild (kept->second, nullptr);
+                continue;
+            }
 
         juce::ValueTree font (IDs::FONT);
         font.setProperty (IDs::fontName, name, nullptr);

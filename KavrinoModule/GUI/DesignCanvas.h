@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    What a design wrapper asks of the design canvas it sits on.
+
+    The canvas is a juce::Component that also implements this interface; a wrapper
+    finds it with findParentComponentOfClass<DesignCanvas>().
+*/
+class DesignCanvas
+{
+public:
+    virtual ~DesignCanvas() = default;
+
+    /** Selects the component (adding it to the selection when asked), writes
+        selectedComp on the GUI node and tells the designer. */
+    virtual void selectComponent (int compIndex, bool addToSelection) = 0;
+
+    /** Links the component to the pending shortcut link, if there is one and the
+        component can take it; true when it did. */
+    virtual bool applyPendingShortcutLink (int compIndex) = 0;
+
+    /** Shows the menu of actions for the current selection at the screen position. */
+    virtual void showSelectionContextMenu (juce::Point<int> screenPosition) = 0;
+
+    /** The number of selected components. */
+    virtual int getNumSelectedComponents() const = 0;
+
+    /** True when the selection holds the component. */
+    virtual bool isComponentSelected (int compIndex) const = 0;
+
+    /** The number of designer layers. */
+    virtual int countLayers() const = 0;
+
+    /** The name of designer layer i. */
+    virtual juce::String getLayerName (int layerIndex) const = 0;
+
+    /** Puts the component on the designer layer, through the undo manager. */
+    virtual void moveComponentToLayer (int compIndex, int layerIndex) = 0;
+
+    /** Points every component that uses the named asset at the file. */
+    virtual void replaceAssetGlobally (const juce::String& assetName, const juce::File& file) = 0;
+
+    /** The rectangle snapped to the designer grid, or unchanged when snapping is off. */
+    virtual juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds,
+                                                   const juce::ValueTree& guiNode, bool isMove) = 0;
+
+    /** Removes the component as one undo step of the given name. */
+    virtual void deleteComponent (int compIndex, const juce::String& undoName) = 0;
+
+    /** False while the designer forces live operation. */
+    virtual bool isEditing() const = 0;
+
+    /** True while linked controls draw their connection outline. */
+    virtual bool showConnectedOutlines() const = 0;
+
+    /** The meter level of the link id, -60 when no level source is installed. */
+    virtual float getMeterLevel (const juce::String& linkID) const = 0;
+};

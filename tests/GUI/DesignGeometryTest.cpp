@@ -1,0 +1,143 @@
+#include "GUI/DesignGeometry.h"
+#include "Parameters/Identifiers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+constexpr int left = DragZone::left, right = DragZone::right, top = DragZone::top, bottom = DragZone::bottom;
+
+std::string show (Rect r) { return r.toString().toStdString(); }
+
+TEST (DesignGeometry, EdgeDragMovesLeadingEdgesAndNeverGoesNegative)
+{
+    struct Case
+    {
+        int zone;
+        juce::Point<int> offset;
+        Rect expected;
+    };
+
+    const Rect start{ 10, 20, 50, 40 };
+    const std::vector<Case> cases{
+        { left, { 80, 0 }, { 60, 20, 0, 40 } }, // past the right edge: width 0, right edge kept
+        { left, { -5, 0 }, { 5, 20, 55, 40 } },
+        { right, { -70, 0 }, { 10, 20, 0, 40 } },
+        { top, { 0, 15 }, { 10, 35, 50, 25 } },
+        { top, { 0, 99 }, { 10, 60, 50, 0 } },
+        { bottom | right, { 5, -50 }, { 10, 20, 55, 0 } },
+        { top | left, { 10, 10 }, { 20, 30, 40, 30 } },
+        { 0, { 5, 5 }, start },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (show (applyEdgeDrag (DragZone (c.zone), start, c.offset)), show (c.expected))
+            << "zone " << c.zone << " offset " << c.offset.toString();
+}
+
+TEST (DesignGeometry, ResizeKeepingAspectAnchorsOppositeEdgeOrCentre)
+{
+    struct Case
+    {
+        Rect press;
+        Rect proposed;
+        int zone;
+        Rect expected;
+    };
+
+    const Rect press{ 10, 20, 50, 40 }; // ratio 1.25
+    const std::vector<Case> cases{
+        { press, { 10, 20, 60, 40 }, right, { 10, 16, 60, 48 } }, // height follows, centred vertically
+        { press, { 0, 20, 60, 40 }, left, { 0, 16, 60, 48 } },    // anchored at the right edge
+        { press, { 10, 20, 70, 45 }, bottom | right, { 10, 20, 70, 56 } }, // width changed more
+        { press, { 10, 20, 52, 60 }, bottom | right, { 10, 20, 75, 60 } }, // height changed more
+        { press, { 10, 20, 50, 80 }, bottom, { -15, 20, 100, 80 } },       // width follows, centred
+        { press, { 10, 20, 2, 40 }, right, { 10, 36, 8, 8 } },             // never below 8 x 8
+        { press, { 40, 30, 20, 30 }, top | left, { 40, 44, 20, 16 } },     // anchored at bottom right
+        { { 10, 20, 0, 0 }, { 10, 20, 30, 0 }, right, { 10, 5, 30, 30 } }, // empty press rectangle: ratio 1
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (show (resizeKeepingAspect (c.press, c.proposed, DragZone (c.zone), 8, 8)),
+                   show (c.expected))
+            << "zone " << c.zone << " proposed " << c.proposed.toString();
+}
+
+TEST (DesignGeometry, ClampKeepsComponentInsideParent)
+{
+    struct Case
+    {
+        Rect bounds;
+        int parentW, parentH, zone;
+        Rect expected;
+    };
+
+    const std::vector<Case> cases{
+        { { -10, -5, 50, 40 }, 200, 100, 0, { 0, 0, 50, 40 } },
+        { { 180, 90, 50, 40 }, 200, 100, 0, { 150, 60, 50, 40 } },
+        { { 10, 10, 300, 150 }, 200, 100, 0, { 0, 0, 200, 100 } },  // size limited to the parent
+        { { 60, 20, 0, 40 }, 200, 100, left, { 59, 20, 1, 40 } },   // left edge past the right: 1 px kept
+        { { -20, 20, 50, 40 }, 200, 100, left, { 0, 20, 30, 40 } }, // right edge stays put
+        { { 180, 20, 50, 40 }, 200, 100, right, { 180, 20, 20, 40 } },
+        { { 10, 20, 0, 40 }, 200, 100, right, { 10, 20, 1, 40 } },
+        { { 10, -10, 50, 40 }, 200, 100, top, { 10, 0, 50, 30 } },
+        { { 10, 90, 50, 40 }, 200, 100, bottom, { 10, 90, 50, 10 } },
+        { { 250, 20, 50, 40 }, 200, 100, right, { 199, 20, 1, 40 } },
+        { { -10, -10, 5, 5 }, 0, 0, 0, { -10, -10, 5, 5 } }, // a parent without size clamps nothing
+        { { -10, -10, 0, 5 }, 0, 100, left, { -10, -10, 0, 5 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (show (clampBoundsToParent (c.bounds, c.parentW, c.parentH, DragZone (c.zone))),
+                   show (c.expected))
+            << "bounds " << c.bounds.toString() << " zone " << c.zone;
+}
+
+TEST (DesignGeometry, SnapToGridFollowsTheGuiNode)
+{
+    struct Case
+    {
+        std::vector<std::pair<juce::Identifier, juce::var>> properties;
+        Rect bounds;
+        bool isMove, altDown;
+        Rect expected;
+    };
+
+    const auto on = std::make_pair (IDs::editorSnapToGrid, juce::var (true));
+    const Rect r{ 13, 27, 50, 40 };
+    const std::vector<Case> cases{
+        { { on }, r, true, false, { 20, 20, 50, 40 } },                 // grid 20 when absent
+        { { on }, r, false, false, { 20, 20, 60, 40 } },                // a resize snaps the size too
+        { { on }, { 13, 27, 5, 3 }, false, false, { 20, 20, 20, 20 } }, // at least one cell
+        { { on }, r, true, true, r },                                   // Alt held
+        { {}, r, true, false, r },                                      // snapping off
+        { { on,
+            { IDs::editorGridW, 10 },
+            { IDs::editorGridH, 25 },
+            { IDs::editorGridOffsetX, 3 },
+            { IDs::editorGridOffsetY, 4 } },
+          { 14, 30, 50, 40 },
+          true,
+          false,
+          { 13, 29, 50, 40 } },
+        { { on, { IDs::editorGridW, 0 }, { IDs::editorGridH, -5 } }, r, true, false, { 20, 20, 50, 40 } },
+        { { on, { IDs::editorSnapToRight, true } }, r, true, false, { 10, 20, 50, 40 } },
+        { { on, { IDs::editorSnapToBottom, true } }, { 13, 27, 50, 45 }, true, false, { 20, 35, 50, 45 } },
+    };
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        juce::ValueTree gui (IDs::GUI);
+        for (const auto& [property, value] : cases[i].properties)
+            gui.setProperty (property, value, nullptr);
+
+        EXPECT_EQ (show (snapBoundsToGrid (cases[i].bounds, gui, cases[i].isMove, cases[i].altDown)),
+                   show (cases[i].expected))
+            << "case " << i;
+    }
+}
+} // namespace
