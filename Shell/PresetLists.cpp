@@ -1,11 +1,7 @@
 #include "PresetLists.h"
 
+#include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
-
-namespace
-{
-constexpr int maxFoldersSearched = 7;
-} // namespace
 
 namespace PresetSelection
 {
@@ -88,45 +84,11 @@ juce::File findPresetsFolder (const juce::String& companyName, const juce::Strin
 juce::File findPresetsFolder (const juce::String& companyName, const juce::String& pluginName,
                               const juce::File& moduleFolder)
 {
-    auto folder = moduleFolder;
+    if (const auto nearModule = findFolderInOrAbove (moduleFolder, { "Presets", "Assets/Presets" });
+        nearModule != juce::File())
+        return nearModule;
 
-    for (int i = 0; i < maxFoldersSearched && folder != juce::File(); ++i)
-    {
-        const auto parent = folder.getParentDirectory();
-
-        if (parent == folder) // the file system root is never searched
-            break;
-
-        for (const auto* relative : { "Presets", "Assets/Presets" })
-        {
-            const auto candidate = folder.getChildFile (relative);
-
-            if (candidate.isDirectory())
-                return candidate;
-        }
-
-        folder = parent;
-    }
-
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    auto candidate = documents.getChildFile (companyName);
-
-    if (pluginName.isNotEmpty())
-        candidate = candidate.getChildFile (pluginName);
-
-    candidate = candidate.getChildFile ("Presets");
-
-    if (candidate.exists())
-        return candidate;
-
-    const auto shared = documents.getChildFile ("Kavrino").getChildFile ("Presets");
-
-    if (shared.exists())
-        return shared;
-
-    // When this fails the path is still returned; listing it simply finds nothing.
-    candidate.createDirectory();
-    return candidate;
+    return getUserDocumentsFolderFor (companyName, pluginName, "Presets");
 }
 
 juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder)

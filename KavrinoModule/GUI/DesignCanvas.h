@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /**
     What a design wrapper asks of the design canvas it sits on.
 
@@ -57,4 +59,13 @@ public:
 
     /** The meter level of the link id, -60 when no level source is installed. */
     virtual float getMeterLevel (const juce::String& linkID) const = 0;
+
+    /** Shows or hides the panel container with that id. */
+    virtual void showPanel (const juce::String& /*panelId*/, bool /*visible*/) {}
+
+    /** The wired callback that loads an FX preset file into the selected preset; empty when unset. */
+    virtual std::function<void (const juce::File&)> getLoadFXPresetFileCallback() const { return {}; }
+
+    /** The wired callback that selects the instrument's preset by index; empty when unset. */
+    virtual std::function<void (int)> getPresetSelectedCallback() const { return {}; }
 };

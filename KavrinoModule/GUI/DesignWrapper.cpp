@@ -197,6 +197,8 @@ void DesignWrapper::writeBounds (juce::Rectangle<int> bounds, DragZone zone)
     if (auto* parent = getParentComponent())
         bounds = clampBoundsToParent (bounds, parent->getWidth(), parent->getHeight(), zone);
 
+    aboutToWriteBounds (bounds);
+
     // The canvas repositions (or even rebuilds) this wrapper while the node changes,
     // so everything needed is taken before the first write.
     auto tree = node;
@@ -287,6 +289,58 @@ void DesignWrapper::handleMenuResult (int result)
 
     if (dismissMenus)
         juce::PopupMenu::dismissAllActiveMenus();
+}
+
+namespace
+{
+DesignWrapper::AutomationEditorFactory& automationEditorFactory()
+{
+    static DesignWrapper::AutomationEditorFactory factory;
+    return factory;
+}
+} // namespace
+
+void DesignWrapper::setAutomationEditorFactory (AutomationEditorFactory factory)
+{
+    automationEditorFactory() = std::move (factory);
+}
+
+void DesignWrapper::openAutomationEditor (const juce::String& dialogTitle)
+{
+    const auto& factory = automationEditorFactory();
+
+    if (! factory)
+        return;
+
+    juce::Component::SafePointer<DesignWrapper> safeThis (this);
+    auto holder = std::make_shared<juce::Component::SafePointer<juce::Component>>();
+
+    auto editor = factory (
+        node, guiNode,
+        [safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->repaint();
+        },
+        [holder]
+        {
+            if (auto* content = holder->getComponent())
+                if (auto* window = content->findParentComponentOfClass<juce::DialogWindow>())
+                    window->exitModalState (0);
+        });
+
+    if (editor == nullptr)
+        return;
+
+    *holder = editor.get();
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = dialogTitle;
+    options.dialogBackgroundColour = juce::Colour (0xff151a1d);
+    options.useNativeTitleBar = false;
+    options.resizable = true;
+    options.content.setOwned (editor.release());
+    options.launchAsync();
 }
 
 void DesignWrapper::moveToLayer (int layerIndex)

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,17 @@ public:
 
     static constexpr int minimumAspectSize = 8;
 
+    /** Builds the automation editor ("Automate Movement...") for a component node and the GUI
+        tree. The editor calls onChange after each edit and onClose when it wants to close.
+    */
+    using AutomationEditorFactory = std::function<std::unique_ptr<juce::Component> (
+        juce::ValueTree componentNode, juce::ValueTree guiTree, std::function<void()> onChange,
+        std::function<void()> onClose)>;
+
+    /** The program installs the factory of its automation editor, shared by every kind that
+        offers "Automate Movement..."; without one that item does nothing. */
+    static void setAutomationEditorFactory (AutomationEditorFactory factory);
+
     DesignWrapper (const juce::ValueTree& componentNode, Settings kindSettings);
     ~DesignWrapper() override;
 
@@ -139,8 +151,15 @@ protected:
     /** "Automate Movement...": nothing unless the kind has it. */
     virtual void showAutomationDialog() {}
 
+    /** Opens the installed automation editor on this node in an asynchronous modal dialog
+        with that title; the editor's changes repaint this wrapper while it exists. */
+    void openAutomationEditor (const juce::String& dialogTitle);
+
     /** Called after a move by dragging, with this event's translation. */
     virtual void componentMovedByDrag (juce::Point<int> /*delta*/, bool /*ctrlDown*/) {}
+
+    /** Called by the bounds writer with the final rectangle, before x, y, w, h are written. */
+    virtual void aboutToWriteBounds (juce::Rectangle<int> /*bounds*/) {}
 
     /** A property of the node changed (geometry included; most kinds ignore it). */
     virtual void nodePropertyChanged (const juce::Identifier& /*property*/) {}

@@ -1,6 +1,7 @@
 #include "KKnobDesign.h"
 
 #include "GUI/ControlDialogs.h"
+#include "Parameters/AppDataLocation.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
@@ -13,12 +14,6 @@ namespace
 {
 const juce::String defaultKnobName{ "default_knob" };
 constexpr auto imageFilePatterns = "*.png;*.jpg;*.jpeg;*.bmp;*.gif";
-
-KKnobDesign::AutomationEditorFactory& automationEditorFactory()
-{
-    static KKnobDesign::AutomationEditorFactory factory;
-    return factory;
-}
 
 DesignWrapper::Settings knobSettings()
 {
@@ -51,11 +46,6 @@ juce::Image loadCached (const juce::File& file)
     return image.isValid() && image.getWidth() > 0 && image.getHeight() > 0 ? image : juce::Image();
 }
 } // namespace
-
-void KKnobDesign::setAutomationEditorFactory (AutomationEditorFactory factory)
-{
-    automationEditorFactory() = std::move (factory);
-}
 
 KKnobDesign::KKnobDesign (const juce::ValueTree& knobNode)
     : DesignWrapper (knobNode, knobSettings())
@@ -106,10 +96,7 @@ juce::Image KKnobDesign::findStripImage()
             pathFileName = name + ".png";
 
         const auto assets = getGuiAssetsFolder();
-        const auto userAssets = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                    .getChildFile ("Halvorquinte")
-                                    .getChildFile ("Kavrino")
-                                    .getChildFile ("Assets");
+        const auto userAssets = resolveApplicationDataFolder().getChildFile ("Assets");
         const juce::File folders[] = { getGuiImagesFolder(),
                                        assets,
                                        assets.getChildFile ("ProfessionalTemplates"),
@@ -121,16 +108,8 @@ juce::Image KKnobDesign::findStripImage()
         for (const auto& folder : folders)
         {
             for (const auto& fileName : { pathFileName, name + ".png" })
-            {
-                if (! isPlainPathName (fileName))
-                    continue;
-
-                if (const auto candidate = folder.getChildFile (fileName); candidate.existsAsFile())
-                {
-                    found = candidate;
+                if (found = findPlainNamedFile (folder, fileName); found.existsAsFile())
                     break;
-                }
-            }
 
             if (found.existsAsFile())
                 break;
@@ -316,43 +295,7 @@ void KKnobDesign::replaceImageAsset()
                                                    "The new asset has been applied to this component.");
 }
 
-void KKnobDesign::showAutomationDialog()
-{
-    const auto& factory = automationEditorFactory();
-
-    if (! factory)
-        return;
-
-    juce::Component::SafePointer<KKnobDesign> safeThis (this);
-    auto holder = std::make_shared<juce::Component::SafePointer<juce::Component>>();
-
-    auto editor = factory (
-        node, guiNode,
-        [safeThis]
-        {
-            if (safeThis != nullptr)
-                safeThis->repaint();
-        },
-        [holder]
-        {
-            if (auto* content = holder->getComponent())
-                if (auto* window = content->findParentComponentOfClass<juce::DialogWindow>())
-                    window->exitModalState (0);
-        });
-
-    if (editor == nullptr)
-        return;
-
-    *holder = editor.get();
-
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "Automate Knob Movement";
-    options.dialogBackgroundColour = juce::Colour (0xff151a1d);
-    options.useNativeTitleBar = false;
-    options.resizable = true;
-    options.content.setOwned (editor.release());
-    options.launchAsync();
-}
+void KKnobDesign::showAutomationDialog() { openAutomationEditor ("Automate Knob Movement"); }
 
 //==============================================================================
 void KKnobDesign::paint (juce::Graphics& g)

@@ -28,17 +28,6 @@ public:
         virtual void knobMoved (int compIndex, juce::Point<int> delta, bool ctrlDown) = 0;
     };
 
-    /** Builds the automation editor ("Automate Movement...") for a knob node and the GUI tree.
-        The editor calls onChange after each edit and onClose when it wants to close.
-    */
-    using AutomationEditorFactory = std::function<std::unique_ptr<juce::Component> (
-        juce::ValueTree knobNode, juce::ValueTree guiTree, std::function<void()> onChange,
-        std::function<void()> onClose)>;
-
-    /** The program installs the factory of its automation editor; without one
-        "Automate Movement..." does nothing. */
-    static void setAutomationEditorFactory (AutomationEditorFactory factory);
-
     /** Listens to the node; builds no knob: the canvas calls updateKnob() after. */
     explicit KKnobDesign (const juce::ValueTree& knobNode);
     ~KKnobDesign() override;

@@ -18,6 +18,12 @@ bool isPlainPathName (const juce::String& name)
 
 juce::File getUserExpansionsFolder (const juce::String& firstName, const juce::String& secondName)
 {
+    return getUserDocumentsFolderFor (firstName, secondName, "Expansions");
+}
+
+juce::File getUserDocumentsFolderFor (const juce::String& firstName, const juce::String& secondName,
+                                      const juce::String& relativePath)
+{
     if (! isEmptyOrPlain (firstName) || ! isEmptyOrPlain (secondName))
         return {};
 
@@ -27,12 +33,12 @@ juce::File getUserExpansionsFolder (const juce::String& firstName, const juce::S
     if (secondName.isNotEmpty())
         base = base.getChildFile (secondName);
 
-    const auto candidate = base.getChildFile ("Expansions");
+    const auto candidate = base.getChildFile (relativePath);
 
     if (candidate.exists())
         return candidate;
 
-    const auto shared = documents.getChildFile ("Kavrino").getChildFile ("Expansions");
+    const auto shared = documents.getChildFile ("Kavrino").getChildFile (relativePath);
 
     if (shared.exists())
         return shared;

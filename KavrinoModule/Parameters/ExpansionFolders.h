@@ -35,6 +35,12 @@ bool isInsideRealFolder (const juce::File& file, const juce::File& realFolder);
 */
 juce::File getUserExpansionsFolder (const juce::String& firstName, const juce::String& secondName);
 
+/** getUserExpansionsFolder() for another folder: <documents>/<firstName>/<secondName>/<relativePath>
+    when it exists, else <documents>/"Kavrino"/<relativePath> when that exists, else the first,
+    created. An empty File for names that are not plain path names. */
+juce::File getUserDocumentsFolderFor (const juce::String& firstName, const juce::String& secondName,
+                                      const juce::String& relativePath);
+
 /** Where the program's expansions live: the first "Expansions" or "Assets/Expansions"
     folder found in the running executable's folder or up to six of its parents (never
     the file-system root); otherwise getUserExpansionsFolder (applicationFolderName,

@@ -408,6 +408,7 @@ inline const juce::Identifier dynamicTextOff { "dynamicTextOff" };
 
 // Buttons
 inline const juce::Identifier buttonIndex { "buttonIndex" };
+inline const juce::Identifier controlRole { "controlRole" };
 inline const juce::Identifier toggle { "toggle" };
 inline const juce::Identifier onImageName { "onImageName" };
 inline const juce::Identifier onImagePath { "onImagePath" };
@@ -428,6 +429,10 @@ inline const juce::Identifier outlineColor { "outlineColor" };
 inline const juce::Identifier arrowColor { "arrowColor" };
 inline const juce::Identifier centeredText { "centeredText" };
 inline const juce::Identifier dropDownTypeface { "dropDownTypeface" };
+inline const juce::Identifier dropdownPanelTargets { "dropdownPanelTargets" };
+inline const juce::Identifier dropdownItems { "dropdownItems" };
+inline const juce::Identifier popupBackgroundColor { "popupBackgroundColor" };
+inline const juce::Identifier popupHighlightColor { "popupHighlightColor" };
 
 // Faders and meters
 inline const juce::Identifier faderIndex { "faderIndex" };

@@ -19,7 +19,6 @@ namespace
 const juce::Identifier baseInstrumentType { "BASE_INSTRUMENT" };
 const juce::Identifier baseGuiType { "BASE_GUI" };
 
-const juce::String projectRootType { "KAVRINO_STATE" };
 const juce::String oldProjectRootType { "STATE" };
 
 // A path text from the recent lists; a relative one would resolve against the working folder.
@@ -66,18 +65,13 @@ void MainComponent::loadProject()
         if (safeThis == nullptr || file == juce::File())
             return;
 
-        const auto rootType = readProjectRootType (file);
+        const auto [rootType, loaded] = readProjectFile (file);
 
         if (rootType == oldProjectRootType)
         {
             safeThis->showOldProjectWarning();
             return;
         }
-
-        if (rootType != projectRootType)
-            return;
-
-        const auto loaded = readProjectStateFromFile (file);
 
         if (! loaded.isValid())
             return;
@@ -103,7 +97,7 @@ void MainComponent::loadProjectFromFile (const juce::String& fullPath)
             return;
         }
 
-        const auto rootType = readProjectRootType (file);
+        const auto [rootType, loaded] = readProjectFile (file);
         writeProjectOpenTrace ("loadProjectFromFile loaded tree: " + rootType);
 
         if (rootType == oldProjectRootType)
@@ -112,8 +106,6 @@ void MainComponent::loadProjectFromFile (const juce::String& fullPath)
             showOldProjectWarning();
             return;
         }
-
-        const auto loaded = rootType == projectRootType ? readProjectStateFromFile (file) : juce::ValueTree();
 
         if (! loaded.isValid())
         {
@@ -157,7 +149,7 @@ std::function<void()> MainComponent::createOpenFileFunction (const juce::String&
         writeProjectOpenTrace ("createOpenFileFunction begin: " + fullPath);
 
         const auto file = fileFromFullPath (fullPath);
-        const auto rootType = readProjectRootType (file);
+        const auto [rootType, loaded] = readProjectFile (file);
         writeProjectOpenTrace ("createOpenFileFunction loaded tree: " + rootType);
 
         if (rootType == oldProjectRootType)
@@ -166,14 +158,10 @@ std::function<void()> MainComponent::createOpenFileFunction (const juce::String&
             return;
         }
 
-        if (rootType != projectRootType)
+        if (! loaded.isValid())
             return;
 
         writeProjectOpenTrace ("createOpenFileFunction loading instrument from disk");
-        const auto loaded = readProjectStateFromFile (file);
-
-        if (! loaded.isValid())
-            return;
 
         safeThis->applyLoadedProject (file, loaded, false);
         safeThis->projectJustLoaded = true;
@@ -194,10 +182,7 @@ void MainComponent::autoLoadMostRecentProject()
 
     const auto file = appParameters.getLastEditedFile();
 
-    if (readProjectRootType (file) != projectRootType)
-        return;
-
-    const auto loaded = readProjectStateFromFile (file);
+    const auto loaded = readProjectFile (file).project;
 
     if (! loaded.isValid())
         return;

@@ -16,23 +16,25 @@ std::unique_ptr<juce::XmlElement> parseProjectXml (const juce::File& file)
 const juce::String projectOpenTraceName { "KavrinoProjectOpenTrace.txt" };
 } // namespace
 
-juce::ValueTree readProjectStateFromFile (const juce::File& file)
+ProjectFileContents readProjectFile (const juce::File& file)
 {
     const auto xml = parseProjectXml (file);
 
-    if (xml == nullptr || ! xml->hasTagName (IDs::KAVRINO_STATE.toString()))
+    if (xml == nullptr)
         return {};
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    return tree.hasType (IDs::KAVRINO_STATE) ? tree : juce::ValueTree();
+    ProjectFileContents contents { xml->getTagName(), {} };
+
+    if (xml->hasTagName (IDs::KAVRINO_STATE.toString()))
+        if (auto tree = juce::ValueTree::fromXml (*xml); tree.hasType (IDs::KAVRINO_STATE))
+            contents.project = tree;
+
+    return contents;
 }
 
-juce::String readProjectRootType (const juce::File& file)
+juce::ValueTree readProjectStateFromFile (const juce::File& file)
 {
-    if (const auto xml = parseProjectXml (file))
-        return xml->getTagName();
-
-    return {};
+    return readProjectFile (file).project;
 }
 
 bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target)

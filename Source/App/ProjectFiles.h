@@ -10,9 +10,16 @@
 /** The parsed project when the file's root is KAVRINO_STATE, otherwise an invalid tree. */
 juce::ValueTree readProjectStateFromFile (const juce::File& file);
 
-/** The root element name of an XML file ("STATE" for projects of versions before 1.4.2); empty
-    text when the file does not parse. */
-juce::String readProjectRootType (const juce::File& file);
+/** What a file holds: its root element name ("STATE" for projects of versions before 1.4.2; empty
+    when the file does not parse) and, when that is KAVRINO_STATE, the project tree. */
+struct ProjectFileContents
+{
+    juce::String rootType;
+    juce::ValueTree project;
+};
+
+/** Reads and parses the file once. */
+ProjectFileContents readProjectFile (const juce::File& file);
 
 /** Writes the tree's XML text to a temporary file beside the target, which then replaces the
     target. True when the target now holds the data; on failure the target is untouched.

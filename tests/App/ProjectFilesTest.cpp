@@ -35,7 +35,7 @@ TEST (ProjectFiles, WritesXmlThatReadsBackAsTheSameTree)
 
     const auto read = readProjectStateFromFile (file);
     EXPECT_TRUE (read.isEquivalentTo (project));
-    EXPECT_EQ (readProjectRootType (file), "KAVRINO_STATE");
+    EXPECT_EQ (readProjectFile (file).rootType, "KAVRINO_STATE");
 
     // Only the target is left: the temporary file replaced it.
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
@@ -71,7 +71,7 @@ TEST (ProjectFiles, RefusesWhatIsNotAProject)
         }
 
         EXPECT_FALSE (readProjectStateFromFile (file).isValid());
-        EXPECT_EQ (readProjectRootType (file), juce::String (c.rootType));
+        EXPECT_EQ (readProjectFile (file).rootType, juce::String (c.rootType));
     }
 }
 
