@@ -1,6 +1,14 @@
 #pragma once
 
+#include "GUI/ControlDialogs.h"
 #include "GUI/DesignCanvas.h"
+#include "GUI/DesignWrapper.h"
+#include "Parameters/AssetsLocation.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/KUndoManager.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,4 +51,33 @@ struct FakeDesignCanvas : juce::Component, DesignCanvas
     int selectionMenus = 0;
     std::vector<std::pair<juce::String, juce::File>> replacedAssets;
     std::vector<std::pair<int, juce::String>> deleted;
+};
+
+/** A control's tests: a fresh assets folder and GUI tree with its IMAGES child before each test;
+    the folder provider, dialogs, automation hook and image cache are reset after it. */
+class ControlDesignFixture : public ::testing::Test
+{
+protected:
+    explicit ControlDesignFixture (const char* assetsFolderName) : folderName (assetsFolderName) {}
+
+    void SetUp() override
+    {
+        assets = TestSupport::freshFolder (folderName);
+        setGuiAssetsFolderProvider ([folder = assets] { return folder; });
+        KUndoManager::getInstance()->clearUndoHistory();
+        gui = juce::ValueTree (IDs::GUI);
+        gui.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
+    }
+
+    void TearDown() override
+    {
+        setGuiAssetsFolderProvider ({});
+        ControlDialogs::setInstance (nullptr);
+        DesignWrapper::setAutomationEditorFactory ({});
+        juce::ImageCache::releaseUnusedImages();
+    }
+
+    const char* folderName;
+    juce::File assets;
+    juce::ValueTree gui;
 };

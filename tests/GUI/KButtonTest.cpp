@@ -6,6 +6,8 @@
 #include "Parameters/KUndoManager.h"
 #include "TestSupport.h"
 
+#include "FakeDesignCanvas.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -29,23 +31,10 @@ juce::File writePng (const juce::File& file, const juce::Image& image)
 
 juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f); }
 
-class KButtonDesignTest : public ::testing::Test
+class KButtonDesignTest : public ControlDesignFixture
 {
 protected:
-    void SetUp() override
-    {
-        assets = TestSupport::freshFolder ("button-assets");
-        setGuiAssetsFolderProvider ([folder = assets] { return folder; });
-        KUndoManager::getInstance()->clearUndoHistory();
-        gui = juce::ValueTree (IDs::GUI);
-        gui.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
-    }
-
-    void TearDown() override
-    {
-        setGuiAssetsFolderProvider ({});
-        juce::ImageCache::releaseUnusedImages();
-    }
+    KButtonDesignTest() : ControlDesignFixture ("button-assets") {}
 
     juce::ValueTree addButtonNode()
     {
@@ -59,8 +48,6 @@ protected:
         return button;
     }
 
-    juce::File assets;
-    juce::ValueTree gui;
 };
 } // namespace
 

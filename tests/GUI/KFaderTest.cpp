@@ -55,24 +55,10 @@ struct RecordingListener : KFaderDesign::Listener
     std::vector<std::pair<int, juce::Point<int>>> moved;
 };
 
-class KFaderDesignTest : public ::testing::Test
+class KFaderDesignTest : public ControlDesignFixture
 {
 protected:
-    void SetUp() override
-    {
-        assets = TestSupport::freshFolder ("fader-assets");
-        setGuiAssetsFolderProvider ([folder = assets] { return folder; });
-        KUndoManager::getInstance()->clearUndoHistory();
-        gui = juce::ValueTree (IDs::GUI);
-        gui.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
-    }
-
-    void TearDown() override
-    {
-        setGuiAssetsFolderProvider ({});
-        DesignWrapper::setAutomationEditorFactory ({});
-        juce::ImageCache::releaseUnusedImages();
-    }
+    KFaderDesignTest() : ControlDesignFixture ("fader-assets") {}
 
     juce::ValueTree addFaderNode (const juce::String& name, const juce::String& path)
     {
@@ -91,8 +77,6 @@ protected:
         return design;
     }
 
-    juce::File assets;
-    juce::ValueTree gui;
 };
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "Parameters/KUndoManager.h"
 #include "TestSupport.h"
 
+#include "FakeDesignCanvas.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -134,24 +136,10 @@ struct RecordingListener : KKnobDesign::Listener
     juce::Point<int> lastDelta;
 };
 
-class KKnobDesignTest : public ::testing::Test
+class KKnobDesignTest : public ControlDesignFixture
 {
 protected:
-    void SetUp() override
-    {
-        assets = TestSupport::freshFolder ("knob-assets");
-        setGuiAssetsFolderProvider ([folder = assets] { return folder; });
-        KUndoManager::getInstance()->clearUndoHistory();
-        gui = juce::ValueTree (IDs::GUI);
-        gui.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
-    }
-
-    void TearDown() override
-    {
-        setGuiAssetsFolderProvider ({});
-        ControlDialogs::setInstance (nullptr);
-        juce::ImageCache::releaseUnusedImages();
-    }
+    KKnobDesignTest() : ControlDesignFixture ("knob-assets") {}
 
     juce::ValueTree addKnobNode (const juce::File& strip)
     {
@@ -176,8 +164,6 @@ protected:
         return design;
     }
 
-    juce::File assets;
-    juce::ValueTree gui;
 };
 } // namespace
 
