@@ -180,12 +180,13 @@ void KavrinoVoice::beginNote (int midiNoteNumber, float noteVelocity, juce::Synt
     if (kavrinoSound == nullptr)
         return;
 
-    auto* previousSound = currentSound;
+    const auto legatoOnSameSound = legato && kavrinoSound == currentSound.get();
     currentSound = kavrinoSound;
     stopping = false;
     pendingNote.pending = false;
+    pendingNote.sound = nullptr;
 
-    if (! (legato && kavrinoSound == previousSound))
+    if (! legatoOnSameSound)
         playPosition = 0.0;
 
     const auto rate = getOutputRate();
@@ -267,7 +268,7 @@ void KavrinoVoice::controllerMoved (int controllerNumber, int newControllerValue
 
 void KavrinoVoice::returnToNote (int midiNoteNumber)
 {
-    auto* sound = currentSound != nullptr ? currentSound
+    auto* sound = currentSound != nullptr ? currentSound.get()
                                           : dynamic_cast<KavrinoSound*> (getCurrentlyPlayingSound().get());
     if (sound == nullptr)
         return;
@@ -319,11 +320,11 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
         }
 
         // The quick release is over: the waiting note plays from this block on.
-        beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound, pendingNote.pitchWheel,
+        beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound.get(), pendingNote.pitchWheel,
                    pendingNote.legato);
     }
 
-    auto* sound = currentSound != nullptr ? currentSound
+    auto* sound = currentSound != nullptr ? currentSound.get()
                                           : dynamic_cast<KavrinoSound*> (getCurrentlyPlayingSound().get());
     if (sound == nullptr || numSamples <= 0)
         return;
@@ -381,7 +382,7 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
             // A note waiting for the quick release starts at the sample the release ends.
             if (pendingNote.pending)
             {
-                beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound, pendingNote.pitchWheel,
+                beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound.get(), pendingNote.pitchWheel,
                            pendingNote.legato);
                 renderNextBlock (outputBuffer, startSample + n, numSamples - n);
             }

@@ -134,7 +134,7 @@ public:
     bool hasPendingNote() const noexcept { return pendingNote.pending; }
 
     /** The sound being played, if any. */
-    KavrinoSound* getCurrentSound() const noexcept { return currentSound; }
+    KavrinoSound* getCurrentSound() const noexcept { return currentSound.get(); }
 
     /** True while the voice plays inside the loop. */
     bool isInLoop() const noexcept { return inLoop; }
@@ -159,7 +159,9 @@ private:
     {
         int note = 0;
         float velocity = 0.0f;
-        juce::SynthesiserSound* sound = nullptr;
+        // Held, not borrowed: the synthesiser's own reference already points at the next
+        // sound while the quick release still plays this one.
+        juce::SynthesiserSound::Ptr sound;
         int pitchWheel = 8192;
         bool legato = false;
         bool pending = false;
@@ -185,7 +187,9 @@ private:
     int lfoRouting = lfoToNothing;
     int playMode = polyMode;
     bool stopping = false;
-    KavrinoSound* currentSound = nullptr;
+    // A reference of the voice's own: a sound retired by a reload stays alive until the
+    // voice lets go of it (the retired list frees it only once it holds the last one).
+    juce::ReferenceCountedObjectPtr<KavrinoSound> currentSound;
     PendingNote pendingNote;
     bool noteIsLegato = false;
     VoiceEnvelope envelope;

@@ -484,6 +484,35 @@ TEST (KavrinoVoice, NoteDuringQuickReleaseWaitsForIt)
     EXPECT_FLOAT_EQ (sounding.getSample (0, 100), 1.0f);
 }
 
+// A reload can drop a sound while a voice fades it out for a note on the new sound: the
+// voice keeps its own reference until the fade is over (the synthesiser's already points
+// at the new sound).
+TEST (KavrinoVoice, KeepsTheFadingSoundAliveAfterTheSynthDropsIt)
+{
+    Rig rig (1, outputRate);
+    auto envelope = openEnvelope();
+    envelope.release = 1.0f;
+    KavrinoSound::Ptr old = makeSound (makeConstant (48000), {}, wholeSample (48000), envelope);
+    rig.add (old);
+
+    rig.synth.noteOn (1, 60, 1.0f);
+    rig.render (1024, 1);
+
+    rig.synth.clearSounds();
+    rig.add (makeSound (makeConstant (48000), {}, wholeSample (48000), envelope));
+    rig.synth.noteOn (1, 62, 1.0f);
+
+    auto* voice = rig.voices[0];
+    ASSERT_TRUE (voice->hasPendingNote());
+    EXPECT_EQ (voice->getCurrentSound(), old.get());
+    EXPECT_EQ (old->getReferenceCount(), 2);
+
+    const auto out = rig.render (512, 1);
+    EXPECT_TRUE (allFinite (out));
+    EXPECT_FALSE (voice->hasPendingNote());
+    EXPECT_EQ (old->getReferenceCount(), 1);
+}
+
 //==============================================================================
 struct PanCase
 {

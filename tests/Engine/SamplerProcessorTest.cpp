@@ -691,7 +691,7 @@ TEST_F (SamplerProcessorTest, RemovedSoundOutlivesTheVoicePlayingItAndIsFreedByT
     processor.timerCallback();
     EXPECT_EQ (processor.findSound ({ 0, 0 }), nullptr);
     EXPECT_EQ (countSounds (processor.getSynthesiser(), true), 0);
-    EXPECT_EQ (sound->getReferenceCount(), 2) << "the voice and the processor's retired list";
+    EXPECT_EQ (sound->getReferenceCount(), 3) << "the voice (its own and the synthesiser's reference) and the retired list";
 
     // The voice was stopped with the quick release and lets go during these blocks; the last
     // reference stays with the processor, so the block never frees sample data.
