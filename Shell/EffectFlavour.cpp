@@ -1,3 +1,3 @@
 #include "ShellFlavour.h"
 
-bool isEffectShell() noexcept { return true; }
+bool isEffectShellBuild() noexcept { return true; }

@@ -24,54 +24,16 @@ bool isExistingFile (const juce::String& path)
     return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
 }
 
-//==============================================================================
-/** The effect build's processor until it gets its own: stereo in and out, silent. */
-class EffectShellProcessor : public juce::AudioProcessor
-{
-public:
-    EffectShellProcessor()
-        : AudioProcessor (BusesProperties()
-                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    {
-    }
-
-    const juce::String getName() const override { return "KavrinoFX"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
-    {
-        juce::ScopedNoDenormals noDenormals;
-        buffer.clear();
-    }
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override
-    {
-        return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
-            && layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo();
-    }
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectShellProcessor)
-};
 } // namespace
 
 //==============================================================================
 juce::AudioProcessor::BusesProperties ExportedPluginProcessor::makeBuses()
 {
+    if (isEffectShell())
+        return BusesProperties()
+            .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+            .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
     return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
@@ -85,12 +47,15 @@ ExportedPluginProcessor::ExportedPluginProcessor() : AudioProcessor (makeBuses()
     envelope.sustain = &envelopeSustain;
     envelope.release = &envelopeRelease;
 
-    // Sample voices first: the mono path plays on voice 0.
-    for (int i = 0; i < numSampleVoices; ++i)
-        synthesiser.addVoice (new SimpleSamplerVoice (envelope));
+    // Sample voices first: the mono path plays on voice 0. The effect plays no notes.
+    if (! isEffectShell())
+    {
+        for (int i = 0; i < numSampleVoices; ++i)
+            synthesiser.addVoice (new SimpleSamplerVoice (envelope));
 
-    for (int i = 0; i < numSynthVoices; ++i)
-        synthesiser.addVoice (new DadiSynthVoice());
+        for (int i = 0; i < numSynthVoices; ++i)
+            synthesiser.addVoice (new DadiSynthVoice());
+    }
 
     for (int i = 0; i < laneLength; ++i)
     {
@@ -128,6 +93,8 @@ void ExportedPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     outputMeters.reset();
 
     muteSamplesRemaining = sampleRate > 0.0 ? (int) std::ceil (sampleRate * 0.1) : 0;
+    fxActive = false;
+    effectScratch.setSize (2, juce::jmax (1, samplesPerBlock), false, false, true);
 
     scratchMidi.ensureSize (scratchMidiBytes);
 }
@@ -138,7 +105,7 @@ void ExportedPluginProcessor::releaseResources()
     fxChain.reset();
 }
 
-bool ExportedPluginProcessor::acceptsMidi() const { return true; }
+bool ExportedPluginProcessor::acceptsMidi() const { return ! isEffectShell(); }
 
 juce::AudioProcessorEditor* ExportedPluginProcessor::createEditor() { return new ExportedPluginEditor (*this); }
 
@@ -146,7 +113,25 @@ bool ExportedPluginProcessor::hasEditor() const { return true; }
 
 bool ExportedPluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    if (! isEffectShell())
+        return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+
+    return isEffectLayoutSupported (layouts.getMainInputChannelSet(), layouts.getMainOutputChannelSet());
+}
+
+bool ExportedPluginProcessor::isEffectLayoutSupported (const juce::AudioChannelSet& input,
+                                                       const juce::AudioChannelSet& output)
+{
+    const auto isMonoLayout = [] (const juce::AudioChannelSet& set)
+    { return set == juce::AudioChannelSet::mono(); };
+    const auto isStereoLayout = [] (const juce::AudioChannelSet& set)
+    { return set == juce::AudioChannelSet::stereo(); };
+
+    // Mono to mono, mono to stereo and stereo to stereo; a stereo input is never folded to mono.
+    if (isMonoLayout (input))
+        return isMonoLayout (output) || isStereoLayout (output);
+
+    return isStereoLayout (input) && isStereoLayout (output);
 }
 
 ExportedPluginProcessor::EnvelopeValuesSnapshot ExportedPluginProcessor::getEnvelope() const noexcept
@@ -223,6 +208,13 @@ void ExportedPluginProcessor::setStateInformation (const void* data, int sizeInB
     // The preset first: applying it rebuilds the sounds the drops are then added to.
     if (auto session = root.getChildWithName (IDs::KavrinoSessionState); session.isValid())
         restoreSessionState (session);
+
+    // The effect plays no samples: the list is read and dropped, so the next chunk has none.
+    if (isEffectShell())
+    {
+        runtimeDroppedSamples = juce::ValueTree (IDs::RuntimeDroppedSamples);
+        return;
+    }
 
     const auto drops = root.getChildWithName (IDs::RuntimeDroppedSamples);
 
@@ -350,6 +342,12 @@ void ExportedPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                 arpeggiator.setBpm (*bpm);
             }
 
+    if (isEffectShell())
+    {
+        processEffectBlock (buffer, midi);
+        return;
+    }
+
     if (muteSamplesRemaining > 0)
     {
         muteSamplesRemaining = juce::jmax (0, muteSamplesRemaining - numSamples);
@@ -379,6 +377,85 @@ void ExportedPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     if (applyOutputGuard (buffer))
         fxChain.reset();
+    updateOutputMeters (buffer);
+}
+
+void ExportedPluginProcessor::processEffectBlock (juce::AudioBuffer<float>& buffer,
+                                                  juce::MidiBuffer& midi) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    if (muteSamplesRemaining > 0)
+    {
+        muteSamplesRemaining = juce::jmax (0, muteSamplesRemaining - numSamples);
+        buffer.clear();
+        silenceMeters();
+        return;
+    }
+
+    // MIDI only keeps the keyboard state current; it never reaches the sound.
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+
+    const int inputs = juce::jlimit (0, numChannels, getTotalNumInputChannels());
+    const int outputs = juce::jlimit (0, numChannels, getTotalNumOutputChannels());
+
+    for (int ch = inputs; ch < numChannels; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    float inputPeak = 0.0f;
+    if (! buffer.hasBeenCleared())
+        for (int ch = 0; ch < inputs; ++ch)
+            inputPeak = juce::jmax (inputPeak, buffer.getMagnitude (ch, 0, numSamples));
+
+    // Until input arrives the chain stays reset, so delays and reverbs start from silence; once
+    // running it keeps running through silence, so tails ring out.
+    if (! fxActive && inputPeak <= 1.0e-7f)
+    {
+        fxChain.reset();
+        buffer.clear();
+        updateOutputMeters (buffer);
+        return;
+    }
+
+    fxActive = true;
+
+    if (outputs == 1)
+    {
+        // The chain is a stereo chain: a mono output hears the average of its two sides.
+        const bool hasSecondInput = inputs >= 2 && numChannels >= 2;
+        const int chunkLength = juce::jmax (1, effectScratch.getNumSamples());
+
+        for (int start = 0; start < numSamples; start += chunkLength)
+        {
+            const int length = juce::jmin (chunkLength, numSamples - start);
+            juce::AudioBuffer<float> pair (effectScratch.getArrayOfWritePointers(), 2, length);
+
+            pair.copyFrom (0, 0, buffer, 0, start, length);
+            pair.copyFrom (1, 0, buffer, hasSecondInput ? 1 : 0, start, length);
+            fxChain.process (pair);
+
+            buffer.copyFrom (0, start, pair.getReadPointer (0), length, 0.5f);
+            buffer.addFrom (0, start, pair, 1, 0, length, 0.5f);
+        }
+    }
+    else
+    {
+        if (inputs == 1 && numChannels > 1)
+            buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+        fxChain.process (buffer);
+
+        for (int ch = outputs; ch < numChannels; ++ch)
+            buffer.clear (ch, 0, numSamples);
+    }
+
+    if (applyOutputGuard (buffer))
+    {
+        fxChain.reset();
+        fxActive = false;
+    }
+
     updateOutputMeters (buffer);
 }
 
@@ -654,8 +731,5 @@ void ExportedPluginProcessor::updateOutputMeters (const juce::AudioBuffer<float>
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    if (isEffectShell())
-        return new EffectShellProcessor();
-
     return new ExportedPluginProcessor();
 }

@@ -32,7 +32,8 @@ public:
 /**
     The instrument shell's processor: one per plug-in instance. It rebuilds the instrument from the
     side files of its bundle and plays it with its own sample voices, the oscillator voices and the
-    arpeggiator.
+    arpeggiator. The effect build (isEffectShell()) plays no notes: it runs the incoming audio
+    through the same FX chain.
 
     The host's audio thread calls only processBlock; everything else runs on the message thread.
     Values the block reads cross as atomics or fixed 64-entry atomic lanes.
@@ -126,6 +127,12 @@ public:
     /** Zeroes non-finite samples and limits the block's peak to 0.98; a block that held a
         non-finite sample is cleared whole, and then true is returned. */
     static bool applyOutputGuard (juce::AudioBuffer<float>& buffer) noexcept;
+    /** The effect build's main layouts: mono to mono, mono to stereo, stereo to stereo. */
+    static bool isEffectLayoutSupported (const juce::AudioChannelSet& input,
+                                         const juce::AudioChannelSet& output);
+    /** Whether the effect's FX chain is running: set by the first audible input after
+        prepareToPlay, cleared by prepareToPlay and by a block with non-finite output. */
+    bool isFxActive() const noexcept { return fxActive; }
 
     //==============================================================================
     // Control values: setting and reading (public operations go here).
@@ -165,7 +172,8 @@ public:
                            const juce::String& folder, const juce::String& tags, bool favourite, int rating);
     /** What the last user-preset operation has to tell the user; empty when all went well. */
     const juce::String& getUserPresetMessage() const noexcept { return userPresetMessage; }
-    /** The folder the user presets of this plug-in live in (see findPresetsFolder). */
+    /** The folder the user presets of this plug-in live in (see findPresetsFolder, and
+        findFxPresetsFolder in the effect build). */
     juce::File getUserPresetsFolder() const;
 
     //==============================================================================
@@ -320,6 +328,12 @@ private:
 
     //==============================================================================
     // Private helpers of block processing go here.
+    /** The effect build's block: the input through the FX chain. Audio thread. */
+    void processEffectBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    // Set and cleared only by prepareToPlay and the block, which the host never runs together.
+    bool fxActive = false;
+    // The two-channel pair a mono output runs through the chain, sized in prepareToPlay.
+    juce::AudioBuffer<float> effectScratch{ 2, 512 };
 
     //==============================================================================
     // Private helpers of the control values go here.

@@ -1,4 +1,5 @@
 #include "ExportedPluginProcessor.h"
+#include "ShellFlavour.h"
 
 #include "ControlIds.h"
 #include "RuntimeFXChain.h"
@@ -259,6 +260,10 @@ void ExportedPluginProcessor::setVisualEQControlValue (const juce::String& id, f
 
 void ExportedPluginProcessor::reapplyWorkingPreset()
 {
+    // The effect has no sound layers or arpeggiator to follow the stored value.
+    if (isEffectShell())
+        return;
+
     // The applier rewrites the oscillator lists the block walks.
     const ScopedProcessingSuspension suspend (*this);
     ensureSynthSound (workingPreset);

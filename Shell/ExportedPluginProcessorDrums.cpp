@@ -1,4 +1,5 @@
 #include "ExportedPluginProcessor.h"
+#include "ShellFlavour.h"
 #include "FallbackDrums.h"
 #include "SimpleSamplerSound.h"
 
@@ -52,7 +53,7 @@ bool ExportedPluginProcessor::handleDrumControl (const juce::String& controlId, 
     // Play and stop ask the block to rewind; the position and the pending hits are its own.
     if (id.startsWithIgnoreCase ("drumTransportPlay"))
     {
-        if (on)
+        if (on && ! isEffectShell()) // the effect has no drum clock to play them
             ensureDrumFallbackSounds(); // before the first hit can need them
         ++drumRewindRequests;
         drumTransportPlaying = on;

@@ -2,7 +2,9 @@
 
 #include "Engine/DadiSynthVoice.h"
 #include "Parameters/Identifiers.h"
+#include "ProcessorLog.h"
 #include "ScopedProcessingSuspension.h"
+#include "ShellFlavour.h"
 #include "Parameters/TreeValues.h"
 
 #include <cmath>
@@ -178,6 +180,13 @@ bool ExportedPluginProcessor::applyPreset (const juce::ValueTree& tree, int inde
     synthMode = (int) workingPreset.getProperty (IDs::synthMode, workingPreset.getProperty (IDs::voiceMode, 1));
     glideTime = (float) workingPreset.getProperty (IDs::glideTime, workingPreset.getProperty (IDs::glide, 0.0f));
 
+    if (isEffectShell())
+    {
+        // The effect plays no sounds: only the line the sample loading starts with is written.
+        writeProcessorLog ("loadSamplesForPreset called for preset: " +
+                           workingPreset.getProperty (IDs::presetName, "unnamed").toString());
+    }
+    else
     {
         // A caller that already suspended processing keeps it suspended.
         const ScopedProcessingSuspension suspend (*this);

@@ -1,4 +1,5 @@
 #include "ExportedPluginProcessor.h"
+#include "ShellFlavour.h"
 #include "ExportedPluginProcessorSamples.h"
 
 #include "ProcessorLog.h"
@@ -94,7 +95,8 @@ juce::ValueTree prepareDropLayer (juce::ValueTree& preset, const juce::String& n
 //==============================================================================
 bool ExportedPluginProcessor::isSupportedAudioFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // The effect takes no samples, so no drop is ever offered to it.
+    if (isEffectShell() || ! file.existsAsFile())
         return false;
 
     static const juce::StringArray extensions{ ".wav", ".wave", ".aif", ".aiff", ".flac", ".ogg", ".mp3" };

@@ -3,13 +3,15 @@
 #include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
 #include "PresetLists.h"
+#include "ShellFlavour.h"
 #include "ShellIdentity.h"
 #include "ShellVisualEQ.h"
 
 namespace
 {
 
-const char* const presetExtension = ".preset";
+// The effect's user presets are FX chain presets, kept apart from an instrument's.
+const char* presetExtension() noexcept { return isEffectShell() ? ".fxpreset" : ".preset"; }
 const char* const defaultCategory = "USER";
 const char* const defaultFolder = "General";
 const char* const newPresetName = "New Preset";
@@ -102,7 +104,7 @@ juce::Result placePreset (const juce::File& presetsFolder, const juce::String& n
 
     target = presetsFolder.getChildFile (categoryName)
                  .getChildFile (folderName)
-                 .getChildFile (fileName + presetExtension);
+                 .getChildFile (fileName + presetExtension());
     return juce::Result::ok();
 }
 
@@ -167,6 +169,9 @@ juce::ValueTree copyOfPresetToSave (const juce::ValueTree& source, juce::String&
 //==============================================================================
 juce::File ExportedPluginProcessor::getUserPresetsFolder() const
 {
+    if (isEffectShell())
+        return findFxPresetsFolder (getCompanyFolderName(), getPluginFolderName());
+
     return findPresetsFolder (getCompanyFolderName(), getPluginFolderName());
 }
 

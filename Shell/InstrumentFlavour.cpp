@@ -1,3 +1,3 @@
 #include "ShellFlavour.h"
 
-bool isEffectShell() noexcept { return false; }
+bool isEffectShellBuild() noexcept { return false; }

@@ -2,6 +2,7 @@
 
 #include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
+#include "ShellFlavour.h"
 
 namespace PresetSelection
 {
@@ -91,10 +92,30 @@ juce::File findPresetsFolder (const juce::String& companyName, const juce::Strin
     return getUserDocumentsFolderFor (companyName, pluginName, "Presets");
 }
 
+juce::File findFxPresetsFolder (const juce::String& companyName, const juce::String& pluginName)
+{
+    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return findFxPresetsFolder (companyName, pluginName, module.getParentDirectory());
+}
+
+juce::File findFxPresetsFolder (const juce::String& companyName, const juce::String& pluginName,
+                                const juce::File& moduleFolder)
+{
+    if (const auto nearModule = findFolderInOrAbove (
+            moduleFolder, { "FX Presets", "Presets/FX Chains", "Presets/FX", "Assets/FX Presets" });
+        nearModule != juce::File())
+        return nearModule;
+
+    return getUserDocumentsFolderFor (companyName, pluginName, "Presets/FX Chains");
+}
+
 juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder)
 {
     if (! presetsFolder.isDirectory())
         return {};
+
+    if (isEffectShell())
+        return presetsFolder.findChildFiles (juce::File::findFiles, true, "*.fxpreset");
 
     auto files = presetsFolder.findChildFiles (juce::File::findFiles, true, "*.preset");
 

@@ -64,8 +64,22 @@ juce::File findPresetsFolder (const juce::String& companyName, const juce::Strin
                               const juce::File& moduleFolder);
 
 /**
+    The folder of the effect build's user presets (FX chain presets): a "FX Presets",
+    "Presets/FX Chains", "Presets/FX" or "Assets/FX Presets" folder in the module's folder or up to
+    six folders above it, else <documents>/companyName/pluginName/Presets/FX Chains (without
+    pluginName when it is empty), else <documents>/Kavrino/Presets/FX Chains when it exists, else
+    the first one, created.
+*/
+juce::File findFxPresetsFolder (const juce::String& companyName, const juce::String& pluginName);
+
+/** As above, searching upwards from the given folder instead of the module's own. */
+juce::File findFxPresetsFolder (const juce::String& companyName, const juce::String& pluginName,
+                                const juce::File& moduleFolder);
+
+/**
     Every "*.preset" file in the folder and below it, then the "*.xml" files there not already
     listed, except any "expansion.xml". Each group is in the order the folder search returns it.
+    The effect build lists its "*.fxpreset" files below the folder and nothing else.
 */
 juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder);
 

@@ -2,6 +2,7 @@
 
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionFolders.h"
+#include "ShellFlavour.h"
 
 #include <fstream>
 #include <iterator>
@@ -14,7 +15,8 @@
 
 namespace
 {
-const char* const defaultPluginName = "Kavrino";
+// Each build falls back to its own product name.
+const char* defaultPluginName() noexcept { return isEffectShell() ? "KavrinoFX" : "Kavrino"; }
 const char* const defaultCompanyName = "Quenlark";
 const char* const metadataFileName = "ExportMetadata.json";
 
@@ -133,7 +135,7 @@ std::string readMetadataKey (const std::string& key)
 const char* getCachedPluginName()
 {
     // Function-local statics are initialised once, and a second caller waits for the first.
-    static const std::string name = cachedValue ("pluginName", defaultPluginName);
+    static const std::string name = cachedValue ("pluginName", defaultPluginName());
     return name.c_str();
 }
 
@@ -259,7 +261,7 @@ juce::String readExportMetadata (const juce::String& key)
 juce::String getPluginName()
 {
     const auto name = readExportMetadata ("pluginName");
-    return name.isEmpty() ? juce::String (defaultPluginName) : name;
+    return name.isEmpty() ? juce::String (defaultPluginName()) : name;
 }
 
 juce::String getCompanyName()
@@ -271,7 +273,7 @@ juce::String getCompanyName()
 juce::String getPluginFolderName()
 {
     const auto name = getPluginName();
-    return isPlainPathName (name) ? name : juce::String (defaultPluginName);
+    return isPlainPathName (name) ? name : juce::String (defaultPluginName());
 }
 
 juce::String getCompanyFolderName()

@@ -17,7 +17,8 @@ std::string findExportMetadataFile();
 /** The plain-text value of a key of the metadata file, or an empty string. */
 std::string readMetadataKey (const std::string& key);
 
-/** The host-facing identity, read once per process (defaults "Kavrino" and "Quenlark"). */
+/** The host-facing identity, read once per process (defaults "Kavrino", or "KavrinoFX" in the
+    effect build, and "Quenlark"). */
 const char* getCachedPluginName();
 const char* getCachedCompanyName();
 

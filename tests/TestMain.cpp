@@ -7,6 +7,7 @@
  #include <juce_gui_basics/juce_gui_basics.h>
 #endif
 
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -64,6 +65,9 @@ juce::File TestSupport::freshFolder (const juce::String& relativePath)
 
 int main (int argc, char** argv)
 {
+    // A write to a socket whose other end has closed (a hosted plug-in's wake-up socket while
+    // it unloads) must fail as an error, not end the test process without a report.
+    std::signal (SIGPIPE, SIG_IGN);
     makeFreshHome();
     testing::InitGoogleTest (&argc, argv);
 

@@ -1,5 +1,6 @@
 #include "KDropDownDesign.h"
 
+#include "GuiLayoutTree.h"
 #include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ListenerCalls.h"
@@ -16,11 +17,6 @@ const char* const arpRateDivisions[] = { "1/64", "1/32", "1/16T", "1/16", "1/8T"
 juce::File executableFolder()
 {
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-}
-
-juce::Colour readColour (const juce::ValueTree& node, const juce::Identifier& property)
-{
-    return juce::Colour::fromString (node[property].toString());
 }
 } // namespace
 
@@ -217,19 +213,19 @@ void KDropDownDesign::applyLook (KDropDown& box)
     if (typeface != look.typefaceName)
         look.typefaceName = typeface;
 
-    const auto background = readColour (node, IDs::bgColor);
-    const auto text = readColour (node, IDs::textColor);
-    const auto outline = readColour (node, IDs::outlineColor);
+    const auto background = readColourProperty (node, IDs::bgColor);
+    const auto text = readColourProperty (node, IDs::textColor);
+    const auto outline = readColourProperty (node, IDs::outlineColor);
     const auto popupBackground = node.hasProperty (IDs::popupBackgroundColor)
-                                     ? readColour (node, IDs::popupBackgroundColor)
+                                     ? readColourProperty (node, IDs::popupBackgroundColor)
                                      : background;
     const auto popupHighlight =
-        node.hasProperty (IDs::popupHighlightColor) ? readColour (node, IDs::popupHighlightColor) : outline;
+        node.hasProperty (IDs::popupHighlightColor) ? readColourProperty (node, IDs::popupHighlightColor) : outline;
 
     box.setColour (juce::ComboBox::backgroundColourId, background);
     box.setColour (juce::ComboBox::textColourId, text);
     box.setColour (juce::ComboBox::outlineColourId, outline);
-    box.setColour (juce::ComboBox::arrowColourId, readColour (node, IDs::arrowColor));
+    box.setColour (juce::ComboBox::arrowColourId, readColourProperty (node, IDs::arrowColor));
     box.setColour (juce::PopupMenu::backgroundColourId, popupBackground);
     box.setColour (juce::PopupMenu::textColourId, text);
     box.setColour (juce::PopupMenu::highlightedBackgroundColourId, popupHighlight);

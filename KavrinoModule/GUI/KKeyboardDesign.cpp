@@ -1,16 +1,8 @@
 #include "KKeyboardDesign.h"
 
+#include "GuiLayoutTree.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ListenerCalls.h"
-
-namespace
-{
-juce::Colour readColour (const juce::ValueTree& node, const juce::Identifier& property)
-{
-    // An empty or missing string gives transparent black.
-    return juce::Colour::fromString (node[property].toString());
-}
-} // namespace
 
 KKeyboardDesign::Settings KKeyboardDesign::makeSettings()
 {
@@ -77,14 +69,14 @@ void KKeyboardDesign::updateKeyboard()
     const auto end = juce::jlimit (0, 127, static_cast<int> (node.getProperty (IDs::keyRangeEnd, 0)));
     next->setAvailableRange (juce::jmin (start, end), juce::jmax (start, end));
 
-    next->setColour (juce::MidiKeyboardComponent::whiteNoteColourId, readColour (node, IDs::whiteNoteColor));
-    next->setColour (juce::MidiKeyboardComponent::blackNoteColourId, readColour (node, IDs::blackNoteColor));
+    next->setColour (juce::MidiKeyboardComponent::whiteNoteColourId, readColourProperty (node, IDs::whiteNoteColor));
+    next->setColour (juce::MidiKeyboardComponent::blackNoteColourId, readColourProperty (node, IDs::blackNoteColor));
     next->setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId,
-                     readColour (node, IDs::lineColor));
+                     readColourProperty (node, IDs::lineColor));
     next->setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId,
-                     readColour (node, IDs::keyOverColor));
+                     readColourProperty (node, IDs::keyOverColor));
     next->setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId,
-                     readColour (node, IDs::keyDownColor));
+                     readColourProperty (node, IDs::keyDownColor));
 
     keyboard = installRuntimeControl (std::move (next));
     finishRebuild();

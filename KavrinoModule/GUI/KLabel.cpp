@@ -1,5 +1,6 @@
 #include "KLabel.h"
 
+#include "GuiLayoutTree.h"
 #include "Parameters/FontLibrary.h"
 #include "Parameters/Identifiers.h"
 
@@ -64,5 +65,5 @@ juce::Font KLabel::getFontFor (const juce::ValueTree& node)
 
 juce::Colour KLabel::getTextColour (const juce::ValueTree& node)
 {
-    return juce::Colour::fromString (node[IDs::textColor].toString());
+    return readColourProperty (node, IDs::textColor);
 }

@@ -1,4 +1,5 @@
 #include "KStaticImageDesign.h"
+#include "GuiLayoutTree.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
@@ -290,51 +291,4 @@ void KStaticImageDesign::paintOverChildren (juce::Graphics& g)
     // which would otherwise hide it.
     if (isSelected())
         paintHoverOutline (g);
-}
-
-//==============================================================================
-void KStaticImageDesign::applyHueSaturation (juce::Image& picture, float hue, float saturation,
-                                             float lightness)
-{
-    if (! picture.isValid())
-        return;
-
-    const auto grey = juce::Colour ((juce::uint8) 128, (juce::uint8) 128, (juce::uint8) 128);
-    const auto pure = juce::Colour::fromHSV (juce::jlimit (0.0f, 100.0f, hue) / 100.0f, 1.0f, 1.0f, 1.0f);
-    const auto tint = grey.interpolatedWith (pure, juce::jlimit (0.0f, 100.0f, saturation) / 100.0f);
-    const auto v = lightness / 100.0f;
-
-    juce::Image::BitmapData data (picture, juce::Image::BitmapData::readWrite);
-
-    for (int y = 0; y < data.height; ++y)
-        for (int x = 0; x < data.width; ++x)
-        {
-            const auto pixel = data.getPixelColour (x, y);
-            juce::Colour shaded;
-
-            if (v >= 1.0f)
-            {
-                shaded = juce::Colours::white;
-            }
-            else if (v <= -1.0f)
-            {
-                shaded = juce::Colours::black;
-            }
-            else
-            {
-                const auto b =
-                    (float) juce::jmax (pixel.getRed(), pixel.getGreen(), pixel.getBlue()) / 255.0f;
-                const auto shade =
-                    v >= 0.0f ? (1.0f - v) * 2.0f * (b - 1.0f) + 1.0f : (v + 1.0f) * 2.0f * b - 1.0f;
-
-                if (shade < 0.0f)
-                    shaded = juce::Colours::black.interpolatedWith (tint, shade + 1.0f);
-                else if (shade > 0.0f)
-                    shaded = tint.interpolatedWith (juce::Colours::white, shade);
-                else
-                    shaded = tint;
-            }
-
-            data.setPixelColour (x, y, shaded.withAlpha (pixel.getAlpha()));
-        }
 }

@@ -67,10 +67,6 @@ public:
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
 
-    /** Recolours the image in place: a tint of the hue (0-100) and saturation (0-100)
-        shaded by each pixel's brightness and the lightness (-100-100); alpha is kept. */
-    static void applyHueSaturation (juce::Image& image, float hue, float saturation, float lightness);
-
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;

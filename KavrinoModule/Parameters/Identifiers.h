@@ -620,4 +620,21 @@ inline const juce::Identifier presetTags { "presetTags" };
 inline const juce::Identifier RuntimeSample { "RuntimeSample" };
 inline const juce::Identifier runtimeDroppedSample { "runtimeDroppedSample" };
 inline const juce::Identifier runtimeDroppedPadNote { "runtimeDroppedPadNote" };
+
+// GUI layout tree: node kinds and properties the plug-in's renderer and the designer read.
+inline const juce::Identifier visible { "visible" };
+inline const juce::Identifier containerId { "containerId" };
+inline const juce::Identifier browserMode { "browserMode" };
+inline const juce::Identifier allowTemplateGranularVisuals { "allowTemplateGranularVisuals" };
+inline const juce::Identifier authorExplicitGranularVisual { "authorExplicitGranularVisual" };
+inline const juce::Identifier templateGranularVisual { "templateGranularVisual" };
+inline const juce::Identifier MacroTargets { "MacroTargets" };
+inline const juce::Identifier macroAutomationEnabled { "macroAutomationEnabled" };
+inline const juce::Identifier PanelContainer { "PanelContainer" };
+inline const juce::Identifier PanelSwitcher { "PanelSwitcher" };
+inline const juce::Identifier StepSequencer { "StepSequencer" };
+inline const juce::Identifier PatternGrid { "PatternGrid" };
+inline const juce::Identifier PluginToolbar { "PluginToolbar" };
+inline const juce::Identifier GranularVisual { "GranularVisual" };
+inline const juce::Identifier title { "title" };
 } // namespace IDs

@@ -475,3 +475,45 @@ const juce::NormalisableRange<float>& getLayerParameterRange (int index)
 
     return tables().layerParameters[static_cast<size_t> (index)].range;
 }
+
+const juce::String& getLegacyLinkIdName (int index)
+{
+    static const juce::StringArray names{ "Synth Mode",
+                                          "Glide Time",
+                                          "Attack",
+                                          "Decay",
+                                          "Sustain",
+                                          "Release",
+                                          "LFO Type",
+                                          "LFO Rate",
+                                          "LFO Depth",
+                                          "LFO Routing",
+                                          "Drive On/Off",
+                                          "Drive",
+                                          "Filter Type",
+                                          "Filter Cutoff",
+                                          "Filter Slope",
+                                          "Chorus Mix",
+                                          "Chorus Rate",
+                                          "Chorus Depth",
+                                          "Phaser Mix",
+                                          "Phaser Rate",
+                                          "Phaser Depth",
+                                          "Phaser Feedback",
+                                          "Phaser Center Frequency",
+                                          "Delay Mix",
+                                          "Delay Time",
+                                          "Delay Feedback",
+                                          "Reverb Mix",
+                                          "Reverb Size",
+                                          "Reverb Damping",
+                                          "Gain",
+                                          "Limiter On/Off",
+                                          "",
+                                          "Preset Select",
+                                          "L Out",
+                                          "R Out",
+                                          "Midi Monitor" };
+    static const juce::String none;
+    return juce::isPositiveAndBelow (index, names.size()) ? names.getReference (index) : none;
+}

@@ -124,4 +124,12 @@ const juce::StringArray& getParameterChoices (int index);
 // The layer parameter table, 0 <= index < kLayerParameterCount
 
 const juce::String& getLayerParameterDisplayName (int index);
+
+//==============================================================================
+// Old layouts stored a control's link as a number into a list of display names.
+
+constexpr int kLegacyLinkIdCount = 36;
+
+/** The display name of a numbered link; empty for an index outside 0..35 and for the unused 31. */
+const juce::String& getLegacyLinkIdName (int index);
 const juce::NormalisableRange<float>& getLayerParameterRange (int index);

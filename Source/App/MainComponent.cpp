@@ -31,6 +31,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 4. The engine over the project's instrument.
     audioModuleManager = std::make_unique<AudioModuleManager> (state.getChildWithName (IDs::INSTRUMENT));
     audioModuleManager->getSamplerProcessor().getInstrumentParameters().addListener (this);
+    outputSpectrum = std::make_unique<EngineOutputSpectrum> (
+        audioModuleManager->getEffectsProcessor().getVisualEQ().getPostTap());
 
     // 5. Audio and MIDI callbacks.
     deviceManager.addAudioCallback (this);
@@ -219,6 +221,7 @@ MainComponent::~MainComponent()
     state.removeListener (this);
     samplePreview.onProcessPreviewBlock = nullptr;
     previewEffects = nullptr;
+    outputSpectrum = nullptr;
     audioModuleManager = nullptr;
 
     KUndoManager::deleteInstance();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppDialogs.h"
+#include "App/EngineOutputSpectrum.h"
 #include "App/SamplePreviewManager.h"
 #include "App/ThemeManager.h"
 
@@ -37,7 +38,8 @@ class MainComponent : public juce::Component,
                       public ThemeChangeListener,
                       public InstrumentParameters::Listener,
                       public juce::AudioIODeviceCallback,
-                      public juce::MidiInputCallback
+                      public juce::MidiInputCallback,
+                      public KSpectrumAnalyzerDesign::SpectrumOwner
 {
 public:
     /** Builds every object of the program in a fixed order, each step in the start-up trace.
@@ -208,6 +210,8 @@ public:
     //==============================================================================
     juce::ValueTree& getState() noexcept { return state; }
     AudioModuleManager* getAudioModuleManager() noexcept { return audioModuleManager.get(); }
+    /** What the designer's spectrum analyzers show; nullptr without an engine. */
+    KSpectrumAnalyzerDesign::Spectrum* getOutputSpectrum() override { return outputSpectrum.get(); }
     KavrinoAppParameters& getAppParameters() noexcept { return appParameters; }
     SamplePreviewManager& getSamplePreview() noexcept { return samplePreview; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
@@ -279,6 +283,7 @@ private:
     ExpansionManager expansionManager;
 
     std::unique_ptr<AudioModuleManager> audioModuleManager;
+    std::unique_ptr<EngineOutputSpectrum> outputSpectrum;
     std::atomic<bool> fxLoopPreviewActive { false };
     juce::File fxLoopFile;
     SamplePreviewManager samplePreview;

@@ -6,6 +6,9 @@
 #include "Parameters/KUndoManager.h"
 #include "TestSupport.h"
 
+#include "ControlTestHelpers.h"
+#include "FakeDesignCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -91,18 +94,18 @@ protected:
     }
 };
 
-/** A canvas that positions and destroys its wrappers from the tree and records what it is asked. */
-class StubCanvas : public juce::Component, public DesignCanvas, private juce::ValueTree::Listener
+/** The shared canvas holding test wrappers: it places them as their nodes say and drops a wrapper
+    when its node goes. */
+class WrapperCanvas : public FakeDesignCanvas, private juce::ValueTree::Listener
 {
 public:
-    explicit StubCanvas (juce::ValueTree guiTree)
+    explicit WrapperCanvas (juce::ValueTree guiTree)
         : gui (guiTree)
     {
-        setBounds (0, 0, 400, 300);
         gui.addListener (this);
     }
 
-    ~StubCanvas() override { gui.removeListener (this); }
+    ~WrapperCanvas() override { gui.removeListener (this); }
 
     TestWrapper& add (const juce::ValueTree& child, DesignWrapper::Settings s = makeSettings())
     {
@@ -113,52 +116,15 @@ public:
         return w;
     }
 
-    void selectComponent (int compIndex, bool add) override { selections.push_back ({ compIndex, add }); }
     bool applyPendingShortcutLink (int compIndex) override
     {
-        linkRequests.push_back (compIndex);
+        FakeDesignCanvas::applyPendingShortcutLink (compIndex);
         return pendingLink;
     }
-    void showSelectionContextMenu (juce::Point<int>) override { ++selectionMenus; }
-    int getNumSelectedComponents() const override { return (int) selected.size(); }
-    bool isComponentSelected (int compIndex) const override
-    {
-        return std::find (selected.begin(), selected.end(), compIndex) != selected.end();
-    }
-    int countLayers() const override { return layers.size(); }
-    juce::String getLayerName (int i) const override { return layers[i]; }
-    void moveComponentToLayer (int compIndex, int layer) override
-    {
-        layerMoves.push_back ({ compIndex, layer });
-    }
-    void replaceAssetGlobally (const juce::String& name, const juce::File& file) override
-    {
-        globalReplacements.push_back ({ name, file });
-    }
-    juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> r, const juce::ValueTree& guiNode,
-                                           bool isMove) override
-    {
-        return ::snapBoundsToGrid (r, guiNode, isMove, false);
-    }
-    void deleteComponent (int compIndex, const juce::String& undoName) override
-    {
-        deletions.push_back ({ compIndex, undoName });
-    }
-    bool isEditing() const override { return true; }
-    bool showConnectedOutlines() const override { return false; }
-    float getMeterLevel (const juce::String&) const override { return -60.0f; }
 
     juce::ValueTree gui;
     std::vector<std::unique_ptr<TestWrapper>> wrappers;
-    std::vector<std::pair<int, bool>> selections;
-    std::vector<int> linkRequests;
     bool pendingLink = false;
-    int selectionMenus = 0;
-    std::vector<int> selected;
-    juce::StringArray layers;
-    std::vector<std::pair<int, int>> layerMoves;
-    std::vector<std::pair<juce::String, juce::File>> globalReplacements;
-    std::vector<std::pair<int, juce::String>> deletions;
 
 private:
     TestWrapper* find (const juce::ValueTree& child)
@@ -185,47 +151,9 @@ private:
     }
 };
 
-/** Answers the file chooser with a fixed file and records the messages. */
-class FakeDialogs : public ControlDialogs
-{
-public:
-    FakeDialogs() { ControlDialogs::setInstance (this); }
-    ~FakeDialogs() override { ControlDialogs::setInstance (nullptr); }
-
-    juce::File chooseFileToOpen (const juce::String& title, const juce::File&,
-                                 const juce::String& patterns) override
-    {
-        titles.add (title);
-        filePatterns = patterns;
-        return answer;
-    }
-
-    void showInformation (const juce::String& title, const juce::String& message) override
-    {
-        messages.push_back ({ title, message });
-    }
-
-    juce::File answer;
-    juce::StringArray titles;
-    juce::String filePatterns;
-    std::vector<std::pair<juce::String, juce::String>> messages;
-};
-
-juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<int> position, juce::ModifierKeys mods,
-                             juce::Point<int> downPosition)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(), mods,
-                             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downPosition.toFloat(), now, 1,
-                             false);
-}
-
-const juce::ModifierKeys leftButton{ juce::ModifierKeys::leftButtonModifier };
-const juce::ModifierKeys rightButton{ juce::ModifierKeys::rightButtonModifier };
-
 void press (DesignWrapper& w, juce::Point<int> at, juce::ModifierKeys mods = leftButton)
 {
-    w.mouseDown (mouseEvent (w, at, mods, at));
+    w.mouseDown (mouseEvent (w, at, at, mods));
 }
 
 /** Drags from the press point by the offset (positions relative to the wrapper's bounds at the press). */
@@ -233,18 +161,7 @@ void drag (DesignWrapper& w, juce::Rectangle<int> boundsAtPress, juce::Point<int
            juce::Point<int> offset, juce::ModifierKeys mods = leftButton)
 {
     const auto shift = boundsAtPress.getPosition() - w.getPosition();
-    w.mouseDrag (mouseEvent (w, pressedAt + offset + shift, mods, pressedAt + shift));
-}
-
-juce::File writePng (const juce::File& file, juce::Colour colour)
-{
-    juce::Image image (juce::Image::ARGB, 4, 4, true);
-    image.clear (image.getBounds(), colour);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
+    w.mouseDrag (mouseEvent (w, pressedAt + offset + shift, pressedAt + shift, mods));
 }
 
 class DesignWrapperTest : public ::testing::Test
@@ -254,7 +171,7 @@ protected:
     {
         undo().clearUndoHistory();
         gui.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
-        canvas = std::make_unique<StubCanvas> (gui);
+        canvas = std::make_unique<WrapperCanvas> (gui);
     }
 
     void TearDown() override
@@ -278,7 +195,7 @@ protected:
     }
 
     juce::ValueTree gui{ IDs::GUI };
-    std::unique_ptr<StubCanvas> canvas;
+    std::unique_ptr<WrapperCanvas> canvas;
 };
 
 TEST_F (DesignWrapperTest, PressWithoutMovementLeavesAnEmptyStepAndUndoTakesBackTheChangeBefore)
@@ -450,10 +367,10 @@ TEST_F (DesignWrapperTest, DeferredRemovalAsksTheCanvasLaterAndOnlyWhileItExists
     s.removalUndoName = "Remove Test";
 
     canvas->add (addNode (7), s).handleMenuResult (DesignWrapper::removeResult);
-    EXPECT_TRUE (canvas->deletions.empty());
+    EXPECT_TRUE (canvas->deleted.empty());
     TestSupport::pumpMessages (50);
-    ASSERT_EQ (canvas->deletions.size(), 1u);
-    EXPECT_EQ (canvas->deletions[0], std::make_pair (7, juce::String ("Remove Test")));
+    ASSERT_EQ (canvas->deleted.size(), 1u);
+    EXPECT_EQ (canvas->deleted[0], std::make_pair (7, juce::String ("Remove Test")));
 
     canvas->wrappers.front()->handleMenuResult (DesignWrapper::removeResult);
     canvas.reset();
@@ -586,7 +503,7 @@ TEST_F (DesignWrapperTest, ReplaceAssetDependsOnWhetherTheNameIsTheDefault)
     EXPECT_EQ (dialogs.filePatterns, "*.png;*.jpg;*.jpeg;*.bmp;*.gif");
     EXPECT_EQ (n[imageName].toString(), "shiny");
     EXPECT_EQ (n[imagePath].toString(), dialogs.answer.getFullPathName());
-    EXPECT_TRUE (canvas->globalReplacements.empty());
+    EXPECT_TRUE (canvas->replacedAssets.empty());
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].first, "Asset Applied");
     undo().undo();
@@ -594,9 +511,9 @@ TEST_F (DesignWrapperTest, ReplaceAssetDependsOnWhetherTheNameIsTheDefault)
 
     n.setProperty (imageName, "brushed", nullptr);
     w.handleMenuResult (DesignWrapper::replaceAssetResult);
-    ASSERT_EQ (canvas->globalReplacements.size(), 1u);
-    EXPECT_EQ (canvas->globalReplacements[0].first, "brushed");
-    EXPECT_EQ (canvas->globalReplacements[0].second, dialogs.answer);
+    ASSERT_EQ (canvas->replacedAssets.size(), 1u);
+    EXPECT_EQ (canvas->replacedAssets[0].first, "brushed");
+    EXPECT_EQ (canvas->replacedAssets[0].second, dialogs.answer);
     EXPECT_EQ (n[imageName].toString(), "brushed");
     ASSERT_EQ (dialogs.messages.size(), 2u);
     EXPECT_EQ (dialogs.messages[1].first, "Asset Replaced");
@@ -606,7 +523,7 @@ TEST_F (DesignWrapperTest, ReplaceAssetDependsOnWhetherTheNameIsTheDefault)
     // Cancelled, or a kind that needs the canvas and has none: nothing.
     dialogs.answer = juce::File();
     w.handleMenuResult (DesignWrapper::replaceAssetResult);
-    EXPECT_EQ (canvas->globalReplacements.size(), 1u);
+    EXPECT_EQ (canvas->replacedAssets.size(), 1u);
     EXPECT_EQ (dialogs.messages.size(), 2u);
 
     auto s = makeSettings();

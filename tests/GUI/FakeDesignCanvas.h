@@ -16,21 +16,39 @@
 #include <utility>
 #include <vector>
 
-/** A canvas for the controls' tests: it records the selection, global asset replacements and
-    deletions, and answers the rest with fixed values. */
+/** A 400 x 300 canvas for the controls' tests: it records what the wrappers ask of it and gives
+    the answers the test sets (two layers, editing, no connection outlines, level -60). */
 struct FakeDesignCanvas : juce::Component, DesignCanvas
 {
-    void selectComponent (int compIndex, bool) override { selected = { compIndex }; }
-    bool applyPendingShortcutLink (int) override { return false; }
+    FakeDesignCanvas() { setSize (400, 300); }
+
+    void selectComponent (int compIndex, bool addToSelection) override
+    {
+        selections.emplace_back (compIndex, addToSelection);
+
+        if (! addToSelection)
+            selected.clear();
+
+        if (! isComponentSelected (compIndex))
+            selected.push_back (compIndex);
+    }
+    bool applyPendingShortcutLink (int compIndex) override
+    {
+        linkRequests.push_back (compIndex);
+        return false;
+    }
     void showSelectionContextMenu (juce::Point<int>) override { ++selectionMenus; }
     int getNumSelectedComponents() const override { return (int) selected.size(); }
     bool isComponentSelected (int compIndex) const override
     {
         return std::find (selected.begin(), selected.end(), compIndex) != selected.end();
     }
-    int countLayers() const override { return 2; }
-    juce::String getLayerName (int i) const override { return "Layer " + juce::String (i); }
-    void moveComponentToLayer (int, int) override {}
+    int countLayers() const override { return layers.size(); }
+    juce::String getLayerName (int i) const override { return layers[i]; }
+    void moveComponentToLayer (int compIndex, int layerIndex) override
+    {
+        layerMoves.emplace_back (compIndex, layerIndex);
+    }
     void replaceAssetGlobally (const juce::String& name, const juce::File& file) override
     {
         replacedAssets.emplace_back (name, file);
@@ -43,14 +61,65 @@ struct FakeDesignCanvas : juce::Component, DesignCanvas
     {
         deleted.emplace_back (compIndex, undoName);
     }
-    bool isEditing() const override { return true; }
-    bool showConnectedOutlines() const override { return false; }
-    float getMeterLevel (const juce::String&) const override { return -60.0f; }
+    bool isEditing() const override { return editing; }
+    bool showConnectedOutlines() const override { return outlines; }
+    float getMeterLevel (const juce::String& linkID) const override
+    {
+        askedMeterLinks.push_back (linkID);
+        return -60.0f;
+    }
+    void showPanel (const juce::String& panelId, bool visible) override
+    {
+        panels.emplace_back (panelId, visible);
+    }
 
+    // The answers.
+    juce::StringArray layers{ "Layer 1", "Layer 2" };
+    bool editing = true, outlines = false;
+
+    // What was asked: every selection call, and the selection it leaves (a test may set that too).
+    std::vector<std::pair<int, bool>> selections;
     std::vector<int> selected;
+    std::vector<int> linkRequests;
     int selectionMenus = 0;
+    std::vector<std::pair<int, int>> layerMoves;
     std::vector<std::pair<juce::String, juce::File>> replacedAssets;
     std::vector<std::pair<int, juce::String>> deleted;
+    mutable std::vector<juce::String> askedMeterLinks;
+    std::vector<std::pair<juce::String, bool>> panels;
+};
+
+/** Installed while it lives: answers the file chooser with a fixed file and records the choosers
+    and the messages. */
+struct FakeDialogs : ControlDialogs
+{
+    FakeDialogs() { ControlDialogs::setInstance (this); }
+    ~FakeDialogs() override { ControlDialogs::setInstance (nullptr); }
+
+    juce::File chooseFileToOpen (const juce::String& title, const juce::File&,
+                                 const juce::String& patterns) override
+    {
+        titles.add (title);
+        filePatterns = patterns;
+        return answer;
+    }
+    void showInformation (const juce::String& title, const juce::String& message) override
+    {
+        messages.emplace_back (title, message);
+    }
+
+    juce::StringArray messageTitles() const
+    {
+        juce::StringArray result;
+        for (const auto& m : messages)
+            result.add (m.first);
+        return result;
+    }
+
+    juce::File answer;
+    juce::StringArray titles;
+    juce::String filePatterns;
+    std::vector<std::pair<juce::String, juce::String>> messages;
 };
 
 /** A control's tests: a fresh assets folder and GUI tree with its IMAGES child before each test;

@@ -6,6 +6,7 @@
 #include "Parameters/KUndoManager.h"
 #include "TestSupport.h"
 
+#include "ControlTestHelpers.h"
 #include "FakeDesignCanvas.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,6 @@ juce::Image marked (juce::Rectangle<int> area, juce::Colour colour)
     image.clear (area, colour);
     return image;
 }
-
-juce::File writePng (const juce::File& file, const juce::Image& image)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
-}
-
-juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f); }
 
 class KButtonDesignTest : public ControlDesignFixture
 {

@@ -6,6 +6,7 @@
 #include "Parameters/ParameterTables.h"
 #include "TestSupport.h"
 
+#include "ControlTestHelpers.h"
 #include "FakeDesignCanvas.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +33,6 @@ std::vector<int> itemIds (const juce::ComboBox& box)
     return ids;
 }
 
-juce::MouseEvent pressAt (juce::Component& component, juce::ModifierKeys mods)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> position (20.0f, 10.0f);
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                             &component, now, position, now, 1, false);
-}
-
 bool isNear (juce::Colour a, juce::Colour b)
 {
     return std::abs (a.getRed() - b.getRed()) < 24 && std::abs (a.getGreen() - b.getGreen()) < 24 &&
@@ -59,18 +51,12 @@ int countNear (const juce::Image& image, juce::Colour colour)
 /** The user's preset folders below the test home, emptied. */
 juce::File presetsFolder() { return TestSupport::freshFolder ("Documents/Kavrino/Presets"); }
 
-/** A canvas that also records panel switches and answers the preset callbacks. */
-struct PanelCanvas : FakeDesignCanvas
+/** The shared canvas wired with the preset callbacks. */
+struct PresetCanvas : FakeDesignCanvas
 {
-    void showPanel (const juce::String& panelId, bool visible) override
-    {
-        panels.emplace_back (panelId, visible);
-    }
-
     std::function<void (const juce::File&)> getLoadFXPresetFileCallback() const override { return loadFX; }
     std::function<void (int)> getPresetSelectedCallback() const override { return selectPreset; }
 
-    std::vector<std::pair<juce::String, bool>> panels;
     std::function<void (const juce::File&)> loadFX;
     std::function<void (int)> selectPreset;
 };
@@ -114,10 +100,7 @@ protected:
         design->addListener (&recorder);
 
         if (onCanvas)
-        {
-            canvas.setBounds (0, 0, 400, 300);
             canvas.addAndMakeVisible (*design);
-        }
 
         design->setBounds (10, 20, 150, 30);
         design->updateDropDown();
@@ -128,7 +111,7 @@ protected:
     juce::ValueTree instrument{ IDs::INSTRUMENT };
     juce::ValueTree gui{ IDs::GUI };
     juce::ValueTree node{ IDs::DROPDOWN };
-    PanelCanvas canvas;
+    PresetCanvas canvas;
     DuplicateRecorder recorder;
     std::unique_ptr<KDropDownDesign> design;
 };
@@ -211,7 +194,6 @@ TEST_F (KDropDownDesignTest, PresetListFollowsFolderAndInstrumentTree)
     EXPECT_EQ (d.getDropDown()->getSelectedItemIndex(), 1) << "the instrument's selectedPresetIndex";
 
     // Without the canvas's callback a choice goes into the instrument tree, without undo.
-    canvas.setBounds (0, 0, 400, 300);
     canvas.addAndMakeVisible (d);
     KUndoManager::getInstance()->clearUndoHistory();
     d.getDropDown()->setSelectedItemIndex (2, juce::sendNotificationSync);
@@ -408,20 +390,16 @@ TEST_F (KDropDownDesignTest, EditingPressesMenuAndModes)
     d.setLiveMode (true);
     d.getDropDown()->getInterceptsMouseClicks (takesClicks, children);
     EXPECT_TRUE (takesClicks);
-    d.mouseDown (pressAt (d, juce::ModifierKeys::leftButtonModifier));
+    d.mouseDown (pressAt (d, { 20.0f, 10.0f }));
     EXPECT_FALSE (gui.hasProperty (IDs::selectedComp)) << "a live press is ignored";
 
     d.setLiveMode (false);
-    d.mouseDown (pressAt (d, juce::ModifierKeys::leftButtonModifier));
+    d.mouseDown (pressAt (d, { 20.0f, 10.0f }));
     EXPECT_EQ ((int) gui[IDs::selectedComp], 4);
     EXPECT_TRUE (undo->canUndo()) << "selected without a canvas through the undo manager";
 
-    const auto menu = d.buildMenuForOpening();
-    juce::StringArray texts;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        texts.add (it.getItem().text);
-    EXPECT_EQ (texts, (juce::StringArray{ "Drop-down Actions:", "Duplicate Drop-down", "Disconnect",
-                                          "Remove Drop-down" }));
+    EXPECT_EQ (menuItemTexts (d.buildMenuForOpening()),
+               "Drop-down Actions:|Duplicate Drop-down|Disconnect|Remove Drop-down");
 
     d.handleMenuResult (KDropDownDesign::duplicateResult);
     EXPECT_EQ (recorder.duplicated, std::vector<int>{ 4 });

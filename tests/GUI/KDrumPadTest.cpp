@@ -1,4 +1,5 @@
 #include "GUI/KDrumPad.h"
+#include "ControlTestHelpers.h"
 #include "FakeDesignCanvas.h"
 #include "GUI/KDrumPadDesign.h"
 #include "Parameters/AssetsLocation.h"
@@ -24,19 +25,7 @@ juce::Image twoFrames()
     return image;
 }
 
-juce::Colour centreOf (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f)
-        .getPixelAt (c.getWidth() / 2, c.getHeight() / 2);
-}
-
-juce::MouseEvent mouseEvent (juce::Component& c)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f },
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f,
-                             0.0f, 0.0f, &c, &c, now, { 5.0f, 5.0f }, now, 1, false);
-}
+juce::MouseEvent pressNearTheCorner (juce::Component& c) { return pressAt (c, { 5.0f, 5.0f }); }
 
 /** Records the notes that reach the keyboard state. */
 struct NoteRecorder : juce::MidiKeyboardState::Listener
@@ -132,10 +121,10 @@ TEST (KDrumPadTest, PressPlaysItsNoteAndTheTimerLightsIt)
     pad.onPress = [&] { ++presses; };
     pad.onRelease = [&] { ++releases; };
 
-    pad.mouseDown (mouseEvent (pad));
+    pad.mouseDown (pressNearTheCorner (pad));
     TestSupport::pumpMessages (80);
     EXPECT_TRUE (pad.isNoteLit());
-    pad.mouseUp (mouseEvent (pad));
+    pad.mouseUp (pressNearTheCorner (pad));
     TestSupport::pumpMessages (80);
     EXPECT_FALSE (pad.isNoteLit());
 
@@ -156,28 +145,21 @@ TEST (KDrumPadTest, PressPlaysItsNoteAndTheTimerLightsIt)
 }
 
 //==============================================================================
-class KDrumPadDesignTest : public testing::Test
+class KDrumPadDesignTest : public ControlDesignFixture
 {
 protected:
-    KDrumPadDesignTest()
+    KDrumPadDesignTest() : ControlDesignFixture ("drum-pad-assets") {}
+
+    void SetUp() override
     {
-        assets = TestSupport::freshFolder ("drum-pad-assets");
-        setGuiAssetsFolderProvider ([folder = assets] { return folder; });
+        ControlDesignFixture::SetUp();
         getGuiImagesFolder().createDirectory();
 
-        canvas.setSize (400, 300);
-        gui.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
         node.setProperty (IDs::compIndex, 6, nullptr)
             .setProperty (IDs::w, 50, nullptr)
             .setProperty (IDs::h, 50, nullptr)
             .setProperty (IDs::midiNote, 40, nullptr);
         gui.appendChild (node, nullptr);
-    }
-
-    ~KDrumPadDesignTest() override
-    {
-        setGuiAssetsFolderProvider ({});
-        juce::ImageCache::releaseUnusedImages();
     }
 
     std::unique_ptr<KDrumPadDesign> makeDesign()
@@ -189,24 +171,14 @@ protected:
         return design;
     }
 
-    juce::File writeImage (const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (twoFrames(), out);
-        return file;
-    }
-
-    juce::File assets;
     juce::MidiKeyboardState keyboard;
     FakeDesignCanvas canvas;
-    juce::ValueTree gui{ IDs::GUI };
     juce::ValueTree node{ IDs::DRUMPAD };
 };
 
 TEST_F (KDrumPadDesignTest, ShowsTheToggleStateAndRetintsWithoutRebuilding)
 {
-    writeImage (getGuiImagesFolder().getChildFile ("pad.png"));
+    writePng (getGuiImagesFolder().getChildFile ("pad.png"), twoFrames());
     node.setProperty (IDs::drumImageName, "pad", nullptr)
         .setProperty (IDs::drumImagePath, "/nowhere/pad.png", nullptr)
         .setProperty (IDs::colorizeDrumPad, false, nullptr);
@@ -249,10 +221,10 @@ TEST_F (KDrumPadDesignTest, LivePressLightsThePadWhileHeld)
     design->setLiveMode (true);
     auto* pad = design->getDrumPad();
 
-    pad->mouseDown (mouseEvent (*pad));
+    pad->mouseDown (pressNearTheCorner (*pad));
     EXPECT_TRUE (pad->isPressed());
     EXPECT_TRUE (keyboard.isNoteOn (1, 40));
-    pad->mouseUp (mouseEvent (*pad));
+    pad->mouseUp (pressNearTheCorner (*pad));
     EXPECT_FALSE (pad->isPressed());
     EXPECT_FALSE (keyboard.isNoteOn (1, 40));
 }
@@ -269,12 +241,8 @@ TEST_F (KDrumPadDesignTest, MenuDuplicatesAndRemoves)
     design->setDrumIndex (2);
     EXPECT_EQ ((int) node[IDs::drumIndex], 2);
 
-    std::vector<juce::String> texts;
-    const auto menu = design->buildMenuForOpening();
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        texts.push_back (it.getItem().text);
-    EXPECT_EQ (texts, (std::vector<juce::String>{ "Drum Pad Actions:", "Duplicate Drum Pad",
-                                                  "Remove Drum Pad", "Move to Layer" }));
+    EXPECT_EQ (menuItemTexts (design->buildMenuForOpening()),
+               "Drum Pad Actions:|Duplicate Drum Pad|Remove Drum Pad|Move to Layer");
 
     Recorder recorder;
     design->addListener (&recorder);

@@ -1,5 +1,6 @@
 #include "GUI/KFader.h"
 #include "GUI/KFaderDesign.h"
+#include "ControlTestHelpers.h"
 #include "FakeDesignCanvas.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
@@ -12,23 +13,7 @@ namespace
 {
 const juce::Colour capColour (0xffd02060);
 
-juce::Image capImage()
-{
-    juce::Image image (juce::Image::ARGB, 10, 4, true);
-    image.clear (image.getBounds(), capColour);
-    return image;
-}
-
-juce::File writePng (const juce::File& file, const juce::Image& image)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
-}
-
-juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f); }
+juce::Image capImage() { return solidImage (capColour, 10, 4); }
 
 /** The first row (from the top) whose centre pixel has the colour, or -1. */
 int firstRowOf (const juce::Image& image, juce::Colour colour)
@@ -39,12 +24,6 @@ int firstRowOf (const juce::Image& image, juce::Colour colour)
 
     return -1;
 }
-
-struct OutlineCanvas : FakeDesignCanvas
-{
-    bool showConnectedOutlines() const override { return outlines; }
-    bool outlines = true;
-};
 
 struct RecordingListener : KFaderDesign::Listener
 {
@@ -228,8 +207,9 @@ TEST_F (KFaderDesignTest, LinkOutlineFollowsTheCanvasSettingAndHover)
     // A cap at the bottom leaves the middle of the fader see-through.
     const auto cap = writePng (assets.getChildFile ("cap.png"), capImage());
     auto node = addFaderNode ("cap", cap.getFullPathName());
-    OutlineCanvas canvas;
+    FakeDesignCanvas canvas;
     canvas.setBounds (0, 0, 200, 200);
+    canvas.outlines = true;
     auto design = makeDesign (node);
     canvas.addAndMakeVisible (*design);
 
@@ -244,10 +224,7 @@ TEST_F (KFaderDesignTest, LinkOutlineFollowsTheCanvasSettingAndHover)
     EXPECT_TRUE (orangeAt (2));
     EXPECT_FALSE (orangeAt (4));
 
-    design->mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 15.0f, 50.0f },
-                                          {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, design.get(), design.get(),
-                                          juce::Time::getCurrentTime(), { 15.0f, 50.0f },
-                                          juce::Time::getCurrentTime(), 1, false));
+    design->mouseEnter (pressAt (*design, { 15.0f, 50.0f }, {}));
     EXPECT_TRUE (orangeAt (4));
     EXPECT_FALSE (orangeAt (2));
 
@@ -266,16 +243,9 @@ TEST_F (KFaderDesignTest, MenuAndAutomationDialog)
     design->addListener (&listener);
 
     const auto menu = design->buildMenuForOpening();
-    juce::StringArray texts;
-    juce::Array<int> ids;
+    const auto ids = menuItemIds (menu);
 
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        texts.add (it.getItem().text);
-        ids.add (it.getItem().itemID);
-    }
-
-    EXPECT_EQ (texts.joinIntoString ("|"),
+    EXPECT_EQ (menuItemTexts (menu),
                "Fader Actions:|Duplicate Fader|Disconnect|Replace Image/Asset|Remove Fader||Automate Movement...");
     EXPECT_EQ (ids[1], 1);
     EXPECT_EQ (ids[2], 3);

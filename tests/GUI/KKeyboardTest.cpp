@@ -1,4 +1,5 @@
 #include "GUI/KKeyboard.h"
+#include "ControlTestHelpers.h"
 #include "FakeDesignCanvas.h"
 #include "GUI/KKeyboardDesign.h"
 #include "Parameters/Identifiers.h"
@@ -13,14 +14,6 @@
 
 namespace
 {
-juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f,
-                             0.0f, 0.0f, &c, &c, now, position, now, 1, false);
-}
-
 struct DuplicateRecorder : KKeyboardDesign::Listener
 {
     void duplicateKeyboard (int compIndex) override { requests.push_back (compIndex); }
@@ -203,11 +196,11 @@ TEST_F (KKeyboardDesignTest, LiveKeyboardPlaysNotesOnChannelOne)
 
     const juce::Point<float> onC (keys->getKeyStartPosition (60) + 10.0f, 45.0f);
     ASSERT_EQ (keys->getNoteAndVelocityAtPosition (onC).note, 60);
-    keys->mouseDown (mouseEvent (*keys, onC));
+    keys->mouseDown (pressAt (*keys, onC));
     EXPECT_TRUE (keyboard.isNoteOn (1, 60));
     EXPECT_FALSE (keyboard.isNoteOn (2, 60));
 
-    keys->mouseUp (mouseEvent (*keys, onC));
+    keys->mouseUp (pressAt (*keys, onC));
     EXPECT_FALSE (keyboard.isNoteOnForChannels (0xffff, 60));
 
     canvas.removeFromDesktop();
@@ -221,19 +214,10 @@ TEST_F (KKeyboardDesignTest, MenuDuplicatesRemovesAndWritesTheIndex)
 
     for (int opening = 0; opening < 2; ++opening)
     {
-        std::vector<juce::String> texts;
-        int subMenus = 0;
         const auto menu = design->buildMenuForOpening();
-
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        {
-            texts.push_back (it.getItem().text);
-            subMenus += it.getItem().subMenu != nullptr ? 1 : 0;
-        }
-
-        EXPECT_EQ (texts, (std::vector<juce::String>{ "Keyboard Actions:", "Duplicate Keyboard",
-                                                      "Remove Keyboard", "Move to Layer" }));
-        EXPECT_EQ (subMenus, 1);
+        EXPECT_EQ (menuItemTexts (menu),
+                   "Keyboard Actions:|Duplicate Keyboard|Remove Keyboard|Move to Layer");
+        EXPECT_EQ (countSubMenus (menu), 1);
     }
 
     DuplicateRecorder recorder;

@@ -5,37 +5,17 @@
 #include "Parameters/KUndoManager.h"
 #include "TestSupport.h"
 
+#include "ControlTestHelpers.h"
 #include "FakeDesignCanvas.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::Colour frameColour (int frame)
-{
-    return juce::Colour ((juce::uint8) (frame * 20 + 10), (juce::uint8) (200 - frame * 10),
-                         (juce::uint8) (frame * 7));
-}
-
 /** Writes a filmstrip PNG of square frames, each filled with its frame colour. */
 juce::File writeStrip (const juce::File& file, int numFrames, int size)
 {
-    juce::Image strip (juce::Image::ARGB, size, numFrames * size, true);
-    {
-        juce::Graphics g (strip);
-
-        for (int frame = 0; frame < numFrames; ++frame)
-        {
-            g.setColour (frameColour (frame));
-            g.fillRect (0, frame * size, size, size);
-        }
-    }
-
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (strip, out);
-    return file;
+    return writePng (file, makeStrip (numFrames, size, size));
 }
 
 bool takesClicks (juce::Component& c)
@@ -44,84 +24,6 @@ bool takesClicks (juce::Component& c)
     c.getInterceptsMouseClicks (self, children);
     return self && children;
 }
-
-int frameAtCentre (juce::Component& c, int numFrames)
-{
-    const auto snapshot = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-    const auto pixel = snapshot.getPixelAt (snapshot.getWidth() / 2, snapshot.getHeight() / 2);
-
-    for (int frame = 0; frame < numFrames; ++frame)
-        if (pixel.getARGB() == frameColour (frame).getARGB())
-            return frame;
-
-    return -1;
-}
-
-juce::MouseEvent
-mouseEvent (juce::Component& target, juce::Point<float> position, juce::Point<float> downPosition,
-            juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                             juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, downPosition, now,
-                             1, position != downPosition);
-}
-
-struct FakeCanvas : juce::Component, DesignCanvas
-{
-    void selectComponent (int compIndex, bool) override { selected.add (compIndex); }
-    bool applyPendingShortcutLink (int) override { return false; }
-    void showSelectionContextMenu (juce::Point<int>) override {}
-    int getNumSelectedComponents() const override { return 0; }
-    bool isComponentSelected (int) const override { return false; }
-    int countLayers() const override { return 2; }
-    juce::String getLayerName (int i) const override { return "Layer " + juce::String (i + 1); }
-    void moveComponentToLayer (int, int) override {}
-    void replaceAssetGlobally (const juce::String& name, const juce::File& file) override
-    {
-        replacedName = name;
-        replacedFile = file;
-    }
-    juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> b, const juce::ValueTree&, bool) override
-    {
-        return b;
-    }
-    void deleteComponent (int compIndex, const juce::String& undoName) override
-    {
-        deleted.add (compIndex);
-        deleteUndoName = undoName;
-    }
-    bool isEditing() const override { return editing; }
-    bool showConnectedOutlines() const override { return outlines; }
-    float getMeterLevel (const juce::String&) const override { return -60.0f; }
-
-    juce::Array<int> selected, deleted;
-    juce::String deleteUndoName, replacedName;
-    juce::File replacedFile;
-    bool editing = true, outlines = true;
-};
-
-struct FakeDialogs : ControlDialogs
-{
-    juce::File chooseFileToOpen (const juce::String& title, const juce::File&,
-                                 const juce::String& patterns) override
-    {
-        lastTitle = title;
-        lastPatterns = patterns;
-        return answer;
-    }
-    void showInformation (const juce::String& title, const juce::String& message) override
-    {
-        infoTitle = title;
-        infoMessage = message;
-    }
-
-    juce::File answer;
-    juce::String lastTitle, lastPatterns, infoTitle, infoMessage;
-};
 
 struct RecordingListener : KKnobDesign::Listener
 {
@@ -326,26 +228,17 @@ TEST_F (KKnobDesignTest, MenuAndItsActions)
     auto node = addKnobNode (strip);
     node.setProperty (IDs::linkID, "masterGain", nullptr);
 
-    FakeCanvas canvas;
-    canvas.setBounds (0, 0, 400, 300);
+    FakeDesignCanvas canvas;
     auto design = makeDesign (node);
     canvas.addAndMakeVisible (*design);
     RecordingListener listener;
     design->addListener (&listener);
 
-    juce::StringArray texts;
-    juce::Array<int> ids;
-
     const auto menu = design->buildMenuForOpening();
+    const auto ids = menuItemIds (menu);
 
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        texts.add (it.getItem().text);
-        ids.add (it.getItem().itemID);
-    }
-
-    EXPECT_EQ (texts.joinIntoString ("|"), "Knob Actions:|Duplicate Knob|Disconnect|Remove Knob|Replace "
-                                           "Image/Asset||Automate Movement...|Move to Layer");
+    EXPECT_EQ (menuItemTexts (menu), "Knob Actions:|Duplicate Knob|Disconnect|Remove Knob|Replace "
+                                     "Image/Asset||Automate Movement...|Move to Layer");
     EXPECT_EQ (ids[1], 1);
     EXPECT_EQ (ids[2], 3);
     EXPECT_EQ (ids[3], 2);
@@ -362,10 +255,9 @@ TEST_F (KKnobDesignTest, MenuAndItsActions)
 
     // Removal is deferred to the canvas, as one step of its own.
     design->removeKnob();
-    EXPECT_TRUE (canvas.deleted.isEmpty());
+    EXPECT_TRUE (canvas.deleted.empty());
     TestSupport::pumpMessages (50);
-    EXPECT_EQ (canvas.deleted, juce::Array<int> ({ 7 }));
-    EXPECT_EQ (canvas.deleteUndoName, "Remove Knob");
+    EXPECT_EQ (canvas.deleted, (std::vector<std::pair<int, juce::String>>{ { 7, "Remove Knob" } }));
 
     design->removeListener (&listener);
 }
@@ -385,7 +277,6 @@ TEST_F (KKnobDesignTest, RemovalWithoutCanvasIsUndoable)
 TEST_F (KKnobDesignTest, ReplaceImageAsset)
 {
     FakeDialogs dialogs;
-    ControlDialogs::setInstance (&dialogs);
     const auto replacement = writeStrip (assets.getChildFile ("picked.png"), 2, 8);
     const auto strip = writeStrip (assets.getChildFile ("custom.png"), 10, 8);
 
@@ -394,28 +285,31 @@ TEST_F (KKnobDesignTest, ReplaceImageAsset)
     auto design = makeDesign (node);
     dialogs.answer = replacement;
     design->handleMenuResult (4);
-    EXPECT_EQ (dialogs.lastTitle, "Select replacement asset...");
-    EXPECT_EQ (dialogs.lastPatterns, "*.png;*.jpg;*.jpeg;*.bmp;*.gif");
+    EXPECT_EQ (dialogs.titles, juce::StringArray{ "Select replacement asset..." });
+    EXPECT_EQ (dialogs.filePatterns, "*.png;*.jpg;*.jpeg;*.bmp;*.gif");
     EXPECT_EQ (node[IDs::stripImageName].toString(), "custom");
-    EXPECT_TRUE (dialogs.infoTitle.isEmpty());
+    EXPECT_TRUE (dialogs.messages.empty());
 
     // On a canvas: replaced everywhere.
-    FakeCanvas canvas;
-    canvas.setBounds (0, 0, 400, 300);
+    FakeDesignCanvas canvas;
     canvas.addAndMakeVisible (*design);
     design->replaceImageAsset();
-    EXPECT_EQ (canvas.replacedName, "custom");
-    EXPECT_EQ (canvas.replacedFile, replacement);
-    EXPECT_EQ (dialogs.infoTitle, "Asset Replaced");
-    EXPECT_EQ (dialogs.infoMessage, "All instances of 'custom' have been replaced with the new asset.");
+    ASSERT_EQ (canvas.replacedAssets.size(), 1u);
+    EXPECT_EQ (canvas.replacedAssets[0].first, "custom");
+    EXPECT_EQ (canvas.replacedAssets[0].second, replacement);
+    ASSERT_EQ (dialogs.messages.size(), 1u);
+    EXPECT_EQ (dialogs.messages.back().first, "Asset Replaced");
+    EXPECT_EQ (dialogs.messages.back().second,
+               "All instances of 'custom' have been replaced with the new asset.");
 
     // The default strip: this knob gets the file, as one undo step.
     node.setProperty (IDs::stripImageName, "default_knob", nullptr);
     design->replaceImageAsset();
     EXPECT_EQ (node[IDs::stripImageName].toString(), "picked");
     EXPECT_EQ (node[IDs::stripImagePath].toString(), replacement.getFullPathName());
-    EXPECT_EQ (dialogs.infoTitle, "Asset Applied");
-    EXPECT_EQ (dialogs.infoMessage, "The new asset has been applied to this component.");
+    ASSERT_EQ (dialogs.messages.size(), 2u);
+    EXPECT_EQ (dialogs.messages.back().first, "Asset Applied");
+    EXPECT_EQ (dialogs.messages.back().second, "The new asset has been applied to this component.");
     EXPECT_EQ (design->getKnob()->getNumFrames(), 2);
     undoLastTransaction();
     EXPECT_EQ (node[IDs::stripImageName].toString(), "default_knob");
@@ -429,8 +323,7 @@ TEST_F (KKnobDesignTest, ReplaceImageAsset)
 TEST_F (KKnobDesignTest, PressesAndDrags)
 {
     auto node = addKnobNode (writeStrip (assets.getChildFile ("ten.png"), 10, 8));
-    FakeCanvas canvas;
-    canvas.setBounds (0, 0, 400, 300);
+    FakeDesignCanvas canvas;
     auto design = makeDesign (node);
     canvas.addAndMakeVisible (*design);
     RecordingListener listener;
@@ -438,7 +331,7 @@ TEST_F (KKnobDesignTest, PressesAndDrags)
 
     const juce::Point<float> press (20.0f, 20.0f), moved (30.0f, 25.0f);
     design->mouseDown (mouseEvent (*design, press, press));
-    EXPECT_EQ (canvas.selected, juce::Array<int> ({ 7 }));
+    EXPECT_EQ (canvas.selections, (std::vector<std::pair<int, bool>>{ { 7, false } }));
     design->mouseDrag (mouseEvent (*design, moved, press));
     EXPECT_EQ ((int) node[IDs::x], 20);
     EXPECT_EQ ((int) node[IDs::y], 25);
@@ -450,13 +343,13 @@ TEST_F (KKnobDesignTest, PressesAndDrags)
     canvas.editing = false;
     design->mouseDown (mouseEvent (*design, press, press));
     design->mouseDrag (mouseEvent (*design, moved, press));
-    EXPECT_EQ (canvas.selected.size(), 1);
+    EXPECT_EQ (canvas.selections.size(), 1u);
     EXPECT_EQ ((int) node[IDs::x], 20);
     canvas.editing = true;
     design->setLiveMode (true);
     design->mouseDown (mouseEvent (*design, press, press));
     design->mouseDrag (mouseEvent (*design, moved, press));
-    EXPECT_EQ (canvas.selected.size(), 1);
+    EXPECT_EQ (canvas.selections.size(), 1u);
     EXPECT_EQ ((int) node[IDs::x], 20);
 
     design->removeListener (&listener);
@@ -472,8 +365,8 @@ TEST_F (KKnobDesignTest, LinkedOutlineFollowsTheCanvasSetting)
     }
 
     auto node = addKnobNode (clear);
-    FakeCanvas canvas;
-    canvas.setBounds (0, 0, 400, 300);
+    FakeDesignCanvas canvas;
+    canvas.outlines = true;
     auto design = makeDesign (node);
     canvas.addAndMakeVisible (*design);
 

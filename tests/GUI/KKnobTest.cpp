@@ -1,46 +1,13 @@
 #include "GUI/KKnob.h"
 
+#include "ControlTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace
 {
-/** A distinct, opaque colour per frame, so a pixel tells which frame was drawn. */
-juce::Colour frameColour (int frame)
-{
-    return juce::Colour ((juce::uint8) (frame * 2 + 1), (juce::uint8) (255 - frame),
-                         (juce::uint8) ((frame * 37) % 256));
-}
-
-/** A filmstrip of the given number of frames, each filled with its frame colour. */
-juce::Image makeStrip (int numFrames, int width, int frameHeight)
-{
-    juce::Image strip (juce::Image::ARGB, width, numFrames * frameHeight, true);
-    juce::Graphics g (strip);
-
-    for (int frame = 0; frame < numFrames; ++frame)
-    {
-        g.setColour (frameColour (frame));
-        g.fillRect (0, frame * frameHeight, width, frameHeight);
-    }
-
-    return strip;
-}
-
-/** Which frame the knob's centre pixel shows; -1 when it matches none of them. */
-int drawnFrame (KKnob& knob, int numFrames)
-{
-    const auto snapshot = knob.createComponentSnapshot (knob.getLocalBounds(), true, 1.0f);
-    const auto pixel = snapshot.getPixelAt (snapshot.getWidth() / 2, snapshot.getHeight() / 2);
-
-    for (int frame = 0; frame < numFrames; ++frame)
-        if (pixel.getARGB() == frameColour (frame).getARGB())
-            return frame;
-
-    return -1;
-}
-
 std::unique_ptr<KKnob> makeKnob (const juce::Image& strip, int frameHeight, float opacity = 1.0f,
                                  float start = -135.0f, float sweep = 270.0f)
 {
@@ -125,7 +92,7 @@ TEST (KKnobTest, SnapshotShowsTheFrameChosenByTheValue)
     {
         knob->setValue (c.value, juce::dontSendNotification);
         EXPECT_EQ (knob->getCurrentFrame(), c.frame) << c.value;
-        EXPECT_EQ (drawnFrame (*knob, frames), c.frame) << c.value;
+        EXPECT_EQ (frameAtCentre (*knob, frames), c.frame) << c.value;
     }
 }
 
@@ -140,9 +107,9 @@ TEST (KKnobTest, HardStopsBoundTheFramesAndTheValue)
     EXPECT_TRUE (knob->getRotaryParameters().stopAtEnd);
 
     knob->setValue (0.2, juce::dontSendNotification);
-    EXPECT_EQ (drawnFrame (*knob, frames), 0);
+    EXPECT_EQ (frameAtCentre (*knob, frames), 0);
     knob->setValue (0.8, juce::dontSendNotification);
-    EXPECT_EQ (drawnFrame (*knob, frames), frames - 1);
+    EXPECT_EQ (frameAtCentre (*knob, frames), frames - 1);
     knob->setValue (0.95, juce::dontSendNotification);
     EXPECT_DOUBLE_EQ (knob->getValue(), 0.8);
 
@@ -182,7 +149,7 @@ TEST (KKnobTest, EqualOrBrokenHardStopsStillGiveAUsableRange)
             EXPECT_TRUE (std::isfinite (knob->getValueProportion()));
             EXPECT_GE (knob->getCurrentFrame(), 0);
             EXPECT_LT (knob->getCurrentFrame(), 4);
-            EXPECT_GE (drawnFrame (*knob, 4), 0);
+            EXPECT_GE (frameAtCentre (*knob, 4), 0);
         }
     }
 }

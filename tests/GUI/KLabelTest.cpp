@@ -4,6 +4,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 
+#include "ControlTestHelpers.h"
 #include "FakeDesignCanvas.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ juce::ValueTree makeLabelNode()
     return node;
 }
 
-juce::Image snapshot (KLabel& label)
+juce::Image labelSnapshot (KLabel& label)
 {
     label.setBounds (0, 0, 120, 40);
     return label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
@@ -131,7 +132,7 @@ TEST (KLabelTest, IsInertAndTransparent)
     EXPECT_EQ (label.getJustificationType(), juce::Justification::centred);
 
     // Nothing is drawn without text: background and outline are clear.
-    EXPECT_EQ (countVisible (snapshot (label)), 0);
+    EXPECT_EQ (countVisible (labelSnapshot (label)), 0);
 }
 
 TEST (KLabelTest, DrawsFromNodeAndRedrawsFromChangedNode)
@@ -142,7 +143,7 @@ TEST (KLabelTest, DrawsFromNodeAndRedrawsFromChangedNode)
 
     EXPECT_EQ (label.getText(), "Cutoff");
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 20.0f);
-    EXPECT_GT (countNear (snapshot (label), juce::Colours::white), 0);
+    EXPECT_GT (countNear (labelSnapshot (label), juce::Colours::white), 0);
 
     node.setProperty (IDs::textColor, "ff00ff00", nullptr);
     node.setProperty (IDs::dynamicTextEnabled, true, nullptr);
@@ -150,7 +151,7 @@ TEST (KLabelTest, DrawsFromNodeAndRedrawsFromChangedNode)
     label.showNode (node);
 
     EXPECT_EQ (label.getText(), "On");
-    const auto green = snapshot (label);
+    const auto green = labelSnapshot (label);
     EXPECT_GT (countNear (green, juce::Colour (0xff00ff00)), 0);
     EXPECT_EQ (countNear (green, juce::Colours::white), 0);
 
@@ -158,23 +159,11 @@ TEST (KLabelTest, DrawsFromNodeAndRedrawsFromChangedNode)
     node.setProperty (IDs::textColor, "", nullptr);
     label.showNode (node);
     EXPECT_EQ (label.findColour (juce::Label::textColourId), juce::Colour (0x00000000));
-    EXPECT_EQ (countVisible (snapshot (label)), 0);
+    EXPECT_EQ (countVisible (labelSnapshot (label)), 0);
 }
 
 namespace
 {
-juce::MouseEvent pressAt (juce::Component& component, juce::ModifierKeys mods)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> position (5.0f, 5.0f);
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                             &component, now, position, now, 1, false);
-}
-
-/** A canvas that records what the wrappers ask of it. */
-using FakeCanvas = FakeDesignCanvas;
-
 struct ToggleRecorder : KLabelDesign::Listener
 {
     void duplicateLabel (int compIndex) override { duplicated.push_back (compIndex); }
@@ -245,7 +234,7 @@ TEST_F (KLabelDesignTest, MissingSizeIsFilledIn)
 TEST_F (KLabelDesignTest, LivePressTogglesOnlyLinkedOrPanelLabels)
 {
     design->setLiveMode (true);
-    design->mouseDown (pressAt (*design, juce::ModifierKeys::leftButtonModifier));
+    design->mouseDown (pressAt (*design, { 5.0f, 5.0f }));
     EXPECT_FALSE (node.hasProperty (IDs::toggleState) && (bool) node[IDs::toggleState]);
     EXPECT_TRUE (recorder.toggles.empty());
 
@@ -253,9 +242,9 @@ TEST_F (KLabelDesignTest, LivePressTogglesOnlyLinkedOrPanelLabels)
     node.setProperty (IDs::dynamicTextEnabled, true, nullptr);
     node.setProperty (IDs::componentValue, 0.0, nullptr);
 
-    design->mouseDown (pressAt (*design, juce::ModifierKeys::leftButtonModifier));
-    design->mouseDown (pressAt (*design, juce::ModifierKeys::rightButtonModifier));
-    design->mouseDown (pressAt (*design, juce::ModifierKeys::leftButtonModifier));
+    design->mouseDown (pressAt (*design, { 5.0f, 5.0f }));
+    design->mouseDown (pressAt (*design, { 5.0f, 5.0f }, rightButton));
+    design->mouseDown (pressAt (*design, { 5.0f, 5.0f }));
 
     EXPECT_TRUE ((bool) node[IDs::toggleState]);
     EXPECT_EQ (recorder.toggles,
@@ -284,7 +273,7 @@ TEST_F (KLabelDesignTest, EditingPressSelectsWithoutUndoAndMenuResultsReachListe
     auto* undo = KUndoManager::getInstance();
     undo->clearUndoHistory();
 
-    design->mouseDown (pressAt (*design, juce::ModifierKeys::leftButtonModifier));
+    design->mouseDown (pressAt (*design, { 5.0f, 5.0f }));
     EXPECT_EQ ((int) gui[IDs::selectedComp], 3);
     EXPECT_FALSE (undo->canUndo());
 
@@ -300,8 +289,7 @@ TEST_F (KLabelDesignTest, EditingPressSelectsWithoutUndoAndMenuResultsReachListe
 
 TEST_F (KLabelDesignTest, MenuCarriesOneLayerSubMenuAtEveryOpening)
 {
-    FakeCanvas canvas;
-    canvas.setBounds (0, 0, 400, 300);
+    FakeDesignCanvas canvas;
     canvas.addAndMakeVisible (*design);
 
     for (int opening = 0; opening < 3; ++opening)

@@ -7,6 +7,9 @@
 
 #include "GUI/ControlImages.h"
 
+#include "ControlTestHelpers.h"
+#include "FakeDesignCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,14 +27,9 @@ juce::Colour onRowColour (int y)
     return juce::Colour ((juce::uint8) 0, (juce::uint8) 0xff, (juce::uint8) y);
 }
 
-juce::File writePng (const juce::String& name, const juce::Image& image)
+juce::File writeFixture (const juce::String& name, const juce::Image& image)
 {
-    auto file = TestSupport::testHome().getChildFile ("meter-fixtures").getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
+    return writePng (TestSupport::testHome().getChildFile ("meter-fixtures").getChildFile (name), image);
 }
 
 juce::Image loadPng (const juce::File& file) { return juce::ImageFileFormat::loadFrom (file); }
@@ -42,19 +40,12 @@ juce::Image makeOnImage (int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixelAt (x, y, onRowColour (y));
-    return loadPng (writePng ("meter_on.png", image));
+    return loadPng (writeFixture ("meter_on.png", image));
 }
 
 juce::Image makeOffImage (int width, int height)
 {
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    image.clear (image.getBounds(), offColour);
-    return loadPng (writePng ("meter_off.png", image));
-}
-
-juce::Image snapshotOf (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f);
+    return loadPng (writeFixture ("meter_off.png", solidImage (offColour, width, height)));
 }
 
 /** How many rows from the top show the unlit image, with every lit row showing the source row expected. */
@@ -106,7 +97,7 @@ TEST_P (KMeterLevelTest, RevealsTheLitRowsFromTheBottom)
     {
         EXPECT_EQ (meter.getCurrentLevel(), c.level);
     }
-    EXPECT_EQ (countUnlitRows (snapshotOf (meter), 96), c.expectedUnlitRows);
+    EXPECT_EQ (countUnlitRows (snapshot (meter), 96), c.expectedUnlitRows);
 }
 
 const float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -136,7 +127,7 @@ TEST (KMeterTest, ScalesTheRevealedRowsToTheMeterHeight)
     meter.setSize (8, 96);
     TestSupport::pumpMessages (60);
 
-    const auto shot = snapshotOf (meter);
+    const auto shot = snapshot (meter);
     EXPECT_EQ (shot.getPixelAt (4, 46), offColour);
     EXPECT_EQ (shot.getPixelAt (4, 49).getGreen(), 0xff);
     EXPECT_NEAR ((int) shot.getPixelAt (4, 94).getBlue(), 47, 1);
@@ -150,7 +141,7 @@ TEST (KMeterTest, FullDisplayShowsTheWholeLitImageWhateverTheLevel)
     meter.setSize (8, 96);
     TestSupport::pumpMessages (60);
 
-    EXPECT_EQ (countUnlitRows (snapshotOf (meter), 96), 0);
+    EXPECT_EQ (countUnlitRows (snapshot (meter), 96), 0);
 }
 
 TEST (KMeterTest, FollowsTheLevelSourceAndStartsAtMinusSixty)
@@ -160,12 +151,12 @@ TEST (KMeterTest, FollowsTheLevelSourceAndStartsAtMinusSixty)
                   1.0f);
     meter.setSize (8, 96);
     EXPECT_EQ (meter.getCurrentLevel(), -60.0f);
-    EXPECT_EQ (countUnlitRows (snapshotOf (meter), 96), 96);
+    EXPECT_EQ (countUnlitRows (snapshot (meter), 96), 96);
 
     level = 12.0f;
     TestSupport::pumpMessages (60);
     EXPECT_EQ (meter.getCurrentLevel(), 12.0f);
-    EXPECT_EQ (countUnlitRows (snapshotOf (meter), 96), 0);
+    EXPECT_EQ (countUnlitRows (snapshot (meter), 96), 0);
 }
 
 TEST (KMeterTest, WithoutALitImageShowsTheUnlitOne)
@@ -173,7 +164,7 @@ TEST (KMeterTest, WithoutALitImageShowsTheUnlitOne)
     KMeter meter ([] { return 0.0f; }, makeOffImage (8, 96), {}, -60.0f, 12.0f, false, 1.0f);
     meter.setSize (8, 96);
     TestSupport::pumpMessages (40);
-    EXPECT_EQ (snapshotOf (meter).getPixelAt (4, 90), offColour);
+    EXPECT_EQ (snapshot (meter).getPixelAt (4, 90), offColour);
 }
 
 juce::Image imageWithOpaqueArea (int width, int height, juce::Rectangle<int> opaque, juce::Colour colour)
@@ -245,7 +236,7 @@ TEST (KMeterTest, OpacityFadesPrivateCopiesAndLeavesCachedImagesWhole)
     meter.setSize (8, 96);
 
     EXPECT_EQ (juce::ImageCache::getFromFile (file).getPixelAt (0, 10).getAlpha(), 0xff);
-    EXPECT_NEAR ((int) snapshotOf (meter).getPixelAt (4, 10).getAlpha(), 128, 2);
+    EXPECT_NEAR ((int) snapshot (meter).getPixelAt (4, 10).getAlpha(), 128, 2);
 
     // An image without alpha stays opaque (and does not trip an assertion).
     juce::Image rgb (juce::Image::RGB, 4, 4, true);
@@ -256,41 +247,16 @@ TEST (KMeterTest, OpacityFadesPrivateCopiesAndLeavesCachedImagesWhole)
 //==============================================================================
 // The design wrapper
 
-/** Just enough canvas for a meter: a level provider, layers, and positions from the node. */
-class MeterCanvas : public juce::Component, public DesignCanvas
+/** The shared canvas with a level source for the meters. */
+struct LevelCanvas : FakeDesignCanvas
 {
-public:
-    MeterCanvas() { setBounds (0, 0, 400, 300); }
-
-    void selectComponent (int compIndex, bool) override { selected.push_back (compIndex); }
-    bool applyPendingShortcutLink (int) override { return false; }
-    void showSelectionContextMenu (juce::Point<int>) override {}
-    int getNumSelectedComponents() const override { return (int) selected.size(); }
-    bool isComponentSelected (int compIndex) const override
-    {
-        return std::find (selected.begin(), selected.end(), compIndex) != selected.end();
-    }
-    int countLayers() const override { return layers.size(); }
-    juce::String getLayerName (int i) const override { return layers[i]; }
-    void moveComponentToLayer (int, int) override {}
-    void replaceAssetGlobally (const juce::String&, const juce::File&) override {}
-    juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> r, const juce::ValueTree&, bool) override
-    {
-        return r;
-    }
-    void deleteComponent (int, const juce::String&) override {}
-    bool isEditing() const override { return true; }
-    bool showConnectedOutlines() const override { return false; }
     float getMeterLevel (const juce::String& linkID) const override
     {
-        askedLinks.push_back (linkID);
-        return provider ? provider (linkID) : -60.0f;
+        const auto level = FakeDesignCanvas::getMeterLevel (linkID);
+        return provider != nullptr ? provider (linkID) : level;
     }
 
     std::function<float (const juce::String&)> provider;
-    mutable std::vector<juce::String> askedLinks;
-    std::vector<int> selected;
-    juce::StringArray layers{ "Layer 1", "Layer 2" };
 };
 
 struct DuplicateRecorder : KMeterDesign::Listener
@@ -299,18 +265,17 @@ struct DuplicateRecorder : KMeterDesign::Listener
     std::vector<int> requests;
 };
 
-class KMeterDesignTest : public testing::Test
+class KMeterDesignTest : public ControlDesignFixture
 {
 protected:
-    KMeterDesignTest()
+    KMeterDesignTest() : ControlDesignFixture ("meter-design-assets") {}
+
+    void SetUp() override
     {
-        assets = TestSupport::freshFolder ("meter-design-assets");
-        setGuiAssetsFolderProvider ([folder = assets] { return folder; });
+        ControlDesignFixture::SetUp();
+        onFile = writeFixture ("lit.png", makeOnImage (8, 96));
+        offFile = writeFixture ("unlit.png", makeOffImage (8, 96));
 
-        onFile = writePng ("lit.png", makeOnImage (8, 96));
-        offFile = writePng ("unlit.png", makeOffImage (8, 96));
-
-        gui.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
         meterNode.setProperty (IDs::compIndex, 7, nullptr)
             .setProperty (IDs::x, 10, nullptr)
             .setProperty (IDs::y, 20, nullptr)
@@ -325,14 +290,8 @@ protected:
         gui.appendChild (meterNode, nullptr);
     }
 
-    ~KMeterDesignTest() override
-    {
-        setGuiAssetsFolderProvider ({});
-        juce::ImageCache::releaseUnusedImages();
-    }
-
     /** Built as the canvas's loader does, optionally on the canvas. */
-    std::unique_ptr<KMeterDesign> makeDesign (MeterCanvas* canvas = nullptr)
+    std::unique_ptr<KMeterDesign> makeDesign (FakeDesignCanvas* canvas = nullptr)
     {
         auto design = std::make_unique<KMeterDesign> (meterNode);
         if (canvas != nullptr)
@@ -346,11 +305,10 @@ protected:
     static int unlitRowsOf (KMeterDesign& design)
     {
         TestSupport::pumpMessages (60);
-        return countUnlitRows (snapshotOf (design), 96);
+        return countUnlitRows (snapshot (design), 96);
     }
 
-    juce::File assets, onFile, offFile;
-    juce::ValueTree gui{ IDs::GUI };
+    juce::File onFile, offFile;
     juce::ValueTree meterNode{ IDs::METER };
 };
 
@@ -376,14 +334,14 @@ TEST_F (KMeterDesignTest, LiveMeterOffACanvasShowsMinusTwelve)
 
 TEST_F (KMeterDesignTest, LiveMeterAsksTheCanvasForTheLevelOfItsLink)
 {
-    MeterCanvas canvas;
+    LevelCanvas canvas;
     canvas.provider = [] (const juce::String& link) { return link == "R Out" ? 12.0f : -24.0f; };
     auto design = makeDesign (&canvas);
     design->setLiveMode (true);
 
     EXPECT_EQ (unlitRowsOf (*design), 48);
-    ASSERT_FALSE (canvas.askedLinks.empty());
-    EXPECT_EQ (canvas.askedLinks.back(), "L Out");
+    ASSERT_FALSE (canvas.askedMeterLinks.empty());
+    EXPECT_EQ (canvas.askedMeterLinks.back(), "L Out");
 
     meterNode.setProperty (IDs::linkID, "R Out", nullptr);
     EXPECT_EQ (unlitRowsOf (*design), 0);
@@ -394,7 +352,7 @@ TEST_F (KMeterDesignTest, LiveMeterAsksTheCanvasForTheLevelOfItsLink)
 
 TEST_F (KMeterDesignTest, RedrawsFromChangedReadings)
 {
-    MeterCanvas canvas;
+    LevelCanvas canvas;
     canvas.provider = [] (const juce::String&) { return 0.0f; };
     auto design = makeDesign (&canvas);
     design->setLiveMode (true);
@@ -447,7 +405,7 @@ TEST_F (KMeterDesignTest, MissingImagesGivePlaceholders)
     auto design = makeDesign();
     design->setBounds (0, 0, 39, 149);
 
-    const auto shot = snapshotOf (*design);
+    const auto shot = snapshot (*design);
     const auto centre = shot.getPixelAt (19, 74);
     EXPECT_GT (centre.getGreen(), centre.getRed()); // the lit placeholder's green, not the unlit red
     EXPECT_GT (centre.getGreen(), centre.getBlue());
@@ -484,21 +442,21 @@ TEST_F (KMeterDesignTest, EmbeddedImagesWinUntilAnImagePropertyChanges)
     design->setEmbeddedImages ({ { "lit", blue, 1.0f } });
     design->updateMeter();
     design->setBounds (0, 0, 8, 96);
-    EXPECT_EQ (snapshotOf (*design).getPixelAt (4, 50), juce::Colour (juce::Colours::blue));
+    EXPECT_EQ (snapshot (*design).getPixelAt (4, 50), juce::Colour (juce::Colours::blue));
 
     meterNode.setProperty (IDs::onImagePath, onFile.getFullPathName() + " ", nullptr);
     meterNode.setProperty (IDs::onImagePath, onFile.getFullPathName(), nullptr);
     EXPECT_TRUE (design->getEmbeddedImages().empty());
-    EXPECT_EQ (snapshotOf (*design).getPixelAt (4, 50), onRowColour (50));
+    EXPECT_EQ (snapshot (*design).getPixelAt (4, 50), onRowColour (50));
 }
 
 TEST_F (KMeterDesignTest, MissingOpacityReadsAsOpaque)
 {
     auto design = makeDesign();
-    EXPECT_EQ (snapshotOf (*design).getPixelAt (4, 50).getAlpha(), 0xff);
+    EXPECT_EQ (snapshot (*design).getPixelAt (4, 50).getAlpha(), 0xff);
 
     meterNode.setProperty (IDs::opacity, 0.5f, nullptr);
-    EXPECT_NEAR ((int) snapshotOf (*design).getPixelAt (4, 50).getAlpha(), 128, 2);
+    EXPECT_NEAR ((int) snapshot (*design).getPixelAt (4, 50).getAlpha(), 128, 2);
 }
 
 TEST_F (KMeterDesignTest, CopiesLegacySizeWithoutUndoAndWritesTheIndex)
@@ -517,30 +475,17 @@ TEST_F (KMeterDesignTest, CopiesLegacySizeWithoutUndoAndWritesTheIndex)
     EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
 }
 
-std::vector<juce::String> itemTexts (const juce::PopupMenu& menu, int* subMenus = nullptr)
-{
-    std::vector<juce::String> texts;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        texts.push_back (it.getItem().text);
-        if (subMenus != nullptr && it.getItem().subMenu != nullptr)
-            ++*subMenus;
-    }
-    return texts;
-}
-
 TEST_F (KMeterDesignTest, MenuOffersDuplicateRemoveAndOneLayerSubMenu)
 {
-    MeterCanvas canvas;
+    FakeDesignCanvas canvas;
     auto design = makeDesign (&canvas);
 
     int subMenus = 0;
     for (int opening = 0; opening < 3; ++opening)
     {
-        subMenus = 0;
-        const auto texts = itemTexts (design->buildMenuForOpening(), &subMenus);
-        EXPECT_EQ (texts, (std::vector<juce::String>{ "Meter Actions:", "Duplicate Meter", "Remove Meter",
-                                                      "Move to Layer" }));
+        const auto menu = design->buildMenuForOpening();
+        subMenus = countSubMenus (menu);
+        EXPECT_EQ (menuItemTexts (menu), "Meter Actions:|Duplicate Meter|Remove Meter|Move to Layer");
     }
     EXPECT_EQ (subMenus, 1);
 

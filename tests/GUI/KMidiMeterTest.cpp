@@ -4,6 +4,9 @@
 #include "Parameters/Identifiers.h"
 #include "TestSupport.h"
 
+#include "ControlTestHelpers.h"
+#include "FakeDesignCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,28 +17,15 @@ namespace
 const juce::Colour onColour{ 0xff00ff00 };
 const juce::Colour offColour{ 0xffff0000 };
 
-juce::File writePng (const juce::String& name, juce::Colour colour, int size = 44)
+juce::File writeFixture (const juce::String& name, juce::Colour colour, int size = 44)
 {
-    juce::Image image (juce::Image::ARGB, size, size, true);
-    image.clear (image.getBounds(), colour);
-
-    auto file = TestSupport::testHome().getChildFile ("midi-meter-fixtures").getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
+    return writePng (TestSupport::testHome().getChildFile ("midi-meter-fixtures").getChildFile (name), colour,
+                     size, size);
 }
 
 juce::Image loadPng (const juce::String& name, juce::Colour colour)
 {
-    return juce::ImageFileFormat::loadFrom (writePng (name, colour));
-}
-
-juce::Colour centreOf (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f)
-        .getPixelAt (c.getWidth() / 2, c.getHeight() / 2);
+    return juce::ImageFileFormat::loadFrom (writeFixture (name, colour));
 }
 
 /** Lets the meter's timer see what happened since its last tick. */
@@ -134,18 +124,17 @@ struct DuplicateRecorder : KMidiMeterDesign::Listener
     std::vector<int> requests;
 };
 
-class KMidiMeterDesignTest : public testing::Test
+class KMidiMeterDesignTest : public ControlDesignFixture
 {
 protected:
-    KMidiMeterDesignTest()
+    KMidiMeterDesignTest() : ControlDesignFixture ("midi-meter-assets") {}
+
+    void SetUp() override
     {
-        assets = TestSupport::freshFolder ("midi-meter-assets");
-        setGuiAssetsFolderProvider ([folder = assets] { return folder; });
+        ControlDesignFixture::SetUp();
+        onFile = writeFixture ("light_on.png", onColour);
+        offFile = writeFixture ("light_off.png", offColour);
 
-        onFile = writePng ("light_on.png", onColour);
-        offFile = writePng ("light_off.png", offColour);
-
-        gui.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
         node.setProperty (IDs::compIndex, 4, nullptr)
             .setProperty (IDs::w, 44, nullptr)
             .setProperty (IDs::h, 44, nullptr)
@@ -156,12 +145,6 @@ protected:
         gui.appendChild (node, nullptr);
     }
 
-    ~KMidiMeterDesignTest() override
-    {
-        setGuiAssetsFolderProvider ({});
-        juce::ImageCache::releaseUnusedImages();
-    }
-
     std::unique_ptr<KMidiMeterDesign> makeDesign()
     {
         auto design = std::make_unique<KMidiMeterDesign> (node, keyboard);
@@ -170,9 +153,8 @@ protected:
         return design;
     }
 
-    juce::File assets, onFile, offFile;
+    juce::File onFile, offFile;
     juce::MidiKeyboardState keyboard;
-    juce::ValueTree gui{ IDs::GUI };
     juce::ValueTree node{ IDs::MIDIMETER };
 };
 
@@ -222,7 +204,7 @@ TEST_F (KMidiMeterDesignTest, RedrawsFromChangedImagesAndDropsEmbeddedOnes)
     design->setBounds (0, 0, 44, 44);
     EXPECT_EQ (centreOf (*design), juce::Colour (juce::Colours::blue));
 
-    const auto other = writePng ("light_other.png", juce::Colours::yellow);
+    const auto other = writeFixture ("light_other.png", juce::Colours::yellow);
     node.setProperty (IDs::onImagePath, other.getFullPathName(), nullptr);
     EXPECT_TRUE (design->getEmbeddedImages().empty());
     EXPECT_EQ (centreOf (*design), juce::Colour (juce::Colours::yellow));
@@ -259,12 +241,8 @@ TEST_F (KMidiMeterDesignTest, MenuDuplicatesRemovesAndWritesTheIndex)
     design->setMidiMeterIndex (2);
     EXPECT_EQ ((int) node[IDs::midiMeterIndex], 2);
 
-    std::vector<juce::String> texts;
-    const auto menu = design->buildMenuForOpening();
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        texts.push_back (it.getItem().text);
-    EXPECT_EQ (texts, (std::vector<juce::String>{ "Midi Meter Actions:", "Duplicate Midi Meter",
-                                                  "Remove Midi Meter" }));
+    EXPECT_EQ (menuItemTexts (design->buildMenuForOpening()),
+               "Midi Meter Actions:|Duplicate Midi Meter|Remove Midi Meter");
 
     DuplicateRecorder recorder;
     design->addListener (&recorder);

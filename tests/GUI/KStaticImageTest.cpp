@@ -1,12 +1,14 @@
 #include "GUI/KStaticImage.h"
 #include "GUI/ControlDialogs.h"
 #include "GUI/DesignCanvas.h"
+#include "GUI/GuiLayoutTree.h"
 #include "GUI/KStaticImageDesign.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "TestSupport.h"
 
+#include "ControlTestHelpers.h"
 #include "FakeDesignCanvas.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +22,6 @@
 namespace
 {
 const juce::Colour red{ 0xffff0000 };
-
-juce::File writePng (const juce::File& file, juce::Colour colour, int width = 8, int height = 8)
-{
-    juce::Image image (juce::Image::ARGB, width, height, false);
-    image.clear (image.getBounds(), colour);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
-}
 
 class KStaticImageTest : public ::testing::Test
 {
@@ -222,17 +213,6 @@ TEST_F (KStaticImageTest, DrawsNothingWithoutAPictureAndTakesNoClicks)
 
 namespace
 {
-juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<int> position, juce::ModifierKeys mods,
-                             juce::Point<int> downAt)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(), mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
-                             downAt.toFloat(), now, 1, position != downAt);
-}
-
-const juce::ModifierKeys leftButton{ juce::ModifierKeys::leftButtonModifier };
-
 struct ImageRecorder : KStaticImageDesign::Listener
 {
     void duplicateStaticImage (int compIndex) override { duplicated.push_back (compIndex); }
@@ -240,21 +220,6 @@ struct ImageRecorder : KStaticImageDesign::Listener
 
     std::vector<int> duplicated;
     std::vector<std::pair<int, bool>> toggles;
-};
-
-/** A canvas that records what the wrappers ask of it. */
-using FakeCanvas = FakeDesignCanvas;
-
-struct AnsweringDialogs : ControlDialogs
-{
-    juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override
-    {
-        return answer;
-    }
-    void showInformation (const juce::String& title, const juce::String&) override { titles.add (title); }
-
-    juce::File answer;
-    juce::StringArray titles;
 };
 
 class KStaticImageDesignTest : public KStaticImageTest
@@ -266,7 +231,6 @@ protected:
         picture = writePng (assets.getChildFile ("red.png"), red);
         canvas.setBounds (0, 0, 400, 300);
         gui.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
-        ControlDialogs::setInstance (&dialogs);
     }
 
     void TearDown() override
@@ -274,7 +238,6 @@ protected:
         if (design != nullptr)
             design->removeListener (&recorder);
         design.reset();
-        ControlDialogs::setInstance (nullptr);
         KStaticImageTest::TearDown();
     }
 
@@ -297,7 +260,7 @@ protected:
     juce::Component canvas;
     std::unique_ptr<KStaticImageDesign> design;
     ImageRecorder recorder;
-    AnsweringDialogs dialogs;
+    FakeDialogs dialogs;
 };
 } // namespace
 
@@ -386,7 +349,7 @@ TEST_F (KStaticImageDesignTest, HueSaturationExtremes)
     {
         juce::Image pixelImage (juce::Image::ARGB, 1, 1, true);
         pixelImage.setPixelAt (0, 0, c.source);
-        KStaticImageDesign::applyHueSaturation (pixelImage, 30.0f, 80.0f, c.lightness);
+        applyHueSaturation (pixelImage, 30.0f, 80.0f, c.lightness);
         const auto result = pixelImage.getPixelAt (0, 0);
         EXPECT_NEAR (result.getAlpha(), c.expected.getAlpha(), 2) << c.source.toDisplayString (true);
         EXPECT_NEAR (result.getRed(), c.expected.getRed(), 3) << c.source.toDisplayString (true);
@@ -401,9 +364,10 @@ TEST_F (KStaticImageDesignTest, LiveClicksSwitchOnlyWithPanelIdAndNeverMove)
 
     const auto click = [this] (juce::Point<int> to)
     {
-        design->mouseDown (mouseEvent (*design, { 25, 25 }, leftButton, { 25, 25 }));
-        design->mouseDrag (mouseEvent (*design, to, leftButton, { 25, 25 }));
-        design->mouseUp (mouseEvent (*design, to, leftButton, { 25, 25 }));
+        const juce::Point<int> grab (25, 25);
+        design->mouseDown (mouseEvent (*design, grab, grab));
+        design->mouseDrag (mouseEvent (*design, to, grab));
+        design->mouseUp (mouseEvent (*design, to, grab));
     };
 
     click ({ 45, 45 });
@@ -426,9 +390,9 @@ TEST_F (KStaticImageDesignTest, LockedAspectRatioHoldsWhileResizing)
         node.setProperty (IDs::lockAspectRatio, locked, nullptr);
 
         const juce::Point<int> rightEdge (98, 25);
-        design->mouseDown (mouseEvent (*design, rightEdge, leftButton, rightEdge));
-        design->mouseDrag (mouseEvent (*design, rightEdge + juce::Point<int> (60, 0), leftButton, rightEdge));
-        design->mouseUp (mouseEvent (*design, rightEdge + juce::Point<int> (60, 0), leftButton, rightEdge));
+        design->mouseDown (mouseEvent (*design, rightEdge, rightEdge));
+        design->mouseDrag (mouseEvent (*design, rightEdge + juce::Point<int> (60, 0), rightEdge));
+        design->mouseUp (mouseEvent (*design, rightEdge + juce::Point<int> (60, 0), rightEdge));
 
         EXPECT_EQ ((int) node[IDs::w], 160) << locked;
         EXPECT_EQ ((int) node[IDs::h], locked ? 80 : 50) << locked;
@@ -448,13 +412,13 @@ TEST_F (KStaticImageDesignTest, ReplacementAssignsDefaultImagesAndLeavesNamedAss
     make (n);
     design->handleMenuResult (KStaticImageDesign::replaceImageResult);
     EXPECT_EQ (node[IDs::staticImageName].toString(), "red") << "a named asset needs the canvas";
-    EXPECT_TRUE (dialogs.titles.isEmpty());
+    EXPECT_TRUE (dialogs.messages.empty());
 
     node.setProperty (IDs::staticImageName, "default_static", nullptr);
     design->handleMenuResult (KStaticImageDesign::replaceImageResult);
     EXPECT_EQ (node[IDs::staticImageName].toString(), "blue");
     EXPECT_EQ (node[IDs::staticImagePath].toString(), replacement.getFullPathName());
-    EXPECT_EQ (dialogs.titles, juce::StringArray{ "Asset Applied" });
+    EXPECT_EQ (dialogs.messageTitles(), juce::StringArray{ "Asset Applied" });
     EXPECT_EQ (snap().getPixelAt (10, 10).getARGB(), juce::Colours::blue.getARGB());
 
     // A cancelled choice changes nothing.
@@ -486,8 +450,7 @@ TEST_F (KStaticImageDesignTest, EmbeddedPictureWinsUntilTheNameChanges)
 
 TEST_F (KStaticImageDesignTest, InsideACanvasReplacesNamedAssetsEverywhereAndRemovesLater)
 {
-    FakeCanvas fake;
-    fake.setBounds (0, 0, 400, 300);
+    FakeDesignCanvas fake;
     fake.addAndMakeVisible (canvas);
     make (nodeFor (picture, { 0, 0, 40, 40 }));
 
@@ -497,7 +460,7 @@ TEST_F (KStaticImageDesignTest, InsideACanvasReplacesNamedAssetsEverywhereAndRem
     ASSERT_EQ (fake.replacedAssets.size(), 1u);
     EXPECT_EQ (fake.replacedAssets[0].first, "red");
     EXPECT_EQ (fake.replacedAssets[0].second, replacement);
-    EXPECT_EQ (dialogs.titles, juce::StringArray{ "Asset Replaced" });
+    EXPECT_EQ (dialogs.messageTitles(), juce::StringArray{ "Asset Replaced" });
     EXPECT_EQ (node[IDs::staticImageName].toString(), "red") << "the canvas does the renaming";
 
     design->removeImage();
@@ -508,8 +471,7 @@ TEST_F (KStaticImageDesignTest, InsideACanvasReplacesNamedAssetsEverywhereAndRem
 
 TEST_F (KStaticImageDesignTest, OutlineMarksTheSelectionNotTheHover)
 {
-    FakeCanvas fake;
-    fake.setBounds (0, 0, 400, 300);
+    FakeDesignCanvas fake;
     fake.addAndMakeVisible (canvas);
     make (nodeFor (picture, { 50, 50, 40, 40 }));
 
@@ -518,7 +480,7 @@ TEST_F (KStaticImageDesignTest, OutlineMarksTheSelectionNotTheHover)
 
     EXPECT_FALSE (isBlue (edgePixel()));
 
-    design->mouseDown (mouseEvent (*design, { 20, 20 }, leftButton, { 20, 20 }));
+    design->mouseDown (pressAt (*design, { 20.0f, 20.0f }));
     EXPECT_EQ (fake.selected, std::vector<int>{ 7 });
     EXPECT_TRUE (isBlue (edgePixel()));
 }

@@ -179,15 +179,15 @@ TEST (ShellHost, InstrumentBuses)
     EXPECT_TRUE (plugin->acceptsMidi());
 }
 
-// The effect shell keeps the identity it was built with; the bundle's metadata is not its own.
+// The effect shell, too, is named by the bundle it is exported into.
 TEST (ShellHost, EffectShellKeepsItsIdentity)
 {
     ShellTestHost host ("KavrinoFX.vst3");
     ASSERT_NE (host.stage ("My Effect", { metadata (exportedMetadata ("My Effect", "Acme")) }), juce::File());
     ASSERT_TRUE (host.load()) << host.getLastError();
 
-    EXPECT_EQ (host.getDescription().name, "KavrinoFX");
-    EXPECT_EQ (host.getDescription().manufacturerName, "Quenlark");
+    EXPECT_EQ (host.getDescription().name, "My Effect");
+    EXPECT_EQ (host.getDescription().manufacturerName, "Acme");
     EXPECT_FALSE (host.getDescription().isInstrument);
     EXPECT_EQ (host.getDescription().numInputChannels, 2);
 }
