@@ -31,17 +31,6 @@ std::string cachedValue (const char* key, const char* fallback)
 } // namespace
 
 //==============================================================================
-BundlePlatform getCurrentBundlePlatform() noexcept
-{
-#if JUCE_WINDOWS
-    return BundlePlatform::Windows;
-#elif JUCE_MAC
-    return BundlePlatform::MacOS;
-#else
-    return BundlePlatform::Linux;
-#endif
-}
-
 std::string getShellModulePath()
 {
 #if JUCE_WINDOWS

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Parameters/BundlePlatform.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -48,17 +50,6 @@ juce::String getCompanyFolderName();
 // The same operations on a given module path or resources folder, so that every bundle
 // layout can be checked on synthetic paths. The functions above call these with the
 // running module and the platform it was built for.
-
-/** The bundle layouts the module path can follow. */
-enum class BundlePlatform
-{
-    Linux,   // N.vst3/Contents/x86_64-linux/N.so
-    Windows, // N.vst3\Contents\x86_64-win\N.vst3
-    MacOS    // N.vst3/Contents/MacOS/N
-};
-
-/** The layout of the platform this module was built for. */
-BundlePlatform getCurrentBundlePlatform() noexcept;
 
 /** The full path of the module holding this code (found with dladdr on Linux), or empty. */
 std::string getShellModulePath();

@@ -30,6 +30,39 @@ juce::MemoryBlock encode (const juce::String& name, const juce::String& company,
     return out.getMemoryBlock();
 }
 
+bool decode (const juce::MemoryBlock& block, Data& info)
+{
+    juce::MemoryInputStream in (block, false);
+
+    if (in.getNumBytesRemaining() < 12 || (juce::uint32) in.readInt() != magic)
+        return false;
+
+    info.firstCode = (juce::uint32) in.readInt();
+    info.secondCode = (juce::uint32) in.readInt();
+
+    const auto readText = [&in] (juce::String& text)
+    {
+        if (in.getNumBytesRemaining() < 4)
+            return false;
+
+        const auto length = (juce::int64) (juce::uint32) in.readInt();
+
+        if (length > in.getNumBytesRemaining())
+            return false;
+
+        juce::MemoryBlock bytes;
+        in.readIntoMemoryBlock (bytes, (ssize_t) length);
+        text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+        return true;
+    };
+
+    if (! (readText (info.name) && readText (info.company) && in.getNumBytesRemaining() == 0))
+        return false;
+
+    info.block = block;
+    return true;
+}
+
 Data::Data (const juce::String& n, const juce::String& c, juce::uint32 first, juce::uint32 second)
     : name (n), company (c), firstCode (first), secondCode (second),
       block (encode (n, c, first, second))

@@ -15,6 +15,12 @@ constexpr juce::uint32 magic = 0xAA5AA5AAu;
 juce::MemoryBlock encode (const juce::String& name, const juce::String& company,
                           juce::uint32 firstCode, juce::uint32 secondCode);
 
+struct Data;
+
+/** Reads a whole block: the magic, both codes and the two texts with nothing after them.
+    False, leaving the record in an unspecified state, for anything else. */
+bool decode (const juce::MemoryBlock& block, Data& info);
+
 struct Data
 {
     Data() = default;
