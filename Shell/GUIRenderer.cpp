@@ -236,12 +236,7 @@ void GUIRenderer::loadAllComponents()
     if (! tree.isValid())
         return;
 
-    containers.clear();
-    panels.clear();
-    panelNodes.clear();
-    toggleGroups.clear();
-    pendingWrites.clear();
-    macroAutomations.clear();
+    clearLoadMaps();
 
     // Tabs and panels first, so their ids are in the container map before the controls that name them.
     for (const auto& child : tree)
@@ -543,6 +538,16 @@ void GUIRenderer::setEditorScale (float scale)
         editor->setSize (juce::jmax (1, roundHalfAway (designW * s)), juce::jmax (1, roundHalfAway (designH * s)));
 }
 
+void GUIRenderer::clearLoadMaps()
+{
+    containers.clear();
+    panels.clear();
+    panelNodes.clear();
+    toggleGroups.clear();
+    pendingWrites.clear();
+    macroAutomations.clear();
+}
+
 void GUIRenderer::clearComponents()
 {
     for (auto* component : ownedComponents)
@@ -551,12 +556,7 @@ void GUIRenderer::clearComponents()
 
     drumPadNotes.clear();
     registrations.clear();
-    containers.clear();
-    panels.clear();
-    panelNodes.clear();
-    toggleGroups.clear();
-    pendingWrites.clear();
-    macroAutomations.clear();
+    clearLoadMaps();
     presetSelectors.clear();
     expansionSelectors.clear();
     analyzers.clear();

@@ -164,6 +164,8 @@ private:
     juce::Rectangle<int> scaleDesignBounds (juce::Rectangle<int> bounds) const;
     juce::Rectangle<int> layoutBrowserOverlay (const juce::ValueTree& node, int minWidth, int minHeight) const;
     void clearComponents();
+    /** Empties the maps a load fills: containers, panels, toggle groups, pending writes, macros. */
+    void clearLoadMaps();
     int getDesignWidth() const;
     int getDesignHeight() const;
 
