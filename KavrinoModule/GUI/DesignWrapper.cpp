@@ -234,6 +234,15 @@ void DesignWrapper::resized()
 }
 
 //==============================================================================
+juce::PopupMenu DesignWrapper::createDuplicateRemoveMenu (const juce::String& kindName)
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (kindName + " Actions:");
+    menu.addItem (duplicateResult, "Duplicate " + kindName);
+    menu.addItem (removeResult, "Remove " + kindName);
+    return menu;
+}
+
 juce::PopupMenu DesignWrapper::buildMenuForOpening()
 {
     if (settings.menuBuiltPerPress || contextMenu.getNumItems() == 0)

@@ -145,6 +145,10 @@ protected:
     /** The kind's own menu items (section header and items). */
     virtual juce::PopupMenu createContextMenu() = 0;
 
+    /** The menu of the kinds that offer only duplication and removal: the header
+        "<kind> Actions:", then "Duplicate <kind>" and "Remove <kind>". */
+    static juce::PopupMenu createDuplicateRemoveMenu (const juce::String& kindName);
+
     /** Asks the listeners to duplicate this component. */
     virtual void requestDuplicate() = 0;
 

@@ -1,16 +1,11 @@
 #include "KButtonDesign.h"
 
+#include "ControlImages.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/ListenerCalls.h"
 
 #include <cmath>
-
-namespace
-{
-constexpr auto defaultOnName = "default_onButton";
-constexpr auto defaultOffName = "default_offButton";
-} // namespace
 
 DesignWrapper::Settings KButtonDesign::makeSettings()
 {
@@ -23,7 +18,7 @@ DesignWrapper::Settings KButtonDesign::makeSettings()
     s.imageProperties = { IDs::onImageName, IDs::onImagePath, IDs::offImageName, IDs::offImagePath };
     s.placeholderText = "Missing Button Images";
     s.asset.nameProperty = IDs::onImageName;
-    s.asset.defaultName = defaultOnName;
+    s.asset.defaultName = defaultOnButtonImageName;
     s.asset.assignedProperties = { { IDs::onImageName, IDs::onImagePath },
                                    { IDs::offImageName, IDs::offImagePath } };
     s.asset.appliedMessage = "The new asset has been applied to both button states.";
@@ -99,8 +94,8 @@ juce::Image KButtonDesign::findButtonImage (const juce::Identifier& nameProperty
 
 void KButtonDesign::updateButton()
 {
-    auto onImage = findButtonImage (IDs::onImageName, IDs::onImagePath, defaultOnName);
-    auto offImage = findButtonImage (IDs::offImageName, IDs::offImagePath, defaultOffName);
+    auto onImage = findButtonImage (IDs::onImageName, IDs::onImagePath, defaultOnButtonImageName);
+    auto offImage = findButtonImage (IDs::offImageName, IDs::offImagePath, defaultOffButtonImageName);
     const auto isToggle = (bool) node.getProperty (IDs::toggle, false);
 
     if (! onImage.isValid() || ! offImage.isValid())

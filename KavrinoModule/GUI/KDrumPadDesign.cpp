@@ -39,11 +39,7 @@ KDrumPadDesign::~KDrumPadDesign() = default;
 
 juce::PopupMenu KDrumPadDesign::createContextMenu()
 {
-    juce::PopupMenu menu;
-    menu.addSectionHeader ("Drum Pad Actions:");
-    menu.addItem (duplicateResult, "Duplicate Drum Pad");
-    menu.addItem (removeResult, "Remove Drum Pad");
-    return menu;
+    return createDuplicateRemoveMenu ("Drum Pad");
 }
 
 void KDrumPadDesign::requestDuplicate()

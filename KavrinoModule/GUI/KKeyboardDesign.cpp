@@ -33,11 +33,7 @@ KKeyboardDesign::~KKeyboardDesign() = default;
 
 juce::PopupMenu KKeyboardDesign::createContextMenu()
 {
-    juce::PopupMenu menu;
-    menu.addSectionHeader ("Keyboard Actions:");
-    menu.addItem (duplicateResult, "Duplicate Keyboard");
-    menu.addItem (removeResult, "Remove Keyboard");
-    return menu;
+    return createDuplicateRemoveMenu ("Keyboard");
 }
 
 void KKeyboardDesign::requestDuplicate()

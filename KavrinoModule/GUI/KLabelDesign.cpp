@@ -31,11 +31,7 @@ KLabelDesign::~KLabelDesign() { editWindow.reset(); }
 
 juce::PopupMenu KLabelDesign::createContextMenu()
 {
-    juce::PopupMenu menu;
-    menu.addSectionHeader ("Label Actions:");
-    menu.addItem (duplicateResult, "Duplicate Label");
-    menu.addItem (removeResult, "Remove Label");
-    return menu;
+    return createDuplicateRemoveMenu ("Label");
 }
 
 void KLabelDesign::requestDuplicate()

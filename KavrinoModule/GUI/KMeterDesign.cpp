@@ -44,11 +44,7 @@ KMeterDesign::~KMeterDesign() = default;
 
 juce::PopupMenu KMeterDesign::createContextMenu()
 {
-    juce::PopupMenu menu;
-    menu.addSectionHeader ("Meter Actions:");
-    menu.addItem (duplicateResult, "Duplicate Meter");
-    menu.addItem (removeResult, "Remove Meter");
-    return menu;
+    return createDuplicateRemoveMenu ("Meter");
 }
 
 void KMeterDesign::requestDuplicate()

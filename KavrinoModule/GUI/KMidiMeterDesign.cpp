@@ -1,15 +1,10 @@
 #include "KMidiMeterDesign.h"
 
+#include "ControlImages.h"
 #include "GUI/KMeterDesign.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ListenerCalls.h"
-
-namespace
-{
-constexpr auto defaultOnName = "default_onButton";
-constexpr auto defaultOffName = "default_offButton";
-} // namespace
 
 KMidiMeterDesign::Settings KMidiMeterDesign::makeSettings()
 {
@@ -39,11 +34,7 @@ KMidiMeterDesign::~KMidiMeterDesign() = default;
 
 juce::PopupMenu KMidiMeterDesign::createContextMenu()
 {
-    juce::PopupMenu menu;
-    menu.addSectionHeader ("Midi Meter Actions:");
-    menu.addItem (duplicateResult, "Duplicate Midi Meter");
-    menu.addItem (removeResult, "Remove Midi Meter");
-    return menu;
+    return createDuplicateRemoveMenu ("Midi Meter");
 }
 
 void KMidiMeterDesign::requestDuplicate()
@@ -95,8 +86,8 @@ void KMidiMeterDesign::updateMidiMeter()
     }
 
     // Missing images stay invalid: the meter then draws nothing.
-    auto onImage = findImage (IDs::onImageName, IDs::onImagePath, defaultOnName);
-    auto offImage = findImage (IDs::offImageName, IDs::offImagePath, defaultOffName);
+    auto onImage = findImage (IDs::onImageName, IDs::onImagePath, defaultOnButtonImageName);
+    auto offImage = findImage (IDs::offImageName, IDs::offImagePath, defaultOffButtonImageName);
 
     midiMeter = installRuntimeControl (
         std::make_unique<KMidiMeter> (keyboardState, onImage, offImage, ! liveMode, getOpacityValue()));

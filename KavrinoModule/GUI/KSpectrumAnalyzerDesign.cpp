@@ -31,11 +31,7 @@ KSpectrumAnalyzerDesign::~KSpectrumAnalyzerDesign() { stopTimer(); }
 
 juce::PopupMenu KSpectrumAnalyzerDesign::createContextMenu()
 {
-    juce::PopupMenu menu;
-    menu.addSectionHeader ("Spectrum Analyzer Actions:");
-    menu.addItem (duplicateResult, "Duplicate Spectrum Analyzer");
-    menu.addItem (removeResult, "Remove Spectrum Analyzer");
-    return menu;
+    return createDuplicateRemoveMenu ("Spectrum Analyzer");
 }
 
 void KSpectrumAnalyzerDesign::requestDuplicate()

@@ -7,6 +7,27 @@
 /** Reading the host's trace back in the tests. */
 namespace HostTraceLines
 {
+/** The status a successful load ends with. */
+inline const juce::String loadedStatus = "Loaded in isolated host. If this plugin crashes, Kavrino stays open.";
+
+/** Every step a successful load of the bundle traces, in order. */
+inline juce::StringArray fullLoadSteps (const juce::File& bundle)
+{
+    return { "load begin: " + bundle.getFullPathName(),
+             "find types begin",
+             "find types complete: 1",
+             "create instance begin",
+             "create instance complete: ok",
+             "prepare begin",
+             "prepare complete",
+             "create editor begin",
+             "create editor complete: ok",
+             "set processor begin",
+             "set processor complete",
+             loadedStatus,
+             "load complete" };
+}
+
 /** The texts of the trace's entries (what follows " - "), in order. */
 inline juce::StringArray texts()
 {

@@ -131,19 +131,7 @@ TEST (HostedPluginComponent, LoadsTheBuiltInstrumentWithItsEditorAndPlaysKeyboar
     EXPECT_EQ (component.getTitleText(), component.getPluginInstance()->getName());
     EXPECT_TRUE (component.getTitleText().isNotEmpty());
     EXPECT_EQ (component.getPlayer().getCurrentProcessor(), component.getPluginInstance());
-    const juce::StringArray expected{ "load begin: " + bundle.getFullPathName(),
-                                      "find types begin",
-                                      "find types complete: 1",
-                                      "create instance begin",
-                                      "create instance complete: ok",
-                                      "prepare begin",
-                                      "prepare complete",
-                                      "create editor begin",
-                                      "create editor complete: ok",
-                                      "set processor begin",
-                                      "set processor complete",
-                                      "Loaded in isolated host. If this plugin crashes, Kavrino stays open.",
-                                      "load complete" };
+    const auto expected = HostTraceLines::fullLoadSteps (bundle);
     EXPECT_EQ (HostTraceLines::textsWithoutDeviceWarning().joinIntoString ("\n"),
                expected.joinIntoString ("\n"));
 

@@ -9,25 +9,6 @@
 
 namespace
 {
-const juce::String loadedStatus = "Loaded in isolated host. If this plugin crashes, Kavrino stays open.";
-
-juce::StringArray fullLoadSteps (const juce::File& bundle)
-{
-    return { "load begin: " + bundle.getFullPathName(),
-             "find types begin",
-             "find types complete: 1",
-             "create instance begin",
-             "create instance complete: ok",
-             "prepare begin",
-             "prepare complete",
-             "create editor begin",
-             "create editor complete: ok",
-             "set processor begin",
-             "set processor complete",
-             loadedStatus,
-             "load complete" };
-}
-
 /** Waits until the trace holds the text the given number of times, or the child exits. */
 bool waitForTrace (HostProcess& process, const juce::String& text, int count = 1, int timeoutMs = 60000)
 {
@@ -115,7 +96,7 @@ TEST_F (PlaygroundHostProgram, LoadsTheBuiltInstrumentGivenByARelativePathWithSp
     const auto texts =
         runUntil ({ "My Plugins/Kavrino.vst3", "ignored-second-argument" }, "load complete", home);
 
-    auto expected = fullLoadSteps (bundle);
+    auto expected = HostTraceLines::fullLoadSteps (bundle);
     expected.insert (0, "host start: " + bundle.getFullPathName());
     EXPECT_EQ (texts.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 }
@@ -221,5 +202,5 @@ TEST_F (PlaygroundHostProgram, TwoRunsAtOnceAreIndependent)
 
     const auto texts = HostTraceLines::texts();
     EXPECT_EQ (std::count (texts.begin(), texts.end(), "host start: " + bundle.getFullPathName()), 2);
-    EXPECT_EQ (std::count (texts.begin(), texts.end(), loadedStatus), 2);
+    EXPECT_EQ (std::count (texts.begin(), texts.end(), HostTraceLines::loadedStatus), 2);
 }
