@@ -1,5 +1,10 @@
 #include "PlaygroundHostTrace.h"
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
 juce::File getPlaygroundHostTraceFile()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
@@ -24,12 +29,21 @@ void appendPlaygroundHostTrace (const juce::String& text)
     const auto file = getPlaygroundHostTraceFile();
     file.getParentDirectory().createDirectory();
 
-    // FileOutputStream starts at the end of an existing file, so entries are appended.
+    const auto entry = formatPlaygroundHostTraceEntry (juce::Time::getCurrentTime(), text).toStdString();
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // Several hosts may run at once: an O_APPEND write of one whole entry lands at the end
+    // even when another process wrote in between (a seek-then-write could overwrite its line).
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] const auto written = ::write (fd, entry.data(), entry.size());
+    ::close (fd);
+#else
     juce::FileOutputStream out (file);
     if (! out.openedOk())
         return;
-
-    out.writeText (formatPlaygroundHostTraceEntry (juce::Time::getCurrentTime(), text), false, false,
-                   nullptr);
+    out.write (entry.data(), entry.size());
     out.flush();
+#endif
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 TEST (PlaygroundHostCommandLine, TakesTheFirstArgumentResolvedAgainstTheWorkingFolder)
 {
@@ -183,4 +184,25 @@ TEST (PlaygroundHostTrace, AnUnwritableTraceIsIgnored)
     appendPlaygroundHostTrace ("lost");
     EXPECT_TRUE (getPlaygroundHostTraceFile().isDirectory());
     getPlaygroundHostTraceFile().deleteRecursively();
+}
+
+TEST (PlaygroundHostTrace, EntriesWrittenAtOnceAreAllKept)
+{
+    // Two hosts share one trace; here threads stand in for them.
+    HostTraceLines::clear();
+    constexpr int writers = 8, entriesEach = 40;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back ([w]
+        {
+            for (int i = 0; i < entriesEach; ++i)
+                appendPlaygroundHostTrace ("writer " + juce::String (w) + " entry " + juce::String (i));
+        });
+    for (auto& t : threads)
+        t.join();
+
+    const auto texts = HostTraceLines::texts();
+    EXPECT_EQ (texts.size(), writers * entriesEach);
+    for (int w = 0; w < writers; ++w)
+        EXPECT_TRUE (texts.contains ("writer " + juce::String (w) + " entry " + juce::String (entriesEach - 1)));
 }
