@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -61,6 +63,57 @@ juce::File TestSupport::freshFolder (const juce::String& relativePath)
     folder.deleteRecursively();
     folder.createDirectory();
     return folder;
+}
+
+std::string TestSupport::readAll (std::unique_ptr<juce::InputStream> stream)
+{
+    if (stream == nullptr)
+        return "<none>";
+
+    juce::MemoryBlock block;
+    stream->readIntoMemoryBlock (block);
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+juce::String TestSupport::textAfter (const juce::File& file, juce::int64 start)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    if ((juce::int64) block.getSize() <= start)
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + start,
+                                   (int) ((juce::int64) block.getSize() - start));
+}
+
+TestSupport::ProcessResult TestSupport::runProcess (const juce::StringArray& arguments)
+{
+    ProcessResult result;
+    juce::ChildProcess process;
+    result.started = process.start (arguments);
+
+    if (result.started)
+    {
+        result.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (30000);
+        result.exitCode = process.getExitCode();
+    }
+
+    return result;
+}
+
+TestSupport::ClipboardLock::ClipboardLock()
+{
+    // A fixed path, not below the per-process HOME, so that every test process sees it.
+    fd = ::open ("/tmp/kavrino-tests-clipboard.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        ::flock (fd, LOCK_EX);
+}
+
+TestSupport::ClipboardLock::~ClipboardLock()
+{
+    if (fd >= 0)
+        ::close (fd);
 }
 
 int main (int argc, char** argv)

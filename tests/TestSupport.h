@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <string>
 
 namespace TestSupport
@@ -17,4 +18,32 @@ std::string fileBytes (const juce::File& file);
 
 /** An empty folder at the path below testHome(), emptied first when it exists. */
 juce::File freshFolder (const juce::String& relativePath);
+
+/** The bytes the stream gives; "<none>" for no stream. */
+std::string readAll (std::unique_ptr<juce::InputStream> stream);
+
+/** The file's text after the first start bytes; empty when it is not longer than that. */
+juce::String textAfter (const juce::File& file, juce::int64 start);
+
+/** A child process run to its end (30 s at most), its output captured. */
+struct ProcessResult
+{
+    bool started = false;
+    juce::uint32 exitCode = 0;
+    juce::String output;
+};
+
+ProcessResult runProcess (const juce::StringArray& arguments);
+
+/** Held while a test writes and reads the X clipboard: the test processes share one display,
+    so another process could take the clipboard in between. */
+class ClipboardLock
+{
+public:
+    ClipboardLock();
+    ~ClipboardLock();
+
+private:
+    int fd = -1;
+};
 } // namespace TestSupport

@@ -65,6 +65,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 9. Settings panel, GUI designer, mapping, FX and synth editors.
     // 10. Designer callbacks, home page and its callbacks.
     // 11. Playground and marketplace.
+    playgroundEngine = std::make_unique<PlaygroundEngine>();
 
     // 12. Installed expansions.
     expansionManager.setExpansionsFolder (getExpansionsFolder ("Kavrino", {}));
@@ -196,6 +197,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 33. Tutorial mode's badge.
     // 34. Storage access: the desktop always grants it.
     // 35. Export services.
+    exportManager = std::make_unique<ExportManager> ("OfflineUser");
     // 36.
     backgroundColour = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
     ThemeManager::getInstance().addListener (this);
@@ -229,6 +231,28 @@ MainComponent::~MainComponent()
     tooltipWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void MainComponent::exportPlugin()
+{
+    // The designer canvas paints itself into this picture once it exists; until then it is empty.
+    juce::Image screenshot;
+
+    exportManager->showSettingsWindow (this, state, screenshot);
+}
+
+bool MainComponent::loadPluginIntoPlayground (const juce::File& plugin, juce::String& error)
+{
+    if (! plugin.exists())
+    {
+        error = "Plugin file not found: " + plugin.getFullPathName();
+        return false;
+    }
+
+    setPage (playgroundPage);
+    playgroundEngine->unloadPlugin();
+    return playgroundEngine->loadPlugin (plugin, error);
 }
 
 //==============================================================================

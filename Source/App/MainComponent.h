@@ -4,6 +4,8 @@
 #include "App/EngineOutputSpectrum.h"
 #include "App/SamplePreviewManager.h"
 #include "App/ThemeManager.h"
+#include "Export/ExportManager.h"
+#include "Playground/PlaygroundEngine.h"
 
 #include <Engine/AudioModuleManager.h>
 #include <GUI/CustomLookAndFeel.h>
@@ -221,6 +223,18 @@ public:
     bool isSamplerReloadInProgress() const noexcept { return samplerReloadInProgress.load(); }
     bool isDarkMode() const noexcept { return darkMode; }
 
+    //==============================================================================
+    // Export and Playground
+
+    /** The export command: a picture of the designer canvas and the export's settings window. */
+    void exportPlugin();
+
+    /** Shows the Playground page and loads the plug-in there; false with the reason in error. */
+    bool loadPluginIntoPlayground (const juce::File& plugin, juce::String& error);
+
+    ExportManager* getExportManager() noexcept { return exportManager.get(); }
+    PlaygroundEngine* getPlaygroundEngine() noexcept { return playgroundEngine.get(); }
+
 private:
     friend class MainComponentTestAccess;
 
@@ -304,6 +318,10 @@ private:
     bool projectJustLoaded = true;
     bool darkMode = true;
     juce::String midiMonitorText;
+
+    std::unique_ptr<PlaygroundEngine> playgroundEngine;
+    // Last, so that it goes first: its windows are associated with this component.
+    std::unique_ptr<ExportManager> exportManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

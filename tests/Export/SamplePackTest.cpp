@@ -1,4 +1,5 @@
 #include "../TestSupport.h"
+#include "SampleProjectFixtures.h"
 
 #include "Export/MonolithSamplePack.h"
 #include "Export/SamplePackEntry.h"
@@ -22,15 +23,7 @@ namespace
 {
 using namespace SamplePackEntry;
 
-std::string readAll (std::unique_ptr<juce::InputStream> stream)
-{
-    if (stream == nullptr)
-        return "<none>";
-
-    juce::MemoryBlock block;
-    stream->readIntoMemoryBlock (block);
-    return std::string ((const char*) block.getData(), block.getSize());
-}
+using TestSupport::readAll;
 
 std::string entryBytes (const juce::File& pack, juce::uint32 kind, juce::uint64 id)
 {
@@ -38,62 +31,7 @@ std::string entryBytes (const juce::File& pack, juce::uint32 kind, juce::uint64 
     return readAll (reader.openEntry (kind, id));
 }
 
-/** A short noise-like WAV file; the seed makes the contents of two files differ. */
-juce::File writeWav (const juce::File& file, int channels, double rate, int frames, int bits, int seed)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-
-    juce::AudioBuffer<float> buffer (channels, frames);
-    juce::Random random (seed);
-
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < frames; ++i)
-            buffer.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) channels, bits, {}, 0));
-    EXPECT_NE (writer, nullptr);
-
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (buffer, 0, frames);
-
-    return file;
-}
-
-struct SampleSpec
-{
-    juce::String name;
-    juce::String storedPath;
-};
-
-/** A project root whose instrument has one preset per inner list, one layer each. */
-juce::ValueTree makeProject (const std::vector<std::vector<SampleSpec>>& presets)
-{
-    juce::ValueTree root (IDs::KAVRINO_STATE);
-    juce::ValueTree instrument (IDs::INSTRUMENT);
-    root.appendChild (instrument, nullptr);
-
-    for (size_t p = 0; p < presets.size(); ++p)
-    {
-        juce::ValueTree preset (IDs::PRESET);
-        preset.setProperty (IDs::presetName, "Preset " + juce::String ((int) p), nullptr);
-        juce::ValueTree layer (IDs::LAYER);
-        preset.appendChild (layer, nullptr);
-        instrument.appendChild (preset, nullptr);
-
-        for (const auto& spec : presets[p])
-        {
-            juce::ValueTree sample (IDs::SAMPLE);
-            sample.setProperty (IDs::sampleName, spec.name, nullptr);
-            sample.setProperty (IDs::sampleFilePath, spec.storedPath, nullptr);
-            layer.appendChild (sample, nullptr);
-        }
-    }
-
-    return root;
-}
+using namespace ExportFixtures;
 
 std::vector<std::string> splitCrLf (const std::string& text)
 {

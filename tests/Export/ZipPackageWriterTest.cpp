@@ -10,28 +10,7 @@
 
 namespace
 {
-struct ProcessResult
-{
-    bool started = false;
-    juce::uint32 exitCode = 0;
-    juce::String output;
-};
-
-ProcessResult runProcess (const juce::StringArray& arguments)
-{
-    ProcessResult result;
-    juce::ChildProcess process;
-    result.started = process.start (arguments);
-
-    if (result.started)
-    {
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (30000);
-        result.exitCode = process.getExitCode();
-    }
-
-    return result;
-}
+using TestSupport::runProcess;
 
 juce::File writeBytes (const juce::File& file, const void* data, size_t size)
 {

@@ -1,4 +1,5 @@
 #include "Parameters/KMemoryLog.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -134,6 +135,7 @@ TEST (KMemoryLogTest, CopiesWholeTextToClipboard)
     KMemoryLog::writeTagged (log, "Export", "one");
     KMemoryLog::writeTagged (log, "Export", "two");
 
+    const TestSupport::ClipboardLock clipboard;
     log.copyExportLogToClipboard();
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), log.getText());
 }

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ShellTestHost.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,7 @@ juce::File crashTrace()
         .getChildFile ("Kavrino/Logs/KavrinoExportCrash.txt");
 }
 
-juce::String textAfter (const juce::File& file, juce::int64 start)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    if ((juce::int64) block.getSize() <= start)
-        return {};
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + start, (int) ((juce::int64) block.getSize() - start));
-}
+using TestSupport::textAfter;
 } // namespace
 
 TEST (ShellEditorRender, TheEditorBuildsTheDesignedControlsInsideTheBuiltPlugin)

@@ -207,6 +207,21 @@ bool ShellTestHost::load (double rate, int size)
     return true;
 }
 
+bool ShellTestHost::loadBundle (const juce::File& bundleFolder, double rate, int size)
+{
+    unload();
+    bundle = juce::File();
+
+    if (! bundleFolder.isDirectory())
+    {
+        lastError = "no bundle at " + bundleFolder.getFullPathName();
+        return false;
+    }
+
+    bundle = bundleFolder;
+    return load (rate, size);
+}
+
 void ShellTestHost::unload()
 {
     if (plugin != nullptr)

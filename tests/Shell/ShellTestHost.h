@@ -79,6 +79,10 @@ public:
     /** Scans the staged bundle, creates the plug-in and prepares it. False on failure (see getLastError). */
     bool load (double sampleRate = 44100.0, int blockSize = 512);
 
+    /** Loads a bundle this host did not stage (an installed export, say) and makes it the
+        host's bundle; the folder is left in place when the host goes. False on failure. */
+    bool loadBundle (const juce::File& bundleFolder, double sampleRate = 44100.0, int blockSize = 512);
+
     /** Releases the plug-in instance (the module stays loaded, as in any JUCE host). */
     void unload();
 

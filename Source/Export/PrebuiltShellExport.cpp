@@ -1,0 +1,561 @@
+#include "Export/PrebuiltShellExport.h"
+
+#include "Export/ExportBundleWriter.h"
+#include "Export/PluginIdentity.h"
+#include "Export/ZipPackageWriter.h"
+
+#include <Parameters/KMemoryLog.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr int zipLevel = 9;
+constexpr juce::uint32 executableAttributes = 0x01ED0000; // mode 0755
+
+const char* const shellMarkers[] = { "Fit to Screen", "Small (75%)", "KAVRINO_RUNTIME_RESOURCE_FIX_20260521",
+                                     "KAVRINO_RUNTIME_GRANULAR_VISUAL_FIX_20260525" };
+
+void logExport (KMemoryLog& log, const juce::String& text) { KMemoryLog::writeTagged (log, "Export", text); }
+
+juce::String shellTemplateFolder (BundlePlatform platform)
+{
+    return platform == BundlePlatform::Linux ? "Resources/Templates/Linux/VST3"
+                                             : "Resources/Templates/Windows/VST3";
+}
+
+juce::String artefactsFolderName (int pluginType)
+{
+    return usesEffectShell (pluginType) ? "KavrinoExportFX_artefacts" : "KavrinoExport_artefacts";
+}
+
+/** Where this repository's own build leaves the shell bundles. */
+juce::String buildOutputPath (int pluginType, BundlePlatform platform)
+{
+    if (platform == BundlePlatform::Linux)
+        return usesEffectShell (pluginType) ? "Shell/KavrinoFXPlugin_artefacts/Release/VST3"
+                                            : "Shell/KavrinoPlugin_artefacts/Release/VST3";
+
+    return usesEffectShell (pluginType) ? "KavrinoFXPlugin2/KavrinoFXPlugin2_artefacts/Release/VST3"
+                                        : "KavrinoPlugin/KavrinoPlugin_artefacts/Release/VST3";
+}
+
+juce::String shellLabel (int pluginType)
+{
+    return usesEffectShell (pluginType) ? "FX Plugin (KavrinoFXPlugin2)"
+                                        : "Instrument Plugin (KavrinoPlugin)";
+}
+
+juce::String shellWord (int pluginType) { return usesEffectShell (pluginType) ? "FX" : "Instrument"; }
+
+juce::Array<juce::File> findModuleFiles (const juce::File& bundle, BundlePlatform platform)
+{
+    juce::Array<juce::File> modules;
+
+    switch (platform)
+    {
+        case BundlePlatform::Windows:
+            modules = bundle.getChildFile ("Contents/x86_64-win")
+                          .findChildFiles (juce::File::findFiles, false, "*.vst3");
+            break;
+        case BundlePlatform::Linux:
+            modules = bundle.getChildFile ("Contents/x86_64-linux")
+                          .findChildFiles (juce::File::findFiles, false, "*.so");
+            break;
+        case BundlePlatform::MacOS:
+            modules = bundle.getChildFile ("Contents/MacOS").findChildFiles (juce::File::findFiles, false);
+            break;
+    }
+
+    if (modules.isEmpty())
+        modules = bundle.findChildFiles (juce::File::findFiles, true);
+
+    return modules;
+}
+
+bool containsAllMarkers (const juce::File& module)
+{
+    for (auto* marker : shellMarkers)
+        if (! fileContainsBytes (module, marker))
+            return false;
+
+    return true;
+}
+
+juce::String forwardSlashes (const juce::String& path) { return path.replaceCharacter ('\\', '/'); }
+
+/** Stands in for the native build of the plug-in, which compiles the shell sources; until that
+    exists every build takes the prebuilt shell. */
+bool exportVST3PluginCompiled (const ExportJob&, const juce::File&, const KavrinoPluginInfo::Data&,
+                               KMemoryLog&)
+{
+    return false;
+}
+
+/** A folder of its own below the temporary folder, removed with this object. */
+struct StagingFolder
+{
+    StagingFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("KavrinoShellExport", {}, false))
+    {
+        created = folder.createDirectory().wasOk();
+    }
+
+    ~StagingFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+    bool created = false;
+
+    JUCE_DECLARE_NON_COPYABLE (StagingFolder)
+};
+
+/** The zip entries in the package's order: shell files, then the generated resources, then
+    assets and samples. */
+enum class EntryGroup
+{
+    shell,
+    moduleInfo,
+    pluginState,
+    guiState,
+    instrumentState,
+    assets,
+    samples,
+    skipped
+};
+
+EntryGroup groupOf (const juce::String& relativePath)
+{
+    const juce::String resources ("Contents/Resources/");
+
+    if (relativePath == resources + "moduleinfo.json")
+        return EntryGroup::moduleInfo;
+
+    // A module info elsewhere in the shell would describe the shell, not the plug-in.
+    if (relativePath.fromLastOccurrenceOf ("/", false, false) == "moduleinfo.json" ||
+        relativePath == "moduleinfo.json")
+        return EntryGroup::skipped;
+
+    // Written from the identity and with LF line ends below.
+    if (relativePath == resources + "PluginInfo.dat" || relativePath == resources + "ExportMetadata.json")
+        return EntryGroup::skipped;
+
+    if (relativePath == resources + "PluginState.xml")
+        return EntryGroup::pluginState;
+
+    if (relativePath == resources + "GUIState.xml")
+        return EntryGroup::guiState;
+
+    if (relativePath == resources + "InstrumentState.xml")
+        return EntryGroup::instrumentState;
+
+    if (relativePath.startsWith (resources + "Assets/"))
+        return EntryGroup::assets;
+
+    if (relativePath.startsWith (resources + "Samples/"))
+        return EntryGroup::samples;
+
+    return EntryGroup::shell;
+}
+
+void addTextEntry (ZipPackageWriter& zip, const juce::String& bundleName, const juce::String& name,
+                   const juce::String& text)
+{
+    zip.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), zipLevel,
+                  bundleName + "/Contents/Resources/" + name, juce::Time::getCurrentTime(),
+                  ZipPackageWriter::defaultFileAttributes);
+}
+} // namespace
+
+ShellSearchRoots ShellSearchRoots::forThisProcess()
+{
+    ShellSearchRoots roots;
+    roots.executableFolder =
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    roots.workingFolder = juce::File::getCurrentWorkingDirectory();
+
+    const auto commonData = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+
+#if JUCE_MAC
+    roots.supportRoots.add (commonData.getChildFile ("Application Support/Kavrino"));
+#else
+    roots.supportRoots.add (commonData.getChildFile ("Kavrino"));
+#endif
+    roots.supportRoots.add (commonData.getChildFile ("Kavrino"));
+    roots.supportRoots.add (
+        juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory).getChildFile ("Kavrino"));
+
+#if JUCE_WINDOWS
+    roots.systemPluginFolder = juce::File ("C:\\Program Files\\Common Files\\VST3");
+#endif
+
+    roots.platform = getCurrentBundlePlatform();
+    return roots;
+}
+
+bool fileContainsBytes (const juce::File& file, const juce::String& text)
+{
+    const auto length = (size_t) text.getNumBytesAsUTF8();
+
+    if (length == 0 || ! file.existsAsFile())
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    const auto* const pattern = text.toRawUTF8();
+    constexpr size_t blockSize = 65536;
+
+    // The tail of the previous block goes in front, so a text across the block boundary is found.
+    std::vector<char> buffer (length - 1 + blockSize);
+    size_t carried = 0;
+
+    for (;;)
+    {
+        const auto read = in.read (buffer.data() + carried, (int) blockSize);
+
+        if (read <= 0)
+            return false;
+
+        const auto filled = carried + (size_t) read;
+        const auto end = buffer.begin() + (std::ptrdiff_t) filled;
+
+        if (std::search (buffer.begin(), end, pattern, pattern + length) != end)
+            return true;
+
+        carried = std::min (length - 1, filled);
+        std::copy (end - (std::ptrdiff_t) carried, end, buffer.begin());
+    }
+}
+
+bool isCurrentShellTemplate (const juce::File& fileOrFolder, BundlePlatform platform)
+{
+    juce::Array<juce::File> modules;
+
+    if (fileOrFolder.existsAsFile())
+        modules.add (fileOrFolder);
+    else if (fileOrFolder.isDirectory())
+        modules = findModuleFiles (fileOrFolder, platform);
+
+    for (const auto& module : modules)
+        if (containsAllMarkers (module))
+            return true;
+
+    return false;
+}
+
+void addTemplateCandidates (const juce::File& base, juce::Array<juce::File>& candidates, int pluginType,
+                            BundlePlatform platform)
+{
+    const auto shellName = getShellBundleName (pluginType);
+    const auto built = "/" + artefactsFolderName (pluginType) + "/Release/VST3";
+
+    candidates.add (base.getChildFile (shellTemplateFolder (platform)).getChildFile (shellName));
+
+    for (const juce::String folder : { "ExportTemplate/build_release_check", "ExportTemplate/build-prebuilt",
+                                       "ExportTemplate/build", "build_export_validation" })
+        candidates.add (base.getChildFile (folder + built).getChildFile (shellName));
+}
+
+juce::File findShellTemplate (int pluginType, const ShellSearchRoots& roots, KMemoryLog& log)
+{
+    logExport (log, "Scanning launch bay for " + shellWord (pluginType) + " shell");
+
+    const auto shellName = getShellBundleName (pluginType);
+    const auto& exe = roots.executableFolder;
+
+    juce::Array<juce::File> candidates;
+    candidates.add (exe.getChildFile ("Templates").getChildFile (shellName));
+
+    auto folder = exe;
+
+    for (int i = 0; i < 8 && folder.isDirectory(); ++i)
+    {
+        addTemplateCandidates (folder, candidates, pluginType, roots.platform);
+
+        const auto parent = folder.getParentDirectory();
+
+        if (parent == folder)
+            break;
+
+        folder = parent;
+    }
+
+    for (const auto& root : roots.supportRoots)
+    {
+        candidates.add (root.getChildFile ("Templates").getChildFile (shellName));
+        candidates.add (root.getChildFile (shellTemplateFolder (roots.platform)).getChildFile (shellName));
+        addTemplateCandidates (root, candidates, pluginType, roots.platform);
+    }
+
+    if (roots.systemPluginFolder.getFullPathName().isNotEmpty())
+        candidates.add (roots.systemPluginFolder.getChildFile (shellName));
+
+    for (const auto& candidate : candidates)
+    {
+        if (! candidate.isDirectory())
+            continue;
+
+        if (isCurrentShellTemplate (candidate, roots.platform))
+        {
+            logExport (log, "Current template capsule acquired");
+            return candidate;
+        }
+
+        logExport (log, "Skipping stale template capsule: " + candidate.getFullPathName());
+    }
+
+    juce::Array<juce::File> buildFolders;
+
+    for (auto f = exe; buildFolders.size() < 6; f = f.getParentDirectory())
+    {
+        const auto parent = f.getParentDirectory();
+
+        if (parent == f || ! parent.isDirectory())
+            break;
+
+        buildFolders.add (f);
+    }
+
+    auto working = roots.workingFolder;
+
+    for (int level = 0; level < 6 && working.isDirectory(); ++level)
+    {
+        for (const juce::String name : { "build", "build_clean", "build-win64" })
+            buildFolders.add (working.getChildFile (name));
+
+        const auto parent = working.getParentDirectory();
+
+        if (parent == working)
+            break;
+
+        working = parent;
+    }
+
+    const auto outputPath = buildOutputPath (pluginType, roots.platform);
+
+    for (const auto& buildFolder : buildFolders)
+    {
+        const auto bay = buildFolder.getChildFile (outputPath);
+
+        if (! bay.isDirectory())
+            continue;
+
+        auto bundles = bay.findChildFiles (juce::File::findDirectories, false, "*.vst3");
+        bundles.sort();
+
+        juce::File newest;
+
+        for (const auto& bundle : bundles)
+            if (newest == juce::File() || bundle.getLastModificationTime() > newest.getLastModificationTime())
+                newest = bundle;
+
+        if (newest == juce::File())
+        {
+            logExport (log, "Launch bay is present but empty");
+            continue;
+        }
+
+        if (! isCurrentShellTemplate (newest, roots.platform))
+        {
+            logExport (log, "Skipping stale VST3 capsule: " + newest.getFullPathName());
+            continue;
+        }
+
+        logExport (log, "Fresh VST3 capsule acquired");
+
+        if ((juce::Time::getCurrentTime() - newest.getLastModificationTime()).inHours() > 1.0)
+            logExport (log, "Heads up: launch capsule looks older than expected");
+
+        return newest;
+    }
+
+    const auto label = shellLabel (pluginType);
+
+    if (roots.platform == BundlePlatform::MacOS)
+    {
+        logExport (log, "ERROR: Windows " + label + " shell is not installed in this macOS build.");
+        logExport (log, "Choose Platform: MacOS for this Mac export, or open the same project in Kavrino on "
+                        "Windows to export the Windows VST3.");
+    }
+    else
+    {
+        logExport (log, "ERROR: Could not find freshly built VST3 for " + label + ". Please build the " +
+                            label + " target first.");
+    }
+
+    return {};
+}
+
+bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipFile,
+                                    const KavrinoPluginInfo::Data& identity, KMemoryLog& log,
+                                    const ShellSearchRoots& roots)
+{
+    logExport (log, "Summoning legacy VST3 shell");
+
+    const auto shell = findShellTemplate (job.pluginType, roots, log);
+
+    if (shell == juce::File())
+        return false;
+
+    if (! isCurrentShellTemplate (shell, roots.platform))
+    {
+        logExport (log, "ERROR: Legacy VST3 shell is stale and does not contain the current "
+                        "Settings/container/granular runtime.");
+        logExport (log, "Install the latest Kavrino update or use the native export path so exported plugins "
+                        "include the current GUI runtime.");
+        return false;
+    }
+
+    if (! shell.isDirectory())
+    {
+        logExport (log, "ERROR: VST3 source is neither a directory nor a file");
+        return false;
+    }
+
+    // The bundle is written as a folder first, so the zip holds exactly what an installed bundle
+    // would: the same names for assets and samples and the same state files.
+    StagingFolder staging;
+
+    if (! staging.created)
+    {
+        logExport (log, "Failed to create staging folder: " + staging.folder.getFullPathName());
+        return false;
+    }
+
+    // The bundle and its module carry the identity's name, so they always agree.
+    const ExportBundleWriter::Identity bundleIdentity{ identity.name, job.companyName,
+                                                       normaliseUniqueCode (job.uniqueCode), job.pluginType };
+    ExportBundleWriter writer (bundleIdentity, job.state);
+    writer.setPlatform (roots.platform);
+    writer.setShellBundle (shell);
+
+    juce::String error;
+
+    if (! writer.writeBundle (staging.folder, error))
+    {
+        logExport (log, "ERROR: " + error);
+        return false;
+    }
+
+    logExport (log, "Generated moduleinfo.json for: " + identity.name);
+
+    const auto staged = writer.getBundleFolder (staging.folder);
+    const auto bundleName = staged.getFileName();
+    const auto modulePath = getModulePathInBundle (roots.platform, identity.name);
+
+    std::vector<std::pair<EntryGroup, juce::String>> entries;
+
+    for (const auto& file : staged.findChildFiles (juce::File::findFiles, true))
+    {
+        const auto relative = forwardSlashes (file.getRelativePathFrom (staged));
+
+        if (const auto group = groupOf (relative); group != EntryGroup::skipped)
+            entries.emplace_back (group, relative);
+    }
+
+    std::sort (entries.begin(), entries.end());
+
+    auto pluginInfo = createPluginInfoInputStream (identity);
+
+    if (pluginInfo == nullptr)
+    {
+        logExport (log, "Failed to create plugin info stream");
+        return false;
+    }
+
+    ZipPackageWriter zip;
+
+    const auto addStaged = [&] (const juce::String& relative)
+    {
+        const auto attributes = roots.platform == BundlePlatform::Linux && relative == modulePath
+                                    ? executableAttributes
+                                    : ZipPackageWriter::defaultFileAttributes;
+        zip.addFile (staged.getChildFile (relative), zipLevel, bundleName + "/" + relative, attributes);
+    };
+
+    size_t next = 0;
+
+    for (; next < entries.size() && entries[next].first == EntryGroup::shell; ++next)
+        addStaged (entries[next].second);
+
+    for (; next < entries.size() && entries[next].first == EntryGroup::moduleInfo; ++next)
+    {
+        const auto text =
+            staged.getChildFile (entries[next].second).loadFileAsString().replace ("\r\n", "\n");
+        addTextEntry (zip, bundleName, "moduleinfo.json", text);
+    }
+
+    zip.addEntry (pluginInfo.release(), zipLevel, bundleName + "/Contents/Resources/PluginInfo.dat",
+                  juce::Time::getCurrentTime(), ZipPackageWriter::defaultFileAttributes);
+    addTextEntry (zip, bundleName, "ExportMetadata.json",
+                  writeExportMetadataJson (identity.name, job.companyName, job.pluginType, "\n"));
+
+    for (; next < entries.size(); ++next)
+        addStaged (entries[next].second);
+
+    if (! zip.writeToFile (zipFile, error))
+    {
+        logExport (log, "Failed to write zip: " + zipFile.getFullPathName() + " (" + error + ")");
+        return false;
+    }
+
+    logExport (log, "Exported VST3 successfully: " + zipFile.getFullPathName());
+    return true;
+}
+
+bool exportWindowsVST3Plugin (const ExportJob& job, const juce::File& zipFile,
+                              const KavrinoPluginInfo::Data& identity, KMemoryLog& log,
+                              const ShellSearchRoots& roots)
+{
+    logExport (log, "Packing Windows VST3 capsule");
+
+    if (roots.platform == BundlePlatform::Windows || roots.platform == BundlePlatform::Linux)
+    {
+        if (! job.installerBuild)
+        {
+            if (exportWindowsVST3PluginLegacy (job, zipFile, identity, log, roots))
+                return true;
+
+            logExport (log, "Fast VST3 shell unavailable; falling back to native Windows compile");
+        }
+
+        if (exportVST3PluginCompiled (job, zipFile, identity, log))
+            return true;
+
+        // A native build may have left a fresh shell in a build folder.
+        logExport (log, "Native Windows export failed; trying legacy template shell");
+        return exportWindowsVST3PluginLegacy (job, zipFile, identity, log, roots);
+    }
+
+    if (exportWindowsVST3PluginLegacy (job, zipFile, identity, log, roots))
+        return true;
+
+    logExport (log, "Windows VST3 export requires Kavrino running on Windows, or a bundled prebuilt Windows "
+                    "VST3 shell.");
+    return false;
+}
+
+void addPathToZip (ZipPackageWriter& writer, const juce::File& item, const juce::String& destination,
+                   int& counter)
+{
+    const auto target = forwardSlashes (destination);
+
+    if (item.isDirectory())
+    {
+        for (const auto& file : item.findChildFiles (juce::File::findFiles, true))
+        {
+            writer.addFile (file, zipLevel, target + "/" + forwardSlashes (file.getRelativePathFrom (item)),
+                            ZipPackageWriter::defaultFileAttributes);
+            ++counter;
+        }
+    }
+    else if (item.existsAsFile())
+    {
+        writer.addFile (item, zipLevel, target, ZipPackageWriter::defaultFileAttributes);
+        ++counter;
+    }
+}

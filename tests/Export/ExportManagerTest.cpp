@@ -1,0 +1,600 @@
+#include "TestSupport.h"
+#include "App/FakeAppDialogs.h"
+
+#include "App/MainComponent.h"
+#include "Export/ExportManager.h"
+#include "Export/PluginIdentity.h"
+#include "Playground/PlaygroundEngine.h"
+
+#include <Parameters/DefaultTrees.h>
+#include <Parameters/Identifiers.h>
+
+#include <gtest/gtest.h>
+
+struct ExportManagerTestAccess
+{
+    static void setState (ExportManager& m, ExportManager::ExportState s) { m.state = s; }
+    static void setBuildProgress (ExportManager& m, double p) { m.buildProgress = p; }
+    static void tick (ExportManager& m) { m.timerCallback(); }
+};
+
+namespace
+{
+using TestSupport::pumpMessages;
+
+juce::ValueTree makeProject (const juce::String& name, const juce::String& company, const juce::String& code)
+{
+    auto project = createBlankProjectRoot();
+    auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+    instrument.setProperty (IDs::instrumentName, name, nullptr);
+    instrument.setProperty (IDs::companyName, company, nullptr);
+    instrument.setProperty (IDs::uniqueCode, code, nullptr);
+    return project;
+}
+
+juce::TextButton* findButton (juce::Component& window, const juce::String& text)
+{
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            if (button->getButtonText() == text)
+                return button;
+
+    return nullptr;
+}
+
+/** Clicks the button as a user would and lets the window's answer arrive. */
+void click (juce::Component& window, const juce::String& text)
+{
+    auto* button = findButton (window, text);
+    ASSERT_NE (button, nullptr) << text;
+    button->triggerClick();
+    pumpMessages (100);
+}
+
+bool waitForState (ExportManager& m, std::initializer_list<ExportManager::ExportState> states,
+                   int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        for (auto s : states)
+            if (m.getState() == s)
+                return true;
+
+        pumpMessages (20);
+    }
+    return false;
+}
+
+/** Search roots with nothing in them: no shell can be found. */
+ShellSearchRoots emptyRoots()
+{
+    ShellSearchRoots roots;
+    roots.executableFolder = TestSupport::freshFolder ("roots/exe");
+    roots.workingFolder = TestSupport::freshFolder ("roots/work");
+    roots.supportRoots.add (TestSupport::freshFolder ("roots/support"));
+    roots.systemPluginFolder = juce::File();
+    return roots;
+}
+
+/** A copy of the built instrument shell under the plug-in's name, its module renamed with it. */
+juce::File stageShell (const juce::String& pluginName, const juce::String& folderName)
+{
+    const juce::File shell = juce::File (KAVRINO_PREBUILT_SHELL_DIR).getChildFile ("Kavrino.vst3");
+    const auto bundle = TestSupport::freshFolder (folderName).getChildFile (pluginName + ".vst3");
+
+    if (! shell.isDirectory() || ! shell.copyDirectoryTo (bundle))
+        return {};
+
+    const auto binaries = bundle.getChildFile ("Contents/x86_64-linux");
+    if (! binaries.getChildFile ("Kavrino.so").moveFileTo (binaries.getChildFile (pluginName + ".so")))
+        return {};
+
+    return bundle;
+}
+
+struct ExportManagerFixture : public ::testing::Test
+{
+    std::unique_ptr<ExportManager> manager = std::make_unique<ExportManager> ("OfflineUser");
+    juce::String chooserTitle;
+    int choosersAsked = 0;
+
+    void SetUp() override { manager->setShellSearchRoots (emptyRoots()); }
+
+    void answerChooserWith (const juce::File& folder)
+    {
+        manager->setFolderChooser (
+            [this, folder] (const juce::String& title, std::function<void (const juce::File&)> done)
+            {
+                ++choosersAsked;
+                chooserTitle = title;
+                done (folder);
+            });
+    }
+
+    void open (const juce::ValueTree& project)
+    {
+        manager->showSettingsWindow (nullptr, project, {});
+        ASSERT_NE (manager->getSettingsWindow(), nullptr);
+    }
+
+    void setNames (const juce::String& name, const juce::String& company)
+    {
+        manager->getSettingsWindow()->getTextEditor ("Plugin Name")->setText (name);
+        manager->getSettingsWindow()->getTextEditor ("Company Name")->setText (company);
+    }
+
+    juce::String logText() { return manager->getExportLog().getText(); }
+    bool logHas (const juce::String& line) { return logText().contains ("<Export> " + line); }
+};
+} // namespace
+
+//==============================================================================
+TEST_F (ExportManagerFixture, SettingsWindowShowsTheProjectAndWritesCombosThrough)
+{
+    auto project = makeProject ("Glass Pad", "Northfold", "ab-c");
+    project.setProperty ("pluginType", "fx", nullptr);
+    open (project);
+
+    auto& window = *manager->getSettingsWindow();
+    EXPECT_EQ (manager->getState(), ExportManager::Configuring);
+    EXPECT_TRUE (window.isCurrentlyModal());
+    EXPECT_EQ (window.getName(), "Build Plugin / Installer");
+    EXPECT_EQ (window.findColour (juce::AlertWindow::outlineColourId), juce::Colour (0xff00807d));
+    EXPECT_EQ (window.findColour (juce::AlertWindow::textColourId), juce::Colours::white);
+
+    auto* type = window.getTypeBox();
+    auto* platform = window.getPlatformBox();
+    ASSERT_NE (type, nullptr);
+    ASSERT_NE (platform, nullptr);
+    EXPECT_EQ (type->getNumItems(), 4);
+    EXPECT_EQ (type->getItemText (0), "Instrument (Sampler / Synth / Hybrid)");
+    EXPECT_EQ (type->getSelectedItemIndex(), 1) << "the type comes from the project";
+    EXPECT_EQ (platform->getItemText (0), "MacOS + Windows");
+    EXPECT_EQ (platform->getSelectedItemIndex(), 2) << "this platform's prebuilt shell only";
+    EXPECT_EQ (window.getTextEditorContents ("Plugin Name"), "Glass Pad");
+    EXPECT_EQ (window.getTextEditorContents ("Company Name"), "Northfold");
+    for (const auto* text : { "Test", "Build Installer", "Cancel" })
+        EXPECT_NE (findButton (window, text), nullptr) << text;
+
+    // The code is normalised in the export's copy only.
+    const auto code = normaliseUniqueCode ("ab-c");
+    EXPECT_EQ (manager->getJob().uniqueCode, code);
+    EXPECT_EQ (manager->getJob().state.getChildWithName (IDs::INSTRUMENT)[IDs::uniqueCode].toString(), code);
+    EXPECT_EQ (project.getChildWithName (IDs::INSTRUMENT)[IDs::uniqueCode].toString(), "ab-c");
+
+    for (const auto& line : { juce::String ("Export process initiated"),
+                              juce::String ("Plugin Type: FX Plugin"), juce::String ("Instrument: Glass Pad"),
+                              juce::String ("Company: Northfold"), "Unique ID: " + code })
+        EXPECT_TRUE (logHas (line)) << line;
+
+    // Each combo change reaches the job at once.
+    struct PlatformCase
+    {
+        int index;
+        bool mac, windows;
+    };
+    for (const auto& c :
+         { PlatformCase{ 1, true, false }, PlatformCase{ 0, true, true }, PlatformCase{ 2, false, true } })
+    {
+        platform->setSelectedItemIndex (c.index, juce::sendNotificationSync);
+        EXPECT_EQ (manager->getJob().buildMacOS, c.mac) << c.index;
+        EXPECT_EQ (manager->getJob().buildWindows, c.windows) << c.index;
+    }
+    for (int index : { 3, 2, 0, 1 })
+    {
+        type->setSelectedItemIndex (index, juce::sendNotificationSync);
+        EXPECT_EQ (manager->getJob().pluginType, index);
+    }
+
+    // A second export command while this one is open changes nothing.
+    manager->showSettingsWindow (nullptr, makeProject ("Other", "Else", "zzzz"), {});
+    EXPECT_EQ (manager->getSettingsWindow(), &window);
+    EXPECT_EQ (manager->getJob().pluginName, "Glass Pad");
+
+    // Cancel goes back to Idle without a status window.
+    click (window, "Cancel");
+    EXPECT_EQ (manager->getState(), ExportManager::Idle);
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_FALSE (manager->getStatusWindow()->isVisible());
+}
+
+TEST_F (ExportManagerFixture, DismissedInstallerChooserReturnsToIdle)
+{
+    answerChooserWith ({});
+    open (makeProject ("Glass Pad", "Northfold", "Gpad"));
+    click (*manager->getSettingsWindow(), "Build Installer");
+
+    EXPECT_EQ (choosersAsked, 1);
+    EXPECT_EQ (chooserTitle, "Choose a writable folder for the installer build...");
+    EXPECT_EQ (manager->getState(), ExportManager::Idle);
+    EXPECT_FALSE (manager->getStatusWindow()->isVisible());
+}
+
+TEST_F (ExportManagerFixture, InstallerFolderThatCannotBePreparedFailsAndKeepsWhatWasThere)
+{
+    // The plug-in's folder cannot be made where a file of its name stands (this holds for root too,
+    // where a read-only folder would not stop anything).
+    const auto chosen = TestSupport::freshFolder ("installer-target");
+    const auto inTheWay = chosen.getChildFile ("Glass Pad");
+    const auto other = chosen.getChildFile ("notes.txt");
+    ASSERT_TRUE (inTheWay.replaceWithText ("not a folder"));
+    ASSERT_TRUE (other.replaceWithText ("keep me"));
+
+    answerChooserWith (chosen);
+    open (makeProject ("Glass Pad", "Northfold", "Gpad"));
+    click (*manager->getSettingsWindow(), "Build Installer");
+
+    auto* status = manager->getStatusWindow();
+    EXPECT_EQ (manager->getState(), ExportManager::Failed);
+    EXPECT_TRUE (status->isCurrentlyModal());
+    EXPECT_TRUE (status->getLabelText().startsWith ("Export failed:\nCould not create destination folder:"))
+        << status->getLabelText();
+    EXPECT_TRUE (logHas ("ERROR: Could not create destination folder:"));
+    EXPECT_TRUE (logHas ("Installer builder sequence armed"));
+    EXPECT_TRUE (status->getOkButton().isEnabled());
+    EXPECT_EQ (status->getSecondButton().getButtonText(), "Copy Report");
+    EXPECT_TRUE (status->getSecondButton().isEnabled());
+    EXPECT_EQ (inTheWay.loadFileAsString(), "not a folder");
+    EXPECT_EQ (other.loadFileAsString(), "keep me");
+
+    pumpMessages (700);
+    EXPECT_TRUE (logHas ("Export process ended"));
+
+    // "Copy Report" closes the window and leaves the whole report on the clipboard.
+    const TestSupport::ClipboardLock clipboard;
+    juce::SystemClipboard::copyTextToClipboard ("before");
+    click (*status, "Copy Report");
+    EXPECT_EQ (manager->getState(), ExportManager::Idle);
+    EXPECT_FALSE (status->isVisible());
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), logText());
+}
+
+TEST_F (ExportManagerFixture, NamesThatCannotBeFolderNamesAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        const char* company;
+        const char* button;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "../Evil", "Northfold", "Test", "The plugin name cannot be used as a file or folder name" },
+        { "a/b", "Northfold", "Build Installer", "The plugin name cannot be used as a file or folder name" },
+        { "Pad", "..", "Test", "The company name cannot be used as a file or folder name" },
+        { "Pad", "x\\y", "Build Installer", "The company name cannot be used as a file or folder name" },
+        { "   ", "Northfold", "Test", "Plugin name is empty." },
+        { "Pad", "", "Test", "Company name is empty." },
+    };
+
+    answerChooserWith (TestSupport::freshFolder ("never-used"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " / " + c.company);
+        ExportManager::getTestBuildFolder().getParentDirectory().deleteRecursively();
+        manager = std::make_unique<ExportManager> ("OfflineUser");
+        answerChooserWith (TestSupport::freshFolder ("never-used"));
+        choosersAsked = 0;
+
+        open (makeProject ("Glass Pad", "Northfold", "Gpad"));
+        setNames (c.name, c.company);
+        click (*manager->getSettingsWindow(), c.button);
+
+        EXPECT_EQ (manager->getState(), ExportManager::Failed);
+        EXPECT_TRUE (manager->getStatusWindow()->getLabelText().startsWith (
+            juce::String ("Export failed:\n") + c.message))
+            << manager->getStatusWindow()->getLabelText();
+        EXPECT_TRUE (logHas (juce::String ("ERROR: ") + c.message));
+        EXPECT_EQ (choosersAsked, 0);
+        EXPECT_FALSE (ExportManager::getTestBuildFolder().getParentDirectory().exists());
+        EXPECT_EQ (TestSupport::testHome()
+                       .getChildFile ("never-used")
+                       .getNumberOfChildFiles (juce::File::findFilesAndDirectories),
+                   0);
+
+        click (*manager->getStatusWindow(), "Copy Report");
+        EXPECT_EQ (manager->getState(), ExportManager::Idle);
+    }
+}
+
+TEST_F (ExportManagerFixture, PlatformBuildFailuresEndInFailedWithTheirTexts)
+{
+    struct Case
+    {
+        int platformIndex;
+        juce::String label;
+        juce::StringArray present, absent;
+    };
+
+    const juce::String macError = "macOS export is not available in this build";
+    const Case cases[] = {
+        { 2,
+          "VST3 capsule failed launch check",
+          { "Windows VST3 capsule failed launch check" },
+          { "Preparing macOS VST3/AU export...", "Handing capsule to the resource refinery" } },
+        // With both targets the macOS build follows only a successful Windows build.
+        { 0,
+          "VST3 capsule failed launch check",
+          { "Windows VST3 capsule failed launch check" },
+          { "Preparing macOS VST3/AU export..." } },
+        { 1,
+          "Mac export failed:\n" + macError,
+          { "Preparing macOS VST3/AU export...",
+            "Fast prebuilt macOS export unavailable; falling back to cached native build: " + macError,
+            "Mac export failed: " + macError },
+          { "Windows VST3 capsule failed launch check" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.platformIndex);
+        manager = std::make_unique<ExportManager> ("OfflineUser");
+        manager->setShellSearchRoots (emptyRoots());
+
+        // A test build leaves what is already in its folder alone.
+        const auto kept = ExportManager::getTestBuildFolder().getChildFile ("kept.txt");
+        kept.getParentDirectory().createDirectory();
+        ASSERT_TRUE (kept.replaceWithText ("kept"));
+
+        open (makeProject ("Glass Pad", "Northfold", "Gpad"));
+        manager->getSettingsWindow()->getPlatformBox()->setSelectedItemIndex (c.platformIndex,
+                                                                              juce::sendNotificationSync);
+        click (*manager->getSettingsWindow(), "Test");
+
+        ASSERT_TRUE (waitForState (*manager, { ExportManager::Failed }));
+        pumpMessages (700);
+
+        auto* status = manager->getStatusWindow();
+        EXPECT_EQ (status->getLabelText(), c.label);
+        EXPECT_TRUE (status->getOkButton().isEnabled());
+        EXPECT_EQ (status->getSecondButton().getButtonText(), "Copy Report");
+        EXPECT_EQ (status->progress, 1.0);
+        EXPECT_FALSE (manager->getJob().installerBuild);
+        EXPECT_FALSE (manager->getJob().standaloneJob);
+
+        for (const auto& line :
+             { juce::String ("Test plugin build"),
+               "Test build output directory: " + ExportManager::getTestBuildFolder().getFullPathName(),
+               juce::String (
+                   "Test builds install the VST3 locally and load it into Playground when complete."),
+               juce::String ("Export process ended") })
+            EXPECT_TRUE (logHas (line)) << line;
+        for (const auto& line : c.present)
+            EXPECT_TRUE (logHas (line)) << line;
+        for (const auto& line : c.absent)
+            EXPECT_FALSE (logHas (line)) << line;
+
+        EXPECT_EQ (kept.loadFileAsString(), "kept");
+        int endLines = 0;
+        for (const auto& line : juce::StringArray::fromLines (logText()))
+            endLines += line.endsWith ("<Export> Export process ended") ? 1 : 0;
+        EXPECT_EQ (endLines, 1);
+
+        click (*status, "Ok");
+        EXPECT_EQ (manager->getState(), ExportManager::Idle);
+    }
+}
+
+TEST_F (ExportManagerFixture, OverallProgressCountsThePhases)
+{
+    struct Case
+    {
+        ExportManager::ExportState state;
+        bool standalone;
+        double build, expected;
+    };
+    const Case cases[] = {
+        { ExportManager::Idle, false, 0.5, 1.0 },
+        { ExportManager::Configuring, true, 0.5, 1.0 },
+        { ExportManager::Waiting, false, 0.5, 0.0 },
+        { ExportManager::Building, false, 0.5, 1.0 / 3.0 },
+        { ExportManager::Building, true, 0.5, 0.5 },
+        { ExportManager::Building, false, 2.0, 1.0 },
+        { ExportManager::ExportingResources, false, 0.0, 2.0 / 3.0 },
+        { ExportManager::ExportingResources, true, 0.0, 0.0 },
+        { ExportManager::Succeeded, false, 0.0, 1.0 },
+        { ExportManager::Failed, true, 0.0, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ExportManagerTestAccess::setState (*manager, c.state);
+        ExportManagerTestAccess::setBuildProgress (*manager, c.build);
+        manager->getJob().standaloneJob = c.standalone;
+        EXPECT_NEAR (manager->getOverallProgress(), c.expected, 1.0e-9)
+            << "state " << (int) c.state << " standalone " << c.standalone << " build " << c.build;
+    }
+
+    ExportManagerTestAccess::setState (*manager, ExportManager::Idle);
+}
+
+TEST_F (ExportManagerFixture, OkAfterSuccessHandsAnInstalledPluginToThePlayground)
+{
+    const auto installed = TestSupport::freshFolder ("installed").getChildFile ("Glass Pad.vst3");
+    ASSERT_TRUE (installed.createDirectory());
+
+    struct Case
+    {
+        juce::String installedPath;
+        bool standalone;
+        bool expectsWarning;
+    };
+    const Case cases[] = {
+        { installed.getFullPathName(), false, true },
+        { {}, false, false },
+        { installed.getSiblingFile ("gone.vst3").getFullPathName(), false, false },
+        { installed.getFullPathName(), true, false },
+    };
+
+    const juce::String warning =
+        "Warning: Export finished, but MainComponent was unavailable for Playground load.";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.installedPath + (c.standalone ? " standalone" : ""));
+        manager = std::make_unique<ExportManager> ("OfflineUser");
+        open (makeProject ("Glass Pad", "Northfold", "Gpad"));
+        click (*manager->getSettingsWindow(), "Cancel");
+
+        manager->getJob().installedPluginPath = c.installedPath;
+        manager->getJob().standaloneJob = c.standalone;
+        ExportManagerTestAccess::setState (*manager, ExportManager::Succeeded);
+        manager->showStatusWindow();
+        ExportManagerTestAccess::tick (*manager);
+        EXPECT_TRUE (manager->getStatusWindow()->getOkButton().isEnabled());
+        EXPECT_FALSE (manager->getStatusWindow()->getSecondButton().isEnabled());
+        EXPECT_TRUE (logHas ("Export process ended"));
+        click (*manager->getStatusWindow(), "Ok");
+
+        EXPECT_EQ (manager->getState(), ExportManager::Idle);
+        EXPECT_EQ (logHas (warning), c.expectsWarning);
+    }
+}
+
+//==============================================================================
+TEST (ExportManagerPlaygroundEngine, ReportsWhatItCannotLoadAndLoadsTheBuiltShell)
+{
+    PlaygroundEngine engine;
+    juce::String error;
+
+    const auto missing = TestSupport::testHome().getChildFile ("nothing-here.vst3");
+    EXPECT_FALSE (engine.loadPlugin (missing, error));
+    EXPECT_EQ (error, "No VST3 plugin found in: " + missing.getFullPathName());
+
+    const auto plainFolder = TestSupport::freshFolder ("no-plugin-inside");
+    plainFolder.getChildFile ("readme.txt").replaceWithText ("x");
+    EXPECT_FALSE (engine.loadPlugin (plainFolder, error));
+    EXPECT_EQ (error, "No VST3 plugin found in: " + plainFolder.getFullPathName());
+    EXPECT_EQ (engine.getPluginInstance(), nullptr);
+
+    const auto bundle = stageShell ("Some Name", "playground-stage");
+    ASSERT_TRUE (bundle.isDirectory());
+    error = {};
+    ASSERT_TRUE (engine.loadPlugin (bundle, error)) << error;
+    ASSERT_NE (engine.getPluginInstance(), nullptr);
+    EXPECT_TRUE (error.isEmpty());
+
+    engine.unloadPlugin();
+    EXPECT_EQ (engine.getPluginInstance(), nullptr);
+}
+
+TEST (ExportManagerMainComponent, ExportCommandAndPlaygroundHandOver)
+{
+    FakeAppDialogs dialogs;
+    auto project = makeProject ("Glass Pad", "Northfold", "Gpad");
+    auto mc = std::make_unique<MainComponent> (project, nullptr, dialogs);
+
+    // The export command opens the settings window over the main component's project.
+    mc->exportPlugin();
+    auto* manager = mc->getExportManager();
+    ASSERT_NE (manager, nullptr);
+    EXPECT_EQ (manager->getState(), ExportManager::Configuring);
+    EXPECT_EQ (manager->getJob().pluginName,
+               mc->getState().getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString());
+    EXPECT_FALSE (manager->getJob().screenshot.has_value());
+    click (*manager->getSettingsWindow(), "Cancel");
+
+    juce::String error;
+    const auto missing = TestSupport::testHome().getChildFile ("missing.vst3");
+    EXPECT_FALSE (mc->loadPluginIntoPlayground (missing, error));
+    EXPECT_EQ (error, "Plugin file not found: " + missing.getFullPathName());
+    EXPECT_NE (mc->getCurrentPage(), MainComponent::playgroundPage);
+
+    const auto bundle = stageShell ("Hand Over", "main-stage");
+    ASSERT_TRUE (bundle.isDirectory());
+    EXPECT_TRUE (mc->loadPluginIntoPlayground (bundle, error)) << error;
+    EXPECT_EQ (mc->getCurrentPage(), MainComponent::playgroundPage);
+    EXPECT_NE (mc->getPlaygroundEngine()->getPluginInstance(), nullptr);
+}
+
+//==============================================================================
+/** A search that starts in this build's folder, where the build places its shells. */
+ShellSearchRoots builtShellRoots()
+{
+    ShellSearchRoots roots;
+    const auto buildFolder = juce::File (KAVRINO_PREBUILT_SHELL_DIR)
+                                 .getParentDirectory()
+                                 .getParentDirectory()
+                                 .getParentDirectory()
+                                 .getParentDirectory();
+    roots.executableFolder = buildFolder;
+    roots.workingFolder = buildFolder;
+    return roots;
+}
+
+// Runs the whole sequence through the shell search, the resource export and the installation;
+// it is skipped while the shell search finds nothing.
+TEST (ExportManagerIntegration, TestBuildWithTheBuiltShellInstallsAndLoadsIntoThePlayground)
+{
+    const auto roots = builtShellRoots();
+
+    KMemoryLog searchLog;
+    if (! findShellTemplate (instrumentPluginType, roots, searchLog).isDirectory())
+        GTEST_SKIP() << "the shell search finds no shell from " << roots.executableFolder.getFullPathName();
+
+    FakeAppDialogs dialogs;
+    auto mc = std::make_unique<MainComponent> (makeProject ("Integration Pad", "Northfold", "Ipad"), nullptr,
+                                               dialogs);
+    auto& manager = *mc->getExportManager();
+    manager.setShellSearchRoots (roots);
+
+    mc->exportPlugin();
+    click (*manager.getSettingsWindow(), "Test");
+
+    // A second export command while this one runs changes nothing.
+    const auto running = manager.getState();
+    EXPECT_NE (running, ExportManager::Idle);
+    manager.showSettingsWindow (nullptr, makeProject ("Second Pad", "Northfold", "Spad"), {});
+    EXPECT_NE (manager.getState(), ExportManager::Configuring);
+    EXPECT_EQ (manager.getJob().pluginName, "Integration Pad");
+
+    ASSERT_TRUE (waitForState (manager, { ExportManager::Succeeded, ExportManager::Failed }, 120000));
+    pumpMessages (700);
+    ASSERT_EQ (manager.getState(), ExportManager::Succeeded) << manager.getExportLog().getText();
+
+    auto* status = manager.getStatusWindow();
+    EXPECT_EQ (status->getLabelText(), "Export finished successfully.\nClick OK to load it in Playground.");
+    EXPECT_FALSE (status->getSecondButton().isEnabled());
+    ASSERT_TRUE (juce::File (manager.getJob().installedPluginPath).exists());
+
+    click (*status, "Ok");
+    pumpMessages (300);
+    EXPECT_EQ (mc->getCurrentPage(), MainComponent::playgroundPage);
+    EXPECT_TRUE (manager.getExportLog().getText().contains ("Published plugin loaded into Playground: " +
+                                                            manager.getJob().installedPluginPath));
+    EXPECT_EQ (status->getLabelText(), "Export finished. Plugin loaded into Playground.");
+}
+
+// Cancel stops the running export's threads; nothing it still posts changes the next export.
+TEST (ExportManagerIntegration, CancelDuringABuildStopsItAndANewExportCanStart)
+{
+    const auto roots = builtShellRoots();
+
+    KMemoryLog searchLog;
+    if (! findShellTemplate (instrumentPluginType, roots, searchLog).isDirectory())
+        GTEST_SKIP() << "the shell search finds no shell from " << roots.executableFolder.getFullPathName();
+
+    ExportManager manager ("OfflineUser");
+    manager.setShellSearchRoots (roots);
+    manager.showSettingsWindow (nullptr, makeProject ("Cancelled Pad", "Northfold", "Cpad"), {});
+    click (*manager.getSettingsWindow(), "Test");
+
+    auto* status = manager.getStatusWindow();
+    ASSERT_TRUE (status->getSecondButton().isEnabled());
+    click (*status, "Cancel");
+    EXPECT_EQ (manager.getState(), ExportManager::Idle);
+
+    const auto logAfterCancel = manager.getExportLog().getText();
+    EXPECT_TRUE (logAfterCancel.contains ("<Export> Export cancelled"));
+
+    pumpMessages (2000);
+    EXPECT_EQ (manager.getState(), ExportManager::Idle);
+    EXPECT_EQ (manager.getExportLog().getText(), logAfterCancel) << "the stopped threads write nothing more";
+
+    manager.showSettingsWindow (nullptr, makeProject ("Next Pad", "Northfold", "Npad"), {});
+    EXPECT_EQ (manager.getState(), ExportManager::Configuring);
+    EXPECT_EQ (manager.getJob().pluginName, "Next Pad");
+    click (*manager.getSettingsWindow(), "Cancel");
+}
