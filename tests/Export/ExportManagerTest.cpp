@@ -95,6 +95,9 @@ juce::File stageShell (const juce::String& pluginName, const juce::String& folde
 
 struct ExportManagerFixture : public ::testing::Test
 {
+    // A failed export closed with Cancel copies its report to the X clipboard, which the test
+    // processes share; held for the whole test, before the manager exists and after it is gone.
+    const TestSupport::ClipboardLock clipboard;
     std::unique_ptr<ExportManager> manager = std::make_unique<ExportManager> ("OfflineUser");
     juce::String chooserTitle;
     int choosersAsked = 0;
@@ -242,7 +245,6 @@ TEST_F (ExportManagerFixture, InstallerFolderThatCannotBePreparedFailsAndKeepsWh
     EXPECT_TRUE (logHas ("Export process ended"));
 
     // "Copy Report" closes the window and leaves the whole report on the clipboard.
-    const TestSupport::ClipboardLock clipboard;
     juce::SystemClipboard::copyTextToClipboard ("before");
     click (*status, "Copy Report");
     EXPECT_EQ (manager->getState(), ExportManager::Idle);

@@ -155,7 +155,6 @@ ExportResult exportFixtureHeadlessly (const juce::ValueTree& project)
     else if (! project.isEquivalentTo (before))
         result.error = "the export changed the project tree";
 
-    manager.cancelExport();
     return result;
 }
 } // namespace ExportFixture
