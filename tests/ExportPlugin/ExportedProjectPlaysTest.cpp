@@ -279,7 +279,7 @@ TEST_F (ExportedFixture, TurningTheGainKnobDownLowersTheLevel)
     EXPECT_NEAR (after / before, juce::Decibels::decibelsToGain (-12.0f), 0.02f);
 }
 
-TEST_F (ExportedFixture, EditorBuildsTheFilmstripKnobAndTheStaticImage)
+TEST_F (ExportedFixture, EditorBuildsTheStaticImageAndShowsTheFilmstripKnob)
 {
     ShellTestHost host;
     ASSERT_TRUE (host.loadBundle (exported.installedBundle, hostRate, hostBlock)) << host.getLastError();
@@ -297,6 +297,37 @@ TEST_F (ExportedFixture, EditorBuildsTheFilmstripKnobAndTheStaticImage)
         << lines;
     EXPECT_LT (at ("Creating component of type: STATICIMAGE"), at ("GUIRenderer Constructor Finished"))
         << lines;
+
+    // On screen the knob shows one whole frame of its filmstrip: a disc in the strip's colours
+    // (green 0.3, red and blue adding up to one), which nothing else in the editor uses.
+    window->addToDesktop (0);
+    window->setVisible (true);
+    TestSupport::pumpMessages (1500);
+
+    const auto shot = juce::createSnapshotOfNativeWindow (window->getWindowHandle());
+    ASSERT_TRUE (shot.isValid());
+
+    const auto isStripColour = [] (juce::Colour c)
+    {
+        return std::abs ((int) c.getGreen() - 77) <= 6 && std::abs ((int) c.getRed() + (int) c.getBlue() - 255) <= 12;
+    };
+
+    juce::Rectangle<int> box;
+    int matching = 0;
+
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            if (isStripColour (shot.getPixelAt (x, y)))
+            {
+                box = matching++ == 0 ? juce::Rectangle<int> (x, y, 1, 1)
+                                      : box.getUnion (juce::Rectangle<int> (x, y, 1, 1));
+            }
+
+    ASSERT_GE (box.getWidth(), 16) << "no filmstrip frame on screen";
+    EXPECT_NEAR (box.getWidth(), box.getHeight(), 2);
+    // A whole disc fills pi/4 of its box.
+    EXPECT_GE (matching, box.getWidth() * box.getHeight() * 7 / 10) << box.toString();
+    EXPECT_TRUE (isStripColour (shot.getPixelAt (box.getCentreX(), box.getCentreY())));
 
     window.reset();
     host.unload();
