@@ -402,6 +402,12 @@ void ExportBundleWriter::copyPlanned (const NameMap& map, const juce::File& fold
         const juce::File source (sourcePath);
         const auto target = folder.getChildFile (name);
 
+        if (! copyAssetsAndSamples)
+        {
+            plannedCopies.push_back ({ source, "Contents/Resources/" + folder.getFileName() + "/" + name });
+            continue;
+        }
+
         if (folder.createDirectory() && source.copyFileTo (target))
             logStep ("Copied " + source.getFileName() + " to " + folder.getFileName() + "/" + name);
         else

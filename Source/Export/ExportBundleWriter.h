@@ -5,6 +5,7 @@
 #include <Parameters/BundlePlatform.h>
 
 #include <map>
+#include <vector>
 
 class KMemoryLog;
 
@@ -44,6 +45,20 @@ public:
     /** The prebuilt shell bundle to copy; without one no module is placed. */
     void setShellBundle (const juce::File& shellBundleFolder) { shellBundle = shellBundleFolder; }
 
+    /** One asset or sample file the bundle takes, with its path inside the bundle. */
+    struct PlannedCopy
+    {
+        juce::File source;
+        juce::String pathInBundle; ///< "Contents/Resources/Assets/..." or ".../Samples/..."
+    };
+
+    /** When off, asset and sample files are not copied into the bundle folder but listed in
+        getPlannedCopies(), for a writer that packs them straight from their sources. */
+    void setCopyAssetsAndSamples (bool shouldCopy) { copyAssetsAndSamples = shouldCopy; }
+
+    /** The files left out of the folder while copying is off, in the order they were planned. */
+    const std::vector<PlannedCopy>& getPlannedCopies() const noexcept { return plannedCopies; }
+
     /** Writes outputFolder/N.vst3 whole. A name that cannot stand in a path refuses the export
         before anything is written. Returns false with the error text filled on failure. */
     bool writeBundle (const juce::File& outputFolder, juce::String& error);
@@ -80,6 +95,8 @@ private:
     juce::File shellBundle;
 
     bool planned = false;
+    bool copyAssetsAndSamples = true;
+    std::vector<PlannedCopy> plannedCopies;
     NameMap assetNames, sampleNames;
     juce::StringArray takenAssetNames, takenSampleNames;
 

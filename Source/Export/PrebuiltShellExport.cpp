@@ -7,6 +7,7 @@
 #include <Parameters/KMemoryLog.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -432,6 +433,8 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
     ExportBundleWriter writer (bundleIdentity, job.state);
     writer.setPlatform (roots.platform);
     writer.setShellBundle (shell);
+    // Samples can be large: they go into the zip from where they are, not through the folder.
+    writer.setCopyAssetsAndSamples (false);
 
     juce::String error;
 
@@ -447,15 +450,30 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
     const auto bundleName = staged.getFileName();
     const auto modulePath = getModulePathInBundle (roots.platform, identity.name);
 
-    std::vector<std::pair<EntryGroup, juce::String>> entries;
+    struct Entry
+    {
+        EntryGroup group;
+        juce::String relative;
+        juce::File source;
+
+        bool operator< (const Entry& other) const
+        {
+            return std::tie (group, relative) < std::tie (other.group, other.relative);
+        }
+    };
+
+    std::vector<Entry> entries;
 
     for (const auto& file : staged.findChildFiles (juce::File::findFiles, true))
     {
         const auto relative = forwardSlashes (file.getRelativePathFrom (staged));
 
         if (const auto group = groupOf (relative); group != EntryGroup::skipped)
-            entries.emplace_back (group, relative);
+            entries.push_back ({ group, relative, file });
     }
+
+    for (const auto& copy : writer.getPlannedCopies())
+        entries.push_back ({ groupOf (copy.pathInBundle), copy.pathInBundle, copy.source });
 
     std::sort (entries.begin(), entries.end());
 
@@ -469,23 +487,22 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
 
     ZipPackageWriter zip;
 
-    const auto addStaged = [&] (const juce::String& relative)
+    const auto addFile = [&] (const Entry& entry)
     {
-        const auto attributes = roots.platform == BundlePlatform::Linux && relative == modulePath
+        const auto attributes = roots.platform == BundlePlatform::Linux && entry.relative == modulePath
                                     ? executableAttributes
                                     : ZipPackageWriter::defaultFileAttributes;
-        zip.addFile (staged.getChildFile (relative), zipLevel, bundleName + "/" + relative, attributes);
+        zip.addFile (entry.source, zipLevel, bundleName + "/" + entry.relative, attributes);
     };
 
     size_t next = 0;
 
-    for (; next < entries.size() && entries[next].first == EntryGroup::shell; ++next)
-        addStaged (entries[next].second);
+    for (; next < entries.size() && entries[next].group == EntryGroup::shell; ++next)
+        addFile (entries[next]);
 
-    for (; next < entries.size() && entries[next].first == EntryGroup::moduleInfo; ++next)
+    for (; next < entries.size() && entries[next].group == EntryGroup::moduleInfo; ++next)
     {
-        const auto text =
-            staged.getChildFile (entries[next].second).loadFileAsString().replace ("\r\n", "\n");
+        const auto text = entries[next].source.loadFileAsString().replace ("\r\n", "\n");
         addTextEntry (zip, bundleName, "moduleinfo.json", text);
     }
 
@@ -495,7 +512,7 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
                   writeExportMetadataJson (identity.name, job.companyName, job.pluginType, "\n"));
 
     for (; next < entries.size(); ++next)
-        addStaged (entries[next].second);
+        addFile (entries[next]);
 
     if (! zip.writeToFile (zipFile, error))
     {

@@ -2,6 +2,8 @@
 
 #include "Export/SamplePackEntry.h"
 
+#include <optional>
+
 namespace
 {
 /** A little-endian field of the given width; one that cannot be read completely is 0. */
@@ -40,18 +42,8 @@ SamplePackReader::SamplePackReader (const juce::File& file)
 {
 }
 
-bool SamplePackReader::buildIndex()
+bool SamplePackReader::walkEntries (const EntryVisitor& visit) const
 {
-    const juce::ScopedLock sl (indexLock);
-
-    if (indexBuilt)
-        return true;
-
-    index.clear();
-
-    if (! packFile.existsAsFile())
-        return false;
-
     juce::FileInputStream in (packFile);
 
     if (! in.openedOk())
@@ -67,20 +59,44 @@ bool SamplePackReader::buildIndex()
         const auto id = readField (in, 8);
         const auto payloadSize = payloadSizeFor (length, idPosition, fileSize);
 
+        // Past a broken length no entry boundary can be trusted any more.
         if (payloadSize < 0)
-        {
-            index.clear();
             return false;
-        }
 
-        const auto dataOffset = idPosition + (juce::int64) SamplePackEntry::idFieldSize;
-        index[{ kind, id }] = { dataOffset, payloadSize };
+        const Location location { idPosition + (juce::int64) SamplePackEntry::idFieldSize, payloadSize };
 
-        if (! in.setPosition (dataOffset + payloadSize))
-        {
-            index.clear();
+        if (! visit (kind, id, location))
+            return true;
+
+        if (! in.setPosition (location.dataOffset + location.payloadSize))
             return false;
-        }
+    }
+
+    return true;
+}
+
+bool SamplePackReader::buildIndex()
+{
+    const juce::ScopedLock sl (indexLock);
+
+    if (indexBuilt)
+        return true;
+
+    index.clear();
+
+    if (! packFile.existsAsFile())
+        return false;
+
+    const auto whole = walkEntries ([this] (juce::uint32 kind, juce::uint64 id, Location location)
+                                    {
+                                        index[{ kind, id }] = location;
+                                        return true;
+                                    });
+
+    if (! whole)
+    {
+        index.clear();
+        return false;
     }
 
     indexBuilt = true;
@@ -114,34 +130,18 @@ std::unique_ptr<juce::InputStream> SamplePackReader::openEntry (juce::uint32 kin
 
 std::unique_ptr<juce::InputStream> SamplePackReader::scanForEntry (juce::uint32 kind, juce::uint64 id) const
 {
-    juce::FileInputStream in (packFile);
+    // Entries before a broken one are still found.
+    std::optional<Location> found;
+    walkEntries ([&] (juce::uint32 entryKind, juce::uint64 entryId, Location location)
+                 {
+                     if (entryKind != kind || entryId != id)
+                         return true;
 
-    if (! in.openedOk())
-        return nullptr;
+                     found = location;
+                     return false;
+                 });
 
-    const auto fileSize = in.getTotalLength();
-
-    while (! in.isExhausted())
-    {
-        const auto entryKind = (juce::uint32) readField (in, 4);
-        const auto length = readField (in, 8);
-        const auto idPosition = in.getPosition();
-        const auto payloadSize = payloadSizeFor (length, idPosition, fileSize);
-
-        // Past a broken length nothing can be found any more.
-        if (payloadSize < 0)
-            return nullptr;
-
-        const auto dataOffset = idPosition + (juce::int64) SamplePackEntry::idFieldSize;
-
-        if (entryKind == kind && readField (in, 8) == id)
-            return openRegion ({ dataOffset, payloadSize });
-
-        if (! in.setPosition (dataOffset + payloadSize))
-            return nullptr;
-    }
-
-    return nullptr;
+    return found.has_value() ? openRegion (*found) : nullptr;
 }
 
 std::unique_ptr<juce::InputStream> SamplePackReader::openRegion (Location location) const

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -35,6 +36,12 @@ private:
         juce::int64 dataOffset = 0;
         juce::int64 payloadSize = 0;
     };
+
+    /** Called for each entry in file order; returns false to stop the walk. */
+    using EntryVisitor = std::function<bool (juce::uint32 kind, juce::uint64 id, Location location)>;
+
+    /** Walks the entries; false when the file cannot be read or an entry is broken. */
+    bool walkEntries (const EntryVisitor& visit) const;
 
     std::unique_ptr<juce::InputStream> scanForEntry (juce::uint32 kind, juce::uint64 id) const;
     std::unique_ptr<juce::InputStream> openRegion (Location location) const;

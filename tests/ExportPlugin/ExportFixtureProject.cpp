@@ -38,14 +38,6 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
-juce::String embeddedPng (juce::Colour colour, int width, int height)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    image.clear (image.getBounds(), colour);
-    juce::MemoryOutputStream stream;
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-    return stream.getMemoryBlock().toBase64Encoding();
-}
 
 /** A sample node as the designer makes it once the file has been read. */
 juce::ValueTree mappedSample (int index, const juce::File& file, int root, int firstKey, int lastKey)
@@ -118,7 +110,7 @@ juce::ValueTree createExportFixtureProject (Files& files)
                      nullptr);
 
     auto logo = guiNode (juce::Identifier (embeddedImageName),
-                         { { IDs::imageData, embeddedPng (juce::Colours::orange, 48, 48) } });
+                         { { IDs::imageData, ShellTestHost::embeddedPng (juce::Colours::orange, 48, 48) } });
     gui.getOrCreateChildWithName (IDs::IMAGES, nullptr).appendChild (logo, nullptr);
     return project;
 }

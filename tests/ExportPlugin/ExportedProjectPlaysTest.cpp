@@ -19,11 +19,6 @@ namespace
 constexpr double hostRate = 44100.0;
 constexpr int hostBlock = 512;
 
-juce::File crashTrace()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Kavrino/Logs/KavrinoExportCrash.txt");
-}
 
 using TestSupport::textAfter;
 
@@ -284,7 +279,7 @@ TEST_F (ExportedFixture, EditorBuildsTheStaticImageAndShowsTheFilmstripKnob)
     ShellTestHost host;
     ASSERT_TRUE (host.loadBundle (exported.installedBundle, hostRate, hostBlock)) << host.getLastError();
 
-    const auto trace = crashTrace();
+    const auto trace = ShellTestHost::crashTraceFile();
     const auto startOfTrace = trace.getSize();
     std::unique_ptr<juce::AudioProcessorEditor> window (host.getPlugin()->createEditorIfNeeded());
     ASSERT_NE (window, nullptr);

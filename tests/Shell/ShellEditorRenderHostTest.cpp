@@ -5,25 +5,7 @@
 
 #include <memory>
 
-namespace
-{
-juce::String embeddedPng (juce::Colour colour, int width, int height)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    image.clear (image.getBounds(), colour);
-    juce::MemoryOutputStream stream;
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-    return stream.getMemoryBlock().toBase64Encoding();
-}
-
-juce::File crashTrace()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Kavrino/Logs/KavrinoExportCrash.txt");
-}
-
 using TestSupport::textAfter;
-} // namespace
 
 TEST (ShellEditorRender, TheEditorBuildsTheDesignedControlsInsideTheBuiltPlugin)
 {
@@ -43,8 +25,8 @@ TEST (ShellEditorRender, TheEditorBuildsTheDesignedControlsInsideTheBuiltPlugin)
     control ("LABEL", { { "x", 150 }, { "y", 10 }, { "w", 100 }, { "h", 20 }, { "text", "Hello" } });
 
     juce::ValueTree images ("IMAGES");
-    for (const auto& [name, data] : { std::pair<const char*, juce::String> { "strip", embeddedPng (juce::Colours::grey, 40, 200) },
-                                      std::pair<const char*, juce::String> { "cap", embeddedPng (juce::Colours::orange, 20, 20) } })
+    for (const auto& [name, data] : { std::pair<const char*, juce::String> { "strip", ShellTestHost::embeddedPng (juce::Colours::grey, 40, 200) },
+                                      std::pair<const char*, juce::String> { "cap", ShellTestHost::embeddedPng (juce::Colours::orange, 20, 20) } })
     {
         juce::ValueTree entry (name);
         entry.setProperty ("imageData", data, nullptr);
@@ -56,7 +38,7 @@ TEST (ShellEditorRender, TheEditorBuildsTheDesignedControlsInsideTheBuiltPlugin)
     ASSERT_TRUE (host.stage ("Render Design", { ShellTestHost::SideFile::text ("GUIState.xml", gui.toXmlString()) }).exists());
     ASSERT_TRUE (host.load()) << host.getLastError();
 
-    const auto trace = crashTrace();
+    const auto trace = ShellTestHost::crashTraceFile();
     const auto start = trace.getSize();
     std::unique_ptr<juce::AudioProcessorEditor> window (host.getPlugin()->createEditorIfNeeded());
     ASSERT_NE (window, nullptr);

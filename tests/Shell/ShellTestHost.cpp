@@ -452,6 +452,21 @@ juce::AudioBuffer<float> ShellTestHost::makeSine (double frequency, double rate,
     return sine;
 }
 
+juce::File ShellTestHost::crashTraceFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Kavrino/Logs/KavrinoExportCrash.txt");
+}
+
+juce::String ShellTestHost::embeddedPng (juce::Colour colour, int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    image.clear (image.getBounds(), colour);
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return stream.getMemoryBlock().toBase64Encoding();
+}
+
 bool ShellTestHost::writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate,
                                     int bitsPerSample)
 {

@@ -118,6 +118,12 @@ public:
 
     /** Writes the buffer as an audio file; the format follows the extension (.wav, .flac, .ogg,
         .aif/.aiff). False when no writer is available or writing fails. */
+    /** The shell's crash-trace breadcrumbs ("Kavrino/Logs/KavrinoExportCrash.txt"). */
+    static juce::File crashTraceFile();
+
+    /** A PNG of one colour, Base64-encoded as a project's IMAGES node carries it. */
+    static juce::String embeddedPng (juce::Colour colour, int width, int height);
+
     static bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio,
                                 double sampleRate, int bitsPerSample = 24);
 
