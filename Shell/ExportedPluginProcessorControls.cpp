@@ -13,14 +13,14 @@
 
 namespace
 {
-float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
+float limitToUnit (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
 // The conversions: a value of at most 1 is a control position, a larger one is already in the
 // setting's own unit.
-float toFrequency (float v) noexcept { return v <= 1.0f ? 20.0f * std::pow (1000.0f, clamp01 (v)) : v; }
-float toPlusMinus24 (float v) noexcept { return v <= 1.0f ? (v < 0.0f ? -24.0f : clamp01 (v) * 48.0f - 24.0f) : v; }
+float toFrequency (float v) noexcept { return v <= 1.0f ? 20.0f * std::pow (1000.0f, limitToUnit (v)) : v; }
+float toPlusMinus24 (float v) noexcept { return v <= 1.0f ? (v < 0.0f ? -24.0f : limitToUnit (v) * 48.0f - 24.0f) : v; }
 float toPercent (float v) noexcept { return v <= 1.0f ? v * 100.0f : v; }
-float toSpan (float v, float span, float offset) noexcept { return v <= 1.0f ? clamp01 (v) * span + offset : v; }
+float toSpan (float v, float span, float offset) noexcept { return v <= 1.0f ? limitToUnit (v) * span + offset : v; }
 bool toSwitch (float v) noexcept { return v > 0.5f; }
 
 /** A whole stage index: round(max × v) for a position (halves away from zero), else v truncated. */
@@ -32,7 +32,7 @@ int toStageIndex (float v, int maxIndex) noexcept
     return (int) juce::jlimit (-1.0e9f, 1.0e9f, v);
 }
 
-bool has (const juce::String& n, const char* word) { return n.contains (word); }
+bool idHas (const juce::String& n, const char* word) { return n.contains (word); }
 
 /** The step number of an "arpstep" id: the digits after its first seven characters (0 when none);
     -1 when the number is beyond any step. */
@@ -91,94 +91,94 @@ juce::String resolveEngineControlId (const juce::String& n)
     }
 
     if (n.startsWith ("arpstep")) return "arpstep";
-    if (has (n, "monopoly")) return "synthmode";
-    if (has (n, "portamento")) return "glidetime";
-    if (has (n, "pitchbendrange")) return "pitchbendrange";
+    if (idHas (n, "monopoly")) return "synthmode";
+    if (idHas (n, "portamento")) return "glidetime";
+    if (idHas (n, "pitchbendrange")) return "pitchbendrange";
 
     // Word pairs, in their order.
-    if (has (n, "delay"))
+    if (idHas (n, "delay"))
     {
-        if (has (n, "mix")) return "delaymix";
-        if (has (n, "time") || has (n, "rate")) return "delaytimemsec";
-        if (has (n, "feedback")) return "delayfeedbackpct";
-        if (has (n, "sync")) return "delaysync";
-        if (has (n, "division")) return "delaydivision";
+        if (idHas (n, "mix")) return "delaymix";
+        if (idHas (n, "time") || idHas (n, "rate")) return "delaytimemsec";
+        if (idHas (n, "feedback")) return "delayfeedbackpct";
+        if (idHas (n, "sync")) return "delaysync";
+        if (idHas (n, "division")) return "delaydivision";
     }
 
-    if (has (n, "dist"))
+    if (idHas (n, "dist"))
     {
-        if (has (n, "input")) return "distinputgain";
-        if (has (n, "output")) return "distoutputgain";
-        if (has (n, "mix") || has (n, "filter")) return "distfiltergain";
+        if (idHas (n, "input")) return "distinputgain";
+        if (idHas (n, "output")) return "distoutputgain";
+        if (idHas (n, "mix") || idHas (n, "filter")) return "distfiltergain";
     }
 
-    if (has (n, "reverb"))
+    if (idHas (n, "reverb"))
     {
-        if (has (n, "mix")) return "reverbmix";
-        if (has (n, "size") || has (n, "time")) return "reverbsize";
-        if (has (n, "damp")) return "reverbdamping";
+        if (idHas (n, "mix")) return "reverbmix";
+        if (idHas (n, "size") || idHas (n, "time")) return "reverbsize";
+        if (idHas (n, "damp")) return "reverbdamping";
     }
 
-    if (has (n, "chorus"))
+    if (idHas (n, "chorus"))
     {
-        if (has (n, "mix")) return "chorusmix";
-        if (has (n, "rate")) return "chorusrate";
-        if (has (n, "depth")) return "chorusdepth";
+        if (idHas (n, "mix")) return "chorusmix";
+        if (idHas (n, "rate")) return "chorusrate";
+        if (idHas (n, "depth")) return "chorusdepth";
     }
 
-    if (has (n, "phaser"))
+    if (idHas (n, "phaser"))
     {
-        if (has (n, "mix")) return "phasermix";
-        if (has (n, "rate")) return "phaserrate";
-        if (has (n, "depth")) return "phaserdepth";
-        if (has (n, "feed")) return "phaserfeedback";
-        if (has (n, "center")) return "phasercenterfreq";
+        if (idHas (n, "mix")) return "phasermix";
+        if (idHas (n, "rate")) return "phaserrate";
+        if (idHas (n, "depth")) return "phaserdepth";
+        if (idHas (n, "feed")) return "phaserfeedback";
+        if (idHas (n, "center")) return "phasercenterfreq";
     }
 
-    if (has (n, "convolution") && has (n, "reverb"))
+    if (idHas (n, "convolution") && idHas (n, "reverb"))
     {
-        if (has (n, "ir")) return "convreverbir";
-        if (has (n, "mix")) return "convreverbmix";
+        if (idHas (n, "ir")) return "convreverbir";
+        if (idHas (n, "mix")) return "convreverbmix";
     }
 
-    if (has (n, "bitcrusher"))
+    if (idHas (n, "bitcrusher"))
     {
-        if (has (n, "mix")) return "bitcrushermix";
-        if (has (n, "downsample") || has (n, "sample")) return "bitcrusherdownsample";
-        if (n.endsWith ("bits") || has (n, "bitdepth")) return "bitcrusherbits";
+        if (idHas (n, "mix")) return "bitcrushermix";
+        if (idHas (n, "downsample") || idHas (n, "sample")) return "bitcrusherdownsample";
+        if (n.endsWith ("bits") || idHas (n, "bitdepth")) return "bitcrusherbits";
     }
 
-    if (has (n, "ringmod"))
+    if (idHas (n, "ringmod"))
     {
-        if (has (n, "mix")) return "ringmodmix";
-        if (has (n, "freq")) return "ringmodfrequency";
-        if (has (n, "depth")) return "ringmoddepth";
+        if (idHas (n, "mix")) return "ringmodmix";
+        if (idHas (n, "freq")) return "ringmodfrequency";
+        if (idHas (n, "depth")) return "ringmoddepth";
     }
 
-    if (has (n, "stereowidth") || (has (n, "stereo") && has (n, "width"))) return "stereowidth";
-    if (has (n, "monobass")) return "monobasshz";
+    if (idHas (n, "stereowidth") || (idHas (n, "stereo") && idHas (n, "width"))) return "stereowidth";
+    if (idHas (n, "monobass")) return "monobasshz";
 
-    if (has (n, "shimmer"))
+    if (idHas (n, "shimmer"))
     {
-        if (has (n, "mix")) return "shimmermix";
-        if (has (n, "size")) return "shimmersize";
-        if (has (n, "feedback")) return "shimmerfeedback";
+        if (idHas (n, "mix")) return "shimmermix";
+        if (idHas (n, "size")) return "shimmersize";
+        if (idHas (n, "feedback")) return "shimmerfeedback";
     }
 
-    if (has (n, "granular"))
+    if (idHas (n, "granular"))
     {
-        if (has (n, "mix")) return "granularmix";
-        if (has (n, "sizems") || has (n, "grainsize") || has (n, "size")) return "granularsizems";
-        if (has (n, "texture")) return "granulartexture";
-        if (has (n, "freeze")) return "granularfreeze";
-        if (has (n, "density")) return "granulardensity";
-        if (has (n, "spray")) return "granularspray";
-        if (has (n, "direction")) return "granulardirection";
-        if (has (n, "pitch")) return "granularpitch";
-        if (has (n, "spread")) return "granularspread";
-        if (has (n, "feedback")) return "granularfeedback";
-        if (has (n, "motion") && has (n, "rate")) return "granularmotionrate";
-        if (has (n, "motion") && has (n, "depth")) return "granularmotiondepth";
+        if (idHas (n, "mix")) return "granularmix";
+        if (idHas (n, "sizems") || idHas (n, "grainsize") || idHas (n, "size")) return "granularsizems";
+        if (idHas (n, "texture")) return "granulartexture";
+        if (idHas (n, "freeze")) return "granularfreeze";
+        if (idHas (n, "density")) return "granulardensity";
+        if (idHas (n, "spray")) return "granularspray";
+        if (idHas (n, "direction")) return "granulardirection";
+        if (idHas (n, "pitch")) return "granularpitch";
+        if (idHas (n, "spread")) return "granularspread";
+        if (idHas (n, "feedback")) return "granularfeedback";
+        if (idHas (n, "motion") && idHas (n, "rate")) return "granularmotionrate";
+        if (idHas (n, "motion") && idHas (n, "depth")) return "granularmotiondepth";
     }
 
     return {};
@@ -501,7 +501,7 @@ void ExportedPluginProcessor::writeBackControl (const juce::String& c, const juc
     // lists, and swing in tenths, as the preset applier reads them.
     else if (c == "arpoctaves") set (IDs::arpOctaves, toChoiceIndex (v, 3));
     else if (c == "arpgate") set (IDs::arpGate, toChoiceIndex (v, 4));
-    else if (c == "arpswing") setD (IDs::arpSwing, v <= 1.0f ? clamp01 (v) * 10.0f : juce::jmin (v, 10.0f));
+    else if (c == "arpswing") setD (IDs::arpSwing, v <= 1.0f ? limitToUnit (v) * 10.0f : juce::jmin (v, 10.0f));
     else if (c == "arpsteps") set (IDs::arpSteps, toChoiceIndex (v, 7));
     else if (c == "arppattern") set (IDs::arpPattern, toChoiceIndex (v, 15));
     else if (c == "arpstep")

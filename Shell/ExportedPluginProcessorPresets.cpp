@@ -27,7 +27,7 @@ juce::ValueTree presetContainer (const juce::ValueTree& instrument)
     return container.isValid() ? container : instrument.getChildWithName (IDs::Presets);
 }
 
-float readFloat (const juce::ValueTree& node, const juce::Identifier& id, float fallback)
+float readPresetFloat (const juce::ValueTree& node, const juce::Identifier& id, float fallback)
 {
     return node.hasProperty (id) ? (float) node.getProperty (id) : fallback;
 }
@@ -173,10 +173,10 @@ bool ExportedPluginProcessor::applyPreset (const juce::ValueTree& tree, int inde
     fxChain.applyPresetSettings (workingPreset);
     ++stateChangeCounter;
 
-    envelopeAttack = readFloat (workingPreset, IDs::attack, 0.01f);
-    envelopeDecay = readFloat (workingPreset, IDs::decay, 0.1f);
-    envelopeSustain = readFloat (workingPreset, IDs::sustain, 1.0f);
-    envelopeRelease = readFloat (workingPreset, IDs::release, 0.1f);
+    envelopeAttack = readPresetFloat (workingPreset, IDs::attack, 0.01f);
+    envelopeDecay = readPresetFloat (workingPreset, IDs::decay, 0.1f);
+    envelopeSustain = readPresetFloat (workingPreset, IDs::sustain, 1.0f);
+    envelopeRelease = readPresetFloat (workingPreset, IDs::release, 0.1f);
     synthMode = (int) workingPreset.getProperty (IDs::synthMode, workingPreset.getProperty (IDs::voiceMode, 1));
     glideTime = (float) workingPreset.getProperty (IDs::glideTime, workingPreset.getProperty (IDs::glide, 0.0f));
 
@@ -229,44 +229,44 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
     workingPresetWantsSynth = presetWantsOscillatorSynth (workingPreset);
 
     // Preset-level values.
-    const int waveform = roundClamp (readFloat (preset, IDs::synthWaveform, 0.0f), 0, 3);
-    const float pulseWidth = fractionOrPercent (readFloat (preset, IDs::synthPulseWidth, 0.5f));
-    const float detune = readFloat (preset, IDs::synthDetune, 0.0f);
-    const float unisonStored = readFloat (preset, IDs::synthUnison, 0.0f);
+    const int waveform = roundClamp (readPresetFloat (preset, IDs::synthWaveform, 0.0f), 0, 3);
+    const float pulseWidth = fractionOrPercent (readPresetFloat (preset, IDs::synthPulseWidth, 0.5f));
+    const float detune = readPresetFloat (preset, IDs::synthDetune, 0.0f);
+    const float unisonStored = readPresetFloat (preset, IDs::synthUnison, 0.0f);
     const int unisonVoices = unisonVoiceCount (unisonStored);
-    const float spread = fractionOrPercent (readFloat (preset, IDs::synthSpread, 0.0f));
-    const float phase = phaseValue (readFloat (preset, IDs::synthPhase, 0.0f));
-    const float pan = panValue (readFloat (preset, IDs::synthPan, 0.0f));
-    const int lfoShape = roundClamp (readFloat (preset, IDs::lfoType, 0.0f), 0, 7);
-    const float lfoRate = readFloat (preset, IDs::lfoRate, 1.0f);
-    const float lfoDepth = fractionOrPercent (readFloat (preset, IDs::lfoDepth, 0.0f));
-    const int lfoRouting = roundClamp (readFloat (preset, IDs::lfoRouting, 0.0f), 0, 7);
+    const float spread = fractionOrPercent (readPresetFloat (preset, IDs::synthSpread, 0.0f));
+    const float phase = phaseValue (readPresetFloat (preset, IDs::synthPhase, 0.0f));
+    const float pan = panValue (readPresetFloat (preset, IDs::synthPan, 0.0f));
+    const int lfoShape = roundClamp (readPresetFloat (preset, IDs::lfoType, 0.0f), 0, 7);
+    const float lfoRate = readPresetFloat (preset, IDs::lfoRate, 1.0f);
+    const float lfoDepth = fractionOrPercent (readPresetFloat (preset, IDs::lfoDepth, 0.0f));
+    const int lfoRouting = roundClamp (readPresetFloat (preset, IDs::lfoRouting, 0.0f), 0, 7);
 
-    const float attack = readFloat (preset, IDs::attack, envelopeAttack.load());
-    const float decay = readFloat (preset, IDs::decay, envelopeDecay.load());
-    const float sustain = readFloat (preset, IDs::sustain, envelopeSustain.load());
-    const float release = readFloat (preset, IDs::release, envelopeRelease.load());
+    const float attack = readPresetFloat (preset, IDs::attack, envelopeAttack.load());
+    const float decay = readPresetFloat (preset, IDs::decay, envelopeDecay.load());
+    const float sustain = readPresetFloat (preset, IDs::sustain, envelopeSustain.load());
+    const float release = readPresetFloat (preset, IDs::release, envelopeRelease.load());
     envelopeAttack = attack;
     envelopeDecay = decay;
     envelopeSustain = sustain;
     envelopeRelease = release;
 
-    const int filterType = roundClamp (readFloat (preset, IDs::filterType, 0.0f), 0, 2);
-    const float filterCutoff = juce::jlimit (20.0f, 20000.0f, readFloat (preset, IDs::filterCutoff, 20000.0f));
-    const int filterSlope = roundClamp (readFloat (preset, IDs::filterSlope, 0.0f), 0, 3);
-    const float drive = fractionOrPercent (readFloat (preset, IDs::drive, 0.0f));
-    const float gainDb = readFloat (preset, IDs::gain, 0.0f);
+    const int filterType = roundClamp (readPresetFloat (preset, IDs::filterType, 0.0f), 0, 2);
+    const float filterCutoff = juce::jlimit (20.0f, 20000.0f, readPresetFloat (preset, IDs::filterCutoff, 20000.0f));
+    const int filterSlope = roundClamp (readPresetFloat (preset, IDs::filterSlope, 0.0f), 0, 3);
+    const float drive = fractionOrPercent (readPresetFloat (preset, IDs::drive, 0.0f));
+    const float gainDb = readPresetFloat (preset, IDs::gain, 0.0f);
     const float gain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
 
-    const int mode = roundClamp (readFloat (preset, IDs::synthMode, (float) synthMode.load()), 0, 2);
-    const float glide = readFloat (preset, IDs::glideTime, glideTime.load());
+    const int mode = roundClamp (readPresetFloat (preset, IDs::synthMode, (float) synthMode.load()), 0, 2);
+    const float glide = readPresetFloat (preset, IDs::glideTime, glideTime.load());
     synthMode = mode;
     glideTime = glide;
 
     bool arpActive = (bool) preset.getProperty (IDs::arpEnabled, false);
-    int arpModeValue = roundClamp (readFloat (preset, IDs::arpMode, 0.0f), 0, 4);
-    float arpSpeed = readFloat (preset, IDs::arpSpeed, 1.0f);
-    float octavesStored = readFloat (preset, IDs::arpOctaves, 1.0f);
+    int arpModeValue = roundClamp (readPresetFloat (preset, IDs::arpMode, 0.0f), 0, 4);
+    float arpSpeed = readPresetFloat (preset, IDs::arpSpeed, 1.0f);
+    float octavesStored = readPresetFloat (preset, IDs::arpOctaves, 1.0f);
 
     // Layer walk: oscillators, modulation and a layer's own arpeggiator.
     std::vector<OscillatorRecord> oscillators;
@@ -277,8 +277,8 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
         if (! layer.hasType (IDs::LAYER))
             continue;
 
-        const float level = fractionOrPercent (readFloat (layer, IDs::layerGain, 1.0f));
-        const float layerPan = readFloat (layer, IDs::layerPan, 0.0f);
+        const float level = fractionOrPercent (readPresetFloat (layer, IDs::layerGain, 1.0f));
+        const float layerPan = readPresetFloat (layer, IDs::layerPan, 0.0f);
 
         for (const auto& module : layer)
         {
@@ -288,40 +288,40 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
                     continue;
 
                 OscillatorRecord osc;
-                osc.waveform = roundClamp (readFloat (module, IDs::synthWaveform, (float) waveform), 0, 3);
+                osc.waveform = roundClamp (readPresetFloat (module, IDs::synthWaveform, (float) waveform), 0, 3);
                 osc.level = level;
-                osc.detune = readFloat (module, IDs::synthDetune, detune);
-                osc.pulseWidth = fractionOrPercent (readFloat (module, IDs::synthPulseWidth, pulseWidth));
-                osc.phase = phaseValue (readFloat (module, IDs::synthPhase, phase));
+                osc.detune = readPresetFloat (module, IDs::synthDetune, detune);
+                osc.pulseWidth = fractionOrPercent (readPresetFloat (module, IDs::synthPulseWidth, pulseWidth));
+                osc.phase = phaseValue (readPresetFloat (module, IDs::synthPhase, phase));
                 osc.unisonVoices = module.hasProperty (IDs::synthUnison)
                                      ? unisonVoiceCount ((float) module.getProperty (IDs::synthUnison))
                                      : juce::jlimit (0, 4, (int) unisonStored);
-                osc.spread = fractionOrPercent (readFloat (module, IDs::synthSpread, spread));
-                osc.pan = panValue (readFloat (module, IDs::synthPan, layerPan));
+                osc.spread = fractionOrPercent (readPresetFloat (module, IDs::synthSpread, spread));
+                osc.pan = panValue (readPresetFloat (module, IDs::synthPan, layerPan));
                 oscillators.push_back (osc);
             }
             else if (module.hasType (IDs::LFO))
             {
-                lfos.push_back ({ roundClamp (readFloat (module, IDs::lfoType, (float) lfoShape), 0, 7),
-                                  readFloat (module, IDs::lfoRate, lfoRate),
-                                  fractionOrPercent (readFloat (module, IDs::lfoDepth, lfoDepth)),
-                                  roundClamp (readFloat (module, IDs::lfoRouting, (float) lfoRouting), 0, 7) });
+                lfos.push_back ({ roundClamp (readPresetFloat (module, IDs::lfoType, (float) lfoShape), 0, 7),
+                                  readPresetFloat (module, IDs::lfoRate, lfoRate),
+                                  fractionOrPercent (readPresetFloat (module, IDs::lfoDepth, lfoDepth)),
+                                  roundClamp (readPresetFloat (module, IDs::lfoRouting, (float) lfoRouting), 0, 7) });
             }
             else if (module.hasType (IDs::ARP))
             {
                 arpActive = true;
-                arpModeValue = roundClamp (readFloat (module, IDs::arpMode, (float) arpModeValue), 0, 4);
-                arpSpeed = readFloat (module, IDs::arpSpeed, arpSpeed);
-                octavesStored = readFloat (module, IDs::arpOctaves, octavesStored);
+                arpModeValue = roundClamp (readPresetFloat (module, IDs::arpMode, (float) arpModeValue), 0, 4);
+                arpSpeed = readPresetFloat (module, IDs::arpSpeed, arpSpeed);
+                octavesStored = readPresetFloat (module, IDs::arpOctaves, octavesStored);
             }
         }
     }
 
     // Rhythm values, which a layer's arpeggiator overrides.
-    float gateIndex = readFloat (preset, IDs::arpGate, 2.0f);
-    float swing = readFloat (preset, IDs::arpSwing, 0.0f);
-    int steps = roundClamp (readFloat (preset, IDs::arpSteps, 3.0f), 1, 32);
-    int pattern = roundToInt (readFloat (preset, IDs::arpPattern, 0.0f));
+    float gateIndex = readPresetFloat (preset, IDs::arpGate, 2.0f);
+    float swing = readPresetFloat (preset, IDs::arpSwing, 0.0f);
+    int steps = roundClamp (readPresetFloat (preset, IDs::arpSteps, 3.0f), 1, 32);
+    int pattern = roundToInt (readPresetFloat (preset, IDs::arpPattern, 0.0f));
 
     for (const auto& layer : preset)
     {
@@ -333,10 +333,10 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
             if (! module.hasType (IDs::ARP))
                 continue;
 
-            gateIndex = readFloat (module, IDs::arpGate, gateIndex);
-            swing = readFloat (module, IDs::arpSwing, swing);
-            steps = roundToInt (readFloat (module, IDs::arpSteps, (float) steps));
-            pattern = roundToInt (readFloat (module, IDs::arpPattern, (float) pattern));
+            gateIndex = readPresetFloat (module, IDs::arpGate, gateIndex);
+            swing = readPresetFloat (module, IDs::arpSwing, swing);
+            steps = roundToInt (readPresetFloat (module, IDs::arpSteps, (float) steps));
+            pattern = roundToInt (readPresetFloat (module, IDs::arpPattern, (float) pattern));
         }
     }
 
@@ -348,12 +348,12 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
     arpSwing = swing * 0.1f;
     arpSteps = stepTable[juce::jlimit (0, 7, steps)];
     arpPattern = pattern;
-    arpRateSyncMode = roundToInt (readFloat (preset, IDs::arpRateSyncMode, 0.0f));
-    arpRateSyncDivision = roundToInt (readFloat (preset, IDs::arpRateSyncDiv, 3.0f));
+    arpRateSyncMode = roundToInt (readPresetFloat (preset, IDs::arpRateSyncMode, 0.0f));
+    arpRateSyncDivision = roundToInt (readPresetFloat (preset, IDs::arpRateSyncDiv, 3.0f));
 
     // Step lanes.
     for (int i = 0; i < laneLength; ++i)
-        arpStepPitches[(size_t) i] = readFloat (preset, juce::Identifier ("arpStep" + juce::String (i)), 0.0f);
+        arpStepPitches[(size_t) i] = readPresetFloat (preset, juce::Identifier ("arpStep" + juce::String (i)), 0.0f);
 
     const auto pitchTokens = laneTokens (preset, IDs::arpPitch_steps);
     for (int i = 0; i < juce::jmin (laneLength, pitchTokens.size()); ++i)

@@ -7,9 +7,8 @@
 namespace
 {
 constexpr double pi = juce::MathConstants<double>::pi;
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-float clean (float x) noexcept
+float cleanSample (float x) noexcept
 {
     return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f;
 }
@@ -133,7 +132,7 @@ float RuntimeFXChain::ChorusUnit::processSample (float in, float rateHz, float d
     if (length < 4)
         return in;
 
-    const auto delayMs = 15.0 + 10.0 * depthFraction * std::sin (twoPi * phase);
+    const auto delayMs = 15.0 + 10.0 * depthFraction * std::sin (juce::MathConstants<double>::twoPi * phase);
     const auto delay = juce::jlimit (0.0, (double) length - 2.0, delayMs * sampleRate / 1000.0);
     auto readPosition = (double) writeIndex - delay;
     if (readPosition < 0.0)
@@ -177,9 +176,9 @@ float RuntimeFXChain::PhaserUnit::processSample (float in) noexcept
     const auto m = mix.load (std::memory_order_relaxed);
 
     const auto q = (float) ((std::sin (phase) + 1.0) * 0.5);
-    phase += twoPi * r / sampleRate;
-    if (phase >= twoPi)
-        phase -= twoPi * std::floor (phase / twoPi);
+    phase += juce::MathConstants<double>::twoPi * r / sampleRate;
+    if (phase >= juce::MathConstants<double>::twoPi)
+        phase -= juce::MathConstants<double>::twoPi * std::floor (phase / juce::MathConstants<double>::twoPi);
 
     // Below Nyquist whatever the rate, so the all-pass coefficient stays inside (-1, 1).
     const auto frequency = juce::jmin ((double) sweptFrequency (c, d, q), 0.45 * sampleRate);
@@ -344,8 +343,8 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int i = 0; i < numSamples; ++i)
     {
-        auto L = clean (left[i]);
-        auto R = right != nullptr ? clean (right[i]) : L;
+        auto L = cleanSample (left[i]);
+        auto R = right != nullptr ? cleanSample (right[i]) : L;
 
         processFilterStage (L, R, filterDesign);
 
@@ -367,21 +366,21 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
                 readIndex += delayLength;
             const auto dL = d.left[(size_t) readIndex];
             const auto dR = d.right[(size_t) readIndex];
-            d.left[(size_t) d.writeIndex] = clean (dL * delayFeedback + L);
-            d.right[(size_t) d.writeIndex] = clean (dR * delayFeedback + R);
-            L = clean ((1.0f - delayMixFraction) * L + delayMixFraction * dL);
-            R = clean ((1.0f - delayMixFraction) * R + delayMixFraction * dR);
+            d.left[(size_t) d.writeIndex] = cleanSample (dL * delayFeedback + L);
+            d.right[(size_t) d.writeIndex] = cleanSample (dR * delayFeedback + R);
+            L = cleanSample ((1.0f - delayMixFraction) * L + delayMixFraction * dL);
+            R = cleanSample ((1.0f - delayMixFraction) * R + delayMixFraction * dR);
             if (++d.writeIndex >= delayLength)
                 d.writeIndex = 0;
         }
 
         if (reverbOn)
         {
-            L = clean (L);
-            R = clean (R);
+            L = cleanSample (L);
+            R = cleanSample (R);
             reverbStage.reverb.processStereo (&L, &R, 1);
-            L = clean (L);
-            R = clean (R);
+            L = cleanSample (L);
+            R = cleanSample (R);
         }
 
         if (convolutionOn)
@@ -479,7 +478,7 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
     {
         auto* data = buffer.getWritePointer (ch);
         for (int i = 0; i < numSamples; ++i)
-            data[i] = clean (data[i]);
+            data[i] = cleanSample (data[i]);
     }
 }
 

@@ -4,14 +4,12 @@
 
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
-
 float finiteOr (float value, float fallback) noexcept
 {
     return std::isfinite (value) ? value : fallback;
 }
 
-float clampedOr (float value, float low, float high, float fallback) noexcept
+float clampedOrDefault (float value, float low, float high, float fallback) noexcept
 {
     return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback;
 }
@@ -30,20 +28,20 @@ RuntimeFXChain::BiquadCoefficients normalise (double b0, double b1, double b2, d
 
 RuntimeFXChain::BiquadCoefficients lowPass (double frequency, double rate, double q) noexcept
 {
-    const auto w = twoPi * frequency / rate, c = std::cos (w), alpha = std::sin (w) / (2.0 * q);
+    const auto w = juce::MathConstants<double>::twoPi * frequency / rate, c = std::cos (w), alpha = std::sin (w) / (2.0 * q);
     return normalise ((1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
 RuntimeFXChain::BiquadCoefficients highPass (double frequency, double rate, double q) noexcept
 {
-    const auto w = twoPi * frequency / rate, c = std::cos (w), alpha = std::sin (w) / (2.0 * q);
+    const auto w = juce::MathConstants<double>::twoPi * frequency / rate, c = std::cos (w), alpha = std::sin (w) / (2.0 * q);
     return normalise ((1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
 RuntimeFXChain::BiquadCoefficients peaking (double frequency, double gainDb, double q, double rate) noexcept
 {
     const auto A = std::pow (10.0, gainDb / 40.0);
-    const auto w = twoPi * frequency / rate, c = std::cos (w), alpha = std::sin (w) / (2.0 * q);
+    const auto w = juce::MathConstants<double>::twoPi * frequency / rate, c = std::cos (w), alpha = std::sin (w) / (2.0 * q);
     return normalise (1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A, 1.0 + alpha / A, -2.0 * c, 1.0 - alpha / A);
 }
 
@@ -102,7 +100,7 @@ void RuntimeFXChain::CompressorStage::setParameters (float thresholdDb, float ra
     releaseMs = juce::jmax (0.0f, finiteOr (release, 50.0f));
     updateTimeConstants();
     makeup.store (decibelsToGain (juce::jmin (100.0f, finiteOr (makeupDb, 0.0f))), std::memory_order_relaxed);
-    mix.store (clampedOr (mixPercent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
+    mix.store (clampedOrDefault (mixPercent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
 }
 
 void RuntimeFXChain::CompressorStage::updateTimeConstants() noexcept
@@ -122,17 +120,17 @@ void RuntimeFXChain::DistortionStage::setParameters (float inputDb, float output
     // Capped where the linear gain still fits a float.
     inputGain.store (decibelsToGain (juce::jmin (100.0f, finiteOr (inputDb, 0.0f))), std::memory_order_relaxed);
     outputGain.store (decibelsToGain (juce::jmin (100.0f, finiteOr (outputDb, 0.0f))), std::memory_order_relaxed);
-    mix.store (clampedOr (filterGainPercent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
+    mix.store (clampedOrDefault (filterGainPercent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
 }
 
 void RuntimeFXChain::PhaserUnit::setParameters (float rateHz, float depthPercent, float feedbackPercent,
                                                 float centreHz, float mixPercent) noexcept
 {
-    rate.store (clampedOr (rateHz, 0.01f, 10.0f, 0.25f), std::memory_order_relaxed);
-    depth.store (clampedOr (depthPercent / 100.0f, 0.0f, 1.0f, 0.5f), std::memory_order_relaxed);
-    feedback.store (clampedOr (feedbackPercent / 100.0f, 0.0f, 0.98f, 0.0f), std::memory_order_relaxed);
-    centre.store (clampedOr (centreHz, 20.0f, 20000.0f, 1000.0f), std::memory_order_relaxed);
-    mix.store (clampedOr (mixPercent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
+    rate.store (clampedOrDefault (rateHz, 0.01f, 10.0f, 0.25f), std::memory_order_relaxed);
+    depth.store (clampedOrDefault (depthPercent / 100.0f, 0.0f, 1.0f, 0.5f), std::memory_order_relaxed);
+    feedback.store (clampedOrDefault (feedbackPercent / 100.0f, 0.0f, 0.98f, 0.0f), std::memory_order_relaxed);
+    centre.store (clampedOrDefault (centreHz, 20.0f, 20000.0f, 1000.0f), std::memory_order_relaxed);
+    mix.store (clampedOrDefault (mixPercent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -210,8 +208,8 @@ void RuntimeFXChain::updateEQCoefficients (float lowFrequency, float lowGain, fl
 {
     eqStage.frequency = { lowFrequency, midFrequency, highFrequency };
     eqStage.gain = { lowGain, midGain, highGain };
-    eqStage.q = { clampedOr (lowQ, 0.1f, 10.0f, 0.707f), clampedOr (midQ, 0.1f, 10.0f, 0.707f),
-                  clampedOr (highQ, 0.1f, 10.0f, 0.707f) };
+    eqStage.q = { clampedOrDefault (lowQ, 0.1f, 10.0f, 0.707f), clampedOrDefault (midQ, 0.1f, 10.0f, 0.707f),
+                  clampedOrDefault (highQ, 0.1f, 10.0f, 0.707f) };
     publishEQ();
 }
 
@@ -219,7 +217,7 @@ void RuntimeFXChain::setConvolutionReverb (int impulseIndex, float mixPercent)
 {
     auto& c = convolutionStage;
     const auto index = juce::jlimit (0, 4, impulseIndex);
-    const auto wet = clampedOr (mixPercent / 100.0f, 0.0f, 1.0f, 0.0f);
+    const auto wet = clampedOrDefault (mixPercent / 100.0f, 0.0f, 1.0f, 0.0f);
     convReverbIR = index;
     convReverbMix = finiteOr (mixPercent, 0.0f);
 
@@ -238,20 +236,20 @@ void RuntimeFXChain::setConvolutionReverb (int impulseIndex, float mixPercent)
 
 void RuntimeFXChain::setDelayTime (float ms)
 {
-    delayTimeMSec = clampedOr (ms, 1.0f, 5000.0f, 500.0f);
+    delayTimeMSec = clampedOrDefault (ms, 1.0f, 5000.0f, 500.0f);
     delaySync = false;
     publishDelayTime();
 }
 
 void RuntimeFXChain::setDelayFeedback (float percent)
 {
-    delayFeedbackPct = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    delayFeedbackPct = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     updateDelayTime();
 }
 
 void RuntimeFXChain::setDelayMix (float percent)
 {
-    delayMix = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    delayMix = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     updateDelayTime();
 }
 
@@ -264,19 +262,19 @@ void RuntimeFXChain::setDelayDivision (int division)
 
 void RuntimeFXChain::setReverbSize (float percent)
 {
-    reverbSize = clampedOr (percent, 0.0f, 100.0f, 50.0f);
+    reverbSize = clampedOrDefault (percent, 0.0f, 100.0f, 50.0f);
     reverbStage.setParameters (reverbSize, reverbDamping, reverbMix);
 }
 
 void RuntimeFXChain::setReverbDamping (float percent)
 {
-    reverbDamping = clampedOr (percent, 0.0f, 100.0f, 20.0f);
+    reverbDamping = clampedOrDefault (percent, 0.0f, 100.0f, 20.0f);
     reverbStage.setParameters (reverbSize, reverbDamping, reverbMix);
 }
 
 void RuntimeFXChain::setReverbMix (float percent)
 {
-    reverbMix = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    reverbMix = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     reverbStage.setParameters (reverbSize, reverbDamping, reverbMix);
 }
 
@@ -292,14 +290,14 @@ void RuntimeFXChain::setChorusDepth (float percent)
     chorusDepth = percent;
     // Clamped so that no depth sweeps past the 5..25 ms the line is sized for.
     for (auto& unit : chorusUnits)
-        unit.depth.store (clampedOr (percent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
+        unit.depth.store (clampedOrDefault (percent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
 }
 
 void RuntimeFXChain::setChorusMix (float percent)
 {
     chorusMix = percent;
     for (auto& unit : chorusUnits)
-        unit.mix.store (clampedOr (percent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
+        unit.mix.store (clampedOrDefault (percent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
 }
 
 namespace
@@ -352,7 +350,7 @@ void RuntimeFXChain::setCompressorMix (float percent)         { compressorMix = 
 
 void RuntimeFXChain::setCompressorKnee (float dB)
 {
-    compressorKnee = clampedOr (dB, 0.0f, 24.0f, 0.0f);
+    compressorKnee = clampedOrDefault (dB, 0.0f, 24.0f, 0.0f);
     compressorStage.knee.store (compressorKnee, std::memory_order_relaxed);
 }
 
@@ -362,7 +360,7 @@ void RuntimeFXChain::setDistortionFilterGain (float percent)  { distFilterGain =
 
 void RuntimeFXChain::setMasterGainDb (float dB)
 {
-    const auto clamped = clampedOr (dB, -60.0f, 12.0f, 0.0f);
+    const auto clamped = clampedOrDefault (dB, -60.0f, 12.0f, 0.0f);
     outputGain.store (std::pow (10.0f, clamped / 20.0f), std::memory_order_relaxed);
 }
 
@@ -395,25 +393,25 @@ void RuntimeFXChain::setLimiterOnOff (bool shouldBeOn)
 
 void RuntimeFXChain::setBitcrusherMix (float percent)
 {
-    bitcrusherMix = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    bitcrusherMix = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setBitcrusherBits (float bits)
 {
-    bitcrusherBits = clampedOr (bits, 1.0f, 16.0f, 8.0f);
+    bitcrusherBits = clampedOrDefault (bits, 1.0f, 16.0f, 8.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setBitcrusherDownsample (float factor)
 {
-    bitcrusherDownsample = clampedOr (factor, 1.0f, 64.0f, 4.0f);
+    bitcrusherDownsample = clampedOrDefault (factor, 1.0f, 64.0f, 4.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setRingModMix (float percent)
 {
-    ringModMix = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    ringModMix = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     if (ringModMix > 0.0f && ringModDepth <= 0.0f)
         ringModDepth = 50.0f; // a mix alone should be heard
     applyCreativeSettings();
@@ -421,79 +419,79 @@ void RuntimeFXChain::setRingModMix (float percent)
 
 void RuntimeFXChain::setRingModFrequency (float hz)
 {
-    ringModFrequency = clampedOr (hz, 0.1f, 5000.0f, 30.0f);
+    ringModFrequency = clampedOrDefault (hz, 0.1f, 5000.0f, 30.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setRingModDepth (float percent)
 {
-    ringModDepth = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    ringModDepth = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setStereoWidth (float percent)
 {
-    stereoWidth = clampedOr (percent, 0.0f, 200.0f, 100.0f);
+    stereoWidth = clampedOrDefault (percent, 0.0f, 200.0f, 100.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setMonoBassHz (float hz)
 {
-    monoBassHz = clampedOr (hz, 0.0f, 500.0f, 0.0f);
+    monoBassHz = clampedOrDefault (hz, 0.0f, 500.0f, 0.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setShimmerMix (float percent)
 {
-    shimmerMix = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    shimmerMix = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setShimmerSize (float percent)
 {
-    shimmerSize = clampedOr (percent, 0.0f, 100.0f, 60.0f);
+    shimmerSize = clampedOrDefault (percent, 0.0f, 100.0f, 60.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setShimmerFeedback (float percent)
 {
-    shimmerFeedback = clampedOr (percent, 0.0f, 100.0f, 35.0f);
+    shimmerFeedback = clampedOrDefault (percent, 0.0f, 100.0f, 35.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setGranularMix (float percent)
 {
-    granularMix = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    granularMix = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setGranularSize (float ms)
 {
-    granularSizeMs = clampedOr (ms, 8.0f, 640.0f, 120.0f);
+    granularSizeMs = clampedOrDefault (ms, 8.0f, 640.0f, 120.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setGranularTexture (float percent)
 {
-    granularTexture = clampedOr (percent, 0.0f, 100.0f, 35.0f);
+    granularTexture = clampedOrDefault (percent, 0.0f, 100.0f, 35.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setGranularFreeze (float percent)
 {
-    granularFreeze = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    granularFreeze = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setGranularDensity (float percent)
 {
-    granularDensity = clampedOr (percent, 0.0f, 100.0f, 35.0f);
+    granularDensity = clampedOrDefault (percent, 0.0f, 100.0f, 35.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setGranularSpray (float percent)
 {
-    granularSpray = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    granularSpray = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     applyCreativeSettings();
 }
 
@@ -505,31 +503,31 @@ void RuntimeFXChain::setGranularDirection (int direction)
 
 void RuntimeFXChain::setGranularPitch (float semitones)
 {
-    granularPitch = clampedOr (semitones, -24.0f, 24.0f, 0.0f);
+    granularPitch = clampedOrDefault (semitones, -24.0f, 24.0f, 0.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setGranularSpread (float percent)
 {
-    granularSpread = clampedOr (percent, 0.0f, 100.0f, 50.0f);
+    granularSpread = clampedOrDefault (percent, 0.0f, 100.0f, 50.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setGranularFeedback (float percent)
 {
-    granularFeedback = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    granularFeedback = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setGranularMotionRate (float rate)
 {
-    granularMotionRate = clampedOr (rate, 0.0f, 12.0f, 0.35f);
+    granularMotionRate = clampedOrDefault (rate, 0.0f, 12.0f, 0.35f);
     applyCreativeSettings();
 }
 
 void RuntimeFXChain::setGranularMotionDepth (float percent)
 {
-    granularMotionDepth = clampedOr (percent, 0.0f, 100.0f, 0.0f);
+    granularMotionDepth = clampedOrDefault (percent, 0.0f, 100.0f, 0.0f);
     applyCreativeSettings();
 }
 

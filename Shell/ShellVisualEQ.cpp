@@ -224,7 +224,7 @@ bool hasAny (const juce::ValueTree& preset, std::initializer_list<juce::Identifi
     return false;
 }
 
-float readFloat (const juce::ValueTree& node, const juce::Identifier& name, float fallback)
+float readBandFloat (const juce::ValueTree& node, const juce::Identifier& name, float fallback)
 {
     return (float) (double) node.getProperty (name, fallback);
 }
@@ -245,13 +245,13 @@ void migrateBand (juce::ValueTree preset, int band, int type, float frequency, f
 void migrateBandFrom (juce::ValueTree preset, int band, int type, const juce::Identifier& fc,
                       const juce::Identifier& gain, const juce::Identifier& q, float defaultFc)
 {
-    migrateBand (preset, band, type, readFloat (preset, fc, defaultFc), readFloat (preset, gain, 0.0f),
-                 readFloat (preset, q, 0.707f));
+    migrateBand (preset, band, type, readBandFloat (preset, fc, defaultFc), readBandFloat (preset, gain, 0.0f),
+                 readBandFloat (preset, q, 0.707f));
 }
 
 float graphicValue (const juce::ValueTree& preset, const juce::Identifier& name)
 {
-    const auto value = (readFloat (preset, name, 0.0f) + 12.0f) / 24.0f;
+    const auto value = (readBandFloat (preset, name, 0.0f) + 12.0f) / 24.0f;
     return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
 }
 

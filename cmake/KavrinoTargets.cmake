@@ -1,11 +1,78 @@
 # Settings shared by every target of our own.
 
+# Unity builds: each library and test runner compiles its sources in a few large batches,
+# so JUCE's headers and the inline code they bring are compiled once per batch, not once
+# per file. Off gives one object per source (quicker rebuilds of one edited file).
+option(KAVRINO_UNITY_BUILD "Compile our own sources in batches" ON)
+set(KAVRINO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+
 function(kavrino_configure_target target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
     set_target_properties(${target} PROPERTIES
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# Replaces a target's C++ sources by batch files that include them. The batches name each
+# source relative to the repository, so their text is the same in every clone and the
+# compiler cache hits across clones too (CMake's own unity files hold absolute paths).
+# Sources outside the repository, or marked KAVRINO_NO_UNITY, stay on their own. A source
+# that several targets of one folder share is batched in each of them.
+function(kavrino_unity_build target)
+    if(NOT KAVRINO_UNITY_BUILD)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+
+    set(batched)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+            continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+        get_source_file_property(skip "${path}" KAVRINO_NO_UNITY)
+        if(relative MATCHES "^\\.\\./" OR skip)
+            continue()
+        endif()
+        list(APPEND batched "${relative}")
+    endforeach()
+    if(NOT batched)
+        return()
+    endif()
+    list(SORT batched)
+
+    set(batch_files)
+    set(text "")
+    set(in_batch 0)
+    set(index 0)
+    foreach(relative IN LISTS batched)
+        string(APPEND text "#include \"${relative}\"\n")
+        set_source_files_properties("${PROJECT_SOURCE_DIR}/${relative}" TARGET_DIRECTORY ${target}
+            PROPERTIES HEADER_FILE_ONLY ON)
+        math(EXPR in_batch "${in_batch} + 1")
+        if(in_batch EQUAL KAVRINO_UNITY_BATCH_SIZE)
+            list(APPEND batch_files "${binary_dir}/${target}_unity/batch_${index}.cpp")
+            file(CONFIGURE OUTPUT "${binary_dir}/${target}_unity/batch_${index}.cpp" CONTENT "${text}")
+            set(text "")
+            set(in_batch 0)
+            math(EXPR index "${index} + 1")
+        endif()
+    endforeach()
+    if(in_batch GREATER 0)
+        list(APPEND batch_files "${binary_dir}/${target}_unity/batch_${index}.cpp")
+        file(CONFIGURE OUTPUT "${binary_dir}/${target}_unity/batch_${index}.cpp" CONTENT "${text}")
+    endif()
+    target_sources(${target} PRIVATE ${batch_files})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+    # GCC warns of every class of an included source that uses a type of its anonymous
+    # namespace, which in a batch is every test fixture: a warning of batching, not of the code.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # Precompiled JUCE headers for a target; the list names module headers.

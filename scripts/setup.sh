@@ -10,7 +10,8 @@ packages=(
     libxcursor-dev libxcomposite-dev libgl-dev libgtk-3-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-gnutls-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-dejavu-core unzip
+    xvfb xauth fonts-dejavu-core fonts-roboto-unhinted unzip
+    ccache mold clang-format
 )
 
 missing=()

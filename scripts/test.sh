@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the main
-# build first, then the data model and engine under AddressSanitizer and
+# Installs what is missing, checks the formatting, builds everything and runs
+# every test: the main build first, then the data model and engine under AddressSanitizer and
 # ThreadSanitizer. KAVRINO_SKIP_SANITIZERS=1 skips the latter (local use only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
+# Formatting first: it takes seconds, the build many minutes.
+./scripts/format.sh --check
 ./scripts/build.sh
 
 jobs="${KAVRINO_JOBS:-$(nproc)}"

@@ -1,4 +1,5 @@
 #include "AudioDetector.h"
+#include "Denormals.h"
 
 #include <cmath>
 #include <limits>
@@ -9,7 +10,6 @@ namespace
 {
 // ln (0.368): after one time constant a step is followed to within 36.8 % of its distance.
 constexpr double timeConstantLog = 0.9996723408132061;
-constexpr double smallestNormalFloat = 1.175494351e-38;
 constexpr double silenceDb = -96.0;
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "AudioFilter.h"
+#include "Denormals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +22,8 @@ constexpr double minimumFrequency = 1.0;
 constexpr double minimumQ = 1.0e-3;
 constexpr double maximumQ = 1.0e3;
 
-// Coefficients smaller than the smallest normal float have no audible effect and would
-// only feed subnormal values into the section.
-constexpr double smallestNormal = 1.175494351e-38;
+// Coefficients smaller than the smallest normal float (smallestNormalFloat) have no audible
+// effect and would only feed subnormal values into the section.
 
 inline double clampedTan (double v) noexcept { return std::tan (std::min (v, maximumTangentArgument)); }
 
@@ -465,7 +465,7 @@ bool AudioFilter::calculateCoefficients()
     }
 
     for (auto& value : c)
-        if (std::abs (value) < smallestNormal)
+        if (std::abs (value) < smallestNormalFloat)
             value = 0.0;
 
     biquad.setCoefficients (c);

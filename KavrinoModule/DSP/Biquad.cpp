@@ -1,17 +1,10 @@
 #include "Biquad.h"
+#include "Denormals.h"
 
 #include <cmath>
 
 namespace KDSP
 {
-namespace
-{
-// The smallest normal float: anything smaller would only run through subnormal values on its way to 0.
-constexpr double smallestNormal = 1.175494351e-38;
-
-inline double flushTiny (double y) noexcept { return (y != 0.0 && std::abs (y) < smallestNormal) ? 0.0 : y; }
-} // namespace
-
 bool Biquad::reset (double /*sampleRate*/)
 {
     xz1 = xz2 = yz1 = yz2 = 0.0;
@@ -30,7 +23,7 @@ double Biquad::processSample (double x)
     {
         case Direct:
         {
-            const auto y = flushTiny (a0 * x + a1 * xz1 + a2 * xz2 - b1 * yz1 - b2 * yz2);
+            const auto y = flushBelowNormal (a0 * x + a1 * xz1 + a2 * xz2 - b1 * yz1 - b2 * yz2);
             xz2 = xz1;
             xz1 = x;
             yz2 = yz1;
@@ -41,7 +34,7 @@ double Biquad::processSample (double x)
         case Canonical:
         {
             const auto w = x - b1 * xz1 - b2 * xz2;
-            const auto y = flushTiny (a0 * w + a1 * xz1 + a2 * xz2);
+            const auto y = flushBelowNormal (a0 * w + a1 * xz1 + a2 * xz2);
             xz2 = xz1;
             xz1 = w;
             return y;
@@ -50,7 +43,7 @@ double Biquad::processSample (double x)
         case TransposedDirect:
         {
             const auto w = x + yz1;
-            const auto y = flushTiny (a0 * w + xz1);
+            const auto y = flushBelowNormal (a0 * w + xz1);
             yz1 = yz2 - b1 * w;
             yz2 = -b2 * w;
             xz1 = xz2 + a1 * w;
@@ -60,7 +53,7 @@ double Biquad::processSample (double x)
 
         case TransposedCanonical:
         {
-            const auto y = flushTiny (a0 * x + xz1);
+            const auto y = flushBelowNormal (a0 * x + xz1);
             xz1 = a1 * x - b1 * y + xz2;
             xz2 = a2 * x - b2 * y;
             return y;

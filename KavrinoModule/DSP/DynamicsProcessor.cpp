@@ -1,4 +1,5 @@
 #include "DynamicsProcessor.h"
+#include "Denormals.h"
 
 #include <cmath>
 
@@ -6,10 +7,7 @@ namespace KDSP
 {
 namespace
 {
-constexpr double smallestNormalFloat = 1.175494351e-38;
 constexpr double gateFloorDb = -1.0e34;
-
-inline double flushTiny (double v) noexcept { return std::abs (v) < smallestNormalFloat ? 0.0 : v; }
 } // namespace
 
 bool DynamicsProcessor::reset (double newSampleRate)
@@ -43,7 +41,7 @@ double DynamicsProcessor::processSample (double x)
 {
     const auto d = detector.processSample (settings.sidechainEnabled ? sidechainSample : x);
     const auto g = computeGain (d);
-    return flushTiny (std::pow (10.0, settings.outputGainDb / 20.0) * g * x);
+    return flushBelowNormal (std::pow (10.0, settings.outputGainDb / 20.0) * g * x);
 }
 
 double DynamicsProcessor::outputLevelDb (double d) const noexcept
@@ -113,7 +111,7 @@ double DynamicsProcessor::computeGain (double detectedDb)
     const auto o = outputLevelDb (detectedDb);
 
     settings.gainReductionDb = o - detectedDb;
-    settings.gainReduction = flushTiny (std::pow (10.0, settings.gainReductionDb / 20.0));
+    settings.gainReduction = flushBelowNormal (std::pow (10.0, settings.gainReductionDb / 20.0));
     return settings.gainReduction;
 }
 } // namespace KDSP

@@ -1,14 +1,10 @@
 #include "PeakLimiter.h"
+#include "Denormals.h"
 
 #include <cmath>
 
 namespace KDSP
 {
-namespace
-{
-constexpr double smallestNormalFloat = 1.175494351e-38;
-} // namespace
-
 PeakLimiter::PeakLimiter() { updateGains(); }
 
 bool PeakLimiter::reset (double newSampleRate)

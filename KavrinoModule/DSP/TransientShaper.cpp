@@ -14,7 +14,7 @@ constexpr float envelopeFloor = 1.0e-20f;
 
 float flushTiny (float v) noexcept { return std::abs (v) < envelopeFloor ? 0.0f : v; }
 
-float timeCoefficient (float seconds, float rate) noexcept
+float secondsCoefficient (float seconds, float rate) noexcept
 {
     return 1.0f - std::exp (-1.0f / (seconds * rate));
 }
@@ -47,10 +47,10 @@ void TransientShaper::applySettings (const TransientShaperSettings& newSettings)
 void TransientShaper::updateCoefficients()
 {
     const auto rate = (float) sampleRate;
-    fastReleaseCoefficient = timeCoefficient (settings.attackTime * 0.001f, rate);
-    slowCoefficient = timeCoefficient (settings.releaseTime * 0.001f, rate);
-    transientRiseCoefficient = timeCoefficient (0.001f, rate);
-    transientFallCoefficient = timeCoefficient (settings.releaseTime * 0.5f * 0.001f, rate);
+    fastReleaseCoefficient = secondsCoefficient (settings.attackTime * 0.001f, rate);
+    slowCoefficient = secondsCoefficient (settings.releaseTime * 0.001f, rate);
+    transientRiseCoefficient = secondsCoefficient (0.001f, rate);
+    transientFallCoefficient = secondsCoefficient (settings.releaseTime * 0.5f * 0.001f, rate);
 }
 
 void TransientShaper::process (juce::AudioBuffer<float>& buffer) noexcept

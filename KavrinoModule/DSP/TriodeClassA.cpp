@@ -1,4 +1,5 @@
 #include "TriodeClassA.h"
+#include "Denormals.h"
 
 #include <cmath>
 
@@ -6,7 +7,6 @@ namespace KDSP
 {
 namespace
 {
-constexpr double smallestNormalFloat = 1.175494351e-38;
 
 inline double signOf (double x) noexcept { return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0); }
 } // namespace

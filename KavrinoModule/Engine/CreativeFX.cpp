@@ -18,17 +18,6 @@ int textureLengthFor (double sampleRate) noexcept
 
 // The nearest integer (halves away from zero), limited; limited first so that nothing outside
 // the int range is ever converted. NaN gives the lower limit.
-int nearestLimited (int lower, int upper, double value) noexcept
-{
-    if (! (value >= (double) lower))
-        return lower;
-
-    if (value > (double) upper)
-        return upper;
-
-    return (int) std::round (value);
-}
-
 void advancePhase (double& phase, double increment) noexcept
 {
     phase += increment;
@@ -188,7 +177,7 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
 
     const auto crushMix = c.bitcrusherMix;
     const auto steps = std::pow (2.0f, juce::jlimit (1.0f, 16.0f, c.bitcrusherBits)) - 1.0f;
-    const auto hold = nearestLimited (1, 64, c.bitcrusherDownsample);
+    const auto hold = CreativeFXKernels::nearestLimited (1, 64, c.bitcrusherDownsample);
 
     const auto ringMix = c.ringModMix;
     const auto ringDepth = c.ringModDepth;
@@ -200,14 +189,14 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
 
     const auto shimmerMix = c.shimmerMix;
     const auto shimmerOn = shimmerMix > 0.0f;
-    const auto shimmerDelay = nearestLimited (1, longestDelay, ((double) c.shimmerSize * 0.18 + 0.035) * fs);
+    const auto shimmerDelay = CreativeFXKernels::nearestLimited (1, longestDelay, ((double) c.shimmerSize * 0.18 + 0.035) * fs);
     const auto shimmerFeedback = c.shimmerFeedback;
 
     const auto granularMix = c.granularMix;
     const auto granularOn = granularMix > 0.0f;
-    const auto grainSize = nearestLimited (1, longestDelay, (double) c.granularSizeMs * 0.001 * fs);
-    const auto grains = nearestLimited (0, maxGrains - 1, (double) c.granularDensity * 7.0) + 1;
-    const auto spray = nearestLimited (0, len / 2, (double) c.granularSpray * c.granularSizeMs * 0.003 * fs);
+    const auto grainSize = CreativeFXKernels::nearestLimited (1, longestDelay, (double) c.granularSizeMs * 0.001 * fs);
+    const auto grains = CreativeFXKernels::nearestLimited (0, maxGrains - 1, (double) c.granularDensity * 7.0) + 1;
+    const auto spray = CreativeFXKernels::nearestLimited (0, len / 2, (double) c.granularSpray * c.granularSizeMs * 0.003 * fs);
     const auto pitchRatio = std::pow (2.0, (double) c.granularPitch / 12.0);
     const auto motionIncrement = juce::jmax ((double) c.granularMotionRate, 0.0) * twoPi / fs;
     const auto texture = juce::jmax (c.granularTexture, 0.1f);
@@ -278,7 +267,7 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
 
                     const auto distance =
                         std::abs (std::round ((offset + motion) * sign + grainDistance[(size_t) j]));
-                    const auto d = nearestLimited (1, longestDelay, distance);
+                    const auto d = CreativeFXKernels::nearestLimited (1, longestDelay, distance);
                     const auto p = (w - d + len) % len;
 
                     const auto leftTap = leftTapWeight[(size_t) j] * textureLeft[p];

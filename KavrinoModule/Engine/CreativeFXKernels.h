@@ -11,6 +11,18 @@
 */
 namespace CreativeFXKernels
 {
+/** value rounded to the nearest whole number within lower..upper; NaN gives lower. */
+inline int nearestLimited (int lower, int upper, double value) noexcept
+{
+    if (! (value >= (double) lower))
+        return lower;
+
+    if (value > (double) upper)
+        return upper;
+
+    return static_cast<int> (std::round (value));
+}
+
 /** Sample-and-hold decimation with quantisation to `steps` levels per side, blended by mix.
     A new pair is taken when the counter has run out; the counter then restarts at `hold`. */
 inline void crushSample (float& left, float& right, int& holdCounter, float& heldLeft, float& heldRight,

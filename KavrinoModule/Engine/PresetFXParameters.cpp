@@ -1,4 +1,5 @@
 #include "PresetFXParameters.h"
+#include "CreativeFXKernels.h"
 
 #include "Parameters/PresetParameters.h"
 
@@ -6,7 +7,7 @@
 
 namespace
 {
-float proportion (float percent) noexcept { return percent / 100.0f; }
+float percentProportion (float percent) noexcept { return percent / 100.0f; }
 
 // -100..100 onto -1..1.
 float bipolarProportion (float percent) noexcept { return (percent + 100.0f) * 2.0f / 200.0f - 1.0f; }
@@ -23,17 +24,6 @@ float limitedProportion (double lower, double upper, double percent) noexcept
 
 // The nearest integer (halves away from zero), limited; limited first so that no value
 // outside the int range is ever converted. NaN gives the lower limit.
-int nearestLimited (int lower, int upper, double value) noexcept
-{
-    if (! (value >= (double) lower))
-        return lower;
-
-    if (value > (double) upper)
-        return upper;
-
-    return static_cast<int> (std::round (value));
-}
-
 PresetFXParameters::Creative readCreative (const PresetParameters& preset) noexcept
 {
     const auto v = preset.getCreativeFXValues();
@@ -61,7 +51,7 @@ PresetFXParameters::Creative readCreative (const PresetParameters& preset) noexc
     c.granularFeedback = limitedProportion (0.0, 100.0, v.granularFeedback);
     c.granularMotionRate = limited (0.0, 8.0, v.granularMotionRate);
     c.granularMotionDepth = limitedProportion (0.0, 100.0, v.granularMotionDepth);
-    c.granularDirection = nearestLimited (0, 3, v.granularDirection);
+    c.granularDirection = CreativeFXKernels::nearestLimited (0, 3, v.granularDirection);
     return c;
 }
 } // namespace
@@ -88,28 +78,28 @@ PresetFXParameters PresetFXParameters::fromPreset (const PresetParameters* prese
     p.filter.filterSlope = filter.slope;
 
     const auto chorus = preset->getChorusParameters();
-    p.chorus.mix = proportion (chorus.mix);
+    p.chorus.mix = percentProportion (chorus.mix);
     p.chorus.rateHz = chorus.rate;
-    p.chorus.depth = proportion (chorus.depth);
+    p.chorus.depth = percentProportion (chorus.depth);
 
     const auto phaser = preset->getPhaserParameters();
-    p.phaser.mix = proportion (phaser.mix);
+    p.phaser.mix = percentProportion (phaser.mix);
     p.phaser.rateHz = phaser.rate;
-    p.phaser.depth = proportion (phaser.depth);
+    p.phaser.depth = percentProportion (phaser.depth);
     p.phaser.feedback = bipolarProportion (phaser.feedback);
     p.phaser.centreHz = phaser.centreFrequency;
 
     const auto delay = preset->getDelayParameters();
-    p.delay.mix = proportion (delay.mix);
+    p.delay.mix = percentProportion (delay.mix);
     p.delay.timeMs = delay.timeMs;
     p.delay.feedbackPercent = delay.feedbackPercent;
     p.delay.sync = delay.sync;
     p.delay.division = delay.division;
 
     const auto reverb = preset->getReverbParameters();
-    p.reverb.mix = proportion (reverb.mix);
-    p.reverb.size = proportion (reverb.size);
-    p.reverb.damping = proportion (reverb.damping);
+    p.reverb.mix = percentProportion (reverb.mix);
+    p.reverb.size = percentProportion (reverb.size);
+    p.reverb.damping = percentProportion (reverb.damping);
 
     const auto convolution = preset->getConvolutionReverbParameters();
     p.convolution.impulseResponse = convolution.impulse;
@@ -145,22 +135,22 @@ PresetFXParameters PresetFXParameters::fromPreset (const PresetParameters* prese
     p.compressor.mixPercent = compressor.mix;
 
     const auto flanger = preset->getFlangerParameters();
-    p.flanger.mix = proportion (flanger.mix);
+    p.flanger.mix = percentProportion (flanger.mix);
     p.flanger.rateHz = flanger.rate;
-    p.flanger.depth = proportion (flanger.depth);
+    p.flanger.depth = percentProportion (flanger.depth);
     p.flanger.feedback = bipolarProportion (flanger.feedback);
     p.flanger.delay = flanger.delay;
 
     const auto tremolo = preset->getTremoloParameters();
-    p.tremolo.mix = proportion (tremolo.mix);
+    p.tremolo.mix = percentProportion (tremolo.mix);
     p.tremolo.rateHz = tremolo.rate;
-    p.tremolo.depth = proportion (tremolo.depth);
+    p.tremolo.depth = percentProportion (tremolo.depth);
     p.tremolo.waveform = tremolo.waveform;
 
     const auto autoPan = preset->getAutoPanParameters();
-    p.autoPan.mix = proportion (autoPan.mix);
+    p.autoPan.mix = percentProportion (autoPan.mix);
     p.autoPan.rateHz = autoPan.rate;
-    p.autoPan.depth = proportion (autoPan.depth);
+    p.autoPan.depth = percentProportion (autoPan.depth);
 
     p.creative = readCreative (*preset);
     return p;

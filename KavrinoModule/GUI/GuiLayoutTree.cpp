@@ -116,7 +116,7 @@ bool isLayerBookkeeping (const juce::ValueTree& node)
 }
 
 /** A size property, falling back to the alternative when it is absent or 0. */
-int readSize (const juce::ValueTree& node, const juce::Identifier& primary, const juce::Identifier& fallback)
+int readLayoutSize (const juce::ValueTree& node, const juce::Identifier& primary, const juce::Identifier& fallback)
 {
     auto size = 1;
 
@@ -225,8 +225,8 @@ std::map<int, int> renumberComponentNodes (juce::ValueTree& guiRoot, juce::UndoM
 
 juce::Rectangle<int> getNodeBounds (const juce::ValueTree& node)
 {
-    return { readInt (node, IDs::x), readInt (node, IDs::y), readSize (node, IDs::w, IDs::width),
-             readSize (node, IDs::h, IDs::height) };
+    return { readInt (node, IDs::x), readInt (node, IDs::y), readLayoutSize (node, IDs::w, IDs::width),
+             readLayoutSize (node, IDs::h, IDs::height) };
 }
 
 juce::String makeLinkIdReadable (const juce::String& linkId)

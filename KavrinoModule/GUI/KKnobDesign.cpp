@@ -13,7 +13,7 @@
 namespace
 {
 const juce::String defaultKnobName{ "default_knob" };
-constexpr auto imageFilePatterns = "*.png;*.jpg;*.jpeg;*.bmp;*.gif";
+constexpr auto knobImagePatterns = "*.png;*.jpg;*.jpeg;*.bmp;*.gif";
 
 DesignWrapper::Settings knobSettings()
 {
@@ -268,7 +268,7 @@ void KKnobDesign::replaceImageAsset()
 
     juce::Component::SafePointer<KKnobDesign> safeThis (this);
     const auto file = ControlDialogs::getInstance().chooseFileToOpen (
-        "Select replacement asset...", juce::File::getCurrentWorkingDirectory(), imageFilePatterns);
+        "Select replacement asset...", juce::File::getCurrentWorkingDirectory(), knobImagePatterns);
 
     // The chooser runs its own event loop: the design may be gone by now.
     if (safeThis == nullptr || ! file.existsAsFile())

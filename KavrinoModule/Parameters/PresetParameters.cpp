@@ -398,7 +398,7 @@ int truncated (float value) noexcept { return truncateToInt ((double) value); }
 // Not equal to zero; true for NaN.
 bool isNonZero (float value) noexcept { return std::isnan (value) || value < 0.0f || value > 0.0f; }
 
-constexpr double widened (float value) noexcept { return static_cast<double> (value); }
+constexpr double widenedValue (float value) noexcept { return static_cast<double> (value); }
 
 juce::File fileForPath (const juce::String& path)
 {
@@ -455,19 +455,19 @@ void PresetParameters::addMissingProperties()
 
     addIfMissing (IDs::eqLowFc, 125.0);
     addIfMissing (IDs::eqLowGain, 0.0);
-    addIfMissing (IDs::eqLowQ, widened (0.707f));
+    addIfMissing (IDs::eqLowQ, widenedValue (0.707f));
     addIfMissing (IDs::eqMidFc, 1000.0);
     addIfMissing (IDs::eqMidGain, 0.0);
-    addIfMissing (IDs::eqMidQ, widened (0.707f));
+    addIfMissing (IDs::eqMidQ, widenedValue (0.707f));
     addIfMissing (IDs::eqHighFc, 8000.0);
     addIfMissing (IDs::eqHighGain, 0.0);
-    addIfMissing (IDs::eqHighQ, widened (0.707f));
+    addIfMissing (IDs::eqHighQ, widenedValue (0.707f));
 
     addIfMissing (IDs::flangerMix, 0.0);
     addIfMissing (IDs::flangerRate, 0.25);
     addIfMissing (IDs::flangerDepth, 0.0);
     addIfMissing (IDs::flangerFeedback, 0.0);
-    addIfMissing (IDs::flangerDelay, widened (0.1f));
+    addIfMissing (IDs::flangerDelay, widenedValue (0.1f));
     addIfMissing (IDs::tremoloMix, 0.0);
     addIfMissing (IDs::tremoloRate, 0.25);
     addIfMissing (IDs::tremoloDepth, 0.0);
@@ -516,7 +516,7 @@ void PresetParameters::addMissingProperties()
     addIfMissing (IDs::granularPitch, 0.0);
     addIfMissing (IDs::granularSpread, 50.0);
     addIfMissing (IDs::granularFeedback, 0.0);
-    addIfMissing (IDs::granularMotionRate, widened (0.35f));
+    addIfMissing (IDs::granularMotionRate, widenedValue (0.35f));
     addIfMissing (IDs::granularMotionDepth, 0.0);
 
     for (int step = 0; step < numArpSteps; ++step)

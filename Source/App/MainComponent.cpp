@@ -3,15 +3,17 @@
 #include "App/ProjectFiles.h"
 #include "App/StartupLog.h"
 
+#include <FontData.h>
+
 #include <Parameters/ExpansionFolders.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 #include <Parameters/PresetParameters.h>
 
 /*
-    The construction sequence. Every step writes its start-up trace lines, also the steps whose
-    page or panel is still to come: each of those is added at its own step, so the order of
-    creation and of the trace stays as it is.
+    The construction sequence. A step writes its start-up trace lines only when it runs. A step
+    whose page or panel is still to come keeps its numbered place here, silent: the component is
+    added there with its lines, so the order of creation and of the trace stays as it is.
 */
 MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow* mainWindow, AppDialogs& dialogsToUse)
     : state (projectState)
@@ -23,7 +25,9 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
 
-    // 2. The program's default typeface comes with the look-and-feel of the control family.
+    // 2. The embedded Roboto Regular is the default typeface, whatever fonts the system has.
+    lookAndFeel.setDefaultSansSerifTypeface (juce::Typeface::createSystemTypefaceFor (
+        FontData::RobotoRegular_ttf, FontData::RobotoRegular_ttfSize));
 
     // 3. Devices, with the preferences of the last run.
     openAudioDevices();
@@ -54,9 +58,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     }
     writeStartupLog ("createDefaultPreset done");
 
-    // 7. Built-in project templates.
-    writeStartupLog ("ensureProfessionalTemplates begin");
-    writeStartupLog ("ensureProfessionalTemplates done");
+    // 7. Built-in project templates: come with the template library.
     writeStartupLog ("Default state kept blank; no synth template auto-loaded");
 
     // 8.
@@ -75,10 +77,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     applyExpansionRuntimeBase();
     addChildComponent (expansionsPage);
 
-    // 14. Right dock.
-    writeStartupLog ("RightDockPanel onToggleVisibility set");
-    writeStartupLog ("addAndMakeVisible(rightDockPanel) begin");
-    writeStartupLog ("addAndMakeVisible(rightDockPanel) done");
+    // 14. Right dock: comes with the dock panel.
 
     // 15. The button that re-opens the collapsed dock.
     showPropertiesButton.setButtonText ("Props");
@@ -92,69 +91,17 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     addChildComponent (showPropertiesButton);
     writeStartupLog ("addChildComponent(showPropertiesButton) done");
 
-    // 16. Alignment toolbar.
-    writeStartupLog ("AlignmentToolbar ctor begin");
-    writeStartupLog ("AlignmentToolbar ctor done");
-    writeStartupLog ("AlignmentToolbar onAction set");
-    writeStartupLog ("addChildComponent(alignmentToolbar) done");
-
-    // 17. Template drawer.
-    writeStartupLog ("TemplateDrawer ctor begin");
-    writeStartupLog ("TemplateDrawer ctor done");
-    writeStartupLog ("TemplateDrawer onExpandedChanged set");
-    writeStartupLog ("TemplateBrowser::onTemplatesChanged set");
-    writeStartupLog ("addChildComponent(templateDrawer) done");
-
-    // 18. Commands.
-    writeStartupLog ("CommandManager ctor begin");
-    writeStartupLog ("CommandManager ctor done");
-    writeStartupLog ("CommandManager registerAllCommandsForTarget(this) begin");
-    writeStartupLog ("CommandManager registerAllCommandsForTarget(this) done");
-    writeStartupLog ("CommandManager registerAllCommandsForTarget(guiDesigner) begin");
-    writeStartupLog ("CommandManager registerAllCommandsForTarget(guiDesigner) done");
-    writeStartupLog ("CommandManager key mappings done");
-
-    // 19. Menu bar.
-    writeStartupLog ("MenuBar ctor begin");
-    writeStartupLog ("MenuBar ctor done");
-    writeStartupLog ("setMenuBar begin");
-    writeStartupLog ("setMenuBar done");
-
-    // 20. Navigation bar.
-    writeStartupLog ("AppNavigation ctor begin");
-    writeStartupLog ("AppNavigation ctor done");
-    writeStartupLog ("AppNavigation callbacks set");
-    writeStartupLog ("addAndMakeVisible(navigation) begin");
-    writeStartupLog ("addAndMakeVisible(navigation) done");
-
-    // 21. Top bar.
-    writeStartupLog ("AppTopBar ctor begin");
-    writeStartupLog ("AppTopBar ctor done");
-    writeStartupLog ("AppTopBar callbacks set");
-    writeStartupLog ("addAndMakeVisible(topBar) done");
-
-    // 22. Asset browser.
-    writeStartupLog ("AssetBrowser ctor begin");
-    writeStartupLog ("AssetBrowser ctor done");
-    writeStartupLog ("AssetBrowser onToggleVisibility set");
-    writeStartupLog ("addChildComponent(assetBrowser) done");
-
-    // 23.
-    writeStartupLog ("ensureBundledGuiLibraryAssets begin");
-    writeStartupLog ("ensureBundledGuiLibraryAssets done");
-
-    // 24. GUI assets browser.
-    writeStartupLog ("GuiAssetsBrowser ctor begin");
-    writeStartupLog ("GuiAssetsBrowser ctor done, ptr=0");
-
-    // 25. Sample browser.
-    writeStartupLog ("SampleBrowser ctor begin");
-    writeStartupLog ("SampleBrowser ctor done");
-    writeStartupLog ("SampleBrowser onSamplesImported set");
-
-    // 26. FX asset panel.
-    writeStartupLog ("FXAssetPanel ctor begin");
-    writeStartupLog ("FXAssetPanel ctor done");
+    // 16. Alignment toolbar: comes with the toolbar.
+    // 17. Template drawer: comes with the drawer.
+    // 18. Commands: come with the command manager.
+    // 19. Menu bar: comes with the menus.
+    // 20. Navigation bar: comes with the navigation.
+    // 21. Top bar: comes with the top bar.
+    // 22. Asset browser: comes with the browser.
+    // 23. Bundled GUI library assets: come with the GUI library.
+    // 24. GUI assets browser: comes with the browser.
+    // 25. Sample browser: comes with the browser.
+    // 26. FX asset panel: comes with the panel.
 
     // 27. Left panel drag bar and the button that re-opens the collapsed panel.
     leftResizeBar = std::make_unique<LeftPanelResizeBar> (*this);
@@ -175,9 +122,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     addChildComponent (pageTitle);
     writeStartupLog ("pageTitle setup done");
 
-    // 29. The editor pages, hidden until their page is shown.
-    writeStartupLog ("addChildComponent(editors) begin");
-    writeStartupLog ("addChildComponent(editors) done");
+    // 29. The editor pages, hidden until their page is shown: come with the editors.
 
     // 30.
     writeStartupLog ("setPage begin");

@@ -413,8 +413,6 @@ void MainComponent::rebindEngineToInstrument (const std::function<void (const ju
 
     if (preset != nullptr)
         audioModuleManager->updateEngineMode();
-
-    trace ("reloadSampler checkForMissingSamples done");
 }
 
 void MainComponent::reloadSampler()
@@ -430,14 +428,8 @@ void MainComponent::reloadSampler()
 
     // The asset browser's content view is detached here once the browser exists.
 
-    // The editors are rebuilt at these steps once they exist.
-    writeProjectOpenTrace ("reloadSampler mappingEditor rebuilt");
-    writeProjectOpenTrace ("reloadSampler guiDesigner rebuilt");
-    writeProjectOpenTrace ("reloadSampler guiDesigner preset applied");
-    writeProjectOpenTrace ("reloadSampler fxEditor rebuilt");
-    writeProjectOpenTrace ("reloadSampler synthEditor rebuilt");
+    // The editors are rebuilt here once they exist, each with its trace line.
     // The designer's canvas callbacks are wired here once the designer exists.
-    writeProjectOpenTrace ("reloadSampler gui callbacks wired");
 
     // A design opens in the designer; the images, layers and fonts of a blank GUI are no design.
     bool hasComponents = false;
@@ -447,13 +439,8 @@ void MainComponent::reloadSampler()
     const int pageToShow = hasComponents ? (int) guiDesignerPage : currentPage;
 
     // The home page is rebuilt and wired here once it exists.
-    writeProjectOpenTrace ("reloadSampler homepage rebuilt");
     // The right dock is rebuilt and wired here once it exists, then given the layer manager.
-    writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
-    writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
-
     // The rebuilt pages are added as children here once they exist.
-    writeProjectOpenTrace ("reloadSampler child components reattached");
 
     setPage (pageToShow);
     writeProjectOpenTrace ("reloadSampler setPage done");

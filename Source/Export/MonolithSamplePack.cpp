@@ -34,7 +34,7 @@ juce::AudioFormat* findFormatNamed (juce::AudioFormatManager& manager, const juc
     return nullptr;
 }
 
-juce::String quoted (const juce::String& text) { return "\"" + escapeSampleManifestString (text) + "\""; }
+juce::String quotedManifestString (const juce::String& text) { return "\"" + escapeSampleManifestString (text) + "\""; }
 
 void writeManifest (const juce::File& manifestFile, const SamplePackOptions& options, int packed,
                     int duplicates, juce::int64 totalBytes, double seconds,
@@ -44,7 +44,7 @@ void writeManifest (const juce::File& manifestFile, const SamplePackOptions& opt
     lines.add ("{");
     lines.add ("  \"format\": \"KavrinoMonolithExportManifest\",");
     lines.add ("  \"version\": 1,");
-    lines.add ("  \"createdUtc\": " + quoted (juce::Time::getCurrentTime().toISO8601 (true)) + ",");
+    lines.add ("  \"createdUtc\": " + quotedManifestString (juce::Time::getCurrentTime().toISO8601 (true)) + ",");
     lines.add ("  \"storeOriginalAudio\": " + juce::String (options.storeOriginalAudio ? "true" : "false") +
                ",");
     lines.add ("  \"packedSamples\": " + juce::String (packed) + ",");
@@ -172,8 +172,8 @@ bool writeMonolithSamplePack (SamplePackWriter& writer, const juce::ValueTree& s
         const auto bytes = file.getSize();
         totalBytes += bytes;
         sampleLines.add ("    { \"id\": " + juce::String ((juce::int64) id) +
-                         ", \"bytes\": " + juce::String (bytes) + ", \"name\": " + quoted (name) +
-                         ", \"source\": " + quoted (path) + " }");
+                         ", \"bytes\": " + juce::String (bytes) + ", \"name\": " + quotedManifestString (name) +
+                         ", \"source\": " + quotedManifestString (path) + " }");
     }
 
     if (options.manifestFile != juce::File())

@@ -11,7 +11,7 @@ namespace
 juce::File startupLog() { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Kavrino_startup.log"); }
 
 // The message of each trace line: what follows the time stamp ("... 6:05:07am message").
-juce::StringArray traceMessages()
+juce::StringArray startupTraceMessages()
 {
     juce::StringArray messages;
     for (const auto& line : juce::StringArray::fromLines (startupLog().loadFileAsString()))
@@ -50,7 +50,7 @@ struct AppFixture : public ::testing::Test
 };
 } // namespace
 
-TEST_F (AppFixture, StartUpWritesEveryTraceLineInOrder)
+TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
 {
     startupLog().deleteFile();
     app->initialise ({});
@@ -64,62 +64,13 @@ TEST_F (AppFixture, StartUpWritesEveryTraceLineInOrder)
         "MainWindow setUsingNativeTitleBar done",
         "createDefaultPreset begin",
         "createDefaultPreset done",
-        "ensureProfessionalTemplates begin",
-        "ensureProfessionalTemplates done",
         "Default state kept blank; no synth template auto-loaded",
-        "RightDockPanel onToggleVisibility set",
-        "addAndMakeVisible(rightDockPanel) begin",
-        "addAndMakeVisible(rightDockPanel) done",
         "showPropertiesButton setButtonText done",
         "showPropertiesButton onClick set",
         "addChildComponent(showPropertiesButton) done",
-        "AlignmentToolbar ctor begin",
-        "AlignmentToolbar ctor done",
-        "AlignmentToolbar onAction set",
-        "addChildComponent(alignmentToolbar) done",
-        "TemplateDrawer ctor begin",
-        "TemplateDrawer ctor done",
-        "TemplateDrawer onExpandedChanged set",
-        "TemplateBrowser::onTemplatesChanged set",
-        "addChildComponent(templateDrawer) done",
-        "CommandManager ctor begin",
-        "CommandManager ctor done",
-        "CommandManager registerAllCommandsForTarget(this) begin",
-        "CommandManager registerAllCommandsForTarget(this) done",
-        "CommandManager registerAllCommandsForTarget(guiDesigner) begin",
-        "CommandManager registerAllCommandsForTarget(guiDesigner) done",
-        "CommandManager key mappings done",
-        "MenuBar ctor begin",
-        "MenuBar ctor done",
-        "setMenuBar begin",
-        "setMenuBar done",
-        "AppNavigation ctor begin",
-        "AppNavigation ctor done",
-        "AppNavigation callbacks set",
-        "addAndMakeVisible(navigation) begin",
-        "addAndMakeVisible(navigation) done",
-        "AppTopBar ctor begin",
-        "AppTopBar ctor done",
-        "AppTopBar callbacks set",
-        "addAndMakeVisible(topBar) done",
-        "AssetBrowser ctor begin",
-        "AssetBrowser ctor done",
-        "AssetBrowser onToggleVisibility set",
-        "addChildComponent(assetBrowser) done",
-        "ensureBundledGuiLibraryAssets begin",
-        "ensureBundledGuiLibraryAssets done",
-        "GuiAssetsBrowser ctor begin",
-        "GuiAssetsBrowser ctor done, ptr=",
-        "SampleBrowser ctor begin",
-        "SampleBrowser ctor done",
-        "SampleBrowser onSamplesImported set",
-        "FXAssetPanel ctor begin",
-        "FXAssetPanel ctor done",
         "showAssetBrowserButton onClick set",
         "addChildComponent(showAssetBrowserButton) done",
         "pageTitle setup done",
-        "addChildComponent(editors) begin",
-        "addChildComponent(editors) done",
         "setPage begin",
         "setPage done",
         "state.addListener done",
@@ -130,10 +81,22 @@ TEST_F (AppFixture, StartUpWritesEveryTraceLineInOrder)
         "MainWindow ctor done",
     };
 
-    const auto actual = traceMessages();
-    ASSERT_EQ (actual.size(), expected.size()) << actual.joinIntoString (" | ");
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE (actual[i].startsWith (expected[i])) << i << ": " << actual[i] << " != " << expected[i];
+    const auto actual = startupTraceMessages();
+    EXPECT_EQ (actual, expected) << actual.joinIntoString (" | ");
+
+    // No line names a part the main component does not build yet; whole words, since
+    // "showAssetBrowserButton" is built.
+    for (const auto& line : actual)
+    {
+        const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
+        for (const auto* absent : { "RightDockPanel", "rightDockPanel", "AlignmentToolbar",
+                                    "alignmentToolbar", "TemplateDrawer", "templateDrawer", "TemplateBrowser",
+                                    "CommandManager", "MenuBar", "setMenuBar", "AppNavigation", "navigation",
+                                    "AppTopBar", "topBar", "AssetBrowser", "assetBrowser", "GuiAssetsBrowser",
+                                    "SampleBrowser", "FXAssetPanel", "editors", "ensureProfessionalTemplates",
+                                    "ensureBundledGuiLibraryAssets" })
+            EXPECT_FALSE (words.contains (absent)) << line;
+    }
 
     ASSERT_NE (app->getMainWindow(), nullptr);
     EXPECT_TRUE (app->getMainWindow()->isVisible());

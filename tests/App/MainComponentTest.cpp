@@ -3,6 +3,7 @@
 #include "FakeAppDialogs.h"
 #include "MainComponentTestAccess.h"
 
+#include <FontData.h>
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
 #include <gtest/gtest.h>
@@ -94,4 +95,34 @@ TEST_F (MainComponentFixture, ThemeChangesReachTheComponentOnlyOnChange)
     EXPECT_FALSE (mc->isDarkMode());
     themes.setTheme (1);
     EXPECT_TRUE (mc->isDarkMode());
+}
+
+TEST_F (MainComponentFixture, DefaultTypefaceIsTheEmbeddedRoboto)
+{
+    // The embedded bytes are Debian's file as it is.
+    const juce::File debianFile ("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf");
+    ASSERT_TRUE (debianFile.existsAsFile());
+    EXPECT_EQ ((juce::int64) FontData::RobotoRegular_ttfSize, debianFile.getSize());
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (debianFile.loadFileAsData (onDisk));
+    EXPECT_TRUE (onDisk
+                 == juce::MemoryBlock (FontData::RobotoRegular_ttf, (size_t) FontData::RobotoRegular_ttfSize));
+
+    // Both the look-and-feel and the cache that drawing goes through give Roboto.
+    const juce::Font font;
+    const auto typeface = juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont (font);
+    ASSERT_NE (typeface, nullptr);
+    EXPECT_EQ (typeface->getName(), "Roboto");
+    EXPECT_EQ (font.getTypefacePtr()->getName(), "Roboto");
+
+    // A face read from memory must also draw: a label in the default font leaves ink.
+    juce::Label label ({}, "Kavrino");
+    label.setColour (juce::Label::textColourId, juce::Colours::white);
+    label.setBounds (0, 0, 120, 30);
+    const auto image = label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
+    int inked = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            inked += image.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
+    EXPECT_GT (inked, 40);
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-juce::File freshFolder (const juce::String& name) { return TestSupport::freshFolder ("project-files/" + name); }
+juce::File projectFilesFolder (const juce::String& name) { return TestSupport::freshFolder ("project-files/" + name); }
 
 juce::ValueTree makeProject (const juce::String& instrumentName)
 {
@@ -24,7 +24,7 @@ juce::ValueTree makeProject (const juce::String& instrumentName)
 
 TEST (ProjectFiles, WritesXmlThatReadsBackAsTheSameTree)
 {
-    const auto file = freshFolder ("roundtrip").getChildFile ("Song.kvrno");
+    const auto file = projectFilesFolder ("roundtrip").getChildFile ("Song.kvrno");
     const auto project = makeProject ("Piano");
 
     ASSERT_TRUE (writeValueTreeToFile (project, file));
@@ -43,7 +43,7 @@ TEST (ProjectFiles, WritesXmlThatReadsBackAsTheSameTree)
 
 TEST (ProjectFiles, RefusesWhatIsNotAProject)
 {
-    const auto folder = freshFolder ("roots");
+    const auto folder = projectFilesFolder ("roots");
 
     struct Case
     {
@@ -77,7 +77,7 @@ TEST (ProjectFiles, RefusesWhatIsNotAProject)
 
 TEST (ProjectFiles, FailedWriteLeavesTheTargetAsItWas)
 {
-    const auto folder = freshFolder ("failed");
+    const auto folder = projectFilesFolder ("failed");
 
     // An invalid tree has no XML: nothing is written, the old file stays.
     const auto file = folder.getChildFile ("Song.kvrno");

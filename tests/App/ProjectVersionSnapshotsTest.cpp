@@ -12,7 +12,7 @@ const juce::String readmeBytes =
     "overwritten.\r\nOpen any .kvrno file in this folder to recover that saved state.\r\n";
 
 /** A fresh folder per test, holding the projects. */
-juce::File freshFolder (const juce::String& name)
+juce::File freshProjectsFolder (const juce::String& name)
 {
     auto folder = TestSupport::testHome().getChildFile ("projects").getChildFile (name);
     folder.deleteRecursively();
@@ -70,7 +70,7 @@ const juce::Time fixedTime (2026, 0, 2, 3, 4, 5, 0, true); // 2 January 2026, 03
 
 TEST (ProjectVersionSnapshotsTest, FirstSaveMakesNothingSecondMakesSnapshotAndReadme)
 {
-    const auto folder = freshFolder ("first");
+    const auto folder = freshProjectsFolder ("first");
     const auto project = folder.getChildFile ("My Song.kvrno");
 
     createVersionSnapshot (project, "autosave");
@@ -98,7 +98,7 @@ TEST (ProjectVersionSnapshotsTest, FirstSaveMakesNothingSecondMakesSnapshotAndRe
 
 TEST (ProjectVersionSnapshotsTest, NamesFollowTheTimeAndReason)
 {
-    const auto folder = freshFolder ("names");
+    const auto folder = freshProjectsFolder ("names");
     const auto project = folder.getChildFile ("Song.kvrno");
     writeProject (project, 1);
 
@@ -111,7 +111,7 @@ TEST (ProjectVersionSnapshotsTest, NamesFollowTheTimeAndReason)
 
 TEST (ProjectVersionSnapshotsTest, SavesWithinOneSecondGetNumberedNamesAndKeepEarlierContent)
 {
-    const auto folder = freshFolder ("same-second");
+    const auto folder = freshProjectsFolder ("same-second");
     const auto project = folder.getChildFile ("Song.kvrno");
     const auto versions = getProjectVersionsFolder (project);
 
@@ -152,7 +152,7 @@ TEST (ProjectVersionSnapshotsTest, SavesWithinOneSecondGetNumberedNamesAndKeepEa
 
 TEST (ProjectVersionSnapshotsTest, SaveAsOntoExistingFileSnapshotsThatFile)
 {
-    const auto folder = freshFolder ("save-as");
+    const auto folder = freshProjectsFolder ("save-as");
     const auto current = folder.getChildFile ("Current.kvrno");
     const auto existing = folder.getChildFile ("Other.kvrno");
     writeProject (current, 1);
@@ -185,7 +185,7 @@ TEST (ProjectVersionSnapshotsTest, ReasonKeepsOnlyLettersDigitsDashAndUnderscore
     for (const auto& r : rows)
         EXPECT_EQ (filterSnapshotReason (r.reason), r.filtered) << r.reason;
 
-    const auto folder = freshFolder ("reasons");
+    const auto folder = freshProjectsFolder ("reasons");
     const auto project = folder.getChildFile ("Song.kvrno");
     writeProject (project, 1);
     EXPECT_EQ (createVersionSnapshotAt (project, " ** ", fixedTime).getFileName(),
@@ -196,7 +196,7 @@ TEST (ProjectVersionSnapshotsTest, ReasonKeepsOnlyLettersDigitsDashAndUnderscore
 
 TEST (ProjectVersionSnapshotsTest, ProjectNamesThatWouldLeaveTheVersionsFolderMakeNoSnapshot)
 {
-    const auto folder = freshFolder ("odd-names");
+    const auto folder = freshProjectsFolder ("odd-names");
 
     // "..kvrno" and "...kvrno" name the folders "." and "..": the versions folder itself and
     // the project folder.
@@ -230,7 +230,7 @@ TEST (ProjectVersionSnapshotsTest, FailuresSkipTheSnapshotAndLeaveEverythingElse
 {
     {
         // The versions folder cannot be made: a file holds its name.
-        const auto folder = freshFolder ("blocked");
+        const auto folder = freshProjectsFolder ("blocked");
         const auto project = folder.getChildFile ("Song.kvrno");
         writeProject (project, 1);
         ASSERT_TRUE (folder.getChildFile ("Kavrino Versions").replaceWithText ("not a folder"));
@@ -241,7 +241,7 @@ TEST (ProjectVersionSnapshotsTest, FailuresSkipTheSnapshotAndLeaveEverythingElse
     }
     {
         // The project "file" is a folder: nothing to copy.
-        const auto folder = freshFolder ("folder-project");
+        const auto folder = freshProjectsFolder ("folder-project");
         const auto project = folder.getChildFile ("Song.kvrno");
         ASSERT_TRUE (project.createDirectory());
         EXPECT_EQ (createVersionSnapshotAt (project, "autosave", fixedTime), juce::File());
@@ -250,7 +250,7 @@ TEST (ProjectVersionSnapshotsTest, FailuresSkipTheSnapshotAndLeaveEverythingElse
     {
         // A folder holding the first name counts as taken; a README that is a folder is
         // left alone and the snapshot is still made.
-        const auto folder = freshFolder ("taken");
+        const auto folder = freshProjectsFolder ("taken");
         const auto project = folder.getChildFile ("Song.kvrno");
         writeProject (project, 1);
         const auto versions = getProjectVersionsFolder (project);
@@ -265,7 +265,7 @@ TEST (ProjectVersionSnapshotsTest, FailuresSkipTheSnapshotAndLeaveEverythingElse
     }
     {
         // The copy itself fails: the versions folder leads somewhere nothing can be created.
-        const auto folder = freshFolder ("copy-fails");
+        const auto folder = freshProjectsFolder ("copy-fails");
         const auto project = folder.getChildFile ("Song.kvrno");
         writeProject (project, 1);
         const auto projectBytes = bytesOf (project);
@@ -282,7 +282,7 @@ TEST (ProjectVersionSnapshotsTest, FailuresSkipTheSnapshotAndLeaveEverythingElse
 
 TEST (ProjectVersionSnapshotsTest, ReadmeIsWrittenOnceAndSnapshotsAreNeverPruned)
 {
-    const auto folder = freshFolder ("many");
+    const auto folder = freshProjectsFolder ("many");
     const auto project = folder.getChildFile ("Song.kvrno");
     writeProject (project, 0);
     const auto versions = getProjectVersionsFolder (project);

@@ -7,7 +7,7 @@
 
 namespace
 {
-juce::File startupLog() { return TestSupport::testHome().getChildFile ("tmp/Kavrino_startup.log"); }
+juce::File startupLogFile() { return TestSupport::testHome().getChildFile ("tmp/Kavrino_startup.log"); }
 
 using TestSupport::fileBytes;
 
@@ -17,16 +17,16 @@ juce::String timeText (juce::Time t) { return t.toString (true, true, true, fals
 TEST (StartupLogTest, AppendsTimeStampedCrLfLinesToTheTempFolderFile)
 {
     const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    ASSERT_EQ (temp.getChildFile ("Kavrino_startup.log"), startupLog());
-    startupLog().deleteFile();
-    ASSERT_TRUE (startupLog().replaceWithText ("earlier run\r\n"));
+    ASSERT_EQ (temp.getChildFile ("Kavrino_startup.log"), startupLogFile());
+    startupLogFile().deleteFile();
+    ASSERT_TRUE (startupLogFile().replaceWithText ("earlier run\r\n"));
 
     const auto before = juce::Time::getCurrentTime();
     writeStartupLog ("Main::initialise begin");
     writeStartupLog (juce::String::fromUTF8 ("MainWindow ctor done \xc3\xa9"));
     const auto after = juce::Time::getCurrentTime();
 
-    const auto bytes = fileBytes (startupLog());
+    const auto bytes = fileBytes (startupLogFile());
     ASSERT_EQ (bytes.rfind ("earlier run\r\n", 0), 0u) << "the file is appended to, never truncated";
 
     juce::StringArray lines;
@@ -50,10 +50,10 @@ TEST (StartupLogTest, AppendsTimeStampedCrLfLinesToTheTempFolderFile)
 
 TEST (StartupLogTest, NewFileHasNoByteOrderMark)
 {
-    startupLog().deleteFile();
+    startupLogFile().deleteFile();
     writeStartupLog ("Main::initialise begin");
 
-    const auto bytes = fileBytes (startupLog());
+    const auto bytes = fileBytes (startupLogFile());
     ASSERT_FALSE (bytes.empty());
     EXPECT_TRUE (bytes[0] >= '1' && bytes[0] <= '9') << bytes; // the day of month comes first
     EXPECT_EQ (bytes.substr (bytes.size() - 25), " Main::initialise begin\r\n");

@@ -1,4 +1,5 @@
 #include "DSP/AudioFilter.h"
+#include "CleanSamples.h"
 #include "DSP/Biquad.h"
 #include "DSP/TwoBandShelvingFilter.h"
 
@@ -15,7 +16,6 @@ using namespace KDSP;
 namespace
 {
 constexpr double pi = 3.141592653589793238462643383279502884;
-constexpr double smallestNormalFloat = 1.175494351e-38;
 const double sampleRates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
 
 AudioFilterSettings makeSettings (int type, double frequency, double q = 0.707, double gainDb = 0.0)

@@ -1,4 +1,5 @@
 #include "DSP/AudioDetector.h"
+#include "CleanSamples.h"
 #include "DSP/DynamicsProcessor.h"
 #include "DSP/PeakLimiter.h"
 
@@ -12,15 +13,7 @@
 
 namespace
 {
-constexpr double smallestNormalFloat = 1.175494351e-38;
-
 double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
-
-/** True for 0 and for finite values of at least the smallest normal float. */
-bool isCleanSample (double v)
-{
-    return std::isfinite (v) && (v == 0.0 || std::abs (v) >= smallestNormalFloat);
-}
 
 /** Samples, counted from the first sample of a step, after which one time constant has passed. */
 double samplesFor (double ms, double rate) { return ms * rate * 0.001; }

@@ -1,4 +1,5 @@
 #include "DSP/ClassATubePre.h"
+#include "CleanSamples.h"
 #include "DSP/TriodeClassA.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,6 @@
 
 namespace
 {
-constexpr double smallestNormalFloat = 1.175494351e-38;
-
-bool isCleanSample (double v)
-{
-    return std::isfinite (v) && (v == 0.0 || std::abs (v) >= smallestNormalFloat);
-}
-
 /** A triode with only its shaper in the path. */
 KDSP::TriodeClassA bareShaper (int shaper, double saturation, double asymmetry = 0.0)
 {

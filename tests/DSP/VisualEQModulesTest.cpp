@@ -48,7 +48,7 @@ bool isCleanAudio (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
-EQBandParameters makeBand (int type, float frequency, float gain, float q, bool enabled = true)
+EQBandParameters makeModuleBand (int type, float frequency, float gain, float q, bool enabled = true)
 {
     EQBandParameters band;
     band.enabled = enabled;
@@ -107,19 +107,19 @@ TEST (ParametricEQ, BandsGiveTheirGainAtTheirCentre)
     };
 
     const Case cases[] = {
-        { 48000.0, makeBand (0, 1000.0f, 6.0f, 1.0f), 1000.0, 6.0, 0.05 },
-        { 48000.0, makeBand (0, 250.0f, -9.0f, 2.0f), 250.0, -9.0, 0.05 },
-        { 44100.0, makeBand (0, 12000.0f, 12.0f, 0.7f), 12000.0, 12.0, 0.05 },
-        { 96000.0, makeBand (0, 60.0f, -18.0f, 4.0f), 60.0, -18.0, 0.1 },
-        { 192000.0, makeBand (0, 3000.0f, 3.0f, 10.0f), 3000.0, 3.0, 0.05 },
-        { 48000.0, makeBand (1, 1000.0f, 6.0f, 0.7f), 20.0, 6.0, 0.1 },
-        { 48000.0, makeBand (7, 1000.0f, -6.0f, 0.7f), 20.0, -6.0, 0.1 },
-        { 48000.0, makeBand (2, 1000.0f, -8.0f, 0.7f), 16000.0, -8.0, 0.15 },
-        { 48000.0, makeBand (3, 1000.0f, 0.0f, 0.707f), 1000.0, -3.01, 0.05 },
-        { 48000.0, makeBand (3, 1000.0f, 0.0f, 0.707f), 100.0, 0.0, 0.05 },
-        { 48000.0, makeBand (4, 1000.0f, 0.0f, 0.707f), 10000.0, 0.0, 0.05 },
-        { 48000.0, makeBand (6, 2000.0f, 0.0f, 1.0f), 2000.0, 0.0, 0.05 },
-        { 48000.0, makeBand (0, 1000.0f, 12.0f, 1.0f, false), 1000.0, 0.0, 1.0e-6 },
+        { 48000.0, makeModuleBand (0, 1000.0f, 6.0f, 1.0f), 1000.0, 6.0, 0.05 },
+        { 48000.0, makeModuleBand (0, 250.0f, -9.0f, 2.0f), 250.0, -9.0, 0.05 },
+        { 44100.0, makeModuleBand (0, 12000.0f, 12.0f, 0.7f), 12000.0, 12.0, 0.05 },
+        { 96000.0, makeModuleBand (0, 60.0f, -18.0f, 4.0f), 60.0, -18.0, 0.1 },
+        { 192000.0, makeModuleBand (0, 3000.0f, 3.0f, 10.0f), 3000.0, 3.0, 0.05 },
+        { 48000.0, makeModuleBand (1, 1000.0f, 6.0f, 0.7f), 20.0, 6.0, 0.1 },
+        { 48000.0, makeModuleBand (7, 1000.0f, -6.0f, 0.7f), 20.0, -6.0, 0.1 },
+        { 48000.0, makeModuleBand (2, 1000.0f, -8.0f, 0.7f), 16000.0, -8.0, 0.15 },
+        { 48000.0, makeModuleBand (3, 1000.0f, 0.0f, 0.707f), 1000.0, -3.01, 0.05 },
+        { 48000.0, makeModuleBand (3, 1000.0f, 0.0f, 0.707f), 100.0, 0.0, 0.05 },
+        { 48000.0, makeModuleBand (4, 1000.0f, 0.0f, 0.707f), 10000.0, 0.0, 0.05 },
+        { 48000.0, makeModuleBand (6, 2000.0f, 0.0f, 1.0f), 2000.0, 0.0, 0.05 },
+        { 48000.0, makeModuleBand (0, 1000.0f, 12.0f, 1.0f, false), 1000.0, 0.0, 1.0e-6 },
     };
 
     for (const auto& c : cases)
@@ -140,11 +140,11 @@ TEST (ParametricEQ, NotchRemovesItsCentreAndBandsCombineInOrder)
 {
     auto eq = std::make_unique<ParametricEQ>();
     eq->prepare (48000.0, 256);
-    eq->setBands (listOf ({ makeBand (5, 1000.0f, 0.0f, 2.0f) }));
+    eq->setBands (listOf ({ makeModuleBand (5, 1000.0f, 0.0f, 2.0f) }));
     EXPECT_LT (measureTone ([&] (juce::AudioBuffer<float>& b) { eq->process (b); }, 48000.0, 1000.0).left,
                -40.0);
 
-    eq->setBands (listOf ({ makeBand (0, 500.0f, 6.0f, 1.0f), makeBand (0, 500.0f, 4.0f, 1.0f) }));
+    eq->setBands (listOf ({ makeModuleBand (0, 500.0f, 6.0f, 1.0f), makeModuleBand (0, 500.0f, 4.0f, 1.0f) }));
     EXPECT_NEAR (measureTone ([&] (juce::AudioBuffer<float>& b) { eq->process (b); }, 48000.0, 500.0).left,
                  10.0, 0.05);
 }
@@ -169,7 +169,7 @@ TEST (ParametricEQ, ClampsEntriesAndKeepsBandStateWhenNothingChanged)
 {
     auto eq = std::make_unique<ParametricEQ>();
     eq->prepare (48000.0, 256);
-    eq->setBands (listOf ({ makeBand (0, 5.0f, 100.0f, 0.0f), makeBand (9, 30000.0f, -100.0f, 50.0f) }));
+    eq->setBands (listOf ({ makeModuleBand (0, 5.0f, 100.0f, 0.0f), makeModuleBand (9, 30000.0f, -100.0f, 50.0f) }));
 
     const auto bands = eq->getBandParameters();
     ASSERT_EQ (bands.size(), 2);
@@ -183,7 +183,7 @@ TEST (ParametricEQ, ClampsEntriesAndKeepsBandStateWhenNothingChanged)
 
     // Pushing the same list every block must not disturb the filters: the output equals one
     // run without the pushes.
-    const auto list = listOf ({ makeBand (0, 700.0f, 9.0f, 3.0f), makeBand (2, 5000.0f, -4.0f, 0.7f) });
+    const auto list = listOf ({ makeModuleBand (0, 700.0f, 9.0f, 3.0f), makeModuleBand (2, 5000.0f, -4.0f, 0.7f) });
     auto reference = std::make_unique<ParametricEQ>();
     reference->prepare (48000.0, 256);
     reference->setBands (list);
@@ -213,7 +213,7 @@ TEST (ParametricEQ, LeavesChannelsFromTheThirdOnAlone)
 {
     auto eq = std::make_unique<ParametricEQ>();
     eq->prepare (48000.0, 256);
-    eq->setBands (listOf ({ makeBand (0, 1000.0f, 12.0f, 1.0f) }));
+    eq->setBands (listOf ({ makeModuleBand (0, 1000.0f, 12.0f, 1.0f) }));
 
     juce::AudioBuffer<float> buffer (3, 128);
     for (int i = 0; i < 128; ++i)
@@ -1080,11 +1080,11 @@ TEST (VisualEQModules, ExtremeSettingsStayFiniteAndFreeOfDenormals)
         auto parametric = std::make_unique<ParametricEQ>();
         parametric->prepare (rate, 512);
         parametric->setBands (
-            listOf ({ makeBand (0, 20.0f, 60.0f, 20.0f), makeBand (0, 20000.0f, -60.0f, 0.1f),
-                      makeBand (1, 20.0f, -60.0f, 0.1f), makeBand (2, 20000.0f, 60.0f, 20.0f),
-                      makeBand (3, 20000.0f, 0.0f, 20.0f), makeBand (4, 20.0f, 0.0f, 0.1f),
-                      makeBand (5, 20000.0f, 0.0f, 0.1f), makeBand (6, 20.0f, 0.0f, 20.0f),
-                      makeBand (7, 20000.0f, 60.0f, 0.1f) }));
+            listOf ({ makeModuleBand (0, 20.0f, 60.0f, 20.0f), makeModuleBand (0, 20000.0f, -60.0f, 0.1f),
+                      makeModuleBand (1, 20.0f, -60.0f, 0.1f), makeModuleBand (2, 20000.0f, 60.0f, 20.0f),
+                      makeModuleBand (3, 20000.0f, 0.0f, 20.0f), makeModuleBand (4, 20.0f, 0.0f, 0.1f),
+                      makeModuleBand (5, 20000.0f, 0.0f, 0.1f), makeModuleBand (6, 20.0f, 0.0f, 20.0f),
+                      makeModuleBand (7, 20000.0f, 60.0f, 0.1f) }));
 
         auto graphic = std::make_unique<GraphicEQ>();
         graphic->prepare (rate, 512);

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double arpRate = 48000.0;
 
 struct NoteEvent
 {
@@ -49,7 +49,7 @@ struct Stream
 
     Stream()
     {
-        arp.prepare (sampleRate, 512);
+        arp.prepare (arpRate, 512);
         arp.setRate (48.0f); // 1000-sample steps
     }
 
@@ -368,7 +368,7 @@ TEST_P (ArpeggiatorGateTest, NoteLength)
 {
     const auto& c = GetParam();
     Stream s;
-    s.arp.setRate ((float) (sampleRate / c.stepLength));
+    s.arp.setRate ((float) (arpRate / c.stepLength));
     s.arp.setGate (c.gate);
     s.hold (C3);
     s.run ((juce::int64) c.stepLength * 5, { 1 });
@@ -430,7 +430,7 @@ TEST (ArpeggiatorTest, FreeRunningStepLengthIsSampleRateOverRate)
         Stream s;
         s.arp.setRate (rate);
         s.hold (C3);
-        const auto stepLength = sampleRate / rate;
+        const auto stepLength = arpRate / rate;
         s.run (sampleAt (stepLength * 4), { 1 });
 
         const auto ons = s.noteOns();
@@ -671,9 +671,9 @@ INSTANTIATE_TEST_SUITE_P (
         ClockCase{ "Sync1_8T", 4, 120.0, 1.0f, 8000.0 }, ClockCase{ "Sync1_8", 5, 120.0, 1.0f, 12000.0 },
         ClockCase{ "Sync1_4T", 6, 120.0, 1.0f, 16000.0 }, ClockCase{ "Sync1_4", 7, 120.0, 1.0f, 24000.0 },
         ClockCase{ "Sync1_2", 8, 120.0, 1.0f, 48000.0 }, ClockCase{ "Sync1_1", 9, 120.0, 1.0f, 96000.0 },
-        ClockCase{ "Sync1_16At97Bpm", 3, 97.0, 1.0f, 60.0 / 97.0 * 0.25 * sampleRate },
+        ClockCase{ "Sync1_16At97Bpm", 3, 97.0, 1.0f, 60.0 / 97.0 * 0.25 * arpRate },
         ClockCase{ "FreeWholeSamples", -1, 120.0, 48.0f, 1000.0 },
-        ClockCase{ "FreeFractional", -1, 120.0, 7.0f, sampleRate / 7.0 },
+        ClockCase{ "FreeFractional", -1, 120.0, 7.0f, arpRate / 7.0 },
         ClockCase{ "FreeManyStepsPerBlock", -1, 120.0, 4800.0f, 10.0 }),
     [] (const testing::TestParamInfo<ClockCase>& i) { return std::string (i.param.name); });
 

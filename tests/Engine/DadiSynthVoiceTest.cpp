@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double dadiRate = 48000.0;
 
 double noteHz (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 
@@ -28,7 +28,7 @@ double magnitudeAt (const float* data, int numSamples, double hz)
     double re = 0.0, im = 0.0;
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto w = juce::MathConstants<double>::twoPi * hz * i / rate;
+        const auto w = juce::MathConstants<double>::twoPi * hz * i / dadiRate;
         re += data[i] * std::cos (w);
         im += data[i] * std::sin (w);
     }
@@ -44,7 +44,7 @@ public:
         voice = new DadiSynthVoice();
         synth.addVoice (voice);
         synth.addSound (new DadiSynthSound());
-        synth.setCurrentPlaybackSampleRate (rate);
+        synth.setCurrentPlaybackSampleRate (dadiRate);
         voice->setADSR (0.0f, 0.0f, 1.0f, 0.0f); // level 1 from the first sample
         voice->gain = 1.0f;
     }
@@ -83,7 +83,7 @@ TEST (DadiSynthVoice, UnconfiguredVoiceAddsADefaultOscillatorAndPlays)
     rig.noteOn (69);
     const auto out = rig.render (48000);
     EXPECT_EQ (rig.voice->getNumOscillators(), 1);
-    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (0), 48000, rate), 440.0, 0.5);
+    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (0), 48000, dadiRate), 440.0, 0.5);
     // A centred pan gives each side sqrt(1/2).
     EXPECT_NEAR (rms (out.getReadPointer (0), 48000), 0.5, 0.01);
 }
@@ -100,7 +100,7 @@ TEST (DadiSynthVoice, EveryWaveformPlaysTheNotePitch)
             rig.noteOn (note);
             const auto out = rig.render (48000);
             const auto hz = noteHz (note);
-            EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (0), 48000, rate), hz,
+            EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (0), 48000, dadiRate), hz,
                          hz * 0.002);
             EXPECT_LE (out.getMagnitude (0, 48000), 1.1f);
         }
@@ -168,8 +168,8 @@ TEST (DadiSynthVoice, FullSpreadPutsEachDetunedCopyOnItsOwnSide)
     rig.voice->setUnison (2, 1.0f);
     rig.noteOn (69);
     const auto out = rig.render (48000);
-    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (0), 48000, rate), noteHz (68), 0.5);
-    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (1), 48000, rate), noteHz (70), 0.5);
+    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (0), 48000, dadiRate), noteHz (68), 0.5);
+    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (1), 48000, dadiRate), noteHz (70), 0.5);
 }
 
 TEST (DadiSynthVoice, DetunedPairBeatsAtTheFrequencyDifference)
@@ -355,7 +355,7 @@ TEST (DadiSynthVoice, ModulationWheelVibratoSpansTwoSemitonesAtFiveAndAHalfHertz
     double lowest = 1.0e9, highest = 0.0;
     for (size_t i = 1; i < crossings.size(); ++i)
     {
-        const auto f = rate / (crossings[i] - crossings[i - 1]);
+        const auto f = dadiRate / (crossings[i] - crossings[i - 1]);
         hz.push_back ((float) (f - 440.0));
         lowest = std::min (lowest, f);
         highest = std::max (highest, f);
@@ -374,7 +374,7 @@ TEST (DadiSynthVoice, PitchWheelBendsByTheRange)
     rig.noteOn (57);
     rig.voice->pitchWheelMoved (16383);
     const auto out = rig.render (48000);
-    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (0), 48000, rate),
+    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (0), 48000, dadiRate),
                  noteHz (57) * std::pow (2.0, (16383 - 8192) / 8192.0), 0.5);
 }
 
@@ -481,22 +481,22 @@ TEST (DadiSynthVoice, MonoGlideSlidesWithoutRestarting)
     // A second key while the first sounds reaches the same voice (as with one mono voice).
     rig.voice->startNote (69, 1.0f, nullptr, 8192);
     EXPECT_EQ (rig.voice->getOscillator (0).phase, phaseBefore);
-    EXPECT_NEAR (rig.voice->getCurrentFrequency(), noteHz (57) / rate, 1.0e-12);
+    EXPECT_NEAR (rig.voice->getCurrentFrequency(), noteHz (57) / dadiRate, 1.0e-12);
 
     rig.render (480);
-    const auto halfway = rig.voice->getCurrentFrequency() * rate;
+    const auto halfway = rig.voice->getCurrentFrequency() * dadiRate;
     EXPECT_GT (halfway, noteHz (57) + 1.0);
     EXPECT_LT (halfway, noteHz (69) - 1.0);
     EXPECT_NEAR (rig.voice->getEnvelopeLevel(), levelBefore, 0.01f);
 
     rig.render (48000);
-    EXPECT_NEAR (rig.voice->getCurrentFrequency() * rate, noteHz (69), 0.01);
+    EXPECT_NEAR (rig.voice->getCurrentFrequency() * dadiRate, noteHz (69), 0.01);
 
     // Releasing the first key keeps the second sounding; its pitch stays.
     rig.noteOff (57);
     EXPECT_TRUE (rig.voice->isEnvelopeActive());
     rig.render (48000);
-    EXPECT_NEAR (rig.voice->getCurrentFrequency() * rate, noteHz (69), 0.01);
+    EXPECT_NEAR (rig.voice->getCurrentFrequency() * dadiRate, noteHz (69), 0.01);
 }
 
 TEST (DadiSynthVoice, MonoFallsBackToTheLastHeldKey)
@@ -506,10 +506,10 @@ TEST (DadiSynthVoice, MonoFallsBackToTheLastHeldKey)
     rig.noteOn (60);
     rig.voice->startNote (64, 1.0f, nullptr, 8192);
     rig.voice->startNote (67, 1.0f, nullptr, 8192);
-    EXPECT_NEAR (rig.voice->getCurrentFrequency() * rate, noteHz (67), 1.0e-6);
+    EXPECT_NEAR (rig.voice->getCurrentFrequency() * dadiRate, noteHz (67), 1.0e-6);
 
     rig.noteOff (60); // the voice's own note; 64 and 67 stay held
-    EXPECT_NEAR (rig.voice->getCurrentFrequency() * rate, noteHz (67), 1.0e-6);
+    EXPECT_NEAR (rig.voice->getCurrentFrequency() * dadiRate, noteHz (67), 1.0e-6);
     EXPECT_TRUE (rig.voice->isEnvelopeActive());
 }
 
@@ -521,7 +521,7 @@ TEST (DadiSynthVoice, PolyRetriggersWithoutGlide)
     rig.render (1000);
     rig.voice->startNote (69, 1.0f, nullptr, 8192);
     EXPECT_EQ (rig.voice->getOscillator (0).phase, 0.0);
-    EXPECT_NEAR (rig.voice->getCurrentFrequency() * rate, noteHz (69), 1.0e-6);
+    EXPECT_NEAR (rig.voice->getCurrentFrequency() * dadiRate, noteHz (69), 1.0e-6);
 }
 
 TEST (DadiSynthVoice, GlideCoefficientFollowsTimeAndRate)

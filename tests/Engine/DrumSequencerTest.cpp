@@ -26,14 +26,14 @@ std::ostream& operator<< (std::ostream& os, const Hit& h)
 }
 
 /** Runs a sequencer over a stream cut into blocks and collects its hits at stream positions. */
-struct Stream
+struct DrumStream
 {
     DrumSequencer seq;
     juce::MidiBuffer midi;
     juce::int64 position = 0;
     std::vector<Hit> hits;
 
-    Stream() { midi.ensureSize (1 << 16); }
+    DrumStream() { midi.ensureSize (1 << 16); }
 
     void block (int numSamples)
     {
@@ -88,7 +88,7 @@ std::vector<Hit> sorted (std::vector<Hit> hits)
     return hits;
 }
 
-juce::ValueTree makePreset (const std::vector<std::tuple<int, juce::String, juce::String>>& pads)
+juce::ValueTree makeDrumPreset (const std::vector<std::tuple<int, juce::String, juce::String>>& pads)
 {
     juce::ValueTree preset ("PRESET");
 
@@ -200,7 +200,7 @@ TEST (DrumSequencerClock, HitsMatchClosedFormForAnyBlockSizesAndTempos)
         {
             SCOPED_TRACE (testing::Message() << "rate " << c.sampleRate << " tempo " << c.tempo
                                              << " first block " << sizes.front() << " of " << sizes.size());
-            Stream s;
+            DrumStream s;
             s.seq.setSampleRate (c.sampleRate);
             s.seq.setTempo (c.tempo);
             s.seq.setPattern (pattern);
@@ -213,7 +213,7 @@ TEST (DrumSequencerClock, HitsMatchClosedFormForAnyBlockSizesAndTempos)
 
 TEST (DrumSequencerClock, RatchetsSplitTheStepAndRoundEachHit)
 {
-    Stream s; // 44100 Hz, 120 BPM: 5512.5-sample steps
+    DrumStream s; // 44100 Hz, 120 BPM: 5512.5-sample steps
     s.seq.setStep (0, 0, true);
     s.seq.setStep (0, 1, true);
     s.seq.setRatchet (0, 0, 4);
@@ -241,7 +241,7 @@ TEST (DrumSequencerClock, EventsHalfASampleBeforeABlockEndPlayInTheNextBlock)
 {
     // The third of a 5512.5-sample step is 1837.5 and rounds to 1838, the first sample of the
     // second block; the next step is due at 5514, the first sample of the fourth block.
-    Stream s;
+    DrumStream s;
     s.seq.setStep (1, 0, true);
     s.seq.setRatchet (1, 0, 3);
     s.seq.setStep (2, 1, true);
@@ -259,7 +259,7 @@ TEST (DrumSequencerClock, EventsHalfASampleBeforeABlockEndPlayInTheNextBlock)
 
 TEST (DrumSequencerClock, StepOnTheLastSampleOfABlockWaitsAFullStepForTheNext)
 {
-    Stream s;
+    DrumStream s;
 
     for (int step = 0; step < 16; ++step)
         s.seq.setStep (4, step, true);
@@ -280,7 +280,7 @@ TEST (DrumSequencerClock, StepOnTheLastSampleOfABlockWaitsAFullStepForTheNext)
 
 TEST (DrumSequencerClock, RatchetCountsBelowOneAndAboveFourAreLimited)
 {
-    Stream s;
+    DrumStream s;
     const int stored[] = { 0, -3, 7, 2, 1, 4 };
 
     for (int pad = 0; pad < 6; ++pad)
@@ -308,7 +308,7 @@ TEST (DrumSequencerClock, StepCountIsUsedAsOneToSixteen)
 {
     {
         SCOPED_TRACE ("step count 0 plays step 0 only");
-        Stream s;
+        DrumStream s;
         s.seq.setStep (0, 0, true);
         s.seq.setStep (1, 1, true);
         s.seq.setStepCount (0);
@@ -319,7 +319,7 @@ TEST (DrumSequencerClock, StepCountIsUsedAsOneToSixteen)
     }
     {
         SCOPED_TRACE ("step count 20 plays 16 steps");
-        Stream s;
+        DrumStream s;
         s.seq.setStep (0, 0, true);
         s.seq.setStepCount (20);
         s.seq.play();
@@ -330,7 +330,7 @@ TEST (DrumSequencerClock, StepCountIsUsedAsOneToSixteen)
 
 TEST (DrumSequencerClock, ChangingTheStepCountKeepsTheStepModuloTheNewCount)
 {
-    Stream s;
+    DrumStream s;
 
     for (int pad = 0; pad < 16; ++pad)
         s.seq.setStep (pad, pad, true);
@@ -352,7 +352,7 @@ TEST (DrumSequencerClock, QueueKeeps256WaitingHitsAndDropsTheRest)
 {
     // Each step below waits for a tenth of the one before and plays for as long as it waited, so
     // the three later hits of all 16 pads of six steps are still waiting when the last one fires.
-    Stream s;
+    DrumStream s;
 
     for (int pad = 0; pad < 16; ++pad)
         for (int step = 0; step < 16; ++step)
@@ -409,7 +409,7 @@ TEST (DrumSequencerClock, QueueKeeps256WaitingHitsAndDropsTheRest)
 
 TEST (DrumSequencerClock, TransportControlsAndWaitingHits)
 {
-    Stream s;
+    DrumStream s;
     s.seq.setStep (3, 0, true);
     s.seq.setRatchet (3, 0, 4);
     s.seq.setStep (6, 1, true);
@@ -475,7 +475,7 @@ TEST (DrumSequencerClock, TransportControlsAndWaitingHits)
 
 TEST (DrumSequencerClock, EmptyBlocksAndNoSampleRateLeaveTheClockStill)
 {
-    Stream s;
+    DrumStream s;
     s.seq.setStep (0, 0, true);
     s.seq.setStep (0, 1, true);
     s.seq.play();
@@ -496,7 +496,7 @@ TEST (DrumSequencerClock, EmptyBlocksAndNoSampleRateLeaveTheClockStill)
 //==============================================================================
 TEST (DrumSequencerPatterns, StepAndRatchetValuesAreParsed)
 {
-    const auto preset = makePreset ({
+    const auto preset = makeDrumPreset ({
         { 0, "0.02,0.021,1,,0,-1, 0.5,abc,1e-1", "0,-2,,7,3,abc,4,2.9" },
         { 1, "1,\"0.5,1\",1", "\"2,3\",4" }, // a quoted group is one value
         { 2, "", "" },
@@ -527,7 +527,7 @@ TEST (DrumSequencerPatterns, StepAndRatchetValuesAreParsed)
 TEST (DrumSequencerPatterns, GridIsParsedOnlyWhenThePropertiesChange)
 {
     DrumSequencer seq;
-    auto preset = makePreset ({ { 0, "1,0", "2" }, { 4, "0,1", "" } });
+    auto preset = makeDrumPreset ({ { 0, "1,0", "2" }, { 4, "0,1", "" } });
 
     EXPECT_EQ (DrumSequencer::makePatternSignatureText (preset),
                "1,0|2|" + juce::String::repeatedString ("||", 3) + "0,1||" +
@@ -554,8 +554,8 @@ TEST (DrumSequencerPatterns, GridIsParsedOnlyWhenThePropertiesChange)
 
 TEST (DrumSequencerPatterns, PatternChangesReachTheClock)
 {
-    Stream s;
-    auto preset = makePreset ({ { 2, "1", "" } });
+    DrumStream s;
+    auto preset = makeDrumPreset ({ { 2, "1", "" } });
     s.seq.readDrumPadPatterns (preset);
     s.seq.play();
     s.block (512);

@@ -16,10 +16,10 @@
 
 namespace
 {
-constexpr double fs = 48000.0;
-constexpr int blockSize = 480;
+constexpr double processorRate = 48000.0;
+constexpr int processorBlock = 480;
 
-juce::AudioBuffer<float> noiseBuffer (int channels, int samples, int seed = 3)
+juce::AudioBuffer<float> processorNoise (int channels, int samples, int seed = 3)
 {
     juce::Random random (seed);
     juce::AudioBuffer<float> buffer (channels, samples);
@@ -63,22 +63,22 @@ protected:
 
     void prepare (bool gainOverride = true)
     {
-        processor->prepare (fs, 512, 2, 2);
+        processor->prepare (processorRate, 512, 2, 2);
         processor->setGainOverride (gainOverride);
     }
 
-    void process (int numSamples = blockSize)
+    void process (int numSamples = processorBlock)
     {
-        auto buffer = noiseBuffer (2, numSamples);
+        auto buffer = processorNoise (2, numSamples);
         processor->processBlock (buffer);
     }
 
     // Enough blocks for the cutoff glide to reach its target.
     void settle()
     {
-        const auto rampSamples = (int) (fs * FXChainUpdater::cutoffRampSeconds);
+        const auto rampSamples = (int) (processorRate * FXChainUpdater::cutoffRampSeconds);
 
-        for (int done = 0; done <= rampSamples; done += blockSize)
+        for (int done = 0; done <= rampSamples; done += processorBlock)
             process();
     }
 
@@ -117,7 +117,7 @@ TEST_F (EffectsProcessorTest, PrepareBypassesEveryStageButTheOutputGain)
     process();
     ASSERT_FALSE (processor->getChain().isBypassed (FXChain::chorusIndex));
 
-    processor->prepare (fs, 512, 2, 2);
+    processor->prepare (processorRate, 512, 2, 2);
 
     for (int i = 0; i < FXChain::numStages; ++i)
         EXPECT_EQ (processor->getChain().isBypassed (i), i != FXChain::outputGainIndex) << "stage " << i;
@@ -147,7 +147,7 @@ TEST_F (EffectsProcessorTest, FirstBlockAfterPrepareAppliesEverySetting)
 
     // A new device start with nothing changed: every stage comes back in the first block,
     // and the filter is designed again although its inputs are the same.
-    processor->prepare (fs, 512, 2, 2);
+    processor->prepare (processorRate, 512, 2, 2);
     const auto designs = processor->getChainUpdater().getNumFilterDesigns();
     process();
 
@@ -176,12 +176,12 @@ TEST_F (EffectsProcessorTest, GainOverrideLeavesTheLevelAloneForAPresetGain)
         preset().setProperty (IDs::gain, -12.0, nullptr);
         prepare (c.gainOverride);
 
-        const auto input = noiseBuffer (2, blockSize);
+        const auto input = processorNoise (2, processorBlock);
         auto output = input;
         processor->processBlock (output);
 
         EXPECT_EQ (processor->getChain().isBypassed (FXChain::outputGainIndex), c.gainOverride);
-        EXPECT_NEAR (output.getRMSLevel (0, 0, blockSize) / input.getRMSLevel (0, 0, blockSize),
+        EXPECT_NEAR (output.getRMSLevel (0, 0, processorBlock) / input.getRMSLevel (0, 0, processorBlock),
                      c.expectedRatio, 1.0e-4f)
             << "override " << c.gainOverride;
         processor.reset();
@@ -198,7 +198,7 @@ TEST_F (EffectsProcessorTest, InstrumentWithoutPresetsPassesAudioUnchanged)
 
     ASSERT_EQ (processor->getParameters().getSelectedPreset(), nullptr);
 
-    const auto input = noiseBuffer (2, blockSize);
+    const auto input = processorNoise (2, processorBlock);
     auto output = input;
     processor->processBlock (output);
     processor->processBlock (output);
@@ -230,7 +230,7 @@ TEST_F (EffectsProcessorTest, CutoffGlideAdvancesPerSample)
     ASSERT_FLOAT_EQ (processor->getChainUpdater().getCurrentCutoff(), 20000.0f);
 
     preset().setProperty (IDs::filterCutoff, 1000.0, nullptr);
-    const auto rampSamples = (int) (fs * FXChainUpdater::cutoffRampSeconds);
+    const auto rampSamples = (int) (processorRate * FXChainUpdater::cutoffRampSeconds);
     const auto startDesigns = processor->getChainUpdater().getNumFilterDesigns();
 
     // A block of one sample moves the glide by exactly one step.
@@ -245,7 +245,7 @@ TEST_F (EffectsProcessorTest, CutoffGlideAdvancesPerSample)
     while (samplesDone < rampSamples)
     {
         process();
-        samplesDone += blockSize;
+        samplesDone += processorBlock;
         ++blocks;
 
         const auto expected = juce::jmax (1000.0f, 20000.0f + step * (float) samplesDone);
@@ -288,7 +288,7 @@ TEST_F (EffectsProcessorTest, ListenerFollowsTheSelectionAndTheState)
 // A device may start from its own thread; the listeners are only touched on the message thread.
 TEST_F (EffectsProcessorTest, PrepareOffTheMessageThreadAttachesOnIt)
 {
-    std::thread device ([this] { processor->prepare (fs, 512, 2, 2); });
+    std::thread device ([this] { processor->prepare (processorRate, 512, 2, 2); });
     device.join();
 
     EXPECT_EQ (processor->getAttachedPreset(), nullptr);
@@ -595,7 +595,7 @@ TEST_F (EffectsProcessorTest, BlocksRunWhileTheStateIsEdited)
     std::thread audio (
         [&]
         {
-            auto buffer = noiseBuffer (2, 64);
+            auto buffer = processorNoise (2, 64);
 
             while (! stop.load())
             {

@@ -12,11 +12,11 @@
 
 namespace
 {
-constexpr juce::uint32 blockSize = 512;
+constexpr juce::uint32 stageBlock = 512;
 
 juce::dsp::ProcessSpec makeSpec (double sampleRate, juce::uint32 numChannels)
 {
-    return { sampleRate, blockSize, numChannels };
+    return { sampleRate, stageBlock, numChannels };
 }
 
 // Runs a stage over the whole buffer in blocks of blockSize samples.
@@ -24,9 +24,9 @@ template <typename Stage> void render (Stage& stage, juce::AudioBuffer<float>& b
 {
     juce::dsp::AudioBlock<float> whole (buffer);
 
-    for (size_t start = 0; start < whole.getNumSamples(); start += blockSize)
+    for (size_t start = 0; start < whole.getNumSamples(); start += stageBlock)
     {
-        auto sub = whole.getSubBlock (start, juce::jmin ((size_t) blockSize, whole.getNumSamples() - start));
+        auto sub = whole.getSubBlock (start, juce::jmin ((size_t) stageBlock, whole.getNumSamples() - start));
         juce::dsp::ProcessContextReplacing<float> context (sub);
         context.isBypassed = bypassed;
         stage.process (context);

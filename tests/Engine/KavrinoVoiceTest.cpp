@@ -32,7 +32,7 @@ KavrinoSound::Ptr sineSound (int numSeconds = 3, KavrinoSound::Settings settings
     return makeSound (audio, spec, whole ? wholeSample (length) : settings, openEnvelope());
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
+bool allSamplesFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -508,7 +508,7 @@ TEST (KavrinoVoice, KeepsTheFadingSoundAliveAfterTheSynthDropsIt)
     EXPECT_EQ (old->getReferenceCount(), 2);
 
     const auto out = rig.render (512, 1);
-    EXPECT_TRUE (allFinite (out));
+    EXPECT_TRUE (allSamplesFinite (out));
     EXPECT_FALSE (voice->hasPendingNote());
     EXPECT_EQ (old->getReferenceCount(), 1);
 }
@@ -608,7 +608,7 @@ TEST_P (KavrinoVoiceBounds, NeverReadsOutsideTheData)
     for (int block = 0; block < 40; ++block)
     {
         const auto out = rig.render (Rig::blockSize);
-        ASSERT_TRUE (allFinite (out)) << c.name;
+        ASSERT_TRUE (allSamplesFinite (out)) << c.name;
         ASSERT_LE (out.getMagnitude (0, Rig::blockSize), 0.5f + 1e-4f) << c.name;
 
         auto* voice = rig.voices[0];

@@ -15,9 +15,9 @@ using EngineFixtures::makeSample;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int block = 256;
-constexpr int length = 24000;
+constexpr double lifetimeRate = 48000.0;
+constexpr int lifetimeBlock = 256;
+constexpr int lifetimeLength = 24000;
 
 class SamplerLifetimeTest : public ::testing::Test
 {
@@ -27,7 +27,7 @@ protected:
         folder = TestSupport::testHome().getChildFile ("lifetime").getNonexistentSibling();
         folder.createDirectory();
         setSampleFileResolver ({});
-        file = EngineFixtures::writeSineWav (folder.getChildFile ("sine.wav"), 441.0, rate, length);
+        file = EngineFixtures::writeSineWav (folder.getChildFile ("sine.wav"), 441.0, lifetimeRate, lifetimeLength);
     }
 
     void TearDown() override { folder.deleteRecursively(); }
@@ -37,14 +37,14 @@ protected:
     {
         juce::ValueTree instrument (IDs::INSTRUMENT);
         instrument.setProperty (IDs::selectedPresetIndex, 0, nullptr);
-        instrument.appendChild (makePreset ("One", { { makeSample (0, file, length) } }), nullptr);
-        instrument.appendChild (makePreset ("Two", { { makeSample (0, file, length) } }), nullptr);
+        instrument.appendChild (makePreset ("One", { { makeSample (0, file, lifetimeLength) } }), nullptr);
+        instrument.appendChild (makePreset ("Two", { { makeSample (0, file, lifetimeLength) } }), nullptr);
         return instrument;
     }
 
     static float renderPeak (AudioModuleManager& manager, int numBlocks, juce::MidiBuffer firstMidi = {})
     {
-        juce::AudioBuffer<float> buffer (2, block);
+        juce::AudioBuffer<float> buffer (2, lifetimeBlock);
         float peak = 0.0f;
 
         for (int b = 0; b < numBlocks; ++b)
@@ -53,8 +53,8 @@ protected:
             if (b == 0)
                 midi = firstMidi;
 
-            manager.processBlock (buffer.getArrayOfWritePointers(), 2, block, midi);
-            peak = juce::jmax (peak, buffer.getMagnitude (0, block));
+            manager.processBlock (buffer.getArrayOfWritePointers(), 2, lifetimeBlock, midi);
+            peak = juce::jmax (peak, buffer.getMagnitude (0, lifetimeBlock));
         }
 
         return peak;
@@ -77,7 +77,7 @@ TEST_F (SamplerLifetimeTest, EditsOfAPresetNoLongerSelectedDoNotReachTheSounds)
 {
     auto instrument = makeTwoPresets();
     AudioModuleManager manager (instrument);
-    manager.prepare (rate, block);
+    manager.prepare (lifetimeRate, lifetimeBlock);
     auto& sampler = manager.getSamplerProcessor();
 
     instrument.setProperty (IDs::selectedPresetIndex, 1, nullptr);
@@ -104,8 +104,8 @@ TEST_F (SamplerLifetimeTest, EditsOfAPresetNoLongerSelectedDoNotReachTheSounds)
 
 TEST_F (SamplerLifetimeTest, AllNotesOffStopsBothEnginesAndRaisesTheResetFlag)
 {
-    AudioModuleManager manager (EngineFixtures::makeOneSampleProject (file, length));
-    manager.prepare (rate, block);
+    AudioModuleManager manager (EngineFixtures::makeOneSampleProject (file, lifetimeLength));
+    manager.prepare (lifetimeRate, lifetimeBlock);
     manager.engineMode.store (0);
 
     EXPECT_GT (renderPeak (manager, 8, noteOn (60)), 0.05f);
@@ -126,8 +126,8 @@ TEST_F (SamplerLifetimeTest, AllNotesOffStopsBothEnginesAndRaisesTheResetFlag)
 // In Hybrid with the synth layer off the synth road silences only its own part.
 TEST_F (SamplerLifetimeTest, HybridWithTheSynthLayerOffKeepsTheSamplePartPlaying)
 {
-    AudioModuleManager manager (EngineFixtures::makeOneSampleProject (file, length));
-    manager.prepare (rate, block);
+    AudioModuleManager manager (EngineFixtures::makeOneSampleProject (file, lifetimeLength));
+    manager.prepare (lifetimeRate, lifetimeBlock);
     manager.engineMode.store (2);
     manager.setEngineMode (true, 0.5f, 0.5f);
 
@@ -138,11 +138,11 @@ TEST_F (SamplerLifetimeTest, HybridWithTheSynthLayerOffKeepsTheSamplePartPlaying
 // A device that reports a rate of 0 still prepares every engine; the next real rate plays.
 TEST_F (SamplerLifetimeTest, PreparingAtRateZeroReturnsAndARealRateThenPlays)
 {
-    AudioModuleManager manager (EngineFixtures::makeOneSampleProject (file, length));
-    manager.prepare (0.0, block);
+    AudioModuleManager manager (EngineFixtures::makeOneSampleProject (file, lifetimeLength));
+    manager.prepare (0.0, lifetimeBlock);
     renderPeak (manager, 2, noteOn (60));
 
-    manager.prepare (rate, block);
+    manager.prepare (lifetimeRate, lifetimeBlock);
     manager.engineMode.store (0);
     EXPECT_GT (renderPeak (manager, 4, noteOn (62)), 0.1f);
 }
@@ -153,14 +153,14 @@ TEST_F (SamplerLifetimeTest, LayersAndSamplesComeAndGoWhileBlocksRender)
 {
     auto instrument = makeTwoPresets();
     auto manager = std::make_unique<AudioModuleManager> (instrument);
-    manager->prepare (rate, block);
+    manager->prepare (lifetimeRate, lifetimeBlock);
     manager->engineMode.store (0);
 
     std::atomic<bool> running{ true }, allFinite{ true };
     std::atomic<int> blocks{ 0 };
 
     std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, block);
+        juce::AudioBuffer<float> buffer (2, lifetimeBlock);
         juce::MidiBuffer midi;
         midi.ensureSize (4096);
 
@@ -172,10 +172,10 @@ TEST_F (SamplerLifetimeTest, LayersAndSamplesComeAndGoWhileBlocksRender)
             if (n % 4 == 2)
                 midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (n - 2) % 24), 0);
 
-            manager->processBlock (buffer.getArrayOfWritePointers(), 2, block, midi);
+            manager->processBlock (buffer.getArrayOfWritePointers(), 2, lifetimeBlock, midi);
 
             for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < block; ++i)
+                for (int i = 0; i < lifetimeBlock; ++i)
                     if (! std::isfinite (buffer.getSample (c, i)))
                         allFinite.store (false);
 

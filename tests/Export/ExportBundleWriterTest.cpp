@@ -1,4 +1,5 @@
 #include "Export/ExportBundleWriter.h"
+#include "TestPaths.h"
 #include "Export/GranularVisualPruning.h"
 #include "Export/PluginIdentity.h"
 #include "TestSupport.h"

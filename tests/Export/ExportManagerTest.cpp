@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TestPaths.h"
 #include "App/FakeAppDialogs.h"
 
 #include "App/MainComponent.h"
@@ -22,7 +23,7 @@ namespace
 {
 using TestSupport::pumpMessages;
 
-juce::ValueTree makeProject (const juce::String& name, const juce::String& company, const juce::String& code)
+juce::ValueTree makeExportProject (const juce::String& name, const juce::String& company, const juce::String& code)
 {
     auto project = createBlankProjectRoot();
     auto instrument = project.getChildWithName (IDs::INSTRUMENT);
@@ -135,7 +136,7 @@ struct ExportManagerFixture : public ::testing::Test
 //==============================================================================
 TEST_F (ExportManagerFixture, SettingsWindowShowsTheProjectAndWritesCombosThrough)
 {
-    auto project = makeProject ("Glass Pad", "Northfold", "ab-c");
+    auto project = makeExportProject ("Glass Pad", "Northfold", "ab-c");
     project.setProperty ("pluginType", "fx", nullptr);
     open (project);
 
@@ -191,7 +192,7 @@ TEST_F (ExportManagerFixture, SettingsWindowShowsTheProjectAndWritesCombosThroug
     }
 
     // A second export command while this one is open changes nothing.
-    manager->showSettingsWindow (nullptr, makeProject ("Other", "Else", "zzzz"), {});
+    manager->showSettingsWindow (nullptr, makeExportProject ("Other", "Else", "zzzz"), {});
     EXPECT_EQ (manager->getSettingsWindow(), &window);
     EXPECT_EQ (manager->getJob().pluginName, "Glass Pad");
 
@@ -205,7 +206,7 @@ TEST_F (ExportManagerFixture, SettingsWindowShowsTheProjectAndWritesCombosThroug
 TEST_F (ExportManagerFixture, DismissedInstallerChooserReturnsToIdle)
 {
     answerChooserWith ({});
-    open (makeProject ("Glass Pad", "Northfold", "Gpad"));
+    open (makeExportProject ("Glass Pad", "Northfold", "Gpad"));
     click (*manager->getSettingsWindow(), "Build Installer");
 
     EXPECT_EQ (choosersAsked, 1);
@@ -225,7 +226,7 @@ TEST_F (ExportManagerFixture, InstallerFolderThatCannotBePreparedFailsAndKeepsWh
     ASSERT_TRUE (other.replaceWithText ("keep me"));
 
     answerChooserWith (chosen);
-    open (makeProject ("Glass Pad", "Northfold", "Gpad"));
+    open (makeExportProject ("Glass Pad", "Northfold", "Gpad"));
     click (*manager->getSettingsWindow(), "Build Installer");
 
     auto* status = manager->getStatusWindow();
@@ -280,7 +281,7 @@ TEST_F (ExportManagerFixture, NamesThatCannotBeFolderNamesAreRefusedBeforeAnythi
         answerChooserWith (TestSupport::freshFolder ("never-used"));
         choosersAsked = 0;
 
-        open (makeProject ("Glass Pad", "Northfold", "Gpad"));
+        open (makeExportProject ("Glass Pad", "Northfold", "Gpad"));
         setNames (c.name, c.company);
         click (*manager->getSettingsWindow(), c.button);
 
@@ -340,7 +341,7 @@ TEST_F (ExportManagerFixture, PlatformBuildFailuresEndInFailedWithTheirTexts)
         kept.getParentDirectory().createDirectory();
         ASSERT_TRUE (kept.replaceWithText ("kept"));
 
-        open (makeProject ("Glass Pad", "Northfold", "Gpad"));
+        open (makeExportProject ("Glass Pad", "Northfold", "Gpad"));
         manager->getSettingsWindow()->getPlatformBox()->setSelectedItemIndex (c.platformIndex,
                                                                               juce::sendNotificationSync);
         click (*manager->getSettingsWindow(), "Test");
@@ -437,7 +438,7 @@ TEST_F (ExportManagerFixture, OkAfterSuccessHandsAnInstalledPluginToThePlaygroun
     {
         SCOPED_TRACE (c.installedPath + (c.standalone ? " standalone" : ""));
         manager = std::make_unique<ExportManager> ("OfflineUser");
-        open (makeProject ("Glass Pad", "Northfold", "Gpad"));
+        open (makeExportProject ("Glass Pad", "Northfold", "Gpad"));
         click (*manager->getSettingsWindow(), "Cancel");
 
         manager->getJob().installedPluginPath = c.installedPath;
@@ -485,7 +486,7 @@ TEST (ExportManagerPlaygroundEngine, ReportsWhatItCannotLoadAndLoadsTheBuiltShel
 TEST (ExportManagerMainComponent, ExportCommandAndPlaygroundHandOver)
 {
     FakeAppDialogs dialogs;
-    auto project = makeProject ("Glass Pad", "Northfold", "Gpad");
+    auto project = makeExportProject ("Glass Pad", "Northfold", "Gpad");
     auto mc = std::make_unique<MainComponent> (project, nullptr, dialogs);
 
     // The export command opens the settings window over the main component's project.
@@ -537,7 +538,7 @@ TEST (ExportManagerIntegration, TestBuildWithTheBuiltShellInstallsAndLoadsIntoTh
         GTEST_SKIP() << "the shell search finds no shell from " << roots.executableFolder.getFullPathName();
 
     FakeAppDialogs dialogs;
-    auto mc = std::make_unique<MainComponent> (makeProject ("Integration Pad", "Northfold", "Ipad"), nullptr,
+    auto mc = std::make_unique<MainComponent> (makeExportProject ("Integration Pad", "Northfold", "Ipad"), nullptr,
                                                dialogs);
     auto& manager = *mc->getExportManager();
     manager.setShellSearchRoots (roots);
@@ -548,7 +549,7 @@ TEST (ExportManagerIntegration, TestBuildWithTheBuiltShellInstallsAndLoadsIntoTh
     // A second export command while this one runs changes nothing.
     const auto running = manager.getState();
     EXPECT_NE (running, ExportManager::Idle);
-    manager.showSettingsWindow (nullptr, makeProject ("Second Pad", "Northfold", "Spad"), {});
+    manager.showSettingsWindow (nullptr, makeExportProject ("Second Pad", "Northfold", "Spad"), {});
     EXPECT_NE (manager.getState(), ExportManager::Configuring);
     EXPECT_EQ (manager.getJob().pluginName, "Integration Pad");
 
@@ -580,7 +581,7 @@ TEST (ExportManagerIntegration, CancelDuringABuildStopsItAndANewExportCanStart)
 
     ExportManager manager ("OfflineUser");
     manager.setShellSearchRoots (roots);
-    manager.showSettingsWindow (nullptr, makeProject ("Cancelled Pad", "Northfold", "Cpad"), {});
+    manager.showSettingsWindow (nullptr, makeExportProject ("Cancelled Pad", "Northfold", "Cpad"), {});
     click (*manager.getSettingsWindow(), "Test");
 
     auto* status = manager.getStatusWindow();
@@ -595,7 +596,7 @@ TEST (ExportManagerIntegration, CancelDuringABuildStopsItAndANewExportCanStart)
     EXPECT_EQ (manager.getState(), ExportManager::Idle);
     EXPECT_EQ (manager.getExportLog().getText(), logAfterCancel) << "the stopped threads write nothing more";
 
-    manager.showSettingsWindow (nullptr, makeProject ("Next Pad", "Northfold", "Npad"), {});
+    manager.showSettingsWindow (nullptr, makeExportProject ("Next Pad", "Northfold", "Npad"), {});
     EXPECT_EQ (manager.getState(), ExportManager::Configuring);
     EXPECT_EQ (manager.getJob().pluginName, "Next Pad");
     click (*manager.getSettingsWindow(), "Cancel");

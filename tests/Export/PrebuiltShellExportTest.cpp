@@ -1,4 +1,5 @@
 #include "Export/PrebuiltShellExport.h"
+#include "TestPaths.h"
 #include "Export/ExportJob.h"
 #include "Export/PluginIdentity.h"
 #include "Export/ZipPackageWriter.h"
@@ -40,7 +41,7 @@ void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 }
 
-void writeText (const juce::File& file, const juce::String& text)
+void writeSideFile (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
@@ -129,11 +130,11 @@ struct ShellExportFixture
     explicit ShellExportFixture (const juce::File& folder)
     {
         const auto image = folder.getChildFile ("art/knob.png");
-        writeText (image, "image bytes");
+        writeSideFile (image, "image bytes");
         const auto sample = folder.getChildFile ("audio/kick.wav");
-        writeText (sample, "kick bytes");
+        writeSideFile (sample, "kick bytes");
         const auto otherSample = folder.getChildFile ("audio2/kick.wav");
-        writeText (otherSample, "other kick bytes");
+        writeSideFile (otherSample, "other kick bytes");
 
         job.state = juce::ValueTree ("KAVRINO");
         juce::ValueTree gui (IDs::GUI);
@@ -425,10 +426,10 @@ TEST (PrebuiltShellExport, WindowsPackageRenamesTheModuleAndKeepsOtherFiles)
     const auto base = TestSupport::freshFolder ("prebuilt/windows");
     const auto exe = base.getChildFile ("bin");
     const auto shell = makeShell (exe.getChildFile ("Templates/Kavrino.vst3"), BundlePlatform::Windows);
-    writeText (shell.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"Name\": \"Kavrino\" }");
-    writeText (shell.getChildFile ("Contents/Helpers/moduleinfo.json"), "{}");
-    writeText (shell.getChildFile ("Contents/Resources/Extras/Helper.vst3"), "helper");
-    writeText (shell.getChildFile ("desktop.ini"), "ini");
+    writeSideFile (shell.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"Name\": \"Kavrino\" }");
+    writeSideFile (shell.getChildFile ("Contents/Helpers/moduleinfo.json"), "{}");
+    writeSideFile (shell.getChildFile ("Contents/Resources/Extras/Helper.vst3"), "helper");
+    writeSideFile (shell.getChildFile ("desktop.ini"), "ini");
 
     ShellExportFixture fixture (base);
     ASSERT_TRUE (exportWindowsVST3PluginLegacy (fixture.job, fixture.zip, fixture.identity, fixture.log,
@@ -536,7 +537,7 @@ TEST (PrebuiltShellExport, UnwritableTargetFailsAndLeavesItAlone)
 
     // A folder where the zip should go, with a file in it; and a target in a missing folder.
     const auto inTheWay = base.getChildFile ("taken.zip");
-    writeText (inTheWay.getChildFile ("keep.txt"), "keep me");
+    writeSideFile (inTheWay.getChildFile ("keep.txt"), "keep me");
     const auto missingParent = base.getChildFile ("no/such/folder/package.zip");
 
     for (const auto& target : { inTheWay, missingParent })
@@ -650,11 +651,11 @@ TEST (PrebuiltShellZip, AddPathToZipCountsFiles)
 {
     const auto base = TestSupport::freshFolder ("prebuilt/addpath");
     const auto folder = base.getChildFile ("bundle");
-    writeText (folder.getChildFile ("a.txt"), "a");
-    writeText (folder.getChildFile ("sub/b.txt"), "b");
-    writeText (folder.getChildFile ("sub/deeper/c.txt"), "c");
+    writeSideFile (folder.getChildFile ("a.txt"), "a");
+    writeSideFile (folder.getChildFile ("sub/b.txt"), "b");
+    writeSideFile (folder.getChildFile ("sub/deeper/c.txt"), "c");
     const auto single = base.getChildFile ("single.txt");
-    writeText (single, "single");
+    writeSideFile (single, "single");
 
     ZipPackageWriter writer;
     int counter = 5;

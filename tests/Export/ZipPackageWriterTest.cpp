@@ -23,7 +23,7 @@ juce::File writeBytes (const juce::File& file, const void* data, size_t size)
     return file;
 }
 
-juce::File writeText (const juce::File& file, const juce::String& text)
+juce::File writeEntryText (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
     file.replaceWithText (text, false, false, "\n");
@@ -124,10 +124,10 @@ TEST (ZipPackageWriterTest, TreeIsReadBackByUnzipAndPython)
         text << "line " << i << " of a compressible text\n";
 
     const auto module = writeBytes (source.getChildFile ("Demo.so"), binary.getData(), binary.getSize());
-    const auto info = writeText (source.getChildFile ("moduleinfo.json"), text);
+    const auto info = writeEntryText (source.getChildFile ("moduleinfo.json"), text);
     const auto empty = writeBytes (source.getChildFile ("empty.txt"), "", 0);
     const auto named =
-        writeText (source.getChildFile ("Notes.txt"), juce::String::fromUTF8 ("caf\xc3\xa9 notes"));
+        writeEntryText (source.getChildFile ("Notes.txt"), juce::String::fromUTF8 ("caf\xc3\xa9 notes"));
 
     ZipPackageWriter writer;
     writer.addFile (module, 9, "Demo.vst3/Contents/x86_64-linux/Demo.so",
@@ -152,7 +152,7 @@ TEST (ZipPackageWriterTest, TreeIsReadBackByUnzipAndPython)
     EXPECT_EQ (unzip.exitCode, 0u) << unzip.output;
     EXPECT_TRUE (unzip.output.contains ("No errors detected")) << unzip.output;
 
-    const auto script = writeText (folder.getChildFile ("list.py"), pythonLister);
+    const auto script = writeEntryText (folder.getChildFile ("list.py"), pythonLister);
     const auto extracted = folder.getChildFile ("extracted");
     const auto python = runProcess (
         { "/usr/bin/python3", script.getFullPathName(), zip.getFullPathName(), extracted.getFullPathName() });
@@ -272,7 +272,7 @@ TEST (ZipPackageWriterTest, EmptyArchiveIsTheEndRecordOnly)
 TEST (ZipPackageWriterTest, SymbolicLinkIsStoredAsLink)
 {
     const auto folder = TestSupport::freshFolder ("zip-link");
-    const auto real = writeText (folder.getChildFile ("real.txt"), "the real data");
+    const auto real = writeEntryText (folder.getChildFile ("real.txt"), "the real data");
     const auto link = folder.getChildFile ("link.txt");
     ASSERT_EQ (symlink ("real.txt", link.getFullPathName().toRawUTF8()), 0);
 
@@ -284,7 +284,7 @@ TEST (ZipPackageWriterTest, SymbolicLinkIsStoredAsLink)
     juce::String error;
     ASSERT_TRUE (writer.writeToFile (zip, error)) << error;
 
-    const auto script = writeText (folder.getChildFile ("list.py"), pythonLister);
+    const auto script = writeEntryText (folder.getChildFile ("list.py"), pythonLister);
     const auto extracted = folder.getChildFile ("extracted");
     const auto python = runProcess (
         { "/usr/bin/python3", script.getFullPathName(), zip.getFullPathName(), extracted.getFullPathName() });
@@ -303,7 +303,7 @@ TEST (ZipPackageWriterTest, SymbolicLinkIsStoredAsLink)
 TEST (ZipPackageWriterTest, LinkPointingOutsideTheArchiveFailsTheWrite)
 {
     const auto folder = TestSupport::freshFolder ("zip-bad-link");
-    const auto zip = writeText (folder.getChildFile ("Old.zip"), "old archive");
+    const auto zip = writeEntryText (folder.getChildFile ("Old.zip"), "old archive");
 
     for (auto* target : { "/etc/hostname", "../../outside.txt", "../C/../../x" })
     {
@@ -379,7 +379,7 @@ TEST (ZipPackageWriterTest, UnsafeEntryNamesFailBeforeAnythingIsWritten)
 TEST (ZipPackageWriterTest, FailedWriteKeepsTheOldZipAndSaysWhy)
 {
     const auto folder = TestSupport::freshFolder ("zip-fail");
-    const auto zip = writeText (folder.getChildFile ("Old_VST3.zip"), "old archive");
+    const auto zip = writeEntryText (folder.getChildFile ("Old_VST3.zip"), "old archive");
 
     struct Case
     {
@@ -419,7 +419,7 @@ TEST (ZipPackageWriterTest, FailedWriteKeepsTheOldZipAndSaysWhy)
 TEST (ZipPackageWriterTest, UnwritableTargetFailsWithAMessage)
 {
     const auto folder = TestSupport::freshFolder ("zip-unwritable");
-    const auto blocker = writeText (folder.getChildFile ("not-a-folder"), "x");
+    const auto blocker = writeEntryText (folder.getChildFile ("not-a-folder"), "x");
     folder.getChildFile ("Folder.zip").createDirectory();
 
     for (const auto& target : { blocker.getChildFile ("Out.zip"), folder.getChildFile ("Folder.zip") })
@@ -438,7 +438,7 @@ TEST (ZipPackageWriterTest, UnwritableTargetFailsWithAMessage)
     if (geteuid() != 0) // the owner's permissions do not hold back root
     {
         const auto locked = folder.getChildFile ("locked");
-        const auto zip = writeText (locked.getChildFile ("Old.zip"), "old archive");
+        const auto zip = writeEntryText (locked.getChildFile ("Old.zip"), "old archive");
         ASSERT_TRUE (locked.setReadOnly (true, false));
 
         ZipPackageWriter writer;

@@ -1,4 +1,5 @@
 #include "ExportFixtureProject.h"
+#include "TestPaths.h"
 
 #include "../TestSupport.h"
 #include "ShellTestHost.h"

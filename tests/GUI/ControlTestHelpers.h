@@ -31,6 +31,14 @@ inline juce::File writePng (const juce::File& file, juce::Colour colour, int wid
     return writePng (file, solidImage (colour, width, height));
 }
 
+/** True when the component takes clicks itself and lets its children take them too. */
+inline bool takesClicks (juce::Component& c)
+{
+    bool self = false, children = false;
+    c.getInterceptsMouseClicks (self, children);
+    return self && children;
+}
+
 inline juce::Image snapshot (juce::Component& c)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);

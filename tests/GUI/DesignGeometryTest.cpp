@@ -9,7 +9,7 @@ namespace
 {
 using Rect = juce::Rectangle<int>;
 
-constexpr int left = DragZone::left, right = DragZone::right, top = DragZone::top, bottom = DragZone::bottom;
+constexpr int leftZone = DragZone::left, rightZone = DragZone::right, topZone = DragZone::top, bottomZone = DragZone::bottom;
 
 std::string show (Rect r) { return r.toString().toStdString(); }
 
@@ -24,13 +24,13 @@ TEST (DesignGeometry, EdgeDragMovesLeadingEdgesAndNeverGoesNegative)
 
     const Rect start{ 10, 20, 50, 40 };
     const std::vector<Case> cases{
-        { left, { 80, 0 }, { 60, 20, 0, 40 } }, // past the right edge: width 0, right edge kept
-        { left, { -5, 0 }, { 5, 20, 55, 40 } },
-        { right, { -70, 0 }, { 10, 20, 0, 40 } },
-        { top, { 0, 15 }, { 10, 35, 50, 25 } },
-        { top, { 0, 99 }, { 10, 60, 50, 0 } },
-        { bottom | right, { 5, -50 }, { 10, 20, 55, 0 } },
-        { top | left, { 10, 10 }, { 20, 30, 40, 30 } },
+        { leftZone, { 80, 0 }, { 60, 20, 0, 40 } }, // past the right edge: width 0, right edge kept
+        { leftZone, { -5, 0 }, { 5, 20, 55, 40 } },
+        { rightZone, { -70, 0 }, { 10, 20, 0, 40 } },
+        { topZone, { 0, 15 }, { 10, 35, 50, 25 } },
+        { topZone, { 0, 99 }, { 10, 60, 50, 0 } },
+        { bottomZone | rightZone, { 5, -50 }, { 10, 20, 55, 0 } },
+        { topZone | leftZone, { 10, 10 }, { 20, 30, 40, 30 } },
         { 0, { 5, 5 }, start },
     };
 
@@ -51,14 +51,14 @@ TEST (DesignGeometry, ResizeKeepingAspectAnchorsOppositeEdgeOrCentre)
 
     const Rect press{ 10, 20, 50, 40 }; // ratio 1.25
     const std::vector<Case> cases{
-        { press, { 10, 20, 60, 40 }, right, { 10, 16, 60, 48 } }, // height follows, centred vertically
-        { press, { 0, 20, 60, 40 }, left, { 0, 16, 60, 48 } },    // anchored at the right edge
-        { press, { 10, 20, 70, 45 }, bottom | right, { 10, 20, 70, 56 } }, // width changed more
-        { press, { 10, 20, 52, 60 }, bottom | right, { 10, 20, 75, 60 } }, // height changed more
-        { press, { 10, 20, 50, 80 }, bottom, { -15, 20, 100, 80 } },       // width follows, centred
-        { press, { 10, 20, 2, 40 }, right, { 10, 36, 8, 8 } },             // never below 8 x 8
-        { press, { 40, 30, 20, 30 }, top | left, { 40, 44, 20, 16 } },     // anchored at bottom right
-        { { 10, 20, 0, 0 }, { 10, 20, 30, 0 }, right, { 10, 5, 30, 30 } }, // empty press rectangle: ratio 1
+        { press, { 10, 20, 60, 40 }, rightZone, { 10, 16, 60, 48 } }, // height follows, centred vertically
+        { press, { 0, 20, 60, 40 }, leftZone, { 0, 16, 60, 48 } },    // anchored at the right edge
+        { press, { 10, 20, 70, 45 }, bottomZone | rightZone, { 10, 20, 70, 56 } }, // width changed more
+        { press, { 10, 20, 52, 60 }, bottomZone | rightZone, { 10, 20, 75, 60 } }, // height changed more
+        { press, { 10, 20, 50, 80 }, bottomZone, { -15, 20, 100, 80 } },       // width follows, centred
+        { press, { 10, 20, 2, 40 }, rightZone, { 10, 36, 8, 8 } },             // never below 8 x 8
+        { press, { 40, 30, 20, 30 }, topZone | leftZone, { 40, 44, 20, 16 } },     // anchored at bottom right
+        { { 10, 20, 0, 0 }, { 10, 20, 30, 0 }, rightZone, { 10, 5, 30, 30 } }, // empty press rectangle: ratio 1
     };
 
     for (const auto& c : cases)
@@ -80,15 +80,15 @@ TEST (DesignGeometry, ClampKeepsComponentInsideParent)
         { { -10, -5, 50, 40 }, 200, 100, 0, { 0, 0, 50, 40 } },
         { { 180, 90, 50, 40 }, 200, 100, 0, { 150, 60, 50, 40 } },
         { { 10, 10, 300, 150 }, 200, 100, 0, { 0, 0, 200, 100 } },  // size limited to the parent
-        { { 60, 20, 0, 40 }, 200, 100, left, { 59, 20, 1, 40 } },   // left edge past the right: 1 px kept
-        { { -20, 20, 50, 40 }, 200, 100, left, { 0, 20, 30, 40 } }, // right edge stays put
-        { { 180, 20, 50, 40 }, 200, 100, right, { 180, 20, 20, 40 } },
-        { { 10, 20, 0, 40 }, 200, 100, right, { 10, 20, 1, 40 } },
-        { { 10, -10, 50, 40 }, 200, 100, top, { 10, 0, 50, 30 } },
-        { { 10, 90, 50, 40 }, 200, 100, bottom, { 10, 90, 50, 10 } },
-        { { 250, 20, 50, 40 }, 200, 100, right, { 199, 20, 1, 40 } },
+        { { 60, 20, 0, 40 }, 200, 100, leftZone, { 59, 20, 1, 40 } },   // left edge past the right: 1 px kept
+        { { -20, 20, 50, 40 }, 200, 100, leftZone, { 0, 20, 30, 40 } }, // right edge stays put
+        { { 180, 20, 50, 40 }, 200, 100, rightZone, { 180, 20, 20, 40 } },
+        { { 10, 20, 0, 40 }, 200, 100, rightZone, { 10, 20, 1, 40 } },
+        { { 10, -10, 50, 40 }, 200, 100, topZone, { 10, 0, 50, 30 } },
+        { { 10, 90, 50, 40 }, 200, 100, bottomZone, { 10, 90, 50, 10 } },
+        { { 250, 20, 50, 40 }, 200, 100, rightZone, { 199, 20, 1, 40 } },
         { { -10, -10, 5, 5 }, 0, 0, 0, { -10, -10, 5, 5 } }, // a parent without size clamps nothing
-        { { -10, -10, 0, 5 }, 0, 100, left, { -10, -10, 0, 5 } },
+        { { -10, -10, 0, 5 }, 0, 100, leftZone, { -10, -10, 0, 5 } },
     };
 
     for (const auto& c : cases)

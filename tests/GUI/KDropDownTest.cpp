@@ -33,7 +33,7 @@ std::vector<int> itemIds (const juce::ComboBox& box)
     return ids;
 }
 
-bool isNear (juce::Colour a, juce::Colour b)
+bool matchesColour (juce::Colour a, juce::Colour b)
 {
     return std::abs (a.getRed() - b.getRed()) < 24 && std::abs (a.getGreen() - b.getGreen()) < 24 &&
            std::abs (a.getBlue() - b.getBlue()) < 24 && a.getAlpha() > 200;
@@ -44,7 +44,7 @@ int countNear (const juce::Image& image, juce::Colour colour)
     int count = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            count += isNear (image.getPixelAt (x, y), colour) ? 1 : 0;
+            count += matchesColour (image.getPixelAt (x, y), colour) ? 1 : 0;
     return count;
 }
 
@@ -61,7 +61,7 @@ struct PresetCanvas : FakeDesignCanvas
     std::function<void (int)> selectPreset;
 };
 
-struct DuplicateRecorder : KDropDownDesign::Listener
+struct DropDownDuplicateRecorder : KDropDownDesign::Listener
 {
     void duplicateDropDown (int compIndex) override { duplicated.push_back (compIndex); }
     std::vector<int> duplicated;
@@ -112,7 +112,7 @@ protected:
     juce::ValueTree gui{ IDs::GUI };
     juce::ValueTree node{ IDs::DROPDOWN };
     PresetCanvas canvas;
-    DuplicateRecorder recorder;
+    DropDownDuplicateRecorder recorder;
     std::unique_ptr<KDropDownDesign> design;
 };
 } // namespace
@@ -355,8 +355,8 @@ TEST_F (KDropDownDesignTest, DrawsFromTheNodeAndRedrawsWhenItChanges)
     EXPECT_EQ (first->getBounds(), d.getLocalBounds());
 
     auto shot = first->createComponentSnapshot (first->getLocalBounds(), true, 1.0f);
-    EXPECT_TRUE (isNear (shot.getPixelAt (75, 5), juce::Colour (0xffff0000))) << "background";
-    EXPECT_TRUE (isNear (shot.getPixelAt (75, 0), juce::Colour (0xff0000ff))) << "outline";
+    EXPECT_TRUE (matchesColour (shot.getPixelAt (75, 5), juce::Colour (0xffff0000))) << "background";
+    EXPECT_TRUE (matchesColour (shot.getPixelAt (75, 0), juce::Colour (0xff0000ff))) << "outline";
     EXPECT_GT (countNear (shot, juce::Colour (0xffffff00)), 5) << "arrow";
     EXPECT_GT (countNear (shot, juce::Colour (0xff00ff00)), 5) << "text";
 
@@ -366,7 +366,7 @@ TEST_F (KDropDownDesignTest, DrawsFromTheNodeAndRedrawsWhenItChanges)
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (second->getJustificationType(), juce::Justification::centred);
     shot = second->createComponentSnapshot (second->getLocalBounds(), true, 1.0f);
-    EXPECT_TRUE (isNear (shot.getPixelAt (75, 5), juce::Colour (0xff202020)));
+    EXPECT_TRUE (matchesColour (shot.getPixelAt (75, 5), juce::Colour (0xff202020)));
     EXPECT_EQ (countNear (shot, juce::Colour (0xffff0000)), 0);
 
     // Only the listed properties rebuild.
@@ -434,7 +434,7 @@ TEST (KDropDownTest, LookAndFeelDrawsTheList)
         juce::Graphics g (image);
         look.drawPopupMenuBackground (g, 100, 60);
     }
-    EXPECT_TRUE (isNear (image.getPixelAt (50, 30), juce::Colour (0xff102030)));
+    EXPECT_TRUE (matchesColour (image.getPixelAt (50, 30), juce::Colour (0xff102030)));
     EXPECT_GT (image.getPixelAt (0, 30).getRed(), 0x60) << "the outline in the highlight colour";
 
     {
@@ -444,9 +444,9 @@ TEST (KDropDownTest, LookAndFeelDrawsTheList)
         look.drawPopupMenuItem (g, { 0, 20, 100, 20 }, true, true, true, false, false, {}, {}, nullptr,
                                 nullptr);
     }
-    EXPECT_TRUE (isNear (image.getPixelAt (90, 10), juce::Colour (0xffff0000))) << "highlighted row";
-    EXPECT_TRUE (isNear (image.getPixelAt (1, 10), juce::Colour (0xff102030))) << "reduced by 2 pixels";
-    EXPECT_TRUE (isNear (image.getPixelAt (50, 25), juce::Colour (0xff102030))) << "separator row left alone";
+    EXPECT_TRUE (matchesColour (image.getPixelAt (90, 10), juce::Colour (0xffff0000))) << "highlighted row";
+    EXPECT_TRUE (matchesColour (image.getPixelAt (1, 10), juce::Colour (0xff102030))) << "reduced by 2 pixels";
+    EXPECT_TRUE (matchesColour (image.getPixelAt (50, 25), juce::Colour (0xff102030))) << "separator row left alone";
     EXPECT_NE (image.getPixelAt (50, 30), juce::Colour (0xff102030)) << "separator line";
 }
 

@@ -14,7 +14,7 @@
 
 namespace
 {
-struct DuplicateRecorder : KKeyboardDesign::Listener
+struct KeyboardDuplicateRecorder : KKeyboardDesign::Listener
 {
     void duplicateKeyboard (int compIndex) override { requests.push_back (compIndex); }
     std::vector<int> requests;
@@ -220,7 +220,7 @@ TEST_F (KKeyboardDesignTest, MenuDuplicatesRemovesAndWritesTheIndex)
         EXPECT_EQ (countSubMenus (menu), 1);
     }
 
-    DuplicateRecorder recorder;
+    KeyboardDuplicateRecorder recorder;
     design->addListener (&recorder);
     design->handleMenuResult (DesignWrapper::duplicateResult);
     EXPECT_EQ (recorder.requests, std::vector<int>{ 3 });

@@ -18,14 +18,7 @@ juce::File writeStrip (const juce::File& file, int numFrames, int size)
     return writePng (file, makeStrip (numFrames, size, size));
 }
 
-bool takesClicks (juce::Component& c)
-{
-    bool self = false, children = false;
-    c.getInterceptsMouseClicks (self, children);
-    return self && children;
-}
-
-struct RecordingListener : KKnobDesign::Listener
+struct KnobDuplicateRecorder : KKnobDesign::Listener
 {
     void duplicateKnob (int compIndex) override { duplicated.add (compIndex); }
     void knobMoved (int compIndex, juce::Point<int> delta, bool) override
@@ -231,7 +224,7 @@ TEST_F (KKnobDesignTest, MenuAndItsActions)
     FakeDesignCanvas canvas;
     auto design = makeDesign (node);
     canvas.addAndMakeVisible (*design);
-    RecordingListener listener;
+    KnobDuplicateRecorder listener;
     design->addListener (&listener);
 
     const auto menu = design->buildMenuForOpening();
@@ -326,7 +319,7 @@ TEST_F (KKnobDesignTest, PressesAndDrags)
     FakeDesignCanvas canvas;
     auto design = makeDesign (node);
     canvas.addAndMakeVisible (*design);
-    RecordingListener listener;
+    KnobDuplicateRecorder listener;
     design->addListener (&listener);
 
     const juce::Point<float> press (20.0f, 20.0f), moved (30.0f, 25.0f);

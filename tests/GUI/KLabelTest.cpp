@@ -34,7 +34,7 @@ juce::Image labelSnapshot (KLabel& label)
 }
 
 /** Pixels that are nearly the given colour and mostly opaque. */
-int countNear (const juce::Image& image, juce::Colour colour)
+int countNearColour (const juce::Image& image, juce::Colour colour)
 {
     int count = 0;
     for (int y = 0; y < image.getHeight(); ++y)
@@ -143,7 +143,7 @@ TEST (KLabelTest, DrawsFromNodeAndRedrawsFromChangedNode)
 
     EXPECT_EQ (label.getText(), "Cutoff");
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 20.0f);
-    EXPECT_GT (countNear (labelSnapshot (label), juce::Colours::white), 0);
+    EXPECT_GT (countNearColour (labelSnapshot (label), juce::Colours::white), 0);
 
     node.setProperty (IDs::textColor, "ff00ff00", nullptr);
     node.setProperty (IDs::dynamicTextEnabled, true, nullptr);
@@ -152,8 +152,8 @@ TEST (KLabelTest, DrawsFromNodeAndRedrawsFromChangedNode)
 
     EXPECT_EQ (label.getText(), "On");
     const auto green = labelSnapshot (label);
-    EXPECT_GT (countNear (green, juce::Colour (0xff00ff00)), 0);
-    EXPECT_EQ (countNear (green, juce::Colours::white), 0);
+    EXPECT_GT (countNearColour (green, juce::Colour (0xff00ff00)), 0);
+    EXPECT_EQ (countNearColour (green, juce::Colours::white), 0);
 
     // An empty colour reads as transparent black: the text is invisible.
     node.setProperty (IDs::textColor, "", nullptr);

@@ -19,7 +19,7 @@
 
 namespace
 {
-const juce::Colour offColour{ 0xffff0000 };
+const juce::Colour meterOffColour{ 0xffff0000 };
 
 /** Row y of the lit fixture is green with blue = y, so a snapshot tells which source row it shows. */
 juce::Colour onRowColour (int y)
@@ -45,7 +45,7 @@ juce::Image makeOnImage (int width, int height)
 
 juce::Image makeOffImage (int width, int height)
 {
-    return loadPng (writeFixture ("meter_off.png", solidImage (offColour, width, height)));
+    return loadPng (writeFixture ("meter_off.png", solidImage (meterOffColour, width, height)));
 }
 
 /** How many rows from the top show the unlit image, with every lit row showing the source row expected. */
@@ -55,7 +55,7 @@ int countUnlitRows (const juce::Image& shot, int sourceHeight)
     for (int y = 0; y < shot.getHeight(); ++y)
     {
         const auto c = shot.getPixelAt (shot.getWidth() / 2, y);
-        if (c == offColour)
+        if (c == meterOffColour)
         {
             EXPECT_EQ (unlit, y) << "unlit row " << y << " below a lit one";
             ++unlit;
@@ -128,7 +128,7 @@ TEST (KMeterTest, ScalesTheRevealedRowsToTheMeterHeight)
     TestSupport::pumpMessages (60);
 
     const auto shot = snapshot (meter);
-    EXPECT_EQ (shot.getPixelAt (4, 46), offColour);
+    EXPECT_EQ (shot.getPixelAt (4, 46), meterOffColour);
     EXPECT_EQ (shot.getPixelAt (4, 49).getGreen(), 0xff);
     EXPECT_NEAR ((int) shot.getPixelAt (4, 94).getBlue(), 47, 1);
     EXPECT_NEAR (countUnlitRows (shot, 48), 48, 1);
@@ -164,7 +164,7 @@ TEST (KMeterTest, WithoutALitImageShowsTheUnlitOne)
     KMeter meter ([] { return 0.0f; }, makeOffImage (8, 96), {}, -60.0f, 12.0f, false, 1.0f);
     meter.setSize (8, 96);
     TestSupport::pumpMessages (40);
-    EXPECT_EQ (snapshot (meter).getPixelAt (4, 90), offColour);
+    EXPECT_EQ (snapshot (meter).getPixelAt (4, 90), meterOffColour);
 }
 
 juce::Image imageWithOpaqueArea (int width, int height, juce::Rectangle<int> opaque, juce::Colour colour)
@@ -187,13 +187,13 @@ TEST (KMeterTest, CropsBothImagesToTheUnionOfTheirOpaqueAreas)
     const juce::Rectangle<int> fullA{ 0, 0, 10, 100 };
     const CropCase cases[] = {
         { "union",
-          imageWithOpaqueArea (10, 100, { 2, 10, 6, 80 }, offColour),
+          imageWithOpaqueArea (10, 100, { 2, 10, 6, 80 }, meterOffColour),
           imageWithOpaqueArea (10, 100, { 1, 20, 6, 60 }, juce::Colours::green),
           { 0, 0, 7, 80 },
           { 0, 0, 7, 80 } },
-        { "fullyOpaque", imageWithOpaqueArea (10, 100, fullA, offColour),
+        { "fullyOpaque", imageWithOpaqueArea (10, 100, fullA, meterOffColour),
           imageWithOpaqueArea (10, 100, { 1, 20, 6, 60 }, juce::Colours::green), fullA, fullA },
-        { "nothingOpaque", imageWithOpaqueArea (10, 100, {}, offColour),
+        { "nothingOpaque", imageWithOpaqueArea (10, 100, {}, meterOffColour),
           imageWithOpaqueArea (10, 100, {}, juce::Colours::green), fullA, fullA },
         { "oneInvalid",
           {},
@@ -259,7 +259,7 @@ struct LevelCanvas : FakeDesignCanvas
     std::function<float (const juce::String&)> provider;
 };
 
-struct DuplicateRecorder : KMeterDesign::Listener
+struct MeterDuplicateRecorder : KMeterDesign::Listener
 {
     void duplicateMeter (int compIndex) override { requests.push_back (compIndex); }
     std::vector<int> requests;
@@ -489,7 +489,7 @@ TEST_F (KMeterDesignTest, MenuOffersDuplicateRemoveAndOneLayerSubMenu)
     }
     EXPECT_EQ (subMenus, 1);
 
-    DuplicateRecorder recorder;
+    MeterDuplicateRecorder recorder;
     design->addListener (&recorder);
     design->handleMenuResult (DesignWrapper::duplicateResult);
     EXPECT_EQ (recorder.requests, std::vector<int>{ 7 });

@@ -118,7 +118,7 @@ TEST_F (KMidiMeterTest, CropsToTheOpaqueAreaAndFadesWithOpacity)
 }
 
 //==============================================================================
-struct DuplicateRecorder : KMidiMeterDesign::Listener
+struct MidiMeterDuplicateRecorder : KMidiMeterDesign::Listener
 {
     void duplicateMidiMeter (int compIndex) override { requests.push_back (compIndex); }
     std::vector<int> requests;
@@ -244,7 +244,7 @@ TEST_F (KMidiMeterDesignTest, MenuDuplicatesRemovesAndWritesTheIndex)
     EXPECT_EQ (menuItemTexts (design->buildMenuForOpening()),
                "Midi Meter Actions:|Duplicate Midi Meter|Remove Midi Meter");
 
-    DuplicateRecorder recorder;
+    MidiMeterDuplicateRecorder recorder;
     design->addListener (&recorder);
     design->handleMenuResult (DesignWrapper::duplicateResult);
     EXPECT_EQ (recorder.requests, std::vector<int>{ 4 });

@@ -181,7 +181,7 @@ struct EngineOwner : juce::Component, KSpectrumAnalyzerDesign::SpectrumOwner
     FakeDesignCanvas canvas;
 };
 
-struct DuplicateRecorder : KSpectrumAnalyzerDesign::Listener
+struct SpectrumDuplicateRecorder : KSpectrumAnalyzerDesign::Listener
 {
     void duplicateSpectrumAnalyzer (int compIndex) override { requests.push_back (compIndex); }
     std::vector<int> requests;
@@ -198,13 +198,6 @@ public:
 protected:
     void launchMenu (juce::PopupMenu, juce::Point<int>) override { ++menusLaunched; }
 };
-
-bool takesClicks (juce::Component& c)
-{
-    bool self = false, children = false;
-    c.getInterceptsMouseClicks (self, children);
-    return self && children;
-}
 
 class KSpectrumAnalyzerDesignTest : public ControlDesignFixture
 {
@@ -492,7 +485,7 @@ TEST_F (KSpectrumAnalyzerDesignTest, MenuAndItsResults)
 {
     EngineOwner owner;
     auto design = makeDesign (&owner);
-    DuplicateRecorder recorder;
+    SpectrumDuplicateRecorder recorder;
     design->addListener (&recorder);
 
     // Without a canvas there is no layer sub-menu.

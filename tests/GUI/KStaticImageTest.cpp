@@ -21,7 +21,7 @@
 
 namespace
 {
-const juce::Colour red{ 0xffff0000 };
+const juce::Colour imageRed{ 0xffff0000 };
 
 class KStaticImageTest : public ::testing::Test
 {
@@ -80,11 +80,11 @@ protected:
 
 TEST_F (KStaticImageTest, DrawsStretchedOverNodeBoundsAndRedrawsFromChangedNode)
 {
-    auto node = nodeFor (writePng (assets.getChildFile ("red.png"), red), { 20, 30, 100, 50 });
+    auto node = nodeFor (writePng (assets.getChildFile ("red.png"), imageRed), { 20, 30, 100, 50 });
 
     auto snap = render (node);
     EXPECT_EQ (drawnArea (snap), juce::Rectangle<int> (20, 30, 100, 50));
-    EXPECT_EQ (snap.getPixelAt (70, 55).getARGB(), red.getARGB());
+    EXPECT_EQ (snap.getPixelAt (70, 55).getARGB(), imageRed.getARGB());
 
     node.setProperty (IDs::x, 200, nullptr);
     node.setProperty (IDs::w, 40, nullptr);
@@ -94,7 +94,7 @@ TEST_F (KStaticImageTest, DrawsStretchedOverNodeBoundsAndRedrawsFromChangedNode)
 
 TEST_F (KStaticImageTest, CropsToTheParentWhileTheNodeKeepsItsValues)
 {
-    auto node = nodeFor (writePng (assets.getChildFile ("red.png"), red), { -10, 250, 500, 100 });
+    auto node = nodeFor (writePng (assets.getChildFile ("red.png"), imageRed), { -10, 250, 500, 100 });
 
     EXPECT_EQ (drawnArea (render (node)), juce::Rectangle<int> (0, 250, 400, 50));
     EXPECT_EQ ((int) node[IDs::x], -10);
@@ -103,7 +103,7 @@ TEST_F (KStaticImageTest, CropsToTheParentWhileTheNodeKeepsItsValues)
 
 TEST_F (KStaticImageTest, OpacityScalesTheDrawnAlpha)
 {
-    const auto picture = writePng (assets.getChildFile ("red.png"), red);
+    const auto picture = writePng (assets.getChildFile ("red.png"), imageRed);
 
     struct Case
     {
@@ -172,9 +172,9 @@ TEST_F (KStaticImageTest, ReadBoundsFallsBackToOlderSizeNames)
 TEST_F (KStaticImageTest, FindsPictureFiles)
 {
     const auto images = assets.getChildFile ("Images");
-    const auto defaultFile = writePng (images.getChildFile ("default_static.png"), red);
-    const auto moved = writePng (images.getChildFile ("moved.png"), red);
-    const auto inAssetsOnly = writePng (assets.getChildFile ("loose.png"), red);
+    const auto defaultFile = writePng (images.getChildFile ("default_static.png"), imageRed);
+    const auto moved = writePng (images.getChildFile ("moved.png"), imageRed);
+    const auto inAssetsOnly = writePng (assets.getChildFile ("loose.png"), imageRed);
 
     juce::ValueTree node (IDs::STATICIMAGE);
     node.setProperty (IDs::staticImageName, "default_static", nullptr);
@@ -228,7 +228,7 @@ protected:
     void SetUp() override
     {
         KStaticImageTest::SetUp();
-        picture = writePng (assets.getChildFile ("red.png"), red);
+        picture = writePng (assets.getChildFile ("red.png"), imageRed);
         canvas.setBounds (0, 0, 400, 300);
         gui.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
     }
@@ -294,7 +294,7 @@ TEST_F (KStaticImageDesignTest, DrawsCroppedWithOpacityAndFollowsTheNode)
     node.setProperty (IDs::w, 40, nullptr);
     node.removeProperty (IDs::opacity, nullptr);
     EXPECT_EQ (drawnArea (snap()), juce::Rectangle<int> (20, 0, 40, 60));
-    EXPECT_EQ (snap().getPixelAt (30, 30).getARGB(), red.getARGB());
+    EXPECT_EQ (snap().getPixelAt (30, 30).getARGB(), imageRed.getARGB());
 }
 
 TEST_F (KStaticImageDesignTest, MissingPictureShowsPlaceholder)
@@ -445,7 +445,7 @@ TEST_F (KStaticImageDesignTest, EmbeddedPictureWinsUntilTheNameChanges)
     node.setProperty (IDs::staticImagePath, picture.getFullPathName() + "", nullptr);
     node.setProperty (IDs::staticImageName, "red2", nullptr);
     EXPECT_TRUE (design->getEmbeddedImages().empty());
-    EXPECT_EQ (snap().getPixelAt (10, 10).getARGB(), red.getARGB());
+    EXPECT_EQ (snap().getPixelAt (10, 10).getARGB(), imageRed.getARGB());
 }
 
 TEST_F (KStaticImageDesignTest, InsideACanvasReplacesNamedAssetsEverywhereAndRemovesLater)

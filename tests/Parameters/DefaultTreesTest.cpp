@@ -1,4 +1,5 @@
 #include "Parameters/DefaultTrees.h"
+#include "TestPaths.h"
 #include "Parameters/Identifiers.h"
 
 #include <gtest/gtest.h>

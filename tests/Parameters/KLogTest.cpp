@@ -21,7 +21,7 @@ using TestSupport::fileBytes;
 // A fixed local time, so trace lines can be compared byte for byte.
 const juce::Time fixedTime (2023, 11, 4, 13, 5, 7, 0, true);
 
-struct RecordingListener : public KLog::KLogListener
+struct LogRecorder : public KLog::KLogListener
 {
     void logMessage (const juce::String& message, int level) override
     {
@@ -94,9 +94,9 @@ TEST (KLogTest, ListenersRegisterInOrderAndLeaveOnDestruction)
 {
     const auto before = KLog::getLogFile().getListeners();
 
-    auto first = std::make_unique<RecordingListener>();
-    RecordingListener second;
-    auto third = std::make_unique<RecordingListener>();
+    auto first = std::make_unique<LogRecorder>();
+    LogRecorder second;
+    auto third = std::make_unique<LogRecorder>();
 
     auto listeners = KLog::getLogFile().getListeners();
     ASSERT_EQ (listeners.size(), before.size() + 3);

@@ -20,7 +20,7 @@ juce::File sampleFile (const juce::String& name)
     return juce::File ("/samples").getChildFile (name + ".wav");
 }
 
-struct RecordingListener : LayerParameters::Listener
+struct LayerRecorder : LayerParameters::Listener
 {
     void sampleAdded (Pair position, Pair ids) override { added.push_back ({ position, ids }); }
     void sampleRemoved (Pair position, Pair ids) override { removed.push_back ({ position, ids }); }
@@ -81,7 +81,7 @@ protected:
 
     juce::ValueTree tree = createDefaultLayerState (2, "Layer");
     LayerParameters layer{ tree, 2 };
-    RecordingListener listener;
+    LayerRecorder listener;
 };
 } // namespace
 

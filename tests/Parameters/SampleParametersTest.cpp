@@ -13,7 +13,7 @@ namespace
 {
 using Expected = std::vector<std::pair<juce::Identifier, juce::var>>;
 
-KUndoManager& undoManager() { return *KUndoManager::getInstance(); }
+KUndoManager& sharedUndoManager() { return *KUndoManager::getInstance(); }
 
 // A sample of 1000 frames with legal positions, so that undo brings back exactly
 // the starting tree (the change handler would rewrite an illegal one).
@@ -51,9 +51,9 @@ void expectStored (const juce::ValueTree& tree, const Expected& expected)
 }
 
 // Records every change callback with the cached root note seen at that moment.
-struct RecordingListener : SampleParameters::Listener
+struct SampleRecorder : SampleParameters::Listener
 {
-    explicit RecordingListener (const SampleParameters& sampleToWatch)
+    explicit SampleRecorder (const SampleParameters& sampleToWatch)
         : sample (sampleToWatch)
     {
     }
@@ -87,8 +87,8 @@ struct RecordingListener : SampleParameters::Listener
 class SampleParametersTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { undoManager().clearUndoHistory(); }
-    void TearDown() override { undoManager().clearUndoHistory(); }
+    void SetUp() override { sharedUndoManager().clearUndoHistory(); }
+    void TearDown() override { sharedUndoManager().clearUndoHistory(); }
 };
 } // namespace
 
@@ -283,7 +283,7 @@ TEST_F (SampleParametersTest, SettersClampNormaliseAndFormOneNamedUndoStep)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        undoManager().clearUndoHistory();
+        sharedUndoManager().clearUndoHistory();
 
         auto tree = makeSampleTree();
         c.prepare (tree);
@@ -293,11 +293,11 @@ TEST_F (SampleParametersTest, SettersClampNormaliseAndFormOneNamedUndoStep)
         c.apply (sample);
 
         expectStored (tree, c.expected);
-        EXPECT_EQ (undoManager().getUndoDescription(), juce::String (c.undoName));
+        EXPECT_EQ (sharedUndoManager().getUndoDescription(), juce::String (c.undoName));
 
         undoLastTransaction();
         EXPECT_TRUE (tree.isEquivalentTo (before)) << tree.toXmlString().toStdString();
-        EXPECT_FALSE (undoManager().canUndo());
+        EXPECT_FALSE (sharedUndoManager().canUndo());
     }
 }
 
@@ -468,8 +468,8 @@ TEST_F (SampleParametersTest, UndoOfANormalisedChangeRestoresTheEarlierValue)
     SampleParameters sample (tree, 0, 0);
 
     beginUndoTransaction ("Edit");
-    tree.setProperty (IDs::rootNote, 60.6, &undoManager());
-    tree.setProperty (IDs::sampleEnd, 5000, &undoManager());
+    tree.setProperty (IDs::rootNote, 60.6, &sharedUndoManager());
+    tree.setProperty (IDs::sampleEnd, 5000, &sharedUndoManager());
     ASSERT_EQ (tree[IDs::rootNote], juce::var (61));
     ASSERT_EQ (tree[IDs::sampleEnd], juce::var (1000));
 
@@ -489,18 +489,18 @@ TEST_F (SampleParametersTest, SetLoopModeWritesTheLoopRangeThenTheModeInOneStep)
     auto tree = makeSampleTree();
     tree.setProperty (IDs::loopEnd, 0, nullptr);
     SampleParameters sample (tree, 0, 0);
-    RecordingListener listener (sample);
+    SampleRecorder listener (sample);
     sample.addListener (&listener);
 
     sample.setLoopMode (1);
 
     expectStored (tree, { { IDs::loopStart, 0.0 }, { IDs::loopEnd, 1000 }, { IDs::loopMode, 1 } });
     EXPECT_EQ (listener.properties(), (std::vector<juce::Identifier>{ IDs::loopEnd, IDs::loopMode }));
-    EXPECT_EQ (undoManager().getUndoDescription(), "Set Loop Mode");
+    EXPECT_EQ (sharedUndoManager().getUndoDescription(), "Set Loop Mode");
 
     undoLastTransaction();
     EXPECT_EQ (tree[IDs::loopMode], juce::var (0));
-    EXPECT_FALSE (undoManager().canUndo());
+    EXPECT_FALSE (sharedUndoManager().canUndo());
 
     sample.removeListener (&listener);
 }
@@ -512,7 +512,7 @@ TEST_F (SampleParametersTest, SetLoopModeZeroLeavesTheLoopRangeAlone)
     tree.setProperty (IDs::loopStart, 100, nullptr);
     tree.setProperty (IDs::loopEnd, 200, nullptr);
     SampleParameters sample (tree, 0, 0);
-    RecordingListener listener (sample);
+    SampleRecorder listener (sample);
     sample.addListener (&listener);
 
     sample.setLoopMode (0);
@@ -534,11 +534,11 @@ TEST_F (SampleParametersTest, RangeSettersJoinTheCallersTransaction)
     sample.setKeyRange ({ 10, 20 });
     sample.setVelocityRange ({ 5, 100 });
 
-    EXPECT_EQ (undoManager().getUndoDescription(), "Set Sample Gain");
+    EXPECT_EQ (sharedUndoManager().getUndoDescription(), "Set Sample Gain");
 
     undoLastTransaction();
     EXPECT_TRUE (tree.isEquivalentTo (before)) << tree.toXmlString().toStdString();
-    EXPECT_FALSE (undoManager().canUndo());
+    EXPECT_FALSE (sharedUndoManager().canUndo());
 }
 
 //==============================================================================
@@ -546,7 +546,7 @@ TEST_F (SampleParametersTest, ListenersHearAChangeBeforeTheCacheMoves)
 {
     auto tree = makeSampleTree();
     SampleParameters sample (tree, 4, 2);
-    RecordingListener listener (sample);
+    SampleRecorder listener (sample);
     sample.addListener (&listener);
     sample.addListener (&listener); // a second registration is ignored
     sample.addListener (nullptr);
@@ -604,7 +604,7 @@ TEST_F (SampleParametersTest, ConstructionNumbersTheSampleAndReadsTheCache)
 
     // The constructor only reads: nothing was rewritten or recorded.
     EXPECT_EQ (tree[IDs::keyStart], juce::var (100));
-    EXPECT_FALSE (undoManager().canUndo());
+    EXPECT_FALSE (sharedUndoManager().canUndo());
 }
 
 TEST_F (SampleParametersTest, MissingFileExtensionIsDerivedFromThePath)

@@ -1,4 +1,5 @@
 #include "HostProcess.h"
+#include "TestPaths.h"
 
 #include <csignal>
 #include <fcntl.h>

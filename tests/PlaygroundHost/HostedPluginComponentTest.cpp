@@ -1,4 +1,5 @@
 #include "HostedPluginComponent.h"
+#include "TestPaths.h"
 #include "HostTraceLines.h"
 #include "HostWindow.h"
 

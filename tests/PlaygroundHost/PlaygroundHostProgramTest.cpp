@@ -1,4 +1,5 @@
 #include "HostProcess.h"
+#include "TestPaths.h"
 #include "HostTraceLines.h"
 
 #include "TestSupport.h"

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double stageRate = 44100.0;
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
@@ -54,7 +54,7 @@ juce::AudioBuffer<float> makeBuffer (int channels, int frames, const std::functi
 juce::AudioBuffer<float> testSignal (int frames, int startFrame = 0)
 {
     return makeBuffer (2, frames, [startFrame] (int c, int i) {
-        const auto t = (double) (i + startFrame) / rate;
+        const auto t = (double) (i + startFrame) / stageRate;
         return (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * (c == 0 ? 220.0 : 331.0) * t)
                         + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 1234.0 * t));
     });
@@ -95,7 +95,7 @@ double rms (const std::vector<float>& v)
 struct CreativeFXStageTest : ::testing::Test
 {
     CreativeFXStage stage;
-    void SetUp() override { stage.prepare (rate, 512); }
+    void SetUp() override { stage.prepare (stageRate, 512); }
 };
 } // namespace
 
@@ -250,7 +250,7 @@ TEST_F (CreativeFXStageTest, EachEffectAtMixZeroPassesTheInputThrough)
     for (const auto& k : cases)
     {
         CreativeFXStage s;
-        s.prepare (rate, 512);
+        s.prepare (stageRate, 512);
         k.g.applyTo (s);
         k.c.applyTo (s);
         ASSERT_TRUE (s.isActive()) << k.what;
@@ -335,7 +335,7 @@ TEST_F (CreativeFXStageTest, FullRingModulationMultipliesBySineOfTheRingPhase)
     stage.process (buffer);
 
     for (int i = 0; i < 300; ++i)
-        EXPECT_NEAR (buffer.getSample (0, i), 0.5f * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate), 1.0e-4)
+        EXPECT_NEAR (buffer.getSample (0, i), 0.5f * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / stageRate), 1.0e-4)
             << i;
 }
 
@@ -345,7 +345,7 @@ TEST_F (CreativeFXStageTest, WidthZeroIsMonoAndWidthTwoDoublesTheSide)
     for (const auto width : { 0.0f, 2.0f })
     {
         CreativeFXStage s;
-        s.prepare (rate, 512);
+        s.prepare (stageRate, 512);
         Character c;
         c.width = width;
         c.applyTo (s);
@@ -377,12 +377,12 @@ TEST_F (CreativeFXStageTest, MonoBassMakesTheLowsMonoAndKeepsTheHighSide)
     // Pure side signal: a low tone and a high tone in opposite phase on the two channels.
     auto sideOf = [] (double frequency) {
         CreativeFXStage s;
-        s.prepare (rate, 512);
+        s.prepare (stageRate, 512);
         Character ch;
         ch.monoBass = 200.0f;
         ch.applyTo (s);
         auto buffer = makeBuffer (2, 22050, [frequency] (int channel, int i) {
-            const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+            const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * frequency * i / stageRate));
             return channel == 0 ? v : -v;
         });
         s.process (buffer);
@@ -422,7 +422,7 @@ TEST_F (CreativeFXStageTest, GrainsAreRepeatableForTheSameSettingsAndInput)
     CreativeFXStage a, b;
     for (auto* s : { &a, &b })
     {
-        s->prepare (rate, 512);
+        s->prepare (stageRate, 512);
         g.applyTo (*s);
         c.applyTo (*s);
     }
@@ -487,7 +487,7 @@ TEST_F (CreativeFXStageTest, GrainPitchTwentyFourSemitonesUpRunsSixteenTimesFast
 {
     auto advanceAt = [] (float pitch) {
         CreativeFXStage s;
-        s.prepare (rate, 512);
+        s.prepare (stageRate, 512);
         Granular g;
         g.mix = 1.0f;
         g.density = 1.0f;

@@ -1,4 +1,4 @@
-#include "ShellUnitFixtures.h"
+#include "ShellFixtures.h"
 #include "Engine/DadiSynthVoice.h"
 #include "ExportedPluginProcessor.h"
 #include "ShellIdentity.h"
@@ -8,7 +8,7 @@
 
 namespace
 {
-using ShellUnitFixtures::ScopedResources;
+using ShellFixtures::ScopedResources;
 
 juce::ValueTree makePreset (const juce::String& name)
 {

@@ -2,7 +2,7 @@
 #include "Parameters/Identifiers.h"
 #include "PresetLists.h"
 #include "ShellFlavour.h"
-#include "ShellUnitFixtures.h"
+#include "ShellFixtures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-using namespace ShellUnitFixtures;
+using namespace ShellFixtures;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double effectRate = 48000.0;
+constexpr int effectBlock = 512;
 constexpr int startSilence = 4800; // ceil (48000 * 0.1)
 
 /** The shell's classes run as the effect build while it lives. */
@@ -52,11 +52,11 @@ juce::AudioBuffer<float> sineBlock (int channels, int frames, float peak, int fi
         for (int i = 0; i < frames; ++i)
             buffer.setSample (ch, i,
                               peak * (float) std::sin (juce::MathConstants<double>::twoPi * frequency *
-                                                       (firstFrame + i) / rate));
+                                                       (firstFrame + i) / effectRate));
     return buffer;
 }
 
-juce::AudioBuffer<float> silentBlock (int channels, int frames = blockSize)
+juce::AudioBuffer<float> silentBlock (int channels, int frames = effectBlock)
 {
     juce::AudioBuffer<float> buffer (channels, frames);
     buffer.clear();
@@ -90,7 +90,7 @@ protected:
         layout.inputBuses.add (input);
         layout.outputBuses.add (output);
         ASSERT_TRUE (processor->setBusesLayout (layout));
-        processor->prepareToPlay (rate, blockSize);
+        processor->prepareToPlay (effectRate, effectBlock);
     }
 
     /** Runs the block in place and hands it back. */
@@ -201,15 +201,15 @@ TEST_F (EffectShellFixture, StartIsSilentWhateverTheInputThenTheInputPasses)
     int frame = 0;
     while (frame < startSilence)
     {
-        const auto out = run (sineBlock (2, blockSize, 0.5f, frame));
-        ASSERT_EQ (out.getMagnitude (0, blockSize), 0.0f) << "at frame " << frame;
-        frame += blockSize;
+        const auto out = run (sineBlock (2, effectBlock, 0.5f, frame));
+        ASSERT_EQ (out.getMagnitude (0, effectBlock), 0.0f) << "at frame " << frame;
+        frame += effectBlock;
     }
 
     EXPECT_EQ (processor->getMuteSamplesRemaining(), 0);
 
     // No effect configured: the sine comes out as it went in.
-    const auto in = sineBlock (2, blockSize, 0.5f, frame);
+    const auto in = sineBlock (2, effectBlock, 0.5f, frame);
     const auto out = run (in);
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_LT (largestDifference (out, ch, in, ch), 1.0e-4f) << "channel " << ch;
@@ -221,13 +221,13 @@ TEST_F (EffectShellFixture, SilenceKeepsTheChainIdleUntilInputAboveTheGate)
     passStartSilence (2);
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (run (silentBlock (2)).getMagnitude (0, blockSize), 0.0f);
+        EXPECT_EQ (run (silentBlock (2)).getMagnitude (0, effectBlock), 0.0f);
     EXPECT_FALSE (processor->isFxActive());
 
     // At the gate itself the chain stays idle; just above it, it starts.
     auto atGate = silentBlock (2);
     atGate.setSample (0, 10, 1.0e-7f);
-    EXPECT_EQ (run (atGate).getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (run (atGate).getMagnitude (0, effectBlock), 0.0f);
     EXPECT_FALSE (processor->isFxActive());
 
     auto aboveGate = silentBlock (2);
@@ -236,7 +236,7 @@ TEST_F (EffectShellFixture, SilenceKeepsTheChainIdleUntilInputAboveTheGate)
     EXPECT_TRUE (processor->isFxActive());
 
     // prepareToPlay stops it again.
-    processor->prepareToPlay (rate, blockSize);
+    processor->prepareToPlay (effectRate, effectBlock);
     EXPECT_FALSE (processor->isFxActive());
 }
 
@@ -245,12 +245,12 @@ TEST_F (EffectShellFixture, SilentStretchAfterInputStillPlaysTheTail)
     makeProcessor ({ { "delayMix", 50.0 }, { "delayTimeMSec", 100.0 }, { "delayFeedbackPct", 0.0 } });
     passStartSilence (2);
 
-    run (sineBlock (2, blockSize, 0.5f));
+    run (sineBlock (2, effectBlock, 0.5f));
 
     // The echo of the block comes 100 ms (4800 frames) later, while the input is silent.
     float tailPeak = 0.0f;
-    for (int frame = blockSize; frame < 6000; frame += blockSize)
-        tailPeak = juce::jmax (tailPeak, run (silentBlock (2)).getMagnitude (0, blockSize));
+    for (int frame = effectBlock; frame < 6000; frame += effectBlock)
+        tailPeak = juce::jmax (tailPeak, run (silentBlock (2)).getMagnitude (0, effectBlock));
 
     EXPECT_GT (tailPeak, 0.1f);
     EXPECT_TRUE (processor->isFxActive());
@@ -262,17 +262,17 @@ TEST_F (EffectShellFixture, NonFiniteInputNeverReachesTheHost)
 {
     makeProcessor ({ { "gain", 12.0 } });
     passStartSilence (2);
-    run (sineBlock (2, blockSize, 0.5f));
+    run (sineBlock (2, effectBlock, 0.5f));
     ASSERT_TRUE (processor->isFxActive());
 
-    auto poisoned = sineBlock (2, blockSize, 0.5f, blockSize);
+    auto poisoned = sineBlock (2, effectBlock, 0.5f, effectBlock);
     poisoned.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
     poisoned.setSample (1, 200, std::numeric_limits<float>::infinity());
     poisoned.setSample (1, 201, 1.0e38f);
 
-    for (const auto& out : { run (poisoned), run (silentBlock (2)), run (sineBlock (2, blockSize, 0.5f)) })
+    for (const auto& out : { run (poisoned), run (silentBlock (2)), run (sineBlock (2, effectBlock, 0.5f)) })
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < effectBlock; ++i)
             {
                 ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << "channel " << ch << " frame " << i;
                 ASSERT_LE (std::abs (out.getSample (ch, i)), 0.98f);
@@ -286,12 +286,12 @@ TEST_F (EffectShellFixture, ChainOutputAboveTheLimitIsScaledToIt)
     makeProcessor ({ { "gain", 20.0 * std::log10 (2.0) } });
     passStartSilence (2);
 
-    const auto in = sineBlock (2, blockSize, 0.75f, 0, 375.0); // a whole number of periods per block
+    const auto in = sineBlock (2, effectBlock, 0.75f, 0, 375.0); // a whole number of periods per block
     const auto out = run (in);
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        EXPECT_NEAR (out.getMagnitude (ch, 0, blockSize), 0.98f, 1.0e-3f) << "channel " << ch;
+        EXPECT_NEAR (out.getMagnitude (ch, 0, effectBlock), 0.98f, 1.0e-3f) << "channel " << ch;
         // Below the chain's own limit the shape is kept, only scaled.
         EXPECT_NEAR (out.getSample (ch, 5), in.getSample (ch, 5) * 2.0f * 0.98f, 2.0e-3f) << "channel " << ch;
     }
@@ -306,7 +306,7 @@ TEST_F (EffectShellFixture, MidiChangesNothing)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 5);
 
-    const auto in = sineBlock (2, blockSize, 0.5f);
+    const auto in = sineBlock (2, effectBlock, 0.5f);
     const auto out = run (in, midi);
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_LT (largestDifference (out, ch, in, ch), 1.0e-4f);
@@ -337,12 +337,12 @@ TEST_P (EffectShellChannels, MonoInputRunsAsAStereoPair)
     const int channels = juce::jmax (param.input.size(), param.output.size());
     passStartSilence (channels);
 
-    auto block = sineBlock (channels, blockSize, 0.4f);
-    const auto in = sineBlock (1, blockSize, 0.4f);
+    auto block = sineBlock (channels, effectBlock, 0.4f);
+    const auto in = sineBlock (1, effectBlock, 0.4f);
 
     // What the host leaves in the channels above the input is not the input.
     for (int ch = param.input.size(); ch < channels; ++ch)
-        juce::FloatVectorOperations::fill (block.getWritePointer (ch), 0.9f, blockSize);
+        juce::FloatVectorOperations::fill (block.getWritePointer (ch), 0.9f, effectBlock);
 
     const auto out = run (block);
     auto expected = in;
@@ -400,11 +400,11 @@ TEST_F (EffectShellFixture, PresetSetsTheChainButBuildsNoSounds)
     EXPECT_FALSE (processor->getArpValues().enabled);
     EXPECT_TRUE (processor->isDrumTransportPlaying());
 
-    processor->prepareToPlay (rate, blockSize);
+    processor->prepareToPlay (effectRate, effectBlock);
     passStartSilence (2);
-    const auto in = sineBlock (2, blockSize, 0.5f);
+    const auto in = sineBlock (2, effectBlock, 0.5f);
     const auto out = run (in);
-    EXPECT_NEAR (out.getMagnitude (0, 0, blockSize) / in.getMagnitude (0, 0, blockSize),
+    EXPECT_NEAR (out.getMagnitude (0, 0, effectBlock) / in.getMagnitude (0, 0, effectBlock),
                  std::pow (10.0f, -6.0f / 20.0f), 0.01f);
 }
 
@@ -416,7 +416,7 @@ TEST_F (EffectShellFixture, SampleDropsAreNeverTaken)
     {
         juce::WavAudioFormat format;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::FileOutputStream (wav), rate, 1, 16, {}, 0));
+            format.createWriterFor (new juce::FileOutputStream (wav), effectRate, 1, 16, {}, 0));
         ASSERT_NE (writer, nullptr);
         const auto tone = sineBlock (1, 4800, 0.5f);
         writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());

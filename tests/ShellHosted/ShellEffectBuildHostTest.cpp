@@ -6,8 +6,8 @@ using namespace ShellHostFixtures;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 480;
+constexpr double buildRate = 48000.0;
+constexpr int buildBlock = 480;
 
 const char* const effectProcessorId = "ABCDEF019182FAEB516C726B4B767266";
 const char* const effectControllerId = "ABCDEF011234ABCD516C726B4B767266";
@@ -25,7 +25,7 @@ testing::AssertionResult startEffect (ShellTestHost& host,
     if (host.stage ("Host Test Effect", files) == juce::File())
         return testing::AssertionFailure() << host.getLastError();
 
-    if (! host.load (rate, blockSize))
+    if (! host.load (buildRate, buildBlock))
         return testing::AssertionFailure() << host.getLastError();
 
     host.renderPastStartMute();
@@ -51,7 +51,7 @@ bool useLayout (ShellTestHost& host, const juce::AudioChannelSet& input, const j
 /** A 1 kHz test tone of peak 0.5, a second long. */
 juce::AudioBuffer<float> testTone (int channels = 2)
 {
-    return ShellTestHost::makeSine (1000.0, rate, (int) rate, channels, 0.5f);
+    return ShellTestHost::makeSine (1000.0, buildRate, (int) buildRate, channels, 0.5f);
 }
 
 float largestDifference (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b,
@@ -143,7 +143,7 @@ TEST_P (ShellEffectTone, RunsTheInputThroughTheChain)
     ASSERT_TRUE (startEffect (host, { effectState (param.chain) }));
 
     const auto in = testTone();
-    const auto out = host.render ((int) rate / blockSize, {}, &in);
+    const auto out = host.render ((int) buildRate / buildBlock, {}, &in);
     ASSERT_EQ (out.getNumChannels(), 2);
 
     // Past the filters' settling time.
@@ -153,7 +153,7 @@ TEST_P (ShellEffectTone, RunsTheInputThroughTheChain)
         const auto ratio =
             ShellTestHost::rmsOf (out, ch, start, count) / ShellTestHost::rmsOf (in, ch, start, count);
         EXPECT_NEAR (ratio, param.factor, param.tolerance) << "channel " << ch;
-        EXPECT_NEAR (ShellTestHost::estimateFrequency (out, ch, start, count, rate), 1000.0, 1.0)
+        EXPECT_NEAR (ShellTestHost::estimateFrequency (out, ch, start, count, buildRate), 1000.0, 1.0)
             << "channel " << ch;
     }
 }
@@ -173,7 +173,7 @@ TEST (ShellEffectBuild, StartIsSilentWhateverTheInput)
 {
     ShellTestHost host ("KavrinoFX.vst3");
     ASSERT_NE (host.stage ("Silent Start"), juce::File()) << host.getLastError();
-    ASSERT_TRUE (host.load (rate, blockSize)) << host.getLastError();
+    ASSERT_TRUE (host.load (buildRate, buildBlock)) << host.getLastError();
 
     const auto in = testTone();
     const auto out = host.render (20, {}, &in);
@@ -258,7 +258,7 @@ TEST (ShellEffectBuild, InstrumentChunkWithDroppedSamplesIsWrittenBackEmpty)
     ASSERT_TRUE (startEffect (host));
 
     const auto wav = host.getBundle().getParentDirectory().getChildFile ("dropped.wav");
-    ASSERT_TRUE (ShellTestHost::writeAudioFile (wav, testTone (1), rate));
+    ASSERT_TRUE (ShellTestHost::writeAudioFile (wav, testTone (1), buildRate));
 
     juce::ValueTree root ("KavrinoRuntimeState");
     root.setProperty ("runtimeDroppedSamplePath", wav.getFullPathName(), nullptr);

@@ -4,9 +4,6 @@ using namespace ShellHostFixtures;
 
 namespace
 {
-constexpr double hostRate = 48000.0;
-constexpr int hostBlock = 480;
-
 const char* const pluginName = "Expansion Host Synth";
 const char* const companyName = "Expansion Test Co";
 

@@ -17,7 +17,7 @@ juce::BigInteger allNotes()
     return notes;
 }
 
-juce::AudioBuffer<float> makeBuffer (int channels, int frames, std::function<float (int, int)> value)
+juce::AudioBuffer<float> makeSamplerBuffer (int channels, int frames, std::function<float (int, int)> value)
 {
     juce::AudioBuffer<float> buffer (channels, frames);
     for (int c = 0; c < channels; ++c)
@@ -99,7 +99,7 @@ double measurePeriod (const float* data, int numSamples)
 //==============================================================================
 TEST (SimpleSamplerSound, MonoFileFillsBothChannelsWithFourTrailingFrames)
 {
-    const auto audio = makeBuffer (1, 500, [] (int, int i) { return 0.001f * (float) (i + 1); });
+    const auto audio = makeSamplerBuffer (1, 500, [] (int, int i) { return 0.001f * (float) (i + 1); });
     auto reader = openReader (writeWav ("mono.wav", audio, 1000.0));
     ASSERT_NE (reader, nullptr);
 
@@ -121,7 +121,7 @@ TEST (SimpleSamplerSound, MonoFileFillsBothChannelsWithFourTrailingFrames)
 TEST (SimpleSamplerSound, LongFileIsCutAtMaximumLengthAndKeepsRealAudioAfterTheCut)
 {
     // 31 s at 1 kHz: cut at 30 s = 30000 frames; the four frames after hold the file's audio.
-    const auto audio = makeBuffer (
+    const auto audio = makeSamplerBuffer (
         2, 31000, [] (int c, int i) { return (c == 0 ? 1.0f : -1.0f) * (float) (i % 1000 + 1) / 2000.0f; });
     auto reader = openReader (writeWav ("long.wav", audio, 1000.0));
     ASSERT_NE (reader, nullptr);
@@ -167,7 +167,7 @@ TEST (SimpleSamplerSound, EmptyFileGivesEmptyBufferThatVoicesSkip)
 
 TEST (SimpleSamplerSound, BufferConstructionPadsShortAndMonoSources)
 {
-    const auto mono = makeBuffer (1, 1, [] (int, int) { return 0.5f; });
+    const auto mono = makeSamplerBuffer (1, 1, [] (int, int) { return 0.5f; });
     SimpleSamplerSound sound ("short", mono, 0.0, allNotes(), 60);
     const auto& data = *sound.getAudioData();
 
@@ -178,7 +178,7 @@ TEST (SimpleSamplerSound, BufferConstructionPadsShortAndMonoSources)
     for (int i = 1; i < 6; ++i)
         EXPECT_EQ (data.getSample (0, i), 0.0f);
 
-    const auto stereo = makeBuffer (3, 10, [] (int c, int) { return (float) c + 1.0f; });
+    const auto stereo = makeSamplerBuffer (3, 10, [] (int c, int) { return (float) c + 1.0f; });
     SimpleSamplerSound wide ("wide", stereo, 48000.0, allNotes(), 60);
     EXPECT_EQ (wide.getAudioData()->getSample (0, 3), 1.0f);
     EXPECT_EQ (wide.getAudioData()->getSample (1, 3), 2.0f);
@@ -188,7 +188,7 @@ TEST (SimpleSamplerSound, AnswersOnlyItsNotesOnEveryChannel)
 {
     juce::BigInteger notes;
     notes.setRange (60, 5, true);
-    SimpleSamplerSound sound ("range", makeBuffer (1, 10, [] (int, int) { return 0.0f; }), 44100.0, notes,
+    SimpleSamplerSound sound ("range", makeSamplerBuffer (1, 10, [] (int, int) { return 0.0f; }), 44100.0, notes,
                               60);
 
     EXPECT_FALSE (sound.appliesToNote (59));
@@ -202,7 +202,7 @@ TEST (SimpleSamplerSound, AnswersOnlyItsNotesOnEveryChannel)
 TEST (SimpleSamplerSound, SetLoopKeepsTheLoopInsideTheStoredFrames)
 {
     // 96 frames + 4 = F = 100.
-    SimpleSamplerSound sound ("loop", makeBuffer (1, 96, [] (int, int) { return 0.0f; }), 44100.0, allNotes(),
+    SimpleSamplerSound sound ("loop", makeSamplerBuffer (1, 96, [] (int, int) { return 0.0f; }), 44100.0, allNotes(),
                               60);
 
     struct Case
@@ -234,7 +234,7 @@ TEST (SimpleSamplerSound, SetLoopKeepsTheLoopInsideTheStoredFrames)
 TEST (SimpleSamplerVoice, PlaysAtTheRatioOfNoteRootAndRates)
 {
     // 44.1 kHz sample, root 60, note 72 on a 48 kHz host: 2 * 44100 / 48000 frames per sample.
-    VoiceFixture f (makeBuffer (1, 10000, [] (int, int) { return 0.1f; }), 44100.0, 48000.0);
+    VoiceFixture f (makeSamplerBuffer (1, 10000, [] (int, int) { return 0.1f; }), 44100.0, 48000.0);
     f.synth.noteOn (1, 72, 1.0f);
 
     EXPECT_DOUBLE_EQ (f.voice->getTargetPitchRatio(), 1.8375);
@@ -247,7 +247,7 @@ TEST (SimpleSamplerVoice, PlaysAtTheRatioOfNoteRootAndRates)
 TEST (SimpleSamplerVoice, RenderedSinePeriodFollowsTheNote)
 {
     // 441 Hz at 44.1 kHz = a period of 100 frames at the root note.
-    const auto sine = makeBuffer (
+    const auto sine = makeSamplerBuffer (
         1, 44100,
         [] (int, int i) { return (float) std::sin (juce::MathConstants<double>::twoPi * i / 100.0); });
 
@@ -272,7 +272,7 @@ TEST (SimpleSamplerVoice, RenderedSinePeriodFollowsTheNote)
 
 TEST (SimpleSamplerVoice, PitchWheelBendsByTheRangeAndTheRangeIsClamped)
 {
-    VoiceFixture f (makeBuffer (1, 100000, [] (int, int) { return 0.1f; }), 48000.0, 48000.0);
+    VoiceFixture f (makeSamplerBuffer (1, 100000, [] (int, int) { return 0.1f; }), 48000.0, 48000.0);
     f.synth.noteOn (1, 60, 1.0f);
     f.voice->pitchWheelMoved (16383);
     f.render (100);
@@ -299,7 +299,7 @@ TEST (SimpleSamplerVoice, PanIsABalanceWithoutCentreBoost)
     for (const auto c : { Case{ 0.0f, 0.5f, 0.5f }, Case{ -1.0f, 0.5f, 0.0f }, Case{ 1.0f, 0.0f, 0.5f },
                           Case{ 0.5f, 0.25f, 0.5f }, Case{ -7.0f, 0.5f, 0.0f } })
     {
-        VoiceFixture f (makeBuffer (2, 1000, [] (int, int) { return 0.5f; }), 48000.0, 48000.0);
+        VoiceFixture f (makeSamplerBuffer (2, 1000, [] (int, int) { return 0.5f; }), 48000.0, 48000.0);
         f.sound->setPan (c.pan);
         f.synth.noteOn (1, 60, 1.0f);
         const auto out = f.render (10);
@@ -308,7 +308,7 @@ TEST (SimpleSamplerVoice, PanIsABalanceWithoutCentreBoost)
     }
 
     // Gain and velocity scale; one output channel takes the mean of both sides.
-    VoiceFixture f (makeBuffer (2, 1000, [] (int c, int) { return c == 0 ? 0.4f : 0.2f; }), 48000.0, 48000.0);
+    VoiceFixture f (makeSamplerBuffer (2, 1000, [] (int c, int) { return c == 0 ? 0.4f : 0.2f; }), 48000.0, 48000.0);
     f.sound->setGain (2.0f);
     f.synth.noteOn (1, 60, 0.5f);
     const auto mono = f.render (10, 1);
@@ -318,7 +318,7 @@ TEST (SimpleSamplerVoice, PanIsABalanceWithoutCentreBoost)
 TEST (SimpleSamplerVoice, EnvelopeFollowsTheSharedValues)
 {
     // 1 kHz output: 10 ms is 10 samples.
-    VoiceFixture f (makeBuffer (1, 100000, [] (int, int) { return 1.0f; }), 1000.0, 1000.0);
+    VoiceFixture f (makeSamplerBuffer (1, 100000, [] (int, int) { return 1.0f; }), 1000.0, 1000.0);
     f.attack = 0.01f;
     f.decay = 0.01f;
     f.sustain = 0.5f;
@@ -346,7 +346,7 @@ TEST (SimpleSamplerVoice, EnvelopeFollowsTheSharedValues)
 
 TEST (SimpleSamplerVoice, EnvelopeValuesAreClamped)
 {
-    VoiceFixture f (makeBuffer (1, 100, [] (int, int) { return 1.0f; }), 1000.0, 1000.0);
+    VoiceFixture f (makeSamplerBuffer (1, 100, [] (int, int) { return 1.0f; }), 1000.0, 1000.0);
     f.attack = -3.0f;
     f.decay = 100.0f;
     f.sustain = 7.0f;
@@ -362,7 +362,7 @@ TEST (SimpleSamplerVoice, EnvelopeValuesAreClamped)
 
 TEST (SimpleSamplerVoice, StopWithoutTailOrWithZeroReleaseFreesTheVoice)
 {
-    VoiceFixture f (makeBuffer (1, 1000, [] (int, int) { return 1.0f; }), 1000.0, 1000.0);
+    VoiceFixture f (makeSamplerBuffer (1, 1000, [] (int, int) { return 1.0f; }), 1000.0, 1000.0);
     f.synth.noteOn (1, 60, 1.0f);
     f.render (5);
     f.voice->stopNote (0.0f, false);
@@ -380,7 +380,7 @@ TEST (SimpleSamplerVoice, StopWithoutTailOrWithZeroReleaseFreesTheVoice)
 
 TEST (SimpleSamplerVoice, VoiceReusedWhileReleasingStartsItsAttackFromTheCurrentLevel)
 {
-    VoiceFixture f (makeBuffer (1, 100000, [] (int, int) { return 1.0f; }), 1000.0, 1000.0);
+    VoiceFixture f (makeSamplerBuffer (1, 100000, [] (int, int) { return 1.0f; }), 1000.0, 1000.0);
     f.attack = 0.01f;
     f.release = 0.1f;
     f.synth.noteOn (1, 60, 1.0f);
@@ -397,7 +397,7 @@ TEST (SimpleSamplerVoice, VoiceReusedWhileReleasingStartsItsAttackFromTheCurrent
 
 TEST (SimpleSamplerVoice, OneShotEndsAtTheLastStoredFrameWhileHeld)
 {
-    VoiceFixture f (makeBuffer (1, 100, [] (int, int) { return 1.0f; }), 1000.0, 1000.0);
+    VoiceFixture f (makeSamplerBuffer (1, 100, [] (int, int) { return 1.0f; }), 1000.0, 1000.0);
     f.synth.noteOn (1, 60, 1.0f);
     const auto out = f.render (200);
 
@@ -410,7 +410,7 @@ TEST (SimpleSamplerVoice, OneShotEndsAtTheLastStoredFrameWhileHeld)
 TEST (SimpleSamplerVoice, LoopingSoundPlaysUntilTheReleaseEnds)
 {
     // The value of every frame is its index, so the output shows where the voice reads.
-    VoiceFixture f (makeBuffer (1, 100, [] (int, int i) { return (float) i; }), 1000.0, 1000.0);
+    VoiceFixture f (makeSamplerBuffer (1, 100, [] (int, int i) { return (float) i; }), 1000.0, 1000.0);
     f.sound->setLoop (false, 10, 20, 0.0f);
     f.release = 0.05f;
     f.synth.noteOn (1, 60, 1.0f);
@@ -438,7 +438,7 @@ TEST (SimpleSamplerVoice, LoopReadsStayInsideTheBufferWhateverTheStep)
     };
     for (const auto c : { Case{ 10, 12, 127 }, Case{ 0, 0, 120 }, Case{ 50, 51, 100 }, Case{ 90, 0, 127 } })
     {
-        VoiceFixture f (makeBuffer (2, 100, [] (int, int i) { return (float) i; }), 48000.0, 8000.0, 0);
+        VoiceFixture f (makeSamplerBuffer (2, 100, [] (int, int i) { return (float) i; }), 48000.0, 8000.0, 0);
         f.sound->setLoop (false, c.loopStart, c.loopEnd, 0.0f);
         f.voice->setPitchBendRange (1000);
         f.synth.noteOn (1, c.note, 1.0f);
@@ -468,7 +468,7 @@ TEST (SimpleSamplerVoice, LoopReadsStayInsideTheBufferWhateverTheStep)
 
 TEST (SimpleSamplerVoice, GlideMovesByAConstantFactorAndLandsOnTheTarget)
 {
-    VoiceFixture f (makeBuffer (1, 200000, [] (int, int) { return 0.1f; }), 48000.0, 48000.0);
+    VoiceFixture f (makeSamplerBuffer (1, 200000, [] (int, int) { return 0.1f; }), 48000.0, 48000.0);
     f.synth.noteOn (1, 60, 1.0f);
     f.render (100);
     const double positionBefore = f.voice->getSourceSamplePosition();
@@ -493,7 +493,7 @@ TEST (SimpleSamplerVoice, GlideMovesByAConstantFactorAndLandsOnTheTarget)
 
 TEST (SimpleSamplerVoice, GlideInProgressJumpsToItsEndAndRetriggerRestarts)
 {
-    VoiceFixture f (makeBuffer (1, 200000, [] (int, int) { return 0.1f; }), 48000.0, 48000.0);
+    VoiceFixture f (makeSamplerBuffer (1, 200000, [] (int, int) { return 0.1f; }), 48000.0, 48000.0);
     f.synth.noteOn (1, 60, 1.0f);
     f.voice->glideToNote (72, 1.0f, f.sound, 8192, 0.25f, false);
     f.render (100);

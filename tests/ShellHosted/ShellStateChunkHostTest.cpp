@@ -7,9 +7,6 @@ using namespace ShellHostFixtures;
 
 namespace
 {
-constexpr double hostRate = 48000.0;
-constexpr int hostBlock = 480;
-
 // Two built-in presets over one 440 Hz sample: "Low" plays note 69 at 440 Hz, "High" an octave up.
 std::vector<ShellTestHost::SideFile> twoPresets()
 {
@@ -23,7 +20,7 @@ testing::AssertionResult startTwoPresets (ShellTestHost& host)
 }
 
 // The pitch note 69 plays at now; 0 when silent.
-double pitchOfNote69 (ShellTestHost& host)
+double chunkPitchOfNote69 (ShellTestHost& host)
 {
     const auto out = renderSamples (host, 9600, noteEvents (69, 0, 7200));
     if (peakOf (out, 0, out.getNumSamples()) < silence)
@@ -83,20 +80,20 @@ TEST (ShellHostStateChunk, SavedStateRestoresThePresetInAFreshInstance)
 {
     ShellTestHost first;
     ASSERT_TRUE (startTwoPresets (first));
-    EXPECT_NEAR (pitchOfNote69 (first), 440.0, 1.0);
+    EXPECT_NEAR (chunkPitchOfNote69 (first), 440.0, 1.0);
 
     first.setState (ShellTestHost::hostStateFor (chunkSelectingPreset (1)));
-    EXPECT_NEAR (pitchOfNote69 (first), 880.0, 2.0);
+    EXPECT_NEAR (chunkPitchOfNote69 (first), 880.0, 2.0);
 
     const auto saved = first.getState();
     first.unload();
 
     ShellTestHost second;
     ASSERT_TRUE (startTwoPresets (second));
-    EXPECT_NEAR (pitchOfNote69 (second), 440.0, 1.0);
+    EXPECT_NEAR (chunkPitchOfNote69 (second), 440.0, 1.0);
 
     second.setState (saved);
-    EXPECT_NEAR (pitchOfNote69 (second), 880.0, 2.0);
+    EXPECT_NEAR (chunkPitchOfNote69 (second), 880.0, 2.0);
 
     // And what the restored instance saves again is the same.
     EXPECT_EQ (ShellTestHost::componentChunkOf (second.getState()), ShellTestHost::componentChunkOf (saved));
@@ -115,7 +112,7 @@ TEST (ShellHostStateChunk, StateOfAnUntouchedInstancePlaysLikeIt)
     ShellTestHost second;
     ASSERT_TRUE (startTwoPresets (second));
     second.setState (saved);
-    EXPECT_NEAR (pitchOfNote69 (second), 440.0, 1.0);
+    EXPECT_NEAR (chunkPitchOfNote69 (second), 440.0, 1.0);
 }
 
 //==============================================================================
@@ -136,7 +133,7 @@ TEST_P (ShellHostIgnoredChunks, InstanceKeepsItsPreset)
     ASSERT_TRUE (startTwoPresets (host));
 
     host.setState (ShellTestHost::hostStateFor (GetParam().make()));
-    EXPECT_NEAR (pitchOfNote69 (host), 440.0, 1.0);
+    EXPECT_NEAR (chunkPitchOfNote69 (host), 440.0, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -172,6 +169,6 @@ TEST (ShellHostStateChunk, InstanceWithoutPresetsHasAnEmptyChunk)
 
     host.setState (saved);
     host.setState (ShellTestHost::hostStateFor ({}));
-    EXPECT_EQ (pitchOfNote69 (host), 0.0);
+    EXPECT_EQ (chunkPitchOfNote69 (host), 0.0);
     EXPECT_EQ (ShellTestHost::componentChunkOf (host.getState()).getSize(), 0u);
 }

@@ -1,4 +1,4 @@
-#include "ShellUnitFixtures.h"
+#include "ShellFixtures.h"
 #include "ExportedPluginEditor.h"
 #include "ExportedPluginProcessor.h"
 #include "GUIRenderer.h"
@@ -14,7 +14,7 @@
 
 namespace
 {
-using ShellUnitFixtures::ScopedResources;
+using ShellFixtures::ScopedResources;
 
 const juce::Rectangle<int> fullHdUserArea { 0, 0, 1920, 1040 };
 

@@ -1,4 +1,4 @@
-#include "ShellUnitFixtures.h"
+#include "ShellFixtures.h"
 #include "ExportedPluginProcessor.h"
 #include "ProcessorLog.h"
 #include "RuntimeSampleDrops.h"
@@ -16,10 +16,10 @@
 
 namespace
 {
-using ShellUnitFixtures::samplerSounds;
-using ShellUnitFixtures::LogMark;
-using ShellUnitFixtures::ScopedResources;
-juce::File dropFolder()
+using ShellFixtures::samplerSounds;
+using ShellFixtures::LogMark;
+using ShellFixtures::ScopedResources;
+juce::File runtimeDropFolder()
 {
     auto folder = TestSupport::testHome().getChildFile ("drop-fixtures");
     folder.createDirectory();
@@ -45,7 +45,7 @@ juce::File writeSine (const juce::String& name, double hz, double rate = 44100.0
             audio.setSample (ch, i,
                              0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate));
 
-    auto file = dropFolder().getChildFile (name);
+    auto file = runtimeDropFolder().getChildFile (name);
     EXPECT_TRUE (writeWav (file, audio, rate)) << name;
     return file;
 }
@@ -54,14 +54,14 @@ juce::File writeSilence (const juce::String& name, int frames)
 {
     juce::AudioBuffer<float> audio (1, frames);
     audio.clear();
-    auto file = dropFolder().getChildFile (name);
+    auto file = runtimeDropFolder().getChildFile (name);
     EXPECT_TRUE (writeWav (file, audio, 44100.0)) << name;
     return file;
 }
 
-juce::File writeText (const juce::String& name)
+juce::File writeDropText (const juce::String& name)
 {
-    auto file = dropFolder().getChildFile (name);
+    auto file = runtimeDropFolder().getChildFile (name);
     file.replaceWithText ("this is not audio");
     return file;
 }
@@ -118,7 +118,7 @@ TEST (RuntimeDropNames, NoteNamesInFileNames)
     };
 
     for (const auto& [name, expected] : cases)
-        EXPECT_EQ (parseNoteNameFromFileName (dropFolder().getChildFile (name)), expected) << name;
+        EXPECT_EQ (parseNoteNameFromFileName (runtimeDropFolder().getChildFile (name)), expected) << name;
 }
 
 TEST (RuntimeDropNames, FrequencyToMidiNote)
@@ -182,7 +182,7 @@ TEST (RuntimeDropPitch, ToneWithHarmonicsGivesItsFundamental)
         audio.setSample (0, i, (float) (0.3 * v));
     }
 
-    const auto file = dropFolder().getChildFile ("saw.wav");
+    const auto file = runtimeDropFolder().getChildFile ("saw.wav");
     ASSERT_TRUE (writeWav (file, audio, rate));
 
     juce::AudioFormatManager formats;
@@ -200,7 +200,7 @@ TEST (RuntimeDropPitch, NoPitchInNoiseSilenceShortOrUnreadableFiles)
     juce::AudioBuffer<float> noise (1, 44100);
     for (int i = 0; i < noise.getNumSamples(); ++i)
         noise.setSample (0, i, random.nextFloat() - 0.5f);
-    const auto noiseFile = dropFolder().getChildFile ("noise.wav");
+    const auto noiseFile = runtimeDropFolder().getChildFile ("noise.wav");
     ASSERT_TRUE (writeWav (noiseFile, noise, 44100.0));
 
     struct Case
@@ -215,8 +215,8 @@ TEST (RuntimeDropPitch, NoPitchInNoiseSilenceShortOrUnreadableFiles)
         { "silence", writeSilence ("silence.wav", 44100), 44100 },
         { "fewer than 256 decimated samples", writeSine ("short.wav", 440.0, 44100.0, 1000), 1000 },
         { "too short a window after the onset", writeSine ("late.wav", 440.0, 44100.0, 2047), 2047 },
-        { "not audio", writeText ("text.wav"), 1 },
-        { "missing", dropFolder().getChildFile ("missing.wav"), 1 },
+        { "not audio", writeDropText ("text.wav"), 1 },
+        { "missing", runtimeDropFolder().getChildFile ("missing.wav"), 1 },
     };
 
     for (const auto& c : cases)
@@ -230,7 +230,7 @@ TEST (RuntimeDropPitch, NoPitchInNoiseSilenceShortOrUnreadableFiles)
 //==============================================================================
 TEST (RuntimeDropKeyRanges, NeighbouringRootsSplitTheKeyboard)
 {
-    const auto f = [] (const char* name) { return dropFolder().getChildFile (name); };
+    const auto f = [] (const char* name) { return runtimeDropFolder().getChildFile (name); };
 
     struct Case
     {
@@ -296,13 +296,13 @@ TEST (RuntimeDropKeyRanges, FirstLayerIsFoundDepthFirst)
 TEST (RuntimeDropFiles, SupportedExtensions)
 {
     for (const auto* name : { "a.wav", "b.WAVE", "c.aif", "d.Aiff", "e.flac", "f.ogg", "g.MP3" })
-        EXPECT_TRUE (ExportedPluginProcessor::isSupportedAudioFile (writeText (name))) << name;
+        EXPECT_TRUE (ExportedPluginProcessor::isSupportedAudioFile (writeDropText (name))) << name;
 
     for (const auto* name : { "a.txt", "b.wav.bak", "noextension" })
-        EXPECT_FALSE (ExportedPluginProcessor::isSupportedAudioFile (writeText (name))) << name;
+        EXPECT_FALSE (ExportedPluginProcessor::isSupportedAudioFile (writeDropText (name))) << name;
 
-    EXPECT_FALSE (ExportedPluginProcessor::isSupportedAudioFile (dropFolder().getChildFile ("absent.wav")));
-    EXPECT_FALSE (ExportedPluginProcessor::isSupportedAudioFile (dropFolder()));
+    EXPECT_FALSE (ExportedPluginProcessor::isSupportedAudioFile (runtimeDropFolder().getChildFile ("absent.wav")));
+    EXPECT_FALSE (ExportedPluginProcessor::isSupportedAudioFile (runtimeDropFolder()));
 }
 
 TEST (RuntimeDropKeyboard, NamedFilesBecomeTheFirstLayersSamples)
@@ -532,13 +532,13 @@ TEST (RuntimeDropKeyboard, RejectedDropsChangeNothing)
     };
 
     const std::vector<Case> cases{
-        { "text file only", { writeText ("notes.txt") }, "Runtime sample drop rejected: no supported files" },
+        { "text file only", { writeDropText ("notes.txt") }, "Runtime sample drop rejected: no supported files" },
         { "nothing", {}, "Runtime sample drop rejected: no supported files" },
         { "missing wav",
-          { dropFolder().getChildFile ("gone.wav") },
+          { runtimeDropFolder().getChildFile ("gone.wav") },
           "Runtime sample drop rejected: no supported files" },
         { "wav files that cannot be decoded",
-          { writeText ("fake.wav"), writeSilence ("empty.wav", 0) },
+          { writeDropText ("fake.wav"), writeSilence ("empty.wav", 0) },
           "Runtime sample drop rejected: no file could be decoded" },
     };
 
@@ -563,11 +563,11 @@ TEST (RuntimeDropKeyboard, UndecodableFilesAreLeftOutOfADrop)
     ScopedResources resources;
     ExportedPluginProcessor processor;
 
-    const auto fake = writeText ("Fake D4.wav");
+    const auto fake = writeDropText ("Fake D4.wav");
     const auto good = writeSine ("Good C4.wav", 261.63, 44100.0, 3000);
 
     const LogMark mark;
-    ASSERT_TRUE (processor.loadRuntimeSampleFiles ({ fake, good, writeText ("readme.txt") }));
+    ASSERT_TRUE (processor.loadRuntimeSampleFiles ({ fake, good, writeDropText ("readme.txt") }));
 
     const auto log = mark.textSince();
     int linesNamingFake = 0;
@@ -645,7 +645,7 @@ TEST (RuntimeDropPad, LongFilesKeepTheLoopInsideTheStoredFrames)
     ExportedPluginProcessor processor;
 
     // 31 seconds at a low rate: the sound keeps 30 of them.
-    const auto longFile = dropFolder().getChildFile ("long.wav");
+    const auto longFile = runtimeDropFolder().getChildFile ("long.wav");
     juce::AudioBuffer<float> audio (1, 31 * 1000);
     audio.clear();
     ASSERT_TRUE (writeWav (longFile, audio, 1000.0));
@@ -669,9 +669,9 @@ TEST (RuntimeDropPad, RejectedPadDropsChangeNothing)
     const auto presetBefore = processor.getWorkingPreset().createCopy();
     const auto recordBefore = processor.getRuntimeDroppedSamples().createCopy();
 
-    const auto text = writeText ("notes.txt");
+    const auto text = writeDropText ("notes.txt");
     const auto empty = writeSilence ("Empty.wav", 0);
-    const auto fake = writeText ("Fake.wav");
+    const auto fake = writeDropText ("Fake.wav");
 
     const std::vector<std::pair<juce::File, juce::String>> cases{
         { text, "Runtime drum pad sample drop rejected: " + text.getFullPathName() },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShellUnitFixtures.h"
+#include "ShellFixtures.h"
 #include "ExportedPluginProcessor.h"
 #include "GUIRenderer.h"
 
@@ -164,7 +164,7 @@ protected:
         return nullptr;
     }
 
-    ShellUnitFixtures::ScopedResources resources { "renderer-bundle" };
+    ShellFixtures::ScopedResources resources { "renderer-bundle" };
     juce::ValueTree gui { IDs::GUI };
     std::unique_ptr<ExportedPluginProcessor> processor;
     std::unique_ptr<GUIRenderer> renderer;

@@ -1,4 +1,4 @@
-#include "ShellUnitFixtures.h"
+#include "ShellFixtures.h"
 #include "ControlIds.h"
 #include "ExportedPluginProcessor.h"
 #include "ExportedPluginProcessorSamples.h"
@@ -18,8 +18,8 @@
 
 namespace
 {
-using ShellUnitFixtures::samplerSounds;
-using ShellUnitFixtures::LogMark;
+using ShellFixtures::samplerSounds;
+using ShellFixtures::LogMark;
 juce::File sampleFolder()
 {
     auto folder = TestSupport::testHome().getChildFile ("loading-fixtures");

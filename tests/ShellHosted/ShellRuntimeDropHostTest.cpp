@@ -8,9 +8,6 @@ using namespace ShellHostFixtures;
 
 namespace
 {
-constexpr double hostRate = 48000.0;
-constexpr int hostBlock = 480;
-
 /** A sine file the test drops; its peak tells which file a key plays. */
 struct DroppedFile
 {

@@ -47,7 +47,7 @@ juce::ValueTree readTree (const juce::File& file)
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 
-void writeTree (const juce::ValueTree& tree, const juce::File& file)
+void writeUserTree (const juce::ValueTree& tree, const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (tree.createXml()->writeTo (file));
@@ -290,7 +290,7 @@ TEST_F (UserPresetsTest, AFileFromElsewhereIsRewrittenAtItsMetadataPathAndLeftAl
     preset.setProperty ("presetCategory", "Mine", nullptr);
     preset.setProperty ("presetFolder", "Sub", nullptr);
     const auto loaded = outside.getChildFile ("Outside.preset");
-    writeTree (preset, loaded);
+    writeUserTree (preset, loaded);
     const auto original = loaded.loadFileAsString();
 
     processor->loadUserPresetFile (loaded);
@@ -311,7 +311,7 @@ TEST_F (UserPresetsTest, ALinkInTheFolderPointingOutsideIsNotRemoved)
     auto preset = makeLeadPreset();
     preset.setProperty ("presetName", "Linked", nullptr);
     const auto real = outside.getChildFile ("Real.preset");
-    writeTree (preset, real);
+    writeUserTree (preset, real);
     const auto link = userFile ("USER/General/Linked.preset");
     ASSERT_TRUE (link.getParentDirectory().createDirectory());
     ASSERT_EQ (symlink (real.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
@@ -354,7 +354,7 @@ TEST_F (UserPresetsTest, OverwritingAnExpansionFileSavesAUserPreset)
     auto preset = makeLeadPreset();
     preset.setProperty ("presetName", "Pack Lead", nullptr);
     const auto packFile = outside.getChildFile ("Pack/Lead.preset");
-    writeTree (preset, packFile);
+    writeUserTree (preset, packFile);
     ASSERT_TRUE (processor->applyPreset (preset, -1, "EXPANSION", 1, 3, packFile));
 
     ASSERT_TRUE (processor->overwriteUserPreset ("", "", "", "", false, 5));
@@ -376,7 +376,7 @@ TEST_F (UserPresetsTest, UpdatingAnInstrumentFileRewritesTheWholeTree)
     first.setProperty ("presetExpansionIndex", 4, nullptr);
     first.setProperty ("presetExpansionPresetIndex", 5, nullptr);
     const auto file = userFile ("USER/General/Inst.preset");
-    writeTree (instrument, file);
+    writeUserTree (instrument, file);
 
     const auto counter = processor->getStateChangeCounter();
     ASSERT_TRUE (processor->updatePresetFile (file, " Keys One ", "Keys", "", " tag ", true, 9));
@@ -424,7 +424,7 @@ TEST_F (UserPresetsTest, UpdatingANamelessPresetNamesItPreset)
     juce::ValueTree bare ("FX_PRESET");
     bare.setProperty ("delayMix", 0.3f, nullptr);
     const auto file = outside.getChildFile ("bare.xml");
-    writeTree (bare, file);
+    writeUserTree (bare, file);
 
     ASSERT_TRUE (processor->updatePresetFile (file, "", "", "", "", false, 0));
 
@@ -439,7 +439,7 @@ TEST_F (UserPresetsTest, NamesThatCannotBePathNamesAreRefused)
     auto preset = makeLeadPreset();
     const auto stored = userFile ("USER/General/Stored.preset");
     preset.setProperty ("presetName", "Stored", nullptr);
-    writeTree (preset, stored);
+    writeUserTree (preset, stored);
     const auto storedText = stored.loadFileAsString();
     before = allPathsBelow (presets);
 
@@ -483,7 +483,7 @@ TEST_F (UserPresetsTest, NamesThatCannotBePathNamesAreRefused)
     bad.setProperty ("presetName", "Bad", nullptr);
     bad.setProperty ("presetCategory", "~evil", nullptr);
     const auto badFile = outside.getChildFile ("Bad.preset");
-    writeTree (bad, badFile);
+    writeUserTree (bad, badFile);
     processor->loadUserPresetFile (badFile);
     EXPECT_FALSE (processor->overwriteUserPreset ("", "", "", "", false, 0));
     EXPECT_TRUE (processor->getUserPresetMessage().contains ("~evil"));
@@ -515,7 +515,7 @@ TEST_F (UserPresetsTest, AFailedWriteLeavesTheOldFileWhole)
     auto preset = makeLeadPreset();
     preset.setProperty ("presetName", "Keep", nullptr);
     const auto file = userFile ("USER/General/Keep.preset");
-    writeTree (preset, file);
+    writeUserTree (preset, file);
     const auto original = file.loadFileAsString();
 
     // The target is a folder with something in it, so it cannot be replaced.

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+/** The rate and block size the hosted tests play at. */
+inline constexpr double hostRate = 48000.0;
+inline constexpr int hostBlock = 480;
+
 /**
     Small builders for the instrument tests that go through the VST3 host: preset trees as an
     exported InstrumentState.xml holds them, audio files in the bundle's Samples folder, and a

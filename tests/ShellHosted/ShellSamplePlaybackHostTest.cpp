@@ -6,9 +6,6 @@ using namespace ShellHostFixtures;
 
 namespace
 {
-constexpr double hostRate = 48000.0;
-constexpr int hostBlock = 480;
-
 double hertzOfNote (double note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
 } // namespace
 

@@ -6,9 +6,6 @@ using namespace ShellHostFixtures;
 
 namespace
 {
-constexpr double hostRate = 48000.0;
-constexpr int hostBlock = 480;
-
 struct Hit
 {
     int start = 0, end = 0; // first and one past the last sounding sample

@@ -8,13 +8,13 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double chainRate = 48000.0;
+constexpr int chainBlock = 512;
 
-std::unique_ptr<RuntimeFXChain> makeChain (double sampleRate = rate)
+std::unique_ptr<RuntimeFXChain> makeChain (double sampleRate = chainRate)
 {
     auto chain = std::make_unique<RuntimeFXChain>();
-    chain->prepare (sampleRate, blockSize);
+    chain->prepare (sampleRate, chainBlock);
     return chain;
 }
 
@@ -22,10 +22,10 @@ std::unique_ptr<RuntimeFXChain> makeChain (double sampleRate = rate)
 std::vector<float> run (RuntimeFXChain& chain, const std::vector<float>& input)
 {
     std::vector<float> output;
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
+    juce::AudioBuffer<float> buffer (2, chainBlock);
+    for (size_t start = 0; start < input.size(); start += (size_t) chainBlock)
     {
-        const auto n = (int) juce::jmin ((size_t) blockSize, input.size() - start);
+        const auto n = (int) juce::jmin ((size_t) chainBlock, input.size() - start);
         buffer.setSize (2, n, false, false, true);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
@@ -50,12 +50,12 @@ TEST (RuntimeFXChain, EveryMixAtZeroPassesTheInputClamped)
 {
     auto chain = makeChain();
     juce::Random random (7);
-    juce::AudioBuffer<float> buffer (2, blockSize), expected (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, chainBlock), expected (2, chainBlock);
 
     for (int block = 0; block < 8; ++block)
     {
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < chainBlock; ++i)
             {
                 const auto x = 3.0f * (random.nextFloat() - 0.5f);
                 buffer.setSample (ch, i, x);
@@ -69,7 +69,7 @@ TEST (RuntimeFXChain, EveryMixAtZeroPassesTheInputClamped)
         chain->process (buffer);
 
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < chainBlock; ++i)
                 ASSERT_NEAR (buffer.getSample (ch, i), expected.getSample (ch, i), 1.0e-5f) << ch << " " << i;
     }
 }
@@ -210,7 +210,7 @@ TEST (RuntimeFXChain, LimiterHoldsTheCeilingAndRecoversInEightyMilliseconds)
     for (auto y : loud)
         ASSERT_NEAR (std::abs (y), 0.965f, 1.0e-6f);
 
-    const int tau = (int) (0.08 * rate);
+    const int tau = (int) (0.08 * chainRate);
     const auto quiet = run (*chain, std::vector<float> ((size_t) tau + 1, 0.1f));
     // gain = 1 - (1 - 0.965) e^(-t / 80 ms); the gain used for sample k has recovered k + 1 steps.
     const auto expectedGain = 1.0 - 0.035 * std::exp (-(double) (tau + 1) / tau);

@@ -6,7 +6,7 @@
 #include "SimpleSamplerSound.h"
 
 /** Fixtures the shell's unit tests share. */
-namespace ShellUnitFixtures
+namespace ShellFixtures
 {
 /** A resources folder of its own for the processors a test creates, optionally with an instrument. */
 struct ScopedResources
@@ -58,4 +58,4 @@ inline juce::Array<SimpleSamplerSound*> samplerSounds (ExportedPluginProcessor& 
             result.add (s);
     return result;
 }
-} // namespace ShellUnitFixtures
+} // namespace ShellFixtures

@@ -1,4 +1,5 @@
 #include "PluginInfoReader.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

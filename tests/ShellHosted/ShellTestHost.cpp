@@ -1,4 +1,5 @@
 #include "ShellTestHost.h"
+#include "TestPaths.h"
 
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1

@@ -10,10 +10,10 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr double settingsRate = 48000.0;
+constexpr float settingsNaN = std::numeric_limits<float>::quiet_NaN();
 
-std::unique_ptr<RuntimeFXChain> makeChain (double sampleRate = rate)
+std::unique_ptr<RuntimeFXChain> makeSettingsChain (double sampleRate = settingsRate)
 {
     auto chain = std::make_unique<RuntimeFXChain>();
     chain->prepare (sampleRate, 512);
@@ -54,7 +54,7 @@ TEST (RuntimeFXSettings, InitialStoredValues)
 
 TEST (RuntimeFXSettings, DelayDivisionSyncsToTheTempo)
 {
-    auto chain = makeChain();
+    auto chain = makeSettingsChain();
     chain->setDelayTime (333.0f);
     chain->setDelayDivision (7);
     EXPECT_TRUE (chain->delaySync);
@@ -70,7 +70,7 @@ TEST (RuntimeFXSettings, DelayDivisionSyncsToTheTempo)
     chain->setDelayDivision (4);
     chain->setTempo (90.0);
     processSilence (*chain, 16);
-    EXPECT_NEAR (chain->delayStage.delaySamples, 60000.0 / 90.0 * rate / 1000.0, 1.0);
+    EXPECT_NEAR (chain->delayStage.delaySamples, 60000.0 / 90.0 * settingsRate / 1000.0, 1.0);
     chain->setTempo (0.0); // ignored
     EXPECT_DOUBLE_EQ (chain->getTempo(), 90.0);
 
@@ -78,21 +78,21 @@ TEST (RuntimeFXSettings, DelayDivisionSyncsToTheTempo)
     EXPECT_FALSE (chain->delaySync);
     EXPECT_FLOAT_EQ (chain->getEffectiveDelayTimeMs(), 120.0f);
     processSilence (*chain, 16);
-    EXPECT_EQ (chain->delayStage.delaySamples, (int) (120.0 * rate / 1000.0));
+    EXPECT_EQ (chain->delayStage.delaySamples, (int) (120.0 * settingsRate / 1000.0));
 }
 
 TEST (RuntimeFXSettings, DelayClampsAndConversions)
 {
-    auto chain = makeChain();
+    auto chain = makeSettingsChain();
     chain->setDelayFeedback (95.0f);
     EXPECT_FLOAT_EQ (chain->delayFeedbackPct, 95.0f);
     EXPECT_FLOAT_EQ (chain->delayStage.feedback.load(), 0.85f);
 
     chain->setDelayFeedback (-5.0f);
     EXPECT_FLOAT_EQ (chain->delayStage.feedback.load(), 0.0f);
-    chain->setDelayMix (notANumber);
+    chain->setDelayMix (settingsNaN);
     EXPECT_FLOAT_EQ (chain->delayMix, 0.0f);
-    chain->setDelayTime (notANumber);
+    chain->setDelayTime (settingsNaN);
     EXPECT_FLOAT_EQ (chain->delayTimeMSec, 500.0f);
     chain->setDelayTime (9000.0f);
     EXPECT_FLOAT_EQ (chain->delayTimeMSec, 5000.0f);
@@ -138,7 +138,7 @@ TEST (RuntimeFXSettings, ClearedReverbLeavesNoTail)
 {
     for (const bool jump : { false, true })
     {
-        auto chain = makeChain();
+        auto chain = makeSettingsChain();
         chain->setReverbSize (20.0f);
         chain->setReverbMix (50.0f);
 
@@ -161,7 +161,7 @@ TEST (RuntimeFXSettings, ClearedReverbLeavesNoTail)
 
 TEST (RuntimeFXSettings, ConvolutionStageKeepsOrRestartsItsPosition)
 {
-    auto chain = makeChain();
+    auto chain = makeSettingsChain();
     chain->setConvolutionReverb (2, 40.0f);
     processSilence (*chain);
     processSilence (*chain);
@@ -183,7 +183,7 @@ TEST (RuntimeFXSettings, MasterGainClampsToPlusTwelve)
 {
     RuntimeFXChain chain;
     struct Case { float in, dB; };
-    for (const auto& c : { Case { 20.0f, 12.0f }, Case { -80.0f, -60.0f }, Case { notANumber, 0.0f }, Case { -6.0f, -6.0f } })
+    for (const auto& c : { Case { 20.0f, 12.0f }, Case { -80.0f, -60.0f }, Case { settingsNaN, 0.0f }, Case { -6.0f, -6.0f } })
     {
         chain.setMasterGainDb (c.in);
         EXPECT_NEAR (chain.getMasterGainDb(), c.dB, 1.0e-4f);
@@ -195,13 +195,13 @@ TEST (RuntimeFXSettings, MasterGainClampsToPlusTwelve)
 TEST (RuntimeFXSettings, CreativeSettersClampAndReplaceNonFiniteValues)
 {
     RuntimeFXChain chain;
-    chain.setBitcrusherBits (notANumber);
+    chain.setBitcrusherBits (settingsNaN);
     EXPECT_FLOAT_EQ (chain.bitcrusherBits, 8.0f);
     chain.setBitcrusherBits (0.5f);
     EXPECT_FLOAT_EQ (chain.bitcrusherBits, 1.0f);
     EXPECT_FLOAT_EQ (chain.creative.getBitcrusherBits(), 1.0f);
 
-    chain.setGranularTexture (notANumber);
+    chain.setGranularTexture (settingsNaN);
     EXPECT_FLOAT_EQ (chain.granularTexture, 35.0f);
     chain.setGranularSize (2.0f);
     EXPECT_FLOAT_EQ (chain.creative.getGranularSizeMs(), 8.0f);
@@ -217,7 +217,7 @@ TEST (RuntimeFXSettings, CreativeSettersClampAndReplaceNonFiniteValues)
 
 TEST (RuntimeFXSettings, FilterSectionsFollowTheSlope)
 {
-    auto chain = makeChain();
+    auto chain = makeSettingsChain();
     struct Case { int slope, sections; };
     for (const auto& c : { Case { 0, 1 }, Case { 1, 2 }, Case { 2, 3 }, Case { 3, 4 }, Case { 7, 1 } })
     {
@@ -240,7 +240,7 @@ TEST (RuntimeFXSettings, FilterSectionsFollowTheSlope)
     // A low-pass at 500 Hz keeps 50 Hz and takes most of 10 kHz away.
     const auto gainAt = [&] (double hz, int type)
     {
-        auto c = makeChain();
+        auto c = makeSettingsChain();
         c->filterStage.type = type;
         c->filterStage.cutoff = 500.0f;
         c->filterStage.slope = 1;
@@ -248,7 +248,7 @@ TEST (RuntimeFXSettings, FilterSectionsFollowTheSlope)
         juce::AudioBuffer<float> buffer (2, 9600);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             for (int ch = 0; ch < 2; ++ch)
-                buffer.setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate));
+                buffer.setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / settingsRate));
         c->process (buffer);
         return buffer.getMagnitude (0, 4800, 4800) / 0.5f;
     };
@@ -272,13 +272,13 @@ TEST (RuntimeFXSettings, ChorusValuesAreStoredUnclamped)
 
 TEST (RuntimeFXSettings, CompressorStageConversions)
 {
-    auto chain = makeChain();
+    auto chain = makeSettingsChain();
     chain->setCompressorRatio (0.5f);
     chain->setCompressorAttack (10.0f);
     chain->setCompressorMakeup (-120.0f);
     chain->setCompressorMix (150.0f);
     EXPECT_FLOAT_EQ (chain->compressorStage.ratio.load(), 1.0f);
-    EXPECT_NEAR (chain->compressorStage.attackCoefficient.load(), std::exp (-1.0 / (0.010 * rate)), 1.0e-6);
+    EXPECT_NEAR (chain->compressorStage.attackCoefficient.load(), std::exp (-1.0 / (0.010 * settingsRate)), 1.0e-6);
     EXPECT_FLOAT_EQ (chain->compressorStage.makeup.load(), 0.0f);
     EXPECT_FLOAT_EQ (chain->compressorStage.mix.load(), 1.0f);
 
@@ -287,7 +287,7 @@ TEST (RuntimeFXSettings, CompressorStageConversions)
     chain->setCompressorKnee (12.0f);
     EXPECT_FLOAT_EQ (chain->compressorStage.threshold.load(), -20.0f);
     EXPECT_FLOAT_EQ (chain->compressorStage.knee.load(), 12.0f);
-    chain->setCompressorKnee (notANumber);
+    chain->setCompressorKnee (settingsNaN);
     EXPECT_FLOAT_EQ (chain->compressorKnee, 0.0f);
 }
 
@@ -295,7 +295,7 @@ TEST (RuntimeFXSettings, SoftKneeCompressesJustBelowTheThreshold)
 {
     const auto levelOut = [] (float knee)
     {
-        auto chain = makeChain();
+        auto chain = makeSettingsChain();
         chain->setCompressorThreshold (-20.0f);
         chain->setCompressorRatio (4.0f);
         chain->setCompressorMakeup (0.0f);
@@ -324,7 +324,7 @@ TEST (RuntimeFXSettings, PrepareDesignsEverythingAgainForTheNewRate)
     chain.setCompressorAttack (10.0f);
 
     chain.prepare (96000.0, 512);
-    auto reference = makeChain (96000.0);
+    auto reference = makeSettingsChain (96000.0);
     reference->filterStage.type = 1;
     reference->filterStage.cutoff = 1000.0f;
     reference->updateFilterCoefficients();
@@ -339,7 +339,7 @@ TEST (RuntimeFXSettings, PrepareDesignsEverythingAgainForTheNewRate)
 
 TEST (RuntimeFXSettings, SettingsChangingWhileBlocksRunStayWhole)
 {
-    auto chain = makeChain();
+    auto chain = makeSettingsChain();
     chain->setDelayMix (30.0f);
     chain->setLimiterOnOff (true);
     std::atomic<bool> stop { false };

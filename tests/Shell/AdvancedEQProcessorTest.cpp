@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double eqRate = 48000.0;
+constexpr int eqBlock = 256;
 
 /** A preset whose visual EQ is fresh from getVisualEQState and switched on. */
 struct EQFixture : public ::testing::Test
@@ -25,7 +25,7 @@ struct EQFixture : public ::testing::Test
     EQFixture()
     {
         state.setProperty (IDs::enabled, true, nullptr);
-        processor.prepare (rate, blockSize);
+        processor.prepare (eqRate, eqBlock);
     }
 
     juce::ValueTree section (const juce::Identifier& type) const { return state.getChildWithName (type); }
@@ -36,7 +36,7 @@ struct EQFixture : public ::testing::Test
     {
         processor.reset();
         const auto gains = ToneMeasurement::measureTone (
-            [this] (juce::AudioBuffer<float>& b) { processor.process (b); }, rate, frequency, amplitude);
+            [this] (juce::AudioBuffer<float>& b) { processor.process (b); }, eqRate, frequency, amplitude);
         EXPECT_NEAR (gains.left, gains.right, 0.01) << frequency;
         return gains.left;
     }
@@ -49,7 +49,7 @@ const double sweep[] = { 30,   60,   120,  180,  200,  220,  400,   700,  1000,
 TEST_F (EQFixture, FreshStateRunsEveryModuleAndSoundsFlat)
 {
     apply();
-    juce::AudioBuffer<float> silence (2, blockSize);
+    juce::AudioBuffer<float> silence (2, eqBlock);
     silence.clear();
     processor.process (silence);
 
@@ -215,21 +215,21 @@ TEST_F (EQFixture, TransientShaperLiftsTheAttackOfABurst)
     apply();
 
     // Silence, then a steady 1 kHz tone: the first milliseconds come out louder than the tail.
-    juce::AudioBuffer<float> buffer (2, (int) rate / 2);
+    juce::AudioBuffer<float> buffer (2, (int) eqRate / 2);
     buffer.clear();
-    for (int i = (int) rate / 10; i < buffer.getNumSamples(); ++i)
+    for (int i = (int) eqRate / 10; i < buffer.getNumSamples(); ++i)
         for (int ch = 0; ch < 2; ++ch)
-            buffer.setSample (ch, i, 0.25f * (float) std::sin (ToneMeasurement::twoPi * 1000.0 * i / rate));
+            buffer.setSample (ch, i, 0.25f * (float) std::sin (ToneMeasurement::twoPi * 1000.0 * i / eqRate));
 
-    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    for (int start = 0; start < buffer.getNumSamples(); start += eqBlock)
     {
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start,
-                                        juce::jmin (blockSize, buffer.getNumSamples() - start));
+                                        juce::jmin (eqBlock, buffer.getNumSamples() - start));
         processor.process (block);
     }
 
-    const auto onset = (int) rate / 10;
-    const auto attackPeak = buffer.getMagnitude (0, onset, (int) (0.005 * rate));
+    const auto onset = (int) eqRate / 10;
+    const auto attackPeak = buffer.getMagnitude (0, onset, (int) (0.005 * eqRate));
     const auto tailPeak = buffer.getMagnitude (0, buffer.getNumSamples() - 2000, 2000);
     EXPECT_GT (attackPeak, 0.3f);
     EXPECT_GT (attackPeak, tailPeak * 1.2f);
@@ -241,18 +241,18 @@ TEST_F (EQFixture, DisplayModeAndModuleFlags)
     juce::ValueTree bare (IDs::visualEQState);
     bare.appendChild (juce::ValueTree (IDs::ParametricEQ), nullptr);
     processor.applyState (bare);
-    processor.prepare (rate, blockSize);
+    processor.prepare (eqRate, eqBlock);
     EXPECT_EQ (processor.getMode(), 0);
 
     bare.setProperty (IDs::displayMode, 1, nullptr);
     processor.applyState (bare);
-    processor.prepare (rate, blockSize);
+    processor.prepare (eqRate, eqBlock);
     EXPECT_EQ (processor.getMode(), 1);
 
     // A dynamic band makes every module run.
     state.setProperty (IDs::displayMode, 1, nullptr);
     apply();
-    processor.prepare (rate, blockSize);
+    processor.prepare (eqRate, eqBlock);
     EXPECT_EQ (processor.getMode(), 5);
 }
 
@@ -276,7 +276,7 @@ TEST_F (EQFixture, SwitchSetWhileAStateIsQueuedWins)
     processor.setProcessingEnabled (false);
     EXPECT_TRUE (processor.hasPendingState());
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, eqBlock);
     block.clear();
     processor.process (block);
     EXPECT_FALSE (processor.getModules().isEnabled());
@@ -287,14 +287,14 @@ TEST_F (EQFixture, SpectraBecomeReadyAndResetClearsThem)
     apply();
     EXPECT_FALSE (processor.isPreSpectrumReady());
 
-    juce::AudioBuffer<float> block (2, blockSize);
-    for (int n = 0; n < 2048 / blockSize + 1; ++n)
+    juce::AudioBuffer<float> block (2, eqBlock);
+    for (int n = 0; n < 2048 / eqBlock + 1; ++n)
     {
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < eqBlock; ++i)
                 block.setSample (
                     ch, i,
-                    0.5f * (float) std::sin (ToneMeasurement::twoPi * 3000.0 * (n * blockSize + i) / rate));
+                    0.5f * (float) std::sin (ToneMeasurement::twoPi * 3000.0 * (n * eqBlock + i) / eqRate));
         processor.process (block);
     }
 
@@ -303,7 +303,7 @@ TEST_F (EQFixture, SpectraBecomeReadyAndResetClearsThem)
 
     const auto& spectrum = processor.getPostSpectrum();
     EXPECT_EQ (spectrum.getNumBins(), 1024);
-    const auto peakBin = juce::roundToInt (3000.0 * spectrum.getFFTSize() / rate);
+    const auto peakBin = juce::roundToInt (3000.0 * spectrum.getFFTSize() / eqRate);
     EXPECT_GT (spectrum.getMagnitude (peakBin), spectrum.getMagnitude (peakBin * 3) + 20.0f);
 
     processor.reset();
@@ -317,11 +317,11 @@ TEST_F (EQFixture, StateChangesWhileBlocksRunNeverStallTheAudioSide)
     std::thread audio (
         [this, &running]
         {
-            juce::AudioBuffer<float> block (2, blockSize);
+            juce::AudioBuffer<float> block (2, eqBlock);
             while (running.load())
             {
                 for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < blockSize; ++i)
+                    for (int i = 0; i < eqBlock; ++i)
                         block.setSample (ch, i, 0.1f);
                 processor.process (block);
             }
@@ -338,7 +338,7 @@ TEST_F (EQFixture, StateChangesWhileBlocksRunNeverStallTheAudioSide)
     running.store (false);
     audio.join();
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, eqBlock);
     block.clear();
     processor.process (block);
     EXPECT_FALSE (processor.hasPendingState());
@@ -380,14 +380,14 @@ TEST (RuntimeFXChainVisualEQTest, SyncMakesTheStateAndKeepsTheSwitchesEqual)
 TEST (RuntimeFXChainVisualEQTest, ControlWriteAndSyncReachTheModules)
 {
     RuntimeFXChain chain;
-    chain.prepare (rate, blockSize);
+    chain.prepare (eqRate, eqBlock);
 
     ASSERT_TRUE (applyVisualEQLinkValue (chain.fxState, "veq:band:2:on", 1.0f));
     ASSERT_TRUE (applyVisualEQLinkValue (chain.fxState, "veq:band:2:gain", 1.0f));
     chain.syncVisualEQ();
     EXPECT_TRUE (chain.advancedEQ.isProcessingEnabled());
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, eqBlock);
     block.clear();
     chain.advancedEQ.process (block);
 

@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double blockRate = 48000.0;
+constexpr int processingBlock = 512;
 
 /** A processor over a one-preset bundle of its own, prepared and past its start-up mute. */
 class BlockFixture : public testing::Test
@@ -42,7 +42,7 @@ protected:
         setResourcesFolderOverrideForTesting (folder);
 
         processor = std::make_unique<ExportedPluginProcessor>();
-        processor->prepareToPlay (rate, blockSize);
+        processor->prepareToPlay (blockRate, processingBlock);
     }
 
     void addSampleSound (float value, int frames = 48000)
@@ -53,12 +53,12 @@ protected:
 
         juce::BigInteger notes;
         notes.setRange (0, 128, true);
-        processor->getSynthesiser().addSound (new SimpleSamplerSound ("test", audio, rate, notes, 60));
+        processor->getSynthesiser().addSound (new SimpleSamplerSound ("test", audio, blockRate, notes, 60));
     }
 
     juce::AudioBuffer<float> run (juce::MidiBuffer midi = {}, int channels = 2)
     {
-        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::AudioBuffer<float> buffer (channels, processingBlock);
         buffer.clear();
         processor->processBlock (buffer, midi);
         return buffer;
@@ -111,8 +111,8 @@ TEST_F (BlockFixture, MuteWindowIsSilentAndDropsItsNotes)
     addSampleSound (0.5f);
 
     const auto block = run (noteOn (60));
-    EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
-    EXPECT_EQ (processor->getMuteSamplesRemaining(), 4800 - blockSize);
+    EXPECT_EQ (block.getMagnitude (0, processingBlock), 0.0f);
+    EXPECT_EQ (processor->getMuteSamplesRemaining(), 4800 - processingBlock);
     for (const auto& channel : processor->getOutputMeters().channels)
     {
         EXPECT_EQ (channel.peakDb, -96.0f);
@@ -122,7 +122,7 @@ TEST_F (BlockFixture, MuteWindowIsSilentAndDropsItsNotes)
 
     passMute();
     EXPECT_EQ (activeVoices(), 0);
-    EXPECT_EQ (run().getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (run().getMagnitude (0, processingBlock), 0.0f);
 }
 
 TEST_F (BlockFixture, NoteOffsDuringTheMuteStillEndTheirNotes)
@@ -134,12 +134,12 @@ TEST_F (BlockFixture, NoteOffsDuringTheMuteStillEndTheirNotes)
     run (noteOn (60));
     ASSERT_TRUE (voice().isKeyDown());
 
-    processor->prepareToPlay (rate, blockSize); // the host restarts: a new mute window
+    processor->prepareToPlay (blockRate, processingBlock); // the host restarts: a new mute window
     ASSERT_GT (processor->getMuteSamplesRemaining(), 0);
 
     juce::MidiBuffer endings = noteOff (60);
     endings.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 10);
-    EXPECT_EQ (run (endings).getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (run (endings).getMagnitude (0, processingBlock), 0.0f);
 
     EXPECT_FALSE (voice().isKeyDown());
     passMute();
@@ -158,7 +158,7 @@ TEST_F (BlockFixture, SustainReleasedDuringTheMuteEndsHeldNotes)
     run (pressed);
     ASSERT_EQ (activeVoices(), 1); // held by the pedal
 
-    processor->prepareToPlay (rate, blockSize);
+    processor->prepareToPlay (blockRate, processingBlock);
     juce::MidiBuffer released;
     released.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 0);
     run (released);
@@ -173,7 +173,7 @@ TEST_F (BlockFixture, OnScreenKeyboardNotesArePlayed)
     passMute();
 
     processor->getKeyboardState().noteOn (1, 60, 1.0f);
-    EXPECT_GT (run().getMagnitude (0, blockSize), 0.0f);
+    EXPECT_GT (run().getMagnitude (0, processingBlock), 0.0f);
     EXPECT_EQ (activeVoices(), 1);
 }
 
@@ -184,8 +184,8 @@ TEST_F (BlockFixture, LoudBlockIsScaledToTheGuardLevel)
     passMute();
 
     const auto block = run (noteOn (60, 127));
-    EXPECT_NEAR (block.getMagnitude (0, blockSize), 0.98f, 1.0e-5f);
-    EXPECT_LE (block.getMagnitude (1, 0, blockSize), 0.98f + 1.0e-6f);
+    EXPECT_NEAR (block.getMagnitude (0, processingBlock), 0.98f, 1.0e-5f);
+    EXPECT_LE (block.getMagnitude (1, 0, processingBlock), 0.98f + 1.0e-6f);
 }
 
 TEST_F (BlockFixture, NonFiniteVoiceOutputSilencesTheBlock)
@@ -195,7 +195,7 @@ TEST_F (BlockFixture, NonFiniteVoiceOutputSilencesTheBlock)
     passMute();
 
     const auto block = run (noteOn (60));
-    EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (block.getMagnitude (0, processingBlock), 0.0f);
     EXPECT_EQ (processor->getOutputMeters().channels[0].peakDb, -96.0f);
 }
 
@@ -283,7 +283,7 @@ TEST_F (BlockFixture, MonoBufferFeedsBothMeters)
     passMute();
 
     const auto block = run (noteOn (60, 127), 1);
-    EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_GT (block.getMagnitude (0, processingBlock), 0.0f);
     const auto& meters = processor->getOutputMeters();
     EXPECT_EQ (meters.channels[0].peakDb, meters.channels[1].peakDb);
     EXPECT_EQ (meters.channels[0].heldPeakDb, meters.channels[1].heldPeakDb);
@@ -301,17 +301,17 @@ TEST_F (BlockFixture, MonoModeRestartsTheSampleAndReturnsToTheHeldNote)
 
     run (noteOn (64));
     EXPECT_NEAR (voice().getTargetPitchRatio(), semitoneRatio (4), 1.0e-9);
-    EXPECT_NEAR (voice().getSourceSamplePosition(), blockSize * semitoneRatio (4), 1.0);
+    EXPECT_NEAR (voice().getSourceSamplePosition(), processingBlock * semitoneRatio (4), 1.0);
     EXPECT_EQ (processor->getMonoCurrentNote(), 64);
     EXPECT_EQ (activeVoices(), 1);
 
     const auto back = run (noteOff (64));
     EXPECT_DOUBLE_EQ (voice().getTargetPitchRatio(), 1.0);
-    EXPECT_NEAR (voice().getSourceSamplePosition(), blockSize, 1.0); // restarted from the start
+    EXPECT_NEAR (voice().getSourceSamplePosition(), processingBlock, 1.0); // restarted from the start
     EXPECT_EQ (processor->getMonoCurrentNote(), 60);
     EXPECT_EQ (processor->getMonoHeldNotes(), std::vector<int> { 60 });
     // The return plays at full velocity: louder than the first note's 64.
-    EXPECT_GT (back.getMagnitude (0, blockSize), first.getMagnitude (0, blockSize) * 1.5f);
+    EXPECT_GT (back.getMagnitude (0, processingBlock), first.getMagnitude (0, processingBlock) * 1.5f);
 
     run (noteOff (60));
     EXPECT_FALSE (voice().isKeyDown());
@@ -327,8 +327,8 @@ TEST_F (BlockFixture, LegatoModeGlidesWithoutRestarting)
     run (noteOn (60));
     run (noteOn (64));
     EXPECT_NEAR (voice().getTargetPitchRatio(), semitoneRatio (4), 1.0e-9);
-    EXPECT_EQ (voice().getGlideSamplesRemaining(), 2400 - blockSize);
-    EXPECT_GT (voice().getSourceSamplePosition(), 2.0 * blockSize); // not restarted
+    EXPECT_EQ (voice().getGlideSamplesRemaining(), 2400 - processingBlock);
+    EXPECT_GT (voice().getSourceSamplePosition(), 2.0 * processingBlock); // not restarted
 
     const double before = voice().getSourceSamplePosition();
     run (noteOff (64));
@@ -363,7 +363,7 @@ TEST_F (BlockFixture, ArpeggiatorTakesTheNotesOnlyWhenEnabled)
     passMute();
 
     juce::MidiBuffer midi = noteOn (60);
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, processingBlock);
     processor->processBlock (buffer, midi);
     EXPECT_EQ (midi.getNumEvents(), 1);
 

@@ -1,4 +1,4 @@
-#include "ShellUnitFixtures.h"
+#include "ShellFixtures.h"
 #include "ExportedPluginProcessor.h"
 #include "ExportedPluginProcessorSamples.h"
 #include "ShellIdentity.h"
@@ -12,7 +12,7 @@
 
 namespace
 {
-using ShellUnitFixtures::samplerSounds;
+using ShellFixtures::samplerSounds;
 juce::File writeTree (const juce::File& file, const juce::ValueTree& tree)
 {
     file.getParentDirectory().createDirectory();
@@ -38,7 +38,7 @@ juce::File writeWav (const juce::File& file, int frames = 2000)
     return file;
 }
 
-juce::ValueTree presetNamed (const juce::String& name, const juce::String& samplePath = {}, int rootNote = 60)
+juce::ValueTree expansionPresetNamed (const juce::String& name, const juce::String& samplePath = {}, int rootNote = 60)
 {
     juce::ValueTree preset ("PRESET");
     preset.setProperty ("presetName", name, nullptr);
@@ -135,10 +135,10 @@ protected:
 //==============================================================================
 TEST_F (ShellExpansions, ExpansionPresetsReplaceTheBuiltInListAndTheFirstApplies)
 {
-    writeInstrument (instrumentWith ("PRESETS", { presetNamed ("Built A"), presetNamed ("Built B") }));
+    writeInstrument (instrumentWith ("PRESETS", { expansionPresetNamed ("Built A"), expansionPresetNamed ("Built B") }));
     const auto pack = makeExpansion ("Pack");
-    const auto bass = writeTree (pack.getChildFile ("Presets/Bass/preset.xml"), presetNamed ("Bass"));
-    const auto lead = writeTree (pack.getChildFile ("Presets/Lead/preset.xml"), presetNamed ("Lead"));
+    const auto bass = writeTree (pack.getChildFile ("Presets/Bass/preset.xml"), expansionPresetNamed ("Bass"));
+    const auto lead = writeTree (pack.getChildFile ("Presets/Lead/preset.xml"), expansionPresetNamed ("Lead"));
     pack.getChildFile ("Presets/Lead/readme.txt").replaceWithText ("x");
     makeExpansion ("Other");
 
@@ -173,7 +173,7 @@ TEST_F (ShellExpansions, ExpansionPresetsReplaceTheBuiltInListAndTheFirstApplies
     EXPECT_EQ (p.getWorkingPreset().getProperty ("presetName").toString(), "Lead");
 
     // The same expansion again: read afresh, first preset again, nobody told.
-    writeTree (pack.getChildFile ("Presets/Arp/preset.xml"), presetNamed ("Arp"));
+    writeTree (pack.getChildFile ("Presets/Arp/preset.xml"), expansionPresetNamed ("Arp"));
     juce::ValueTree skin ("GUI");
     skin.setProperty ("skinMark", 2, nullptr);
     writeTree (pack.getChildFile ("GUI/skin.xml"), skin);
@@ -189,12 +189,12 @@ TEST_F (ShellExpansions, ExpansionPresetsReplaceTheBuiltInListAndTheFirstApplies
 
 TEST_F (ShellExpansions, PresetsWithoutAContainerAreReplacedInPlace)
 {
-    auto instrument = instrumentWith ({}, { presetNamed ("Loose A"), presetNamed ("Loose B") });
+    auto instrument = instrumentWith ({}, { expansionPresetNamed ("Loose A"), expansionPresetNamed ("Loose B") });
     instrument.appendChild (juce::ValueTree ("FX_PRESET"), nullptr);
     instrument.appendChild (juce::ValueTree ("LAYOUT"), nullptr);
     writeInstrument (instrument);
     const auto pack = makeExpansion ("Pack");
-    writeTree (pack.getChildFile ("Presets/one.xml"), presetNamed ("One"));
+    writeTree (pack.getChildFile ("Presets/one.xml"), expansionPresetNamed ("One"));
 
     auto& p = make();
     p.loadExpansion (0);
@@ -209,7 +209,7 @@ TEST_F (ShellExpansions, PresetsWithoutAContainerAreReplacedInPlace)
 TEST_F (ShellExpansions, BundleWithoutInstrumentStillListsTheExpansionPresets)
 {
     const auto pack = makeExpansion ("Pack");
-    writeTree (pack.getChildFile ("Presets/one.xml"), presetNamed ("One"));
+    writeTree (pack.getChildFile ("Presets/one.xml"), expansionPresetNamed ("One"));
 
     auto& p = make();
     EXPECT_FALSE (p.getInstrumentState().isValid());
@@ -220,8 +220,8 @@ TEST_F (ShellExpansions, BundleWithoutInstrumentStillListsTheExpansionPresets)
 
 TEST_F (ShellExpansions, IndexPastTheEndIsStoredAndChangesNothingElse)
 {
-    writeInstrument (instrumentWith ("PRESETS", { presetNamed ("Built A") }));
-    writeTree (makeExpansion ("Pack").getChildFile ("Presets/one.xml"), presetNamed ("One"));
+    writeInstrument (instrumentWith ("PRESETS", { expansionPresetNamed ("Built A") }));
+    writeTree (makeExpansion ("Pack").getChildFile ("Presets/one.xml"), expansionPresetNamed ("One"));
 
     auto& p = make();
     SelectionListener listener;
@@ -239,7 +239,7 @@ TEST_F (ShellExpansions, IndexPastTheEndIsStoredAndChangesNothingElse)
 
 TEST_F (ShellExpansions, SkinOnlyExpansionKeepsThePresetsAndAppliesItsSkin)
 {
-    writeInstrument (instrumentWith ("PRESETS", { presetNamed ("Built A") }));
+    writeInstrument (instrumentWith ("PRESETS", { expansionPresetNamed ("Built A") }));
     const auto pack = makeExpansion ("Skin");
     pack.getChildFile ("GUI/Images").createDirectory();
     pack.getChildFile ("GUI/Images/knob.png").replaceWithText ("png");
@@ -272,8 +272,8 @@ TEST_F (ShellExpansions, SkinOnlyExpansionKeepsThePresetsAndAppliesItsSkin)
 TEST_F (ShellExpansions, PresetLinkOutOfTheExpansionIsNotRead)
 {
     const auto pack = makeExpansion ("Pack");
-    writeTree (pack.getChildFile ("Presets/a.xml"), presetNamed ("Inside"));
-    const auto secret = writeTree (resources.getChildFile ("private/secret.xml"), presetNamed ("Secret"));
+    writeTree (pack.getChildFile ("Presets/a.xml"), expansionPresetNamed ("Inside"));
+    const auto secret = writeTree (resources.getChildFile ("private/secret.xml"), expansionPresetNamed ("Secret"));
     ASSERT_TRUE (secret.createSymbolicLink (pack.getChildFile ("Presets/0-link.xml"), true));
 
     auto& p = make();
@@ -352,16 +352,16 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (ShellExpansions, ExpansionPresetPlaysItsSamplesFromTheExpansion)
 {
-    writeInstrument (instrumentWith ("PRESETS", { presetNamed ("Built A") }));
+    writeInstrument (instrumentWith ("PRESETS", { expansionPresetNamed ("Built A") }));
     const auto pack = makeExpansion ("Pack");
     writeWav (pack.getChildFile ("Samples/tone.wav"));
     writeWav (pack.getChildFile ("Presets/Keys/Samples/keys.wav"));
     writeWav (expansionsFolder.getChildFile ("outside.wav"));
     writeTree (pack.getChildFile ("Presets/a.xml"),
-               presetNamed ("Tone", "D:\\Author\\Samples\\tone.wav", 57));
+               expansionPresetNamed ("Tone", "D:\\Author\\Samples\\tone.wav", 57));
     writeTree (pack.getChildFile ("Presets/b.xml"),
-               presetNamed ("Keys", "Presets/Keys/Samples/keys.wav", 64));
-    writeTree (pack.getChildFile ("Presets/c.xml"), presetNamed ("Out", "../outside.wav", 60));
+               expansionPresetNamed ("Keys", "Presets/Keys/Samples/keys.wav", 64));
+    writeTree (pack.getChildFile ("Presets/c.xml"), expansionPresetNamed ("Out", "../outside.wav", 60));
 
     auto& p = make();
     p.loadExpansion (0);
@@ -383,10 +383,10 @@ TEST_F (ShellExpansions, ExpansionPresetPlaysItsSamplesFromTheExpansion)
 //==============================================================================
 TEST_F (ShellExpansions, SavedSessionRestoresTheExpansionPresetAndItsControls)
 {
-    writeInstrument (instrumentWith ("PRESETS", { presetNamed ("Built A"), presetNamed ("Built B") }));
+    writeInstrument (instrumentWith ("PRESETS", { expansionPresetNamed ("Built A"), expansionPresetNamed ("Built B") }));
     const auto pack = makeExpansion ("Pack");
-    writeTree (pack.getChildFile ("Presets/a.xml"), presetNamed ("One"));
-    writeTree (pack.getChildFile ("Presets/b.xml"), presetNamed ("Two"));
+    writeTree (pack.getChildFile ("Presets/a.xml"), expansionPresetNamed ("One"));
+    writeTree (pack.getChildFile ("Presets/b.xml"), expansionPresetNamed ("Two"));
 
     juce::MemoryBlock saved;
     {

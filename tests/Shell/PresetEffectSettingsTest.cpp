@@ -8,7 +8,7 @@
 
 namespace
 {
-juce::ValueTree presetWith (std::initializer_list<std::pair<const char*, juce::var>> properties)
+juce::ValueTree effectPresetWith (std::initializer_list<std::pair<const char*, juce::var>> properties)
 {
     juce::ValueTree preset ("PRESET");
     for (const auto& [name, value] : properties)
@@ -27,7 +27,7 @@ std::unique_ptr<RuntimeFXChain> chainWith (const juce::ValueTree& preset, double
 /** A preset that turns on every stage whose outcome does not depend on when it was set. */
 juce::ValueTree everyStagePreset()
 {
-    return presetWith ({ { "filterType", 1 }, { "filterCutoff", 3000.0 }, { "filterSlope", 2 },
+    return effectPresetWith ({ { "filterType", 1 }, { "filterCutoff", 3000.0 }, { "filterSlope", 2 },
                          { "delayTimeMSec", 300.0 }, { "delayFeedbackPct", 0.4 }, { "delayMix", 30.0 },
                          { "chorusRate", 0.8 }, { "chorusDepth", 60.0 }, { "chorusMix", 0.3 },
                          { "phaserMix", 40.0 }, { "phaserRate", 0.5 }, { "phaserDepth", 70.0 },
@@ -68,7 +68,7 @@ TEST (PresetEffectSettings, PercentOrFractionReadsTheDelay)
                            { 30.0, 30.0, 0.3f } };
     for (const auto& c : cases)
     {
-        auto chain = chainWith (presetWith ({ { "delayFeedbackPct", c.feedback }, { "delayMix", 1.0 } }));
+        auto chain = chainWith (effectPresetWith ({ { "delayFeedbackPct", c.feedback }, { "delayMix", 1.0 } }));
         EXPECT_FLOAT_EQ (chain->delayFeedbackPct, (float) c.storedPct) << c.feedback;
         EXPECT_NEAR (chain->delayStage.feedback.load(), c.stage, 1.0e-6f) << c.feedback;
         EXPECT_FLOAT_EQ (chain->delayStage.mix.load(), 1.0f);
@@ -77,25 +77,25 @@ TEST (PresetEffectSettings, PercentOrFractionReadsTheDelay)
 
 TEST (PresetEffectSettings, SyncedDelayFollowsTheChainTempo)
 {
-    auto chain = chainWith (presetWith ({ { "delaySync", true }, { "delayDivision", 4 } }));
+    auto chain = chainWith (effectPresetWith ({ { "delaySync", true }, { "delayDivision", 4 } }));
     EXPECT_FLOAT_EQ (chain->getEffectiveDelayTimeMs(), 500.0f);
     EXPECT_FLOAT_EQ (chain->delayTimeMSec, 500.0f);
 
     chain->setTempo (20.0);
-    chain->applyPresetSettings (presetWith ({ { "delaySync", true }, { "delayDivision", 0 } }));
+    chain->applyPresetSettings (effectPresetWith ({ { "delaySync", true }, { "delayDivision", 0 } }));
     EXPECT_FLOAT_EQ (chain->getEffectiveDelayTimeMs(), 2000.0f);
 
-    chain->applyPresetSettings (presetWith ({ { "delaySync", true }, { "delayDivision", -3 } }));
+    chain->applyPresetSettings (effectPresetWith ({ { "delaySync", true }, { "delayDivision", -3 } }));
     EXPECT_FLOAT_EQ (chain->getEffectiveDelayTimeMs(), 2000.0f); // division 0 again
 }
 
 TEST (PresetEffectSettings, RingDepthDefaultsFromTheMix)
 {
-    auto withMix = chainWith (presetWith ({ { "ringModMix", 40.0 } }));
+    auto withMix = chainWith (effectPresetWith ({ { "ringModMix", 40.0 } }));
     EXPECT_FLOAT_EQ (withMix->ringModDepth, 50.0f);
-    auto withoutMix = chainWith (presetWith ({}));
+    auto withoutMix = chainWith (effectPresetWith ({}));
     EXPECT_FLOAT_EQ (withoutMix->ringModDepth, 0.0f);
-    auto explicitDepth = chainWith (presetWith ({ { "ringModMix", 40.0 }, { "ringModDepth", 0.25 } }));
+    auto explicitDepth = chainWith (effectPresetWith ({ { "ringModMix", 40.0 }, { "ringModDepth", 0.25 } }));
     EXPECT_FLOAT_EQ (explicitDepth->ringModDepth, 25.0f);
 }
 
@@ -103,10 +103,10 @@ TEST (PresetEffectSettings, MasterGainFallsBackAndClamps)
 {
     struct Case { juce::ValueTree preset; float dB; };
     const Case cases[] = {
-        { presetWith ({ { "masterGain_dB", -80.0 } }), -60.0f },
-        { presetWith ({ { "gain", 6.0 }, { "masterGain_dB", -80.0 } }), 6.0f },
-        { presetWith ({ { "gain", 30.0 } }), 12.0f },
-        { presetWith ({}), 0.0f },
+        { effectPresetWith ({ { "masterGain_dB", -80.0 } }), -60.0f },
+        { effectPresetWith ({ { "gain", 6.0 }, { "masterGain_dB", -80.0 } }), 6.0f },
+        { effectPresetWith ({ { "gain", 30.0 } }), 12.0f },
+        { effectPresetWith ({}), 0.0f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (chainWith (c.preset)->getMasterGainDb(), c.dB, 1.0e-4f);
@@ -122,9 +122,9 @@ TEST (PresetEffectSettings, ReverbTailIsClearedOnSwitchOnAndOnBigSizeChanges)
     };
     for (const auto& c : cases)
     {
-        auto chain = chainWith (presetWith ({ { "reverbSize", c.sizeFrom }, { "reverbMix", c.mixFrom } }));
+        auto chain = chainWith (effectPresetWith ({ { "reverbSize", c.sizeFrom }, { "reverbMix", c.mixFrom } }));
         const auto before = chain->reverbStage.clearSerial.load();
-        chain->applyPresetSettings (presetWith ({ { "reverbSize", c.sizeTo }, { "reverbMix", c.mixTo } }));
+        chain->applyPresetSettings (effectPresetWith ({ { "reverbSize", c.sizeTo }, { "reverbMix", c.mixTo } }));
         EXPECT_EQ (chain->reverbStage.clearSerial.load() != before, c.clears) << c.sizeTo;
     }
 }
@@ -132,7 +132,7 @@ TEST (PresetEffectSettings, ReverbTailIsClearedOnSwitchOnAndOnBigSizeChanges)
 TEST (PresetEffectSettings, GranularAndCreativeValuesAreCleaned)
 {
     const auto nan = std::numeric_limits<double>::quiet_NaN();
-    auto chain = chainWith (presetWith ({ { "granularSizeMs", 2.0 }, { "granularTexture", nan },
+    auto chain = chainWith (effectPresetWith ({ { "granularSizeMs", 2.0 }, { "granularTexture", nan },
                                           { "granularDirection", 2.5 }, { "granularPitch", 40.0 },
                                           { "granularMotionRate", 30.0 }, { "granularMix", 0.5 },
                                           { "bitcrusherBits", 0.0 }, { "bitcrusherDownsample", 100.0 },
@@ -182,7 +182,7 @@ TEST (PresetEffectSettings, APresetSetsTheWholeChain)
     EXPECT_EQ (chain->convolutionStage.impulseIndex, 0);
 
     // Missing properties take the defaults again, whatever was set before.
-    chain->applyPresetSettings (presetWith ({}));
+    chain->applyPresetSettings (effectPresetWith ({}));
     EXPECT_EQ (chain->filterType, 0);
     EXPECT_FLOAT_EQ (chain->filterCutoff, 20000.0f);
     EXPECT_FALSE (chain->filterStage.design.enabled);
