@@ -1,8 +1,8 @@
 #include "PlaygroundHostTrace.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <fcntl.h>
- #include <unistd.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 juce::File getPlaygroundHostTraceFile()
@@ -34,7 +34,8 @@ void appendPlaygroundHostTrace (const juce::String& text)
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     // Several hosts may run at once: an O_APPEND write of one whole entry lands at the end
     // even when another process wrote in between (a seek-then-write could overwrite its line).
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd =
+        ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     [[maybe_unused]] const auto written = ::write (fd, entry.data(), entry.size());

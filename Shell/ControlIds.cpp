@@ -141,10 +141,7 @@ bool readStoredControlValue (const juce::ValueTree& preset, const juce::String& 
 
 namespace
 {
-bool isDigitsOnly (const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly ("0123456789");
-}
+bool isDigitsOnly (const juce::String& text) { return text.isNotEmpty() && text.containsOnly ("0123456789"); }
 
 /** The layer index a LAYER node answers to: layerIndex, else a numeric layerID, else its place. */
 juce::int64 layerIndexOf (const juce::ValueTree& layer, int count)
@@ -166,8 +163,8 @@ juce::int64 layerIndexOf (const juce::ValueTree& layer, int count)
     return count;
 }
 
-bool findLayerValue (const juce::ValueTree& node, int layerIndex, const juce::String& parameter,
-                     int& count, float& value, bool& done)
+bool findLayerValue (const juce::ValueTree& node, int layerIndex, const juce::String& parameter, int& count,
+                     float& value, bool& done)
 {
     if (hasTypeIgnoringCase (node, IDs::LAYER))
     {

@@ -9,15 +9,9 @@ namespace
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 constexpr float activeThreshold = 0.0001f;
 
-float clean (float x) noexcept
-{
-    return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f;
-}
+float clean (float x) noexcept { return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f; }
 
-float fracf (float x) noexcept
-{
-    return x - std::floor (x);
-}
+float fracf (float x) noexcept { return x - std::floor (x); }
 
 // A 0..1 value that may arrive as percent; non-finite input takes the fallback.
 float fractionOrPercent (float value, float fallback) noexcept
@@ -60,13 +54,14 @@ struct CreativeFXStage::Settings
 
     bool grainsActive() const noexcept
     {
-        return granularMix > activeThreshold || freeze > activeThreshold || granularFeedback > activeThreshold;
+        return granularMix > activeThreshold || freeze > activeThreshold ||
+               granularFeedback > activeThreshold;
     }
 
     bool othersActive() const noexcept
     {
-        return crushMix > activeThreshold || ringMix > activeThreshold || shimmerMix > activeThreshold
-               || std::abs (width - 1.0f) > 0.001f || monoBass > activeThreshold;
+        return crushMix > activeThreshold || ringMix > activeThreshold || shimmerMix > activeThreshold ||
+               std::abs (width - 1.0f) > 0.001f || monoBass > activeThreshold;
     }
 };
 
@@ -164,10 +159,10 @@ void CreativeFXStage::setGranularParameters (float mix, float sizeMs, float text
     granularMotionDepth.store (fractionOrPercent (motionDepth, 0.0f), relaxed);
 }
 
-void CreativeFXStage::setCharacterParameters (float crushMix, float bits, float downsample,
-                                              float ringMix, float ringFrequency, float ringDepth,
-                                              float width, float monoBass, float newShimmerMix,
-                                              float newShimmerSize, float newShimmerFeedback) noexcept
+void CreativeFXStage::setCharacterParameters (float crushMix, float bits, float downsample, float ringMix,
+                                              float ringFrequency, float ringDepth, float width,
+                                              float monoBass, float newShimmerMix, float newShimmerSize,
+                                              float newShimmerFeedback) noexcept
 {
     constexpr auto relaxed = std::memory_order_relaxed;
     bitcrusherMix.store (fractionOrPercent (crushMix, 0.0f), relaxed);
@@ -182,15 +177,16 @@ void CreativeFXStage::setCharacterParameters (float crushMix, float bits, float 
         w *= 0.01f;
     stereoWidth.store (juce::jlimit (0.0f, 2.0f, w), relaxed);
 
-    monoBassHz.store ((std::isfinite (monoBass) && monoBass > 0.0f) ? juce::jmin (monoBass, 500.0f) : 0.0f, relaxed);
+    monoBassHz.store ((std::isfinite (monoBass) && monoBass > 0.0f) ? juce::jmin (monoBass, 500.0f) : 0.0f,
+                      relaxed);
     shimmerMix.store (fractionOrPercent (newShimmerMix, 0.0f), relaxed);
     shimmerSize.store (fractionOrPercent (newShimmerSize, 0.6f), relaxed);
     shimmerFeedback.store (juce::jmin (fractionOrPercent (newShimmerFeedback, 0.35f), 0.88f), relaxed);
 }
 
 //==============================================================================
-bool CreativeFXStage::isGranularActive() const noexcept   { return loadSettings().grainsActive(); }
-bool CreativeFXStage::isCharacterActive() const noexcept  { return loadSettings().othersActive(); }
+bool CreativeFXStage::isGranularActive() const noexcept { return loadSettings().grainsActive(); }
+bool CreativeFXStage::isCharacterActive() const noexcept { return loadSettings().othersActive(); }
 
 bool CreativeFXStage::isActive() const noexcept
 {
@@ -247,7 +243,8 @@ void CreativeFXStage::processShimmer (float& left, float& right, int historyLeng
         t = juce::jmin (t, 0.45 * historyLength);
 
     const auto w = (double) writePosition;
-    const auto hL = readHistory (0, w - (0.07 * t * std::sin ((double) shimmerPhase) + 0.503 * t), historyLength);
+    const auto hL =
+        readHistory (0, w - (0.07 * t * std::sin ((double) shimmerPhase) + 0.503 * t), historyLength);
     const auto hR = readHistory (1, w - t, historyLength);
 
     feedbackMemoryLeft = clean (feedback * hL * mix + feedbackMemoryLeft);
@@ -295,9 +292,8 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto sprayDistance = g * (double) s.spray * 7.0;
     const auto levels = std::pow (2.0f, s.bits) - 1.0f;
     const auto hold = juce::jlimit (1, 64, (int) std::round (s.downsample));
-    const auto monoBassCoefficient = s.monoBass > 0.0f
-                                         ? (float) juce::jlimit (0.0, 1.0, (double) s.monoBass * twoPi / fs)
-                                         : 0.0f;
+    const auto monoBassCoefficient =
+        s.monoBass > 0.0f ? (float) juce::jlimit (0.0, 1.0, (double) s.monoBass * twoPi / fs) : 0.0f;
     const auto ringStep = turnIncrement (twoPi * (double) s.ringFrequency / fs);
     const auto motionStep = turnIncrement (twoPi * (double) s.motionRate / fs);
 
@@ -314,10 +310,11 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto keep = 1.0f - s.freeze;
 
     // A grain's pan gains change only when it restarts, so they are worked out then.
-    std::array<float, numGrains> panLeft {}, panRight {};
-    const auto updatePan = [&] (int j) {
-        const auto a = juce::jlimit (0.0, 1.0, ((double) grains[(size_t) j].pan - 0.5) * spreadFactor + 0.5)
-                       * juce::MathConstants<double>::halfPi;
+    std::array<float, numGrains> panLeft{}, panRight{};
+    const auto updatePan = [&] (int j)
+    {
+        const auto a = juce::jlimit (0.0, 1.0, ((double) grains[(size_t) j].pan - 0.5) * spreadFactor + 0.5) *
+                       juce::MathConstants<double>::halfPi;
         panLeft[(size_t) j] = (float) std::cos (a);
         panRight[(size_t) j] = (float) std::sin (a);
     };
@@ -346,7 +343,8 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
         auto R = xR;
 
         if (crushOn)
-            CreativeFXKernels::crushSample (L, R, holdCounter, heldLeft, heldRight, juce::jmax (levels, 1.0f), hold, s.crushMix);
+            CreativeFXKernels::crushSample (L, R, holdCounter, heldLeft, heldRight, juce::jmax (levels, 1.0f),
+                                            hold, s.crushMix);
 
         if (ringOn)
             CreativeFXKernels::ringModulateSample (L, R, ringPhase, ringStep, s.ringDepth, s.ringMix);
@@ -356,8 +354,10 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                                             monoBassCoefficient > 0.0f, monoBassCoefficient, s.width);
 
         const auto w = writePosition;
-        historyLeft[w] = clean ((s.granularFeedback * feedbackMemoryLeft + L) * keep + s.freeze * historyLeft[w]);
-        historyRight[w] = clean ((s.granularFeedback * feedbackMemoryRight + R) * keep + s.freeze * historyRight[w]);
+        historyLeft[w] =
+            clean ((s.granularFeedback * feedbackMemoryLeft + L) * keep + s.freeze * historyLeft[w]);
+        historyRight[w] =
+            clean ((s.granularFeedback * feedbackMemoryRight + R) * keep + s.freeze * historyRight[w]);
 
         if (grainsOn)
         {
@@ -371,7 +371,8 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                 auto& grain = grains[(size_t) j];
                 const auto v = ((double) j + 0.5) / (double) grainCount;
                 const auto f = juce::jlimit (0.0f, 1.0f, grain.phase);
-                const auto window = (0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * f)) * windowWeight;
+                const auto window =
+                    (0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * f)) * windowWeight;
                 const auto k = std::sin ((0.72 * v + 0.31) * motionPhase + 4.0 * (double) grain.jitter);
 
                 auto d = 1.0;
@@ -382,10 +383,10 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                 else if (s.direction == forwardThenReverse && f >= 0.5f)
                     d = -1.0;
 
-                const auto distance = (1.8 * texture + 0.55) * v * g + baseDistance
-                                      + (2.0 * (double) grain.offset - 1.0) * sprayDistance
-                                      + k * (double) s.motionDepth * g * (v + 0.4)
-                                      + y * (double) s.motionDepth * g * 1.25;
+                const auto distance = (1.8 * texture + 0.55) * v * g + baseDistance +
+                                      (2.0 * (double) grain.offset - 1.0) * sprayDistance +
+                                      k * (double) s.motionDepth * g * (v + 0.4) +
+                                      y * (double) s.motionDepth * g * 1.25;
                 const auto position = (double) w - distance + (double) f * g * d;
 
                 const auto grainLeft = readHistory (0, position, n);

@@ -59,41 +59,48 @@ public:
 
     //==============================================================================
     /** Message thread. Fractions above 1 are read as percent; see the getters for ranges. */
-    void setGranularParameters (float mix, float sizeMs, float texture, float freeze,
-                                float density, float spray, int direction, float pitch,
-                                float spread, float feedback, float motionRate,
-                                float motionDepth) noexcept;
+    void setGranularParameters (float mix, float sizeMs, float texture, float freeze, float density,
+                                float spray, int direction, float pitch, float spread, float feedback,
+                                float motionRate, float motionDepth) noexcept;
 
     /** Message thread. Fractions above 1 are read as percent, width above 2 as percent. */
-    void setCharacterParameters (float bitcrusherMix, float bits, float downsample,
-                                 float ringMix, float ringFrequency, float ringDepth,
-                                 float stereoWidth, float monoBassHz, float shimmerMix,
-                                 float shimmerSize, float shimmerFeedback) noexcept;
+    void setCharacterParameters (float bitcrusherMix, float bits, float downsample, float ringMix,
+                                 float ringFrequency, float ringDepth, float stereoWidth, float monoBassHz,
+                                 float shimmerMix, float shimmerSize, float shimmerFeedback) noexcept;
 
-    float getGranularMix() const noexcept          { return granularMix.load (std::memory_order_relaxed); }
-    float getGranularSizeMs() const noexcept       { return granularSizeMs.load (std::memory_order_relaxed); }
-    float getGranularTexture() const noexcept      { return granularTexture.load (std::memory_order_relaxed); }
-    float getGranularFreeze() const noexcept       { return granularFreeze.load (std::memory_order_relaxed); }
-    float getGranularDensity() const noexcept      { return granularDensity.load (std::memory_order_relaxed); }
-    float getGranularSpray() const noexcept        { return granularSpray.load (std::memory_order_relaxed); }
-    int   getGranularDirection() const noexcept    { return granularDirection.load (std::memory_order_relaxed); }
-    float getGranularPitch() const noexcept        { return granularPitch.load (std::memory_order_relaxed); }
-    float getGranularSpread() const noexcept       { return granularSpread.load (std::memory_order_relaxed); }
-    float getGranularFeedback() const noexcept     { return granularFeedback.load (std::memory_order_relaxed); }
-    float getGranularMotionRate() const noexcept   { return granularMotionRate.load (std::memory_order_relaxed); }
-    float getGranularMotionDepth() const noexcept  { return granularMotionDepth.load (std::memory_order_relaxed); }
+    float getGranularMix() const noexcept { return granularMix.load (std::memory_order_relaxed); }
+    float getGranularSizeMs() const noexcept { return granularSizeMs.load (std::memory_order_relaxed); }
+    float getGranularTexture() const noexcept { return granularTexture.load (std::memory_order_relaxed); }
+    float getGranularFreeze() const noexcept { return granularFreeze.load (std::memory_order_relaxed); }
+    float getGranularDensity() const noexcept { return granularDensity.load (std::memory_order_relaxed); }
+    float getGranularSpray() const noexcept { return granularSpray.load (std::memory_order_relaxed); }
+    int getGranularDirection() const noexcept { return granularDirection.load (std::memory_order_relaxed); }
+    float getGranularPitch() const noexcept { return granularPitch.load (std::memory_order_relaxed); }
+    float getGranularSpread() const noexcept { return granularSpread.load (std::memory_order_relaxed); }
+    float getGranularFeedback() const noexcept { return granularFeedback.load (std::memory_order_relaxed); }
+    float getGranularMotionRate() const noexcept
+    {
+        return granularMotionRate.load (std::memory_order_relaxed);
+    }
+    float getGranularMotionDepth() const noexcept
+    {
+        return granularMotionDepth.load (std::memory_order_relaxed);
+    }
 
-    float getBitcrusherMix() const noexcept        { return bitcrusherMix.load (std::memory_order_relaxed); }
-    float getBitcrusherBits() const noexcept       { return bitcrusherBits.load (std::memory_order_relaxed); }
-    float getBitcrusherDownsample() const noexcept { return bitcrusherDownsample.load (std::memory_order_relaxed); }
-    float getRingModMix() const noexcept           { return ringModMix.load (std::memory_order_relaxed); }
-    float getRingModFrequency() const noexcept     { return ringModFrequency.load (std::memory_order_relaxed); }
-    float getRingModDepth() const noexcept         { return ringModDepth.load (std::memory_order_relaxed); }
-    float getStereoWidth() const noexcept          { return stereoWidth.load (std::memory_order_relaxed); }
-    float getMonoBassHz() const noexcept           { return monoBassHz.load (std::memory_order_relaxed); }
-    float getShimmerMix() const noexcept           { return shimmerMix.load (std::memory_order_relaxed); }
-    float getShimmerSize() const noexcept          { return shimmerSize.load (std::memory_order_relaxed); }
-    float getShimmerFeedback() const noexcept      { return shimmerFeedback.load (std::memory_order_relaxed); }
+    float getBitcrusherMix() const noexcept { return bitcrusherMix.load (std::memory_order_relaxed); }
+    float getBitcrusherBits() const noexcept { return bitcrusherBits.load (std::memory_order_relaxed); }
+    float getBitcrusherDownsample() const noexcept
+    {
+        return bitcrusherDownsample.load (std::memory_order_relaxed);
+    }
+    float getRingModMix() const noexcept { return ringModMix.load (std::memory_order_relaxed); }
+    float getRingModFrequency() const noexcept { return ringModFrequency.load (std::memory_order_relaxed); }
+    float getRingModDepth() const noexcept { return ringModDepth.load (std::memory_order_relaxed); }
+    float getStereoWidth() const noexcept { return stereoWidth.load (std::memory_order_relaxed); }
+    float getMonoBassHz() const noexcept { return monoBassHz.load (std::memory_order_relaxed); }
+    float getShimmerMix() const noexcept { return shimmerMix.load (std::memory_order_relaxed); }
+    float getShimmerSize() const noexcept { return shimmerSize.load (std::memory_order_relaxed); }
+    float getShimmerFeedback() const noexcept { return shimmerFeedback.load (std::memory_order_relaxed); }
 
     //==============================================================================
     /** Audio thread, from process: adds the shimmer's two history taps to (left, right). */
@@ -103,12 +110,15 @@ public:
     float readHistory (int channel, double position, int historyLength) const noexcept;
 
     //==============================================================================
-    double getSampleRate() const noexcept                 { return sampleRate; }
+    double getSampleRate() const noexcept { return sampleRate; }
     /** Samples per history channel; 0 before prepare. */
-    int getHistoryLength() const noexcept                 { return history.getNumSamples(); }
+    int getHistoryLength() const noexcept { return history.getNumSamples(); }
     const juce::AudioBuffer<float>& getHistory() const noexcept { return history; }
-    int getWritePosition() const noexcept                 { return writePosition; }
-    const Grain& getGrain (int index) const noexcept      { return grains[(size_t) juce::jlimit (0, numGrains - 1, index)]; }
+    int getWritePosition() const noexcept { return writePosition; }
+    const Grain& getGrain (int index) const noexcept
+    {
+        return grains[(size_t) juce::jlimit (0, numGrains - 1, index)];
+    }
     /** The number of grains the current density plays: 3 at density 0, 48 at 1. */
     int getGrainCount() const noexcept;
 
@@ -124,7 +134,7 @@ private:
     juce::AudioBuffer<float> history;
     int writePosition = 0;
 
-    std::array<Grain, numGrains> grains {};
+    std::array<Grain, numGrains> grains{};
 
     double motionPhase = 0.0;
     double ringPhase = 0.0;
@@ -141,30 +151,30 @@ private:
     float feedbackMemoryRight = 0.0f;
 
     // Written by the message thread, read by the audio thread.
-    std::atomic<float> granularMix { 0.0f };
-    std::atomic<float> granularSizeMs { 120.0f };
-    std::atomic<float> granularTexture { 0.62f };
-    std::atomic<float> granularFreeze { 0.0f };
-    std::atomic<float> granularDensity { 0.35f };
-    std::atomic<float> granularSpray { 0.0f };
-    std::atomic<int>   granularDirection { forward };
-    std::atomic<float> granularPitch { 0.0f };
-    std::atomic<float> granularSpread { 0.5f };
-    std::atomic<float> granularFeedback { 0.0f };
-    std::atomic<float> granularMotionRate { 0.35f };
-    std::atomic<float> granularMotionDepth { 0.0f };
+    std::atomic<float> granularMix{ 0.0f };
+    std::atomic<float> granularSizeMs{ 120.0f };
+    std::atomic<float> granularTexture{ 0.62f };
+    std::atomic<float> granularFreeze{ 0.0f };
+    std::atomic<float> granularDensity{ 0.35f };
+    std::atomic<float> granularSpray{ 0.0f };
+    std::atomic<int> granularDirection{ forward };
+    std::atomic<float> granularPitch{ 0.0f };
+    std::atomic<float> granularSpread{ 0.5f };
+    std::atomic<float> granularFeedback{ 0.0f };
+    std::atomic<float> granularMotionRate{ 0.35f };
+    std::atomic<float> granularMotionDepth{ 0.0f };
 
-    std::atomic<float> bitcrusherMix { 0.0f };
-    std::atomic<float> bitcrusherBits { 8.0f };
-    std::atomic<float> bitcrusherDownsample { 4.0f };
-    std::atomic<float> ringModMix { 0.0f };
-    std::atomic<float> ringModFrequency { 30.0f };
-    std::atomic<float> ringModDepth { 0.0f };
-    std::atomic<float> stereoWidth { 1.0f };
-    std::atomic<float> monoBassHz { 0.0f };
-    std::atomic<float> shimmerMix { 0.0f };
-    std::atomic<float> shimmerSize { 0.6f };
-    std::atomic<float> shimmerFeedback { 0.35f };
+    std::atomic<float> bitcrusherMix{ 0.0f };
+    std::atomic<float> bitcrusherBits{ 8.0f };
+    std::atomic<float> bitcrusherDownsample{ 4.0f };
+    std::atomic<float> ringModMix{ 0.0f };
+    std::atomic<float> ringModFrequency{ 30.0f };
+    std::atomic<float> ringModDepth{ 0.0f };
+    std::atomic<float> stereoWidth{ 1.0f };
+    std::atomic<float> monoBassHz{ 0.0f };
+    std::atomic<float> shimmerMix{ 0.0f };
+    std::atomic<float> shimmerSize{ 0.6f };
+    std::atomic<float> shimmerFeedback{ 0.35f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreativeFXStage)
 };

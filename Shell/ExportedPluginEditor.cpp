@@ -14,9 +14,9 @@ namespace
 constexpr int fitToScreenId = 1;
 constexpr int pluginInfoId = 1000;
 
-const juce::Colour accentOrange { 0xffff9500 };
-const juce::Colour errorAccent { 0xffff5c49 };
-const juce::Colour okAccent { 0xff21e6d8 };
+const juce::Colour accentOrange{ 0xffff9500 };
+const juce::Colour errorAccent{ 0xffff5c49 };
+const juce::Colour okAccent{ 0xff21e6d8 };
 
 const char* const hoverTextSupported = "Drop audio sample to play it from the keyboard";
 const char* const hoverTextUnsupported = "Drop a supported audio sample";
@@ -52,8 +52,10 @@ juce::Rectangle<int> getEditorUserArea (juce::Rectangle<int> rectangle)
 juce::Point<int> readEditorDesignSize (const juce::ValueTree& guiRoot)
 {
     const auto tree = guiRoot.createCopy();
-    const auto width = truncateToInt ((double) tree.getProperty (IDs::guiW, tree.getProperty (IDs::width, 800)));
-    const auto height = truncateToInt ((double) tree.getProperty (IDs::guiH, tree.getProperty (IDs::height, 600)));
+    const auto width =
+        truncateToInt ((double) tree.getProperty (IDs::guiW, tree.getProperty (IDs::width, 800)));
+    const auto height =
+        truncateToInt ((double) tree.getProperty (IDs::guiH, tree.getProperty (IDs::height, 600)));
     return { juce::jmax (120, width), juce::jmax (80, height) };
 }
 
@@ -65,7 +67,8 @@ EditorSizing computeInitialEditorSizing (int designWidth, int designHeight, juce
     const auto availableHeight = juce::jmax (240, roundToWhole (userArea.getHeight() * 0.76));
     const auto cap = (designWidth > 1200 || designHeight > 760) ? 0.75 : 1.0;
 
-    sizing.scale = juce::jmin (cap, (double) availableHeight / designHeight, (double) availableWidth / designWidth);
+    sizing.scale =
+        juce::jmin (cap, (double) availableHeight / designHeight, (double) availableWidth / designWidth);
     sizing.scale = juce::jlimit (0.2, 1.0, sizing.scale);
 
     sizing.minWidth = juce::jmax (240, designWidth / 8);
@@ -80,8 +83,9 @@ EditorSizing computeInitialEditorSizing (int designWidth, int designHeight, juce
 
 float computeFitToScreenScale (int designWidth, int designHeight, juce::Rectangle<int> userArea)
 {
-    const auto scale = juce::jmin ((float) userArea.getHeight() * 0.76f / (float) juce::jmax (1, designHeight),
-                                   (float) userArea.getWidth() * 0.82f / (float) juce::jmax (1, designWidth));
+    const auto scale =
+        juce::jmin ((float) userArea.getHeight() * 0.76f / (float) juce::jmax (1, designHeight),
+                    (float) userArea.getWidth() * 0.82f / (float) juce::jmax (1, designWidth));
     return juce::jlimit (0.2f, 1.0f, scale);
 }
 
@@ -94,7 +98,8 @@ juce::Point<int> computeScaledEditorSize (int designWidth, int designHeight, flo
 
 //==============================================================================
 ExportedPluginEditor::ExportedPluginEditor (ExportedPluginProcessor& owner)
-    : AudioProcessorEditor (owner), processor (owner)
+    : AudioProcessorEditor (owner)
+    , processor (owner)
 {
     renderer = std::make_unique<GUIRenderer> (processor, processor.getGuiState());
     addAndMakeVisible (*renderer);
@@ -106,8 +111,8 @@ ExportedPluginEditor::ExportedPluginEditor (ExportedPluginProcessor& owner)
     designWidth = designSize.x;
     designHeight = designSize.y;
 
-    const auto sizing =
-        computeInitialEditorSizing (designWidth, designHeight, getEditorUserArea ({ 0, 0, designWidth, designHeight }));
+    const auto sizing = computeInitialEditorSizing (designWidth, designHeight,
+                                                    getEditorUserArea ({ 0, 0, designWidth, designHeight }));
 
     setResizeLimits (sizing.minWidth, sizing.minHeight, sizing.maxWidth, sizing.maxHeight);
     setResizable (true, true);
@@ -119,10 +124,7 @@ ExportedPluginEditor::ExportedPluginEditor (ExportedPluginProcessor& owner)
     renderer->keepBrowsersOnTop();
 }
 
-ExportedPluginEditor::~ExportedPluginEditor()
-{
-    renderer.reset();
-}
+ExportedPluginEditor::~ExportedPluginEditor() { renderer.reset(); }
 
 //==============================================================================
 void ExportedPluginEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
@@ -143,7 +145,8 @@ void ExportedPluginEditor::paintOverChildren (juce::Graphics& g)
 
     // Centred on the inner area, so on a low editor the card reaches past it.
     const auto cardHeight = juce::jlimit (82.0f, 150.0f, innerHeight * 0.34f);
-    const juce::Rectangle<float> card (marginX, marginY + (innerHeight - cardHeight) * 0.5f, innerWidth, cardHeight);
+    const juce::Rectangle<float> card (marginX, marginY + (innerHeight - cardHeight) * 0.5f, innerWidth,
+                                       cardHeight);
 
     if (fileDragActive)
         g.fillAll (juce::Colours::black.withAlpha (0.42f));
@@ -154,7 +157,8 @@ void ExportedPluginEditor::paintOverChildren (juce::Graphics& g)
     g.setColour (accent.withAlpha (0.92f));
     g.drawRoundedRectangle (card, 12.0f, 2.0f);
 
-    const juce::Rectangle<float> glow (card.getX() + 4.0f, card.getY() + 4.0f, juce::jmax (0.0f, card.getWidth() - 8.0f),
+    const juce::Rectangle<float> glow (card.getX() + 4.0f, card.getY() + 4.0f,
+                                       juce::jmax (0.0f, card.getWidth() - 8.0f),
                                        juce::jmax (0.0f, card.getHeight() - 8.0f));
     g.setColour (accent.withAlpha (0.1f));
     g.fillRoundedRectangle (glow, 10.0f);
@@ -171,10 +175,11 @@ void ExportedPluginEditor::paintOverChildren (juce::Graphics& g)
     const auto bandHeight = juce::jmin (card.getHeight(), 30.0f);
     g.setColour (juce::Colours::white.withAlpha (0.62f));
     g.setFont (juce::Font (juce::jlimit (10.0f, 14.0f, card.getHeight() * 0.12f)));
-    g.drawFittedText ("Supported: WAV, AIFF, FLAC, OGG, MP3",
-                      juce::Rectangle<float> (card.getX(), card.getBottom() - bandHeight, card.getWidth(), bandHeight)
-                          .toNearestInt(),
-                      juce::Justification::centred, 1);
+    g.drawFittedText (
+        "Supported: WAV, AIFF, FLAC, OGG, MP3",
+        juce::Rectangle<float> (card.getX(), card.getBottom() - bandHeight, card.getWidth(), bandHeight)
+            .toNearestInt(),
+        juce::Justification::centred, 1);
 }
 
 void ExportedPluginEditor::resized()
@@ -184,7 +189,8 @@ void ExportedPluginEditor::resized()
 
     const auto strip = juce::jmin (30, getHeight());
     const auto column = juce::jmin (132, getWidth());
-    settingsMenu.setBounds (getWidth() - column + 4, 3, juce::jmax (0, column - 8), juce::jmax (0, strip - 6));
+    settingsMenu.setBounds (getWidth() - column + 4, 3, juce::jmax (0, column - 8),
+                            juce::jmax (0, strip - 6));
     settingsMenu.toFront (false);
 
     if (renderer != nullptr)
@@ -285,9 +291,10 @@ void ExportedPluginEditor::filesDropped (const juce::StringArray& files, int x, 
 {
     fileDragActive = false;
 
-    const auto note = renderer != nullptr
-                          ? renderer->getDrumPadNoteAt (renderer->getLocalPoint (this, juce::Point<int> (x, y)))
-                          : -1;
+    const auto note =
+        renderer != nullptr
+            ? renderer->getDrumPadNoteAt (renderer->getLocalPoint (this, juce::Point<int> (x, y)))
+            : -1;
     const auto supported = supportedFilesOf (files);
     const auto count = supported.size();
 
@@ -298,8 +305,8 @@ void ExportedPluginEditor::filesDropped (const juce::StringArray& files, int x, 
     else if (note >= 0 && count == 1)
     {
         if (processor.loadRuntimeSampleFileForMidiNote (supported.getFirst(), note))
-            setRuntimeDropStatus ("Loaded pad " + juce::MidiMessage::getMidiNoteName (note, true, true, 3) + ": "
-                                      + supported.getFirst().getFileName(),
+            setRuntimeDropStatus ("Loaded pad " + juce::MidiMessage::getMidiNoteName (note, true, true, 3) +
+                                      ": " + supported.getFirst().getFileName(),
                                   false);
         else
             setRuntimeDropStatus ("Could not load pad sample", true);
@@ -321,15 +328,16 @@ void ExportedPluginEditor::setRuntimeDropStatus (const juce::String& text, bool 
     repaint();
 
     // Only the call of the latest status may remove it, even when an earlier drop gave the same text.
-    juce::Timer::callAfterDelay (dropStatusMilliseconds,
-                                 [safeThis = juce::Component::SafePointer<ExportedPluginEditor> (this), text, serial]
-                                 {
-                                     if (safeThis == nullptr || safeThis->dropStatusText != text
-                                         || safeThis->dropStatusSerial != serial)
-                                         return;
+    juce::Timer::callAfterDelay (
+        dropStatusMilliseconds,
+        [safeThis = juce::Component::SafePointer<ExportedPluginEditor> (this), text, serial]
+        {
+            if (safeThis == nullptr || safeThis->dropStatusText != text ||
+                safeThis->dropStatusSerial != serial)
+                return;
 
-                                     safeThis->dropStatusText.clear();
-                                     safeThis->dropStatusIsError = false;
-                                     safeThis->repaint();
-                                 });
+            safeThis->dropStatusText.clear();
+            safeThis->dropStatusIsError = false;
+            safeThis->repaint();
+        });
 }

@@ -39,8 +39,7 @@ juce::Point<int> computeScaledEditorSize (int designWidth, int designHeight, flo
     a "Settings" drop-down that scales the window, and audio file drops with their overlay.
     Message thread only.
 */
-class ExportedPluginEditor : public juce::AudioProcessorEditor,
-                             public juce::FileDragAndDropTarget
+class ExportedPluginEditor : public juce::AudioProcessorEditor, public juce::FileDragAndDropTarget
 {
 public:
     explicit ExportedPluginEditor (ExportedPluginProcessor&);

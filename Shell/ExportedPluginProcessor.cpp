@@ -1,13 +1,13 @@
 #include "ExportedPluginProcessor.h"
 
 #include "Engine/DadiSynthVoice.h"
-#include "Parameters/Identifiers.h"
 #include "ExportedPluginEditor.h"
+#include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
 #include "ShellFlavour.h"
 #include "ShellIdentity.h"
 #include "SimpleSamplerSound.h"
 #include "SimpleSamplerVoice.h"
-#include "Parameters/TreeValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +37,8 @@ juce::AudioProcessor::BusesProperties ExportedPluginProcessor::makeBuses()
     return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-ExportedPluginProcessor::ExportedPluginProcessor() : AudioProcessor (makeBuses())
+ExportedPluginProcessor::ExportedPluginProcessor()
+    : AudioProcessor (makeBuses())
 {
     installGuiAssetsFolderSearch();
 
@@ -107,7 +108,10 @@ void ExportedPluginProcessor::releaseResources()
 
 bool ExportedPluginProcessor::acceptsMidi() const { return ! isEffectShell(); }
 
-juce::AudioProcessorEditor* ExportedPluginProcessor::createEditor() { return new ExportedPluginEditor (*this); }
+juce::AudioProcessorEditor* ExportedPluginProcessor::createEditor()
+{
+    return new ExportedPluginEditor (*this);
+}
 
 bool ExportedPluginProcessor::hasEditor() const { return true; }
 
@@ -172,7 +176,8 @@ void ExportedPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     destData.reset();
 
-    const bool hasDrops = isExistingFile (runtimeDroppedSamplePath) || runtimeDroppedSamples.getNumChildren() > 0;
+    const bool hasDrops =
+        isExistingFile (runtimeDroppedSamplePath) || runtimeDroppedSamples.getNumChildren() > 0;
     const bool hasPreset = workingPreset.isValid();
 
     if (! hasDrops && ! hasPreset)
@@ -244,7 +249,8 @@ void ExportedPluginProcessor::setStateInformation (const void* data, int sizeInB
         for (const auto& [file, note] : bound)
             restoreRuntimeSampleFileForMidiNote (file, note);
     }
-    else if (const auto path = root.getProperty (IDs::runtimeDroppedSamplePath).toString(); isExistingFile (path))
+    else if (const auto path = root.getProperty (IDs::runtimeDroppedSamplePath).toString();
+             isExistingFile (path))
     {
         restoreRuntimeSampleFiles ({ juce::File (path) });
     }
@@ -294,7 +300,8 @@ void ExportedPluginProcessor::restoreSessionState (const juce::ValueTree& sessio
     else if (index >= 0)
     {
         if (auto preset = getPresetTree (index); preset.isValid())
-            applied = applyPreset (preset, index, source.isNotEmpty() ? source : juce::String ("SYSTEM"), -1, -1, {});
+            applied = applyPreset (preset, index, source.isNotEmpty() ? source : juce::String ("SYSTEM"), -1,
+                                   -1, {});
     }
     else if (source == "USER" && isExistingFile (filePath))
     {
@@ -473,8 +480,8 @@ void ExportedPluginProcessor::handleMidiDuringMute (juce::AudioBuffer<float>& bu
         for (const auto metadata : events)
         {
             const auto message = metadata.getMessage();
-            const bool ends = message.isNoteOff() || message.isAllNotesOff() || message.isAllSoundOff()
-                           || message.isSustainPedalOff();
+            const bool ends = message.isNoteOff() || message.isAllNotesOff() || message.isAllSoundOff() ||
+                              message.isSustainPedalOff();
             if (ends)
                 scratchMidi.addEvent (message, metadata.samplePosition);
         }
@@ -566,8 +573,7 @@ bool ExportedPluginProcessor::presetWantsOscillatorSynth (const juce::ValueTree&
     {
         for (const auto& child : node)
         {
-            if (hasTypeIgnoringCase (child, IDs::OSC)
-                && (bool) child.getProperty (IDs::synthEnabled, false))
+            if (hasTypeIgnoringCase (child, IDs::OSC) && (bool) child.getProperty (IDs::synthEnabled, false))
                 return true;
 
             if (anyEnabledOsc (child))
@@ -591,7 +597,8 @@ void ExportedPluginProcessor::filterMonoNotes (juce::MidiBuffer& midi)
         if (message.isNoteOn())
             handleMonoNoteOn (message.getChannel(), message.getNoteNumber(), message.getFloatVelocity());
         else if (message.isNoteOff())
-            handleMonoNoteOff (message.getChannel(), message.getNoteNumber(), message.getFloatVelocity(), true);
+            handleMonoNoteOff (message.getChannel(), message.getNoteNumber(), message.getFloatVelocity(),
+                               true);
         else
             scratchMidi.addEvent (message, metadata.samplePosition);
     }
@@ -727,9 +734,5 @@ void ExportedPluginProcessor::updateOutputMeters (const juce::AudioBuffer<float>
                                                         : outputMeters.channels[0].heldPeakDb);
 }
 
-
 //==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ExportedPluginProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ExportedPluginProcessor(); }

@@ -38,8 +38,7 @@ public:
     The host's audio thread calls only processBlock; everything else runs on the message thread.
     Values the block reads cross as atomics or fixed 64-entry atomic lanes.
 */
-class ExportedPluginProcessor : public juce::AudioProcessor,
-                                public juce::ChangeBroadcaster
+class ExportedPluginProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster
 {
 public:
     static constexpr int numSampleVoices = 16;
@@ -166,8 +165,9 @@ public:
     // refusal or a half-done move leaves its reason in getUserPresetMessage().
     bool saveUserPreset (const juce::String& name, const juce::String& category, const juce::String& folder,
                          const juce::String& tags);
-    bool overwriteUserPreset (const juce::String& name, const juce::String& category, const juce::String& folder,
-                              const juce::String& tags, bool favourite, int rating);
+    bool overwriteUserPreset (const juce::String& name, const juce::String& category,
+                              const juce::String& folder, const juce::String& tags, bool favourite,
+                              int rating);
     bool updatePresetFile (const juce::File& file, const juce::String& name, const juce::String& category,
                            const juce::String& folder, const juce::String& tags, bool favourite, int rating);
     /** What the last user-preset operation has to tell the user; empty when all went well. */
@@ -409,7 +409,5 @@ protected:
     virtual void restoreRuntimeSampleFileForMidiNote (const juce::File& file, int midiNote);
 
 private:
-
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportedPluginProcessor)
 };

@@ -47,7 +47,8 @@ bool holdsDefaultAssets (const juce::File& folder)
         return false;
 
     for (const auto* image : { "default_knob.png", "default_vumeter.png" })
-        if (folder.getChildFile (image).existsAsFile() || folder.getChildFile ("Images").getChildFile (image).existsAsFile())
+        if (folder.getChildFile (image).existsAsFile() ||
+            folder.getChildFile ("Images").getChildFile (image).existsAsFile())
             return true;
 
     return folder.getChildFile ("Backgrounds").isDirectory();
@@ -55,9 +56,9 @@ bool holdsDefaultAssets (const juce::File& folder)
 
 juce::File assetsFolderAround (const juce::File& folder)
 {
-    for (const auto& candidate : { folder.getChildFile ("Assets"),
-                                   folder.getChildFile ("Resources").getChildFile ("Assets"),
-                                   folder.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("Assets") })
+    for (const auto& candidate :
+         { folder.getChildFile ("Assets"), folder.getChildFile ("Resources").getChildFile ("Assets"),
+           folder.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("Assets") })
         if (holdsDefaultAssets (candidate))
             return candidate;
 
@@ -81,7 +82,8 @@ juce::File ExportedPluginProcessor::searchGuiAssetsFolder()
         folder = parent;
     }
 
-    const auto hostFolder = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getParentDirectory();
+    const auto hostFolder =
+        juce::File::getSpecialLocation (juce::File::hostApplicationPath).getParentDirectory();
     if (auto found = assetsFolderAround (hostFolder); found != juce::File())
         return found;
 
@@ -89,9 +91,10 @@ juce::File ExportedPluginProcessor::searchGuiAssetsFolder()
     const auto kavrino = userData.getChildFile ("Kavrino");
     const auto older = userData.getChildFile ("Halvorquinte").getChildFile ("Kavrino");
 
-    for (const auto& candidate : { kavrino.getChildFile ("Assets"), kavrino.getChildFile ("GuiAssets"),
-                                   older.getChildFile ("Assets"), kavrino.getChildFile ("Resources").getChildFile ("Assets"),
-                                   older.getChildFile ("Resources").getChildFile ("Assets") })
+    for (const auto& candidate :
+         { kavrino.getChildFile ("Assets"), kavrino.getChildFile ("GuiAssets"), older.getChildFile ("Assets"),
+           kavrino.getChildFile ("Resources").getChildFile ("Assets"),
+           older.getChildFile ("Resources").getChildFile ("Assets") })
         if (candidate.isDirectory())
             return candidate;
 
@@ -102,7 +105,8 @@ juce::File ExportedPluginProcessor::searchGuiAssetsFolder()
 void ExportedPluginProcessor::installGuiAssetsFolderSearch()
 {
     static std::once_flag once;
-    std::call_once (once, [] { setGuiAssetsFolderProvider (&ExportedPluginProcessor::searchGuiAssetsFolder); });
+    std::call_once (once,
+                    [] { setGuiAssetsFolderProvider (&ExportedPluginProcessor::searchGuiAssetsFolder); });
 }
 
 //==============================================================================
@@ -176,7 +180,8 @@ void ExportedPluginProcessor::loadImagePathsBelow (const juce::ValueTree& node)
         loadImagePathsBelow (child);
 }
 
-void ExportedPluginProcessor::loadImagePair (const juce::ValueTree& node, const juce::Identifier& nameProperty,
+void ExportedPluginProcessor::loadImagePair (const juce::ValueTree& node,
+                                             const juce::Identifier& nameProperty,
                                              const juce::Identifier& pathProperty)
 {
     const auto name = node.getProperty (nameProperty).toString();

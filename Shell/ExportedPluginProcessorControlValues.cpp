@@ -43,8 +43,8 @@ float ExportedPluginProcessor::getControlValue (const juce::String& id) const
 
 float ExportedPluginProcessor::getControlValue (const juce::String& id, float defaultValue) const
 {
-    const float fallback = std::isfinite (defaultValue) ? (defaultValue < 0.0f ? 0.0f : juce::jmin (defaultValue, 1.0f))
-                                                        : 0.0f;
+    const float fallback =
+        std::isfinite (defaultValue) ? (defaultValue < 0.0f ? 0.0f : juce::jmin (defaultValue, 1.0f)) : 0.0f;
     float recorded = 0.0f;
 
     if (id.startsWithIgnoreCase ("veq:") || id.startsWithIgnoreCase ("veq_"))
@@ -102,7 +102,8 @@ float ExportedPluginProcessor::getControlValue (const juce::String& id, float de
     if (readStoredControlValue (workingPreset, id, recorded))
         return recorded;
 
-    if (const auto active = getActivePresetState(); active != workingPreset && readStoredControlValue (active, id, recorded))
+    if (const auto active = getActivePresetState();
+        active != workingPreset && readStoredControlValue (active, id, recorded))
         return recorded;
 
     return fallback;
@@ -114,15 +115,26 @@ bool ExportedPluginProcessor::readPresetControlValue (const juce::String& n, flo
     const bool valid = p.isValid();
 
     // A missing property (or no working preset) reads its property's default.
-    auto read = [&p] (const juce::Identifier& property, float defaultValue) { return readFloat (p, property, defaultValue); };
-    auto done = [&result] (float value) { result = clamp01 (value); return true; };
+    auto read = [&p] (const juce::Identifier& property, float defaultValue)
+    { return readFloat (p, property, defaultValue); };
+    auto done = [&result] (float value)
+    {
+        result = clamp01 (value);
+        return true;
+    };
 
-    if (n == "synthenabled") return done (valid && (bool) p.getProperty (IDs::synthEnabled, false) ? 1.0f : 0.0f);
-    if (n == "synthwaveform") return done (read (IDs::synthWaveform, 0.0f) / 3.0f);
-    if (n == "synthpulsewidth") return done (fractionRule (read (IDs::synthPulseWidth, 0.5f)));
-    if (n == "synthdetune") return done ((read (IDs::synthDetune, 0.0f) + 24.0f) / 48.0f);
-    if (n == "synthunison") return done (read (IDs::synthUnison, 0.0f) * 0.25f);
-    if (n == "synthspread") return done (fractionRule (read (IDs::synthSpread, 0.0f)));
+    if (n == "synthenabled")
+        return done (valid && (bool) p.getProperty (IDs::synthEnabled, false) ? 1.0f : 0.0f);
+    if (n == "synthwaveform")
+        return done (read (IDs::synthWaveform, 0.0f) / 3.0f);
+    if (n == "synthpulsewidth")
+        return done (fractionRule (read (IDs::synthPulseWidth, 0.5f)));
+    if (n == "synthdetune")
+        return done ((read (IDs::synthDetune, 0.0f) + 24.0f) / 48.0f);
+    if (n == "synthunison")
+        return done (read (IDs::synthUnison, 0.0f) * 0.25f);
+    if (n == "synthspread")
+        return done (fractionRule (read (IDs::synthSpread, 0.0f)));
     if (n == "synthphase")
     {
         const float phase = read (IDs::synthPhase, 0.0f);
@@ -134,19 +146,31 @@ bool ExportedPluginProcessor::readPresetControlValue (const juce::String& n, flo
         pan = juce::jlimit (-1.0f, 1.0f, std::abs (pan) > 1.0f ? pan * 0.01f : pan);
         return done ((pan + 1.0f) * 0.5f);
     }
-    if (n == "lfotype") return done (read (IDs::lfoType, 0.0f) / 7.0f);
-    if (n == "lforouting") return done (read (IDs::lfoRouting, 0.0f) / 7.0f);
-    if (n == "lforate") return done ((read (IDs::lfoRate, 1.0f) - 0.05f) / 19.95f);
-    if (n == "lfodepth") return done (fractionRule (read (IDs::lfoDepth, 0.0f)));
-    if (n == "arpenabled") return done (valid && (bool) p.getProperty (IDs::arpEnabled, false) ? 1.0f : 0.0f);
-    if (n == "arpmode") return done (read (IDs::arpMode, 0.0f) * 0.25f);
-    if (n == "arpspeed") return done ((read (IDs::arpSpeed, 1.0f) - 0.25f) / 15.75f);
+    if (n == "lfotype")
+        return done (read (IDs::lfoType, 0.0f) / 7.0f);
+    if (n == "lforouting")
+        return done (read (IDs::lfoRouting, 0.0f) / 7.0f);
+    if (n == "lforate")
+        return done ((read (IDs::lfoRate, 1.0f) - 0.05f) / 19.95f);
+    if (n == "lfodepth")
+        return done (fractionRule (read (IDs::lfoDepth, 0.0f)));
+    if (n == "arpenabled")
+        return done (valid && (bool) p.getProperty (IDs::arpEnabled, false) ? 1.0f : 0.0f);
+    if (n == "arpmode")
+        return done (read (IDs::arpMode, 0.0f) * 0.25f);
+    if (n == "arpspeed")
+        return done ((read (IDs::arpSpeed, 1.0f) - 0.25f) / 15.75f);
     // Choice indexes and swing in tenths, the scales the preset keeps them in.
-    if (n == "arpoctaves") return done (read (IDs::arpOctaves, 1.0f) / 3.0f);
-    if (n == "arpgate") return done (read (IDs::arpGate, 2.0f) / 4.0f);
-    if (n == "arpswing") return done (read (IDs::arpSwing, 0.0f) / 10.0f);
-    if (n == "arpsteps") return done (read (IDs::arpSteps, 3.0f) / 7.0f);
-    if (n == "arppattern") return done (read (IDs::arpPattern, 0.0f) / 15.0f);
+    if (n == "arpoctaves")
+        return done (read (IDs::arpOctaves, 1.0f) / 3.0f);
+    if (n == "arpgate")
+        return done (read (IDs::arpGate, 2.0f) / 4.0f);
+    if (n == "arpswing")
+        return done (read (IDs::arpSwing, 0.0f) / 10.0f);
+    if (n == "arpsteps")
+        return done (read (IDs::arpSteps, 3.0f) / 7.0f);
+    if (n == "arppattern")
+        return done (read (IDs::arpPattern, 0.0f) / 15.0f);
 
     if (n.startsWith ("arpstep"))
     {
@@ -161,7 +185,8 @@ bool ExportedPluginProcessor::readPresetControlValue (const juce::String& n, flo
             return done ((read (juce::Identifier ("arpStep" + juce::String (step)), 0.0f) + 24.0f) / 48.0f);
     }
 
-    if (n == "numberofvoices") return done ((read (IDs::numVoices, 16.0f) - 1.0f) / 31.0f);
+    if (n == "numberofvoices")
+        return done ((read (IDs::numVoices, 16.0f) - 1.0f) / 31.0f);
 
     return false;
 }
@@ -169,99 +194,169 @@ bool ExportedPluginProcessor::readPresetControlValue (const juce::String& n, flo
 bool ExportedPluginProcessor::readEffectControlValue (const juce::String& n, float& result) const
 {
     const auto& fx = fxChain;
-    auto done = [&result] (float value) { result = clamp01 (value); return true; };
+    auto done = [&result] (float value)
+    {
+        result = clamp01 (value);
+        return true;
+    };
     auto gain24 = [] (float dB) { return (dB + 24.0f) / 48.0f; };
 
-    if (has (n, "filtertype")) return done ((float) fx.filterType * 0.5f);
-    if (has (n, "filtercutoff") || has (n, "filterfrequency")) return done (logFrequencyRule (fx.filterCutoff));
-    if (has (n, "filterslope")) return done ((float) fx.filterSlope / 3.0f);
-    if (has (n, "delaytime")) return done ((fx.delayTimeMSec - 1.0f) / 1999.0f);
-    if (has (n, "delayfeedback")) return done (fractionRule (fx.delayFeedbackPct));
-    if (has (n, "delaymix")) return done (fractionRule (fx.delayMix));
-    if (has (n, "delaysync")) return done (fx.delaySync ? 1.0f : 0.0f);
-    if (has (n, "delaydivision")) return done ((float) fx.delayDivision / 14.0f);
+    if (has (n, "filtertype"))
+        return done ((float) fx.filterType * 0.5f);
+    if (has (n, "filtercutoff") || has (n, "filterfrequency"))
+        return done (logFrequencyRule (fx.filterCutoff));
+    if (has (n, "filterslope"))
+        return done ((float) fx.filterSlope / 3.0f);
+    if (has (n, "delaytime"))
+        return done ((fx.delayTimeMSec - 1.0f) / 1999.0f);
+    if (has (n, "delayfeedback"))
+        return done (fractionRule (fx.delayFeedbackPct));
+    if (has (n, "delaymix"))
+        return done (fractionRule (fx.delayMix));
+    if (has (n, "delaysync"))
+        return done (fx.delaySync ? 1.0f : 0.0f);
+    if (has (n, "delaydivision"))
+        return done ((float) fx.delayDivision / 14.0f);
     // Before the reverb rows: "convreverbmix" also contains "reverbmix".
     const bool convolution = has (n, "convolution") && has (n, "reverb");
-    if (n == "convreverbir" || (convolution && has (n, "ir"))) return done ((float) fx.convReverbIR * 0.25f);
-    if (n == "convreverbmix" || (convolution && has (n, "mix"))) return done (fractionRule (fx.convReverbMix));
-    if (has (n, "reverbsize") || has (n, "reverbtime")) return done (fractionRule (fx.reverbSize));
-    if (has (n, "reverbdamping")) return done (fractionRule (fx.reverbDamping));
-    if (has (n, "reverbmix")) return done (fractionRule (fx.reverbMix));
-    if (has (n, "chorusrate")) return done ((fx.chorusRate - 0.05f) / 4.95f);
-    if (has (n, "chorusdepth")) return done (fractionRule (fx.chorusDepth));
-    if (has (n, "chorusmix")) return done (fractionRule (fx.chorusMix));
-    if (has (n, "phasermix")) return done (fractionRule (fx.phaserMix));
-    if (has (n, "phaserrate")) return done ((fx.phaserRate - 0.05f) / 4.95f);
-    if (has (n, "phaserdepth")) return done (fractionRule (fx.phaserDepth));
-    if (has (n, "phaserfeedback")) return done (fractionRule (fx.phaserFeedback));
-    if (has (n, "phasercenterfreq")) return done (logFrequencyRule (fx.phaserCenterFreq));
-    if (n == "eqlowgain") return done (gain24 (fx.eqLowGain));
-    if (n == "eqmidgain") return done (gain24 (fx.eqMidGain));
-    if (n == "eqhighgain") return done (gain24 (fx.eqHighGain));
-    if (n == "eqlowfreq" || n == "eqlowfc") return done (logFrequencyRule (fx.eqLowFc));
-    if (n == "eqmidfreq" || n == "eqmidfc") return done (logFrequencyRule (fx.eqMidFc));
-    if (n == "eqhighfreq" || n == "eqhighfc") return done (logFrequencyRule (fx.eqHighFc));
-    if (n == "eqlowq") return done ((fx.eqLowQ - 0.1f) / 9.9f);
-    if (n == "eqmidq") return done ((fx.eqMidQ - 0.1f) / 9.9f);
-    if (n == "eqhighq") return done ((fx.eqHighQ - 0.1f) / 9.9f);
+    if (n == "convreverbir" || (convolution && has (n, "ir")))
+        return done ((float) fx.convReverbIR * 0.25f);
+    if (n == "convreverbmix" || (convolution && has (n, "mix")))
+        return done (fractionRule (fx.convReverbMix));
+    if (has (n, "reverbsize") || has (n, "reverbtime"))
+        return done (fractionRule (fx.reverbSize));
+    if (has (n, "reverbdamping"))
+        return done (fractionRule (fx.reverbDamping));
+    if (has (n, "reverbmix"))
+        return done (fractionRule (fx.reverbMix));
+    if (has (n, "chorusrate"))
+        return done ((fx.chorusRate - 0.05f) / 4.95f);
+    if (has (n, "chorusdepth"))
+        return done (fractionRule (fx.chorusDepth));
+    if (has (n, "chorusmix"))
+        return done (fractionRule (fx.chorusMix));
+    if (has (n, "phasermix"))
+        return done (fractionRule (fx.phaserMix));
+    if (has (n, "phaserrate"))
+        return done ((fx.phaserRate - 0.05f) / 4.95f);
+    if (has (n, "phaserdepth"))
+        return done (fractionRule (fx.phaserDepth));
+    if (has (n, "phaserfeedback"))
+        return done (fractionRule (fx.phaserFeedback));
+    if (has (n, "phasercenterfreq"))
+        return done (logFrequencyRule (fx.phaserCenterFreq));
+    if (n == "eqlowgain")
+        return done (gain24 (fx.eqLowGain));
+    if (n == "eqmidgain")
+        return done (gain24 (fx.eqMidGain));
+    if (n == "eqhighgain")
+        return done (gain24 (fx.eqHighGain));
+    if (n == "eqlowfreq" || n == "eqlowfc")
+        return done (logFrequencyRule (fx.eqLowFc));
+    if (n == "eqmidfreq" || n == "eqmidfc")
+        return done (logFrequencyRule (fx.eqMidFc));
+    if (n == "eqhighfreq" || n == "eqhighfc")
+        return done (logFrequencyRule (fx.eqHighFc));
+    if (n == "eqlowq")
+        return done ((fx.eqLowQ - 0.1f) / 9.9f);
+    if (n == "eqmidq")
+        return done ((fx.eqMidQ - 0.1f) / 9.9f);
+    if (n == "eqhighq")
+        return done ((fx.eqHighQ - 0.1f) / 9.9f);
 
     if (has (n, "dist")) // also "distortion"
     {
-        if (has (n, "input")) return done (gain24 (fx.distInputGain));
-        if (has (n, "output")) return done (gain24 (fx.distOutputGain));
-        if (has (n, "mix") || has (n, "filter")) return done (fractionRule (fx.distFilterGain));
+        if (has (n, "input"))
+            return done (gain24 (fx.distInputGain));
+        if (has (n, "output"))
+            return done (gain24 (fx.distOutputGain));
+        if (has (n, "mix") || has (n, "filter"))
+            return done (fractionRule (fx.distFilterGain));
     }
 
-    if (has (n, "compressorthreshold")) return done ((fx.compressorThreshold + 60.0f) / 60.0f);
-    if (has (n, "compressorratio")) return done ((fx.compressorRatio - 1.0f) / 19.0f);
-    if (has (n, "compressorattack")) return done ((fx.compressorAttack - 0.1f) / 199.9f);
-    if (has (n, "compressorrelease")) return done ((fx.compressorRelease - 10.0f) / 990.0f);
-    if (has (n, "compressormakeup")) return done (fx.compressorMakeup / 24.0f);
-    if (has (n, "compressormix")) return done (fractionRule (fx.compressorMix));
-    if (has (n, "driveonoff")) return done (fx.driveOnOff ? 1.0f : 0.0f);
-    if (has (n, "drive")) return done (fractionRule (fx.drive));
-    if (has (n, "limiteronoff")) return done (fx.limiterOnOff ? 1.0f : 0.0f);
+    if (has (n, "compressorthreshold"))
+        return done ((fx.compressorThreshold + 60.0f) / 60.0f);
+    if (has (n, "compressorratio"))
+        return done ((fx.compressorRatio - 1.0f) / 19.0f);
+    if (has (n, "compressorattack"))
+        return done ((fx.compressorAttack - 0.1f) / 199.9f);
+    if (has (n, "compressorrelease"))
+        return done ((fx.compressorRelease - 10.0f) / 990.0f);
+    if (has (n, "compressormakeup"))
+        return done (fx.compressorMakeup / 24.0f);
+    if (has (n, "compressormix"))
+        return done (fractionRule (fx.compressorMix));
+    if (has (n, "driveonoff"))
+        return done (fx.driveOnOff ? 1.0f : 0.0f);
+    if (has (n, "drive"))
+        return done (fractionRule (fx.drive));
+    if (has (n, "limiteronoff"))
+        return done (fx.limiterOnOff ? 1.0f : 0.0f);
 
     if (has (n, "bitcrusher"))
     {
-        if (has (n, "mix")) return done (fractionRule (fx.bitcrusherMix));
-        if (has (n, "downsample") || has (n, "sample")) return done ((fx.bitcrusherDownsample - 1.0f) / 63.0f);
-        if (n.endsWith ("bits") || has (n, "bitdepth")) return done ((fx.bitcrusherBits - 1.0f) / 15.0f);
+        if (has (n, "mix"))
+            return done (fractionRule (fx.bitcrusherMix));
+        if (has (n, "downsample") || has (n, "sample"))
+            return done ((fx.bitcrusherDownsample - 1.0f) / 63.0f);
+        if (n.endsWith ("bits") || has (n, "bitdepth"))
+            return done ((fx.bitcrusherBits - 1.0f) / 15.0f);
     }
 
     if (has (n, "ringmod"))
     {
-        if (has (n, "mix")) return done (fractionRule (fx.ringModMix));
-        if (has (n, "freq")) return done ((fx.ringModFrequency - 0.1f) / 4999.9f);
-        if (has (n, "depth")) return done (fractionRule (fx.ringModDepth));
+        if (has (n, "mix"))
+            return done (fractionRule (fx.ringModMix));
+        if (has (n, "freq"))
+            return done ((fx.ringModFrequency - 0.1f) / 4999.9f);
+        if (has (n, "depth"))
+            return done (fractionRule (fx.ringModDepth));
     }
 
-    if (n == "stereowidth" || (has (n, "stereo") && has (n, "width"))) return done (fx.stereoWidth / 200.0f);
-    if (has (n, "monobass")) return done (fx.monoBassHz / 500.0f);
+    if (n == "stereowidth" || (has (n, "stereo") && has (n, "width")))
+        return done (fx.stereoWidth / 200.0f);
+    if (has (n, "monobass"))
+        return done (fx.monoBassHz / 500.0f);
 
     if (has (n, "shimmer"))
     {
-        if (has (n, "mix")) return done (fractionRule (fx.shimmerMix));
-        if (has (n, "size")) return done (fractionRule (fx.shimmerSize));
-        if (has (n, "feedback")) return done (fractionRule (fx.shimmerFeedback));
+        if (has (n, "mix"))
+            return done (fractionRule (fx.shimmerMix));
+        if (has (n, "size"))
+            return done (fractionRule (fx.shimmerSize));
+        if (has (n, "feedback"))
+            return done (fractionRule (fx.shimmerFeedback));
     }
 
-    if (n == "grainsize" || n == "grainsizems") return done ((fx.granularSizeMs - 8.0f) / 632.0f);
+    if (n == "grainsize" || n == "grainsizems")
+        return done ((fx.granularSizeMs - 8.0f) / 632.0f);
 
     if (has (n, "granular"))
     {
-        if (has (n, "mix")) return done (fractionRule (fx.granularMix));
-        if (has (n, "size") || has (n, "grain")) return done ((fx.granularSizeMs - 8.0f) / 632.0f);
-        if (has (n, "texture")) return done (fractionRule (fx.granularTexture));
-        if (has (n, "freeze")) return done (fractionRule (fx.granularFreeze));
-        if (has (n, "density")) return done (fractionRule (fx.granularDensity));
-        if (has (n, "spray")) return done (fractionRule (fx.granularSpray));
-        if (has (n, "direction")) return done ((float) fx.granularDirection / 3.0f);
-        if (has (n, "pitch")) return done (gain24 (fx.granularPitch));
-        if (has (n, "spread")) return done (fractionRule (fx.granularSpread));
-        if (has (n, "feedback")) return done (fractionRule (fx.granularFeedback));
-        if (has (n, "motion") && has (n, "rate")) return done (fx.granularMotionRate / 12.0f);
-        if (has (n, "motion") && has (n, "depth")) return done (fractionRule (fx.granularMotionDepth));
+        if (has (n, "mix"))
+            return done (fractionRule (fx.granularMix));
+        if (has (n, "size") || has (n, "grain"))
+            return done ((fx.granularSizeMs - 8.0f) / 632.0f);
+        if (has (n, "texture"))
+            return done (fractionRule (fx.granularTexture));
+        if (has (n, "freeze"))
+            return done (fractionRule (fx.granularFreeze));
+        if (has (n, "density"))
+            return done (fractionRule (fx.granularDensity));
+        if (has (n, "spray"))
+            return done (fractionRule (fx.granularSpray));
+        if (has (n, "direction"))
+            return done ((float) fx.granularDirection / 3.0f);
+        if (has (n, "pitch"))
+            return done (gain24 (fx.granularPitch));
+        if (has (n, "spread"))
+            return done (fractionRule (fx.granularSpread));
+        if (has (n, "feedback"))
+            return done (fractionRule (fx.granularFeedback));
+        if (has (n, "motion") && has (n, "rate"))
+            return done (fx.granularMotionRate / 12.0f);
+        if (has (n, "motion") && has (n, "depth"))
+            return done (fractionRule (fx.granularMotionDepth));
     }
 
     return false;
@@ -271,10 +366,26 @@ bool ExportedPluginProcessor::readProcessorControlValue (const juce::String& n, 
 {
     auto envelopeTime = [] (float seconds) { return clamp01 ((seconds - 0.001f) / 9.999f); };
 
-    if (n == "attack") { result = envelopeTime (envelopeAttack.load()); return true; }
-    if (n == "decay") { result = envelopeTime (envelopeDecay.load()); return true; }
-    if (n == "release") { result = envelopeTime (envelopeRelease.load()); return true; }
-    if (n == "sustain") { result = envelopeSustain.load(); return true; }
+    if (n == "attack")
+    {
+        result = envelopeTime (envelopeAttack.load());
+        return true;
+    }
+    if (n == "decay")
+    {
+        result = envelopeTime (envelopeDecay.load());
+        return true;
+    }
+    if (n == "release")
+    {
+        result = envelopeTime (envelopeRelease.load());
+        return true;
+    }
+    if (n == "sustain")
+    {
+        result = envelopeSustain.load();
+        return true;
+    }
 
     if (n == "synthmode" || n == "voicemode" || has (n, "monopoly"))
     {
@@ -346,7 +457,8 @@ const NamedImage* ExportedPluginProcessor::findImage (const juce::String& name) 
 
         const auto k = sanitiseImageKey (entry->name);
 
-        if (k == key1 || k == key2 || k.endsWith (key1) || k.endsWith (key2) || k.contains (key1) || k.contains (key2))
+        if (k == key1 || k == key2 || k.endsWith (key1) || k.endsWith (key2) || k.contains (key1) ||
+            k.contains (key2))
             return entry;
     }
 

@@ -1,6 +1,6 @@
 #include "ExportedPluginProcessor.h"
-#include "ShellFlavour.h"
 #include "FallbackDrums.h"
+#include "ShellFlavour.h"
 #include "SimpleSamplerSound.h"
 
 #include <cmath>
@@ -27,7 +27,8 @@ bool parseCellId (const juce::String& id, int& pad, int& step)
 
     pad = juce::jlimit (0, ExportedPluginProcessor::numDrumPads - 1,
                         id.substring (first + 1, second).getIntValue());
-    step = juce::jlimit (0, ExportedPluginProcessor::numDrumSteps - 1, id.substring (second + 1).getIntValue());
+    step =
+        juce::jlimit (0, ExportedPluginProcessor::numDrumSteps - 1, id.substring (second + 1).getIntValue());
     return true;
 }
 
@@ -53,7 +54,7 @@ bool ExportedPluginProcessor::handleDrumControl (const juce::String& controlId, 
     // Play and stop ask the block to rewind; the position and the pending hits are its own.
     if (id.startsWithIgnoreCase ("drumTransportPlay"))
     {
-        if (on && ! isEffectShell()) // the effect has no drum clock to play them
+        if (on && ! isEffectShell())    // the effect has no drum clock to play them
             ensureDrumFallbackSounds(); // before the first hit can need them
         ++drumRewindRequests;
         drumTransportPlaying = on;
@@ -74,7 +75,8 @@ bool ExportedPluginProcessor::handleDrumControl (const juce::String& controlId, 
     {
         if (std::isfinite (value))
         {
-            const double n = value <= 1.0f ? juce::jlimit (0.0, 1.0, (double) value) * 15.0 + 1.0 : (double) value;
+            const double n =
+                value <= 1.0f ? juce::jlimit (0.0, 1.0, (double) value) * 15.0 + 1.0 : (double) value;
             drumStepCount = (int) roundHalfToEven (juce::jlimit (1.0, (double) numDrumSteps, n));
         }
         return true;
@@ -100,7 +102,8 @@ bool ExportedPluginProcessor::handleDrumControl (const juce::String& controlId, 
 
         if (std::isfinite (value))
         {
-            const double hits = value <= 1.0f ? juce::jlimit (0.0, 1.0, (double) value) * 3.0 + 1.0 : (double) value;
+            const double hits =
+                value <= 1.0f ? juce::jlimit (0.0, 1.0, (double) value) * 3.0 + 1.0 : (double) value;
             drumRatchets[(size_t) pad][(size_t) step] = (int) roundHalfToEven (juce::jlimit (1.0, 4.0, hits));
         }
         return true;
@@ -153,9 +156,7 @@ void ExportedPluginProcessor::processDrumSequencer (juce::MidiBuffer& midi, int 
         return;
 
     const auto addHit = [&midi] (int pad, int position)
-    {
-        midi.addEvent (juce::MidiMessage::noteOn (1, firstDrumPadNote + pad, drumHitVelocity), position);
-    };
+    { midi.addEvent (juce::MidiMessage::noteOn (1, firstDrumPadNote + pad, drumHitVelocity), position); };
 
     for (auto& hit : pendingDrumHits)
     {
@@ -187,7 +188,8 @@ void ExportedPluginProcessor::processDrumSequencer (juce::MidiBuffer& midi, int 
             if (! drumStepGrid[(size_t) pad][(size_t) k].load (std::memory_order_relaxed))
                 continue;
 
-            const int hits = juce::jlimit (1, 4, drumRatchets[(size_t) pad][(size_t) k].load (std::memory_order_relaxed));
+            const int hits =
+                juce::jlimit (1, 4, drumRatchets[(size_t) pad][(size_t) k].load (std::memory_order_relaxed));
             for (int j = 0; j < hits; ++j)
             {
                 const double t = juce::jmax (0.0, pos + j * stepLength / hits);

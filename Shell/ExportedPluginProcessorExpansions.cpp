@@ -72,6 +72,6 @@ bool ExportedPluginProcessor::applyExpansionPresetFile (const juce::Array<juce::
         return false;
 
     const auto& file = files.getReference (presetIndex);
-    return applyPreset (Expansion::readPresetFile (file), -1, "EXPANSION", getCurrentExpansionIndex(), presetIndex,
-                        file);
+    return applyPreset (Expansion::readPresetFile (file), -1, "EXPANSION", getCurrentExpansionIndex(),
+                        presetIndex, file);
 }

@@ -17,7 +17,7 @@ juce::ValueTree findPresetsContainer (const juce::ValueTree& instrument)
 juce::String listedName (const juce::ValueTree& preset, int position)
 {
     return preset.hasProperty (IDs::presetName) ? preset.getProperty (IDs::presetName).toString()
-                                             : "Preset " + juce::String (position + 1);
+                                                : "Preset " + juce::String (position + 1);
 }
 } // namespace
 
@@ -91,10 +91,7 @@ void ExportedPluginProcessor::loadUserPresetFile (const juce::File& file)
         applyPreset (tree, -1, "USER", -1, -1, file);
 }
 
-void ExportedPluginProcessor::loadPresetFile (const juce::File& file)
-{
-    loadUserPresetFile (file);
-}
+void ExportedPluginProcessor::loadPresetFile (const juce::File& file) { loadUserPresetFile (file); }
 
 juce::ValueTree ExportedPluginProcessor::getActivePresetState() const
 {

@@ -2,10 +2,10 @@
 
 #include "Engine/DadiSynthVoice.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/TreeValues.h"
 #include "ProcessorLog.h"
 #include "ScopedProcessingSuspension.h"
 #include "ShellFlavour.h"
-#include "Parameters/TreeValues.h"
 
 #include <cmath>
 
@@ -34,13 +34,25 @@ float readPresetFloat (const juce::ValueTree& node, const juce::Identifier& id, 
 
 int roundToInt (float value) noexcept { return (int) std::nearbyint (value); } // ties to even
 
-int roundClamp (float value, int low, int high) noexcept { return juce::jlimit (low, high, roundToInt (value)); }
+int roundClamp (float value, int low, int high) noexcept
+{
+    return juce::jlimit (low, high, roundToInt (value));
+}
 
-float fractionOrPercent (float value) noexcept { return juce::jlimit (0.0f, 1.0f, value > 1.0f ? value * 0.01f : value); }
+float fractionOrPercent (float value) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, value > 1.0f ? value * 0.01f : value);
+}
 
-float phaseValue (float value) noexcept { return juce::jlimit (0.0f, 1.0f, value > 1.0f ? value / 360.0f : value); }
+float phaseValue (float value) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, value > 1.0f ? value / 360.0f : value);
+}
 
-float panValue (float value) noexcept { return juce::jlimit (-1.0f, 1.0f, std::abs (value) > 1.0f ? value * 0.01f : value); }
+float panValue (float value) noexcept
+{
+    return juce::jlimit (-1.0f, 1.0f, std::abs (value) > 1.0f ? value * 0.01f : value);
+}
 
 // The stored octave value is the 0-based choice the authoring program writes: 0..3 → 1..4 octaves.
 int octaveCount (float stored) noexcept { return roundClamp (stored, 0, 3) + 1; }
@@ -144,7 +156,8 @@ juce::ValueTree ExportedPluginProcessor::getPresetTree (int index) const
 }
 
 bool ExportedPluginProcessor::applyPreset (const juce::ValueTree& tree, int index, const juce::String& source,
-                                           int expansionIndex, int expansionPresetIndex, const juce::File& sourceFile)
+                                           int expansionIndex, int expansionPresetIndex,
+                                           const juce::File& sourceFile)
 {
     const auto preset = resolvePresetTree (tree);
     if (! preset.isValid())
@@ -177,8 +190,10 @@ bool ExportedPluginProcessor::applyPreset (const juce::ValueTree& tree, int inde
     envelopeDecay = readPresetFloat (workingPreset, IDs::decay, 0.1f);
     envelopeSustain = readPresetFloat (workingPreset, IDs::sustain, 1.0f);
     envelopeRelease = readPresetFloat (workingPreset, IDs::release, 0.1f);
-    synthMode = (int) workingPreset.getProperty (IDs::synthMode, workingPreset.getProperty (IDs::voiceMode, 1));
-    glideTime = (float) workingPreset.getProperty (IDs::glideTime, workingPreset.getProperty (IDs::glide, 0.0f));
+    synthMode =
+        (int) workingPreset.getProperty (IDs::synthMode, workingPreset.getProperty (IDs::voiceMode, 1));
+    glideTime =
+        (float) workingPreset.getProperty (IDs::glideTime, workingPreset.getProperty (IDs::glide, 0.0f));
 
     if (isEffectShell())
     {
@@ -252,7 +267,8 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
     envelopeRelease = release;
 
     const int filterType = roundClamp (readPresetFloat (preset, IDs::filterType, 0.0f), 0, 2);
-    const float filterCutoff = juce::jlimit (20.0f, 20000.0f, readPresetFloat (preset, IDs::filterCutoff, 20000.0f));
+    const float filterCutoff =
+        juce::jlimit (20.0f, 20000.0f, readPresetFloat (preset, IDs::filterCutoff, 20000.0f));
     const int filterSlope = roundClamp (readPresetFloat (preset, IDs::filterSlope, 0.0f), 0, 3);
     const float drive = fractionOrPercent (readPresetFloat (preset, IDs::drive, 0.0f));
     const float gainDb = readPresetFloat (preset, IDs::gain, 0.0f);
@@ -288,29 +304,33 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
                     continue;
 
                 OscillatorRecord osc;
-                osc.waveform = roundClamp (readPresetFloat (module, IDs::synthWaveform, (float) waveform), 0, 3);
+                osc.waveform =
+                    roundClamp (readPresetFloat (module, IDs::synthWaveform, (float) waveform), 0, 3);
                 osc.level = level;
                 osc.detune = readPresetFloat (module, IDs::synthDetune, detune);
-                osc.pulseWidth = fractionOrPercent (readPresetFloat (module, IDs::synthPulseWidth, pulseWidth));
+                osc.pulseWidth =
+                    fractionOrPercent (readPresetFloat (module, IDs::synthPulseWidth, pulseWidth));
                 osc.phase = phaseValue (readPresetFloat (module, IDs::synthPhase, phase));
                 osc.unisonVoices = module.hasProperty (IDs::synthUnison)
-                                     ? unisonVoiceCount ((float) module.getProperty (IDs::synthUnison))
-                                     : juce::jlimit (0, 4, (int) unisonStored);
+                                       ? unisonVoiceCount ((float) module.getProperty (IDs::synthUnison))
+                                       : juce::jlimit (0, 4, (int) unisonStored);
                 osc.spread = fractionOrPercent (readPresetFloat (module, IDs::synthSpread, spread));
                 osc.pan = panValue (readPresetFloat (module, IDs::synthPan, layerPan));
                 oscillators.push_back (osc);
             }
             else if (module.hasType (IDs::LFO))
             {
-                lfos.push_back ({ roundClamp (readPresetFloat (module, IDs::lfoType, (float) lfoShape), 0, 7),
-                                  readPresetFloat (module, IDs::lfoRate, lfoRate),
-                                  fractionOrPercent (readPresetFloat (module, IDs::lfoDepth, lfoDepth)),
-                                  roundClamp (readPresetFloat (module, IDs::lfoRouting, (float) lfoRouting), 0, 7) });
+                lfos.push_back (
+                    { roundClamp (readPresetFloat (module, IDs::lfoType, (float) lfoShape), 0, 7),
+                      readPresetFloat (module, IDs::lfoRate, lfoRate),
+                      fractionOrPercent (readPresetFloat (module, IDs::lfoDepth, lfoDepth)),
+                      roundClamp (readPresetFloat (module, IDs::lfoRouting, (float) lfoRouting), 0, 7) });
             }
             else if (module.hasType (IDs::ARP))
             {
                 arpActive = true;
-                arpModeValue = roundClamp (readPresetFloat (module, IDs::arpMode, (float) arpModeValue), 0, 4);
+                arpModeValue =
+                    roundClamp (readPresetFloat (module, IDs::arpMode, (float) arpModeValue), 0, 4);
                 arpSpeed = readPresetFloat (module, IDs::arpSpeed, arpSpeed);
                 octavesStored = readPresetFloat (module, IDs::arpOctaves, octavesStored);
             }
@@ -353,7 +373,8 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
 
     // Step lanes.
     for (int i = 0; i < laneLength; ++i)
-        arpStepPitches[(size_t) i] = readPresetFloat (preset, juce::Identifier ("arpStep" + juce::String (i)), 0.0f);
+        arpStepPitches[(size_t) i] =
+            readPresetFloat (preset, juce::Identifier ("arpStep" + juce::String (i)), 0.0f);
 
     const auto pitchTokens = laneTokens (preset, IDs::arpPitch_steps);
     for (int i = 0; i < juce::jmin (laneLength, pitchTokens.size()); ++i)
@@ -402,9 +423,11 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
                 const int n = juce::jmax (osc.unisonVoices, 1);
                 for (int j = 0; j < n; ++j)
                 {
-                    const float offset = n > 1 ? ((float) j / (float) (n - 1) - 0.5f) * 2.0f * osc.spread : 0.0f;
-                    voice->addOscillator (osc.waveform, norm * osc.level, osc.detune + offset * 100.0f, osc.pulseWidth,
-                                          juce::jlimit (-1.0f, 1.0f, osc.pan + offset), osc.phase, -1);
+                    const float offset =
+                        n > 1 ? ((float) j / (float) (n - 1) - 0.5f) * 2.0f * osc.spread : 0.0f;
+                    voice->addOscillator (osc.waveform, norm * osc.level, osc.detune + offset * 100.0f,
+                                          osc.pulseWidth, juce::jlimit (-1.0f, 1.0f, osc.pan + offset),
+                                          osc.phase, -1);
                 }
             }
         }

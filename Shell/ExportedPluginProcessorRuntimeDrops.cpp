@@ -1,6 +1,6 @@
 #include "ExportedPluginProcessor.h"
-#include "ShellFlavour.h"
 #include "ExportedPluginProcessorSamples.h"
+#include "ShellFlavour.h"
 
 #include "ProcessorLog.h"
 #include "RuntimeSampleDrops.h"
@@ -178,7 +178,8 @@ bool ExportedPluginProcessor::loadRuntimeSampleFiles (const juce::Array<juce::Fi
     if (! workingPreset.isValid())
         workingPreset = juce::ValueTree (IDs::PRESET);
 
-    auto layer = prepareDropLayer (workingPreset, n == 1 ? "Runtime Dropped Sample" : "Runtime Dropped Samples");
+    auto layer =
+        prepareDropLayer (workingPreset, n == 1 ? "Runtime Dropped Sample" : "Runtime Dropped Samples");
 
     for (int i = layer.getNumChildren(); --i >= 0;)
         if (hasTypeIgnoringCase (layer.getChild (i), IDs::SAMPLE))

@@ -133,8 +133,8 @@ juce::String retireReplacedFile (const juce::File& oldFile, const juce::File& ta
 
     const auto oldResolved = findRealLocation (oldFile);
 
-    if (oldResolved == juce::File() || oldResolved == findRealLocation (target)
-        || ! isInsideRealFolder (oldFile, findRealLocation (presetsFolder)))
+    if (oldResolved == juce::File() || oldResolved == findRealLocation (target) ||
+        ! isInsideRealFolder (oldFile, findRealLocation (presetsFolder)))
         return {};
 
     if (oldFile.moveToTrash())

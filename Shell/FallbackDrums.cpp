@@ -19,7 +19,8 @@ double fallbackSample (int i, double x, double sampleRate, int pad) noexcept
     {
         case 0:
         {
-            double value = std::sin (twoPi * x * (78.0 * std::exp (-34.0 * x) + 42.0)) * std::exp (-8.5 * x) * 0.95;
+            double value =
+                std::sin (twoPi * x * (78.0 * std::exp (-34.0 * x) + 42.0)) * std::exp (-8.5 * x) * 0.95;
             const int clickLength = (int) (sampleRate * 0.004);
             if (i < clickLength)
             {
@@ -33,8 +34,8 @@ double fallbackSample (int i, double x, double sampleRate, int pad) noexcept
         case 3:
         {
             const double tone = pad == 1 ? 185.0 : 220.0;
-            return std::sin (twoPi * tone * x) * std::exp (-15.0 * x) * 0.35
-                 + std::exp (-18.0 * x) * hashNoise (i, pad) * 0.55;
+            return std::sin (twoPi * tone * x) * std::exp (-15.0 * x) * 0.35 +
+                   std::exp (-18.0 * x) * hashNoise (i, pad) * 0.55;
         }
         case 4:
         case 11:
@@ -50,8 +51,8 @@ double fallbackSample (int i, double x, double sampleRate, int pad) noexcept
             return std::sin (twoPi * x * (30.0 * std::exp (-20.0 * x) + base)) * std::exp (-7.0 * x) * 0.75;
         }
         default:
-            return std::sin (twoPi * (37.0 * pad + 320.0) * x) * std::exp (-18.0 * x) * 0.28
-                 + std::exp (-24.0 * x) * hashNoise (i, pad) * 0.32;
+            return std::sin (twoPi * (37.0 * pad + 320.0) * x) * std::exp (-18.0 * x) * 0.28 +
+                   std::exp (-24.0 * x) * hashNoise (i, pad) * 0.32;
     }
 }
 } // namespace

@@ -14,8 +14,8 @@ namespace
 bool isTabType (const juce::ValueTree& node)
 {
     const auto type = node.getType().toString();
-    return node.hasType (IDs::TABBEDCONTAINER) || type.equalsIgnoreCase ("Tabs") || type.equalsIgnoreCase ("Tab")
-           || type.equalsIgnoreCase ("TabbedContainer");
+    return node.hasType (IDs::TABBEDCONTAINER) || type.equalsIgnoreCase ("Tabs") ||
+           type.equalsIgnoreCase ("Tab") || type.equalsIgnoreCase ("TabbedContainer");
 }
 
 bool isPanelType (const juce::ValueTree& node)
@@ -79,10 +79,10 @@ juce::Image loadImageFromPathProperty (const juce::ValueTree& node, const juce::
 
 bool isGranularVisualNode (const juce::ValueTree& node)
 {
-    static const juce::StringArray names { "granularvisual", "granularcloud", "granularcloudvisual",
-                                           "granularcanvas", "graincloud", "panelgranularvisual" };
+    static const juce::StringArray names{ "granularvisual", "granularcloud", "granularcloudvisual",
+                                          "granularcanvas", "graincloud",    "panelgranularvisual" };
     static const char* const keys[] = { "guiType", "componentType", "componentClass", "assetType",
-                                        "type", "componentID", "componentId" };
+                                        "type",    "componentID",   "componentId" };
 
     if (names.contains (granularKey (node.getType().toString())))
         return true;
@@ -99,8 +99,8 @@ bool isGranularVisualAllowed (const juce::ValueTree& node, const juce::ValueTree
     if ((bool) node.getProperty (IDs::authorExplicitGranularVisual, false))
         return true;
 
-    return (bool) node.getProperty (IDs::templateGranularVisual, false) && guiRoot.isValid()
-           && (bool) guiRoot.getProperty (IDs::allowTemplateGranularVisuals, false);
+    return (bool) node.getProperty (IDs::templateGranularVisual, false) && guiRoot.isValid() &&
+           (bool) guiRoot.getProperty (IDs::allowTemplateGranularVisuals, false);
 }
 
 juce::File getExportCrashBreadcrumbFile()
@@ -128,7 +128,8 @@ void writeExportCrashBreadcrumb (const juce::String& message)
 
 //==============================================================================
 GUIRenderer::GUIRenderer (ExportedPluginProcessor& p, const juce::ValueTree& guiRoot)
-    : processor (p), tree (guiRoot)
+    : processor (p)
+    , tree (guiRoot)
 {
     writeExportCrashBreadcrumb ("GUIRenderer Constructor Starting");
 
@@ -206,7 +207,8 @@ void GUIRenderer::loadBackgroundImage()
     if ((bool) tree.getProperty (IDs::hueSaturationOn, false))
     {
         image = image.createCopy(); // the processor's image list stays as loaded
-        applyHueSaturation (image, (float) tree.getProperty (IDs::hue, 50), (float) tree.getProperty (IDs::saturation, 50),
+        applyHueSaturation (image, (float) tree.getProperty (IDs::hue, 50),
+                            (float) tree.getProperty (IDs::saturation, 50),
                             (float) tree.getProperty (IDs::lightness, 0));
     }
 
@@ -223,7 +225,8 @@ void GUIRenderer::paint (juce::Graphics& g)
 
     g.fillAll (readColourProperty (tree, IDs::bgColor, juce::Colour (0xff000000)));
 
-    if (backgroundImage != nullptr && backgroundImage->isValid() && (bool) tree.getProperty (IDs::bgImageOnOff, false))
+    if (backgroundImage != nullptr && backgroundImage->isValid() &&
+        (bool) tree.getProperty (IDs::bgImageOnOff, false))
         g.drawImage (*backgroundImage, 0, 0, getWidth(), getHeight(), 0, 0, backgroundImage->getWidth(),
                      backgroundImage->getHeight());
 }
@@ -308,8 +311,8 @@ void GUIRenderer::attachToParent (juce::Component* component, const juce::ValueT
     const auto parentId = node.getProperty (IDs::parentPanelId).toString();
 
     if (parentId.isNotEmpty())
-        if (const auto it = containers.find (parentId); it != containers.end() && it->second != nullptr
-                                                        && it->second != component)
+        if (const auto it = containers.find (parentId);
+            it != containers.end() && it->second != nullptr && it->second != component)
             parent = it->second;
 
     parent->addAndMakeVisible (component);
@@ -361,7 +364,8 @@ void GUIRenderer::applyNodeBounds (juce::Component* component, const juce::Value
             designH = 1.0;
 
         const auto ratio = juce::jlimit (0.2, 3.0, r.getHeight() / designH);
-        const auto height = juce::jlimit (4.0, 200.0, ratio * (double) node.getProperty (IDs::fontHeight, 14.0));
+        const auto height =
+            juce::jlimit (4.0, 200.0, ratio * (double) node.getProperty (IDs::fontHeight, 14.0));
         label->setFont (label->getFont().withHeight ((float) height));
         label->setMinimumHorizontalScale (0.1f);
     }
@@ -380,7 +384,8 @@ void GUIRenderer::resized()
     const auto firstBrowserNode = [this] (const juce::String& mode)
     {
         for (const auto& child : tree)
-            if (child.hasType (IDs::ASSETBROWSER) && child.getProperty (IDs::browserMode, "expansion").toString() == mode)
+            if (child.hasType (IDs::ASSETBROWSER) &&
+                child.getProperty (IDs::browserMode, "expansion").toString() == mode)
                 return child;
         return juce::ValueTree();
     };
@@ -535,7 +540,8 @@ void GUIRenderer::setEditorScale (float scale)
         designH = 1;
 
     if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
-        editor->setSize (juce::jmax (1, roundHalfAway (designW * s)), juce::jmax (1, roundHalfAway (designH * s)));
+        editor->setSize (juce::jmax (1, roundHalfAway (designW * s)),
+                         juce::jmax (1, roundHalfAway (designH * s)));
 }
 
 void GUIRenderer::clearLoadMaps()

@@ -61,9 +61,7 @@ bool isPresetSelectId (const juce::String& linkId);
 
 //==============================================================================
 /** The content of the plug-in's window: the designed interface built from the GUI layout tree. */
-class GUIRenderer : public juce::Component,
-                    public juce::Timer,
-                    public juce::ChangeListener
+class GUIRenderer : public juce::Component, public juce::Timer, public juce::ChangeListener
 {
 public:
     GUIRenderer (ExportedPluginProcessor& processor, const juce::ValueTree& guiRoot);
@@ -152,8 +150,7 @@ private:
     };
 
     /** Appends a control to the owned list and hands it back with its own type. */
-    template <typename ComponentType>
-    ComponentType* own (ComponentType* component)
+    template <typename ComponentType> ComponentType* own (ComponentType* component)
     {
         ownedComponents.add (component);
         return component;
@@ -162,7 +159,8 @@ private:
     void loadAllComponents();
     void loadBackgroundImage();
     juce::Rectangle<int> scaleDesignBounds (juce::Rectangle<int> bounds) const;
-    juce::Rectangle<int> layoutBrowserOverlay (const juce::ValueTree& node, int minWidth, int minHeight) const;
+    juce::Rectangle<int> layoutBrowserOverlay (const juce::ValueTree& node, int minWidth,
+                                               int minHeight) const;
     void clearComponents();
     /** Empties the maps a load fills: containers, panels, toggle groups, pending writes, macros. */
     void clearLoadMaps();

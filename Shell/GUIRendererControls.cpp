@@ -44,15 +44,12 @@ bool equalsAnyIgnoreCase (const juce::String& text, std::initializer_list<const 
 
 bool isDrumControlId (const juce::String& id)
 {
-    return id.startsWithIgnoreCase ("drumStep:") || id.startsWithIgnoreCase ("drumRatchet:")
-           || id.startsWithIgnoreCase ("drumRatchetToggle:")
-           || equalsAnyIgnoreCase (id, { "drumTransportPlay", "drumTransportStop", "drumSteps" });
+    return id.startsWithIgnoreCase ("drumStep:") || id.startsWithIgnoreCase ("drumRatchet:") ||
+           id.startsWithIgnoreCase ("drumRatchetToggle:") ||
+           equalsAnyIgnoreCase (id, { "drumTransportPlay", "drumTransportStop", "drumSteps" });
 }
 
-bool isPlaceholderTypeface (const juce::String& name)
-{
-    return name.startsWith ("<") && name.endsWith (">");
-}
+bool isPlaceholderTypeface (const juce::String& name) { return name.startsWith ("<") && name.endsWith (">"); }
 
 double readPercentOrFraction (double v)
 {
@@ -65,7 +62,8 @@ double readPercentOrFraction (double v)
 //==============================================================================
 juce::String readPanelTarget (const juce::ValueTree& node)
 {
-    for (auto* key : { "opensPanelId", "openPanelId", "targetPanelId", "panelTargetId", "panelTarget", "panelId" })
+    for (auto* key :
+         { "opensPanelId", "openPanelId", "targetPanelId", "panelTargetId", "panelTarget", "panelId" })
         if (const auto text = node.getProperty (juce::Identifier (key)).toString().trim(); text.isNotEmpty())
             return text;
     return {};
@@ -105,25 +103,28 @@ bool isPresetSelectId (const juce::String& linkId)
 ControlRoles ControlRoles::of (const juce::String& linkId, const juce::ValueTree& node)
 {
     ControlRoles roles;
-    roles.previousPreset = equalsAnyIgnoreCase (linkId, { "presetPrevious", "previousPreset", "prevPreset", "Preset Previous" });
+    roles.previousPreset =
+        equalsAnyIgnoreCase (linkId, { "presetPrevious", "previousPreset", "prevPreset", "Preset Previous" });
     roles.nextPreset = equalsAnyIgnoreCase (linkId, { "presetNext", "nextPreset", "Preset Next" });
 
     const auto text = reduceToRoleKey (node.getProperty (IDs::text).toString());
     const auto name = reduceToRoleKey (node.getProperty (IDs::name).toString());
 
-    static const juce::StringArray presetKeys { "presetbrowser", "presetbrowsertoggle", "togglepresetbrowser",
-                                                "openpresetbrowser", "showpresetbrowser" };
-    static const juce::StringArray expansionKeys { "expansionbrowser", "expansionbrowsertoggle", "toggleexpansionbrowser",
-                                                   "openexpansionbrowser", "showexpansionbrowser", "expansions" };
+    static const juce::StringArray presetKeys{ "presetbrowser", "presetbrowsertoggle", "togglepresetbrowser",
+                                               "openpresetbrowser", "showpresetbrowser" };
+    static const juce::StringArray expansionKeys{ "expansionbrowser",       "expansionbrowsertoggle",
+                                                  "toggleexpansionbrowser", "openexpansionbrowser",
+                                                  "showexpansionbrowser",   "expansions" };
 
-    roles.presetBrowserToggle = ! roles.previousPreset && ! roles.nextPreset
-                                && (equalsAnyIgnoreCase (linkId, { "presetBrowserToggle", "togglePresetBrowser",
-                                                                   "openPresetBrowser", "showPresetBrowser" })
-                                    || presetKeys.contains (text) || presetKeys.contains (name));
+    roles.presetBrowserToggle = ! roles.previousPreset && ! roles.nextPreset &&
+                                (equalsAnyIgnoreCase (linkId, { "presetBrowserToggle", "togglePresetBrowser",
+                                                                "openPresetBrowser", "showPresetBrowser" }) ||
+                                 presetKeys.contains (text) || presetKeys.contains (name));
 
-    roles.expansionBrowserToggle = equalsAnyIgnoreCase (linkId, { "expansionBrowserToggle", "toggleExpansionBrowser",
-                                                                  "openExpansionBrowser", "showExpansionBrowser" })
-                                   || expansionKeys.contains (text) || expansionKeys.contains (name);
+    roles.expansionBrowserToggle =
+        equalsAnyIgnoreCase (linkId, { "expansionBrowserToggle", "toggleExpansionBrowser",
+                                       "openExpansionBrowser", "showExpansionBrowser" }) ||
+        expansionKeys.contains (text) || expansionKeys.contains (name);
 
     roles.panelTarget = readPanelTarget (node);
     return roles;
@@ -141,8 +142,8 @@ void GUIRenderer::loadKnob (const juce::ValueTree& node)
         framePixels = 1;
 
     auto* knob = own (new KKnob (image, framePixels, (float) node.getProperty (IDs::opacity, 1.0),
-                                                 (float) node.getProperty (IDs::rotaryStartAngle, -135.0),
-                                                 (float) node.getProperty (IDs::rotarySweepAngle, 270.0)));
+                                 (float) node.getProperty (IDs::rotaryStartAngle, -135.0),
+                                 (float) node.getProperty (IDs::rotarySweepAngle, 270.0)));
     knob->setName ("Knob");
 
     const bool hardStops = node.getProperty (IDs::knobHardStops, false);
@@ -191,7 +192,9 @@ void GUIRenderer::bindSlider (juce::Slider& slider, const juce::ValueTree& node,
 
     if (isMacroControlNode (node))
     {
-        slider.setComponentID (linkId.isNotEmpty() ? linkId : "macro:" + juce::String ((int) node.getProperty (IDs::compIndex, 0)));
+        slider.setComponentID (linkId.isNotEmpty()
+                                   ? linkId
+                                   : "macro:" + juce::String ((int) node.getProperty (IDs::compIndex, 0)));
 
         const auto value = isKnob ? (double) node.getProperty (IDs::componentValue, range.getStart())
                                   : (double) node.getProperty (IDs::componentValue, 0.5);
@@ -200,9 +203,9 @@ void GUIRenderer::bindSlider (juce::Slider& slider, const juce::ValueTree& node,
         if ((bool) node.getProperty (IDs::macroAutomationEnabled, false))
             addMacroAutomation (node, slider);
 
-        slider.onValueChange = [this, &slider, macroNode = node.createCopy()]
-        {
-            applyMacroTargets (macroNode, (float) slider.getValue(), juce::Time::getMillisecondCounterHiRes(), true);
+        slider.onValueChange = [this, &slider, macroNode = node.createCopy()] {
+            applyMacroTargets (macroNode, (float) slider.getValue(), juce::Time::getMillisecondCounterHiRes(),
+                               true);
         };
         return;
     }
@@ -228,13 +231,15 @@ void GUIRenderer::bindSlider (juce::Slider& slider, const juce::ValueTree& node,
         slider.setValue (stored, juce::dontSendNotification);
     }
 
-    slider.onValueChange = [this, &slider, resolved] { processor.setControlValue (resolved, (float) slider.getValue()); };
+    slider.onValueChange = [this, &slider, resolved]
+    { processor.setControlValue (resolved, (float) slider.getValue()); };
 }
 
 //==============================================================================
 bool GUIRenderer::processorHasDrumState() const
 {
-    if (processor.isDrumTransportPlaying() || processor.getDrumStepCount() != ExportedPluginProcessor::numDrumSteps)
+    if (processor.isDrumTransportPlaying() ||
+        processor.getDrumStepCount() != ExportedPluginProcessor::numDrumSteps)
         return true;
 
     for (int pad = 0; pad < ExportedPluginProcessor::numDrumPads; ++pad)
@@ -281,8 +286,8 @@ void GUIRenderer::loadButton (const juce::ValueTree& node)
     const bool isPanelButton = roles.panelTarget.isNotEmpty();
     const bool isDrum = isDrumControlId (linkId);
     const bool isMacro = isMacroControlNode (node);
-    const bool latching = (bool) node.getProperty (IDs::toggle, false) || isPanelButton
-                          || linksOnOffParameter (linkId, resolved) || isDrum;
+    const bool latching = (bool) node.getProperty (IDs::toggle, false) || isPanelButton ||
+                          linksOnOffParameter (linkId, resolved) || isDrum;
 
     juce::Button* button = nullptr;
 
@@ -299,8 +304,8 @@ void GUIRenderer::loadButton (const juce::ValueTree& node)
             title = "Button";
 
         button = new juce::TextButton (title);
-        button->setClickingTogglesState (latching || roles.presetBrowserToggle || roles.expansionBrowserToggle
-                                         || isPanelButton);
+        button->setClickingTogglesState (latching || roles.presetBrowserToggle ||
+                                         roles.expansionBrowserToggle || isPanelButton);
     }
 
     button->setAlpha (opacity);
@@ -313,14 +318,17 @@ void GUIRenderer::loadButton (const juce::ValueTree& node)
     attachToParent (button, node);
 
     auto& b = *button;
-    const auto sendState = [this, &b] (const juce::String& id) { processor.setControlValue (id, b.getToggleState() ? 1.0f : 0.0f); };
+    const auto sendState = [this, &b] (const juce::String& id)
+    { processor.setControlValue (id, b.getToggleState() ? 1.0f : 0.0f); };
 
     if (isMacro)
     {
-        b.setToggleState ((double) node.getProperty (IDs::componentValue, 0.0) > 0.5, juce::dontSendNotification);
+        b.setToggleState ((double) node.getProperty (IDs::componentValue, 0.0) > 0.5,
+                          juce::dontSendNotification);
         b.onClick = [this, &b, macroNode = node.createCopy()]
         {
-            applyMacroTargets (macroNode, b.getToggleState() ? 1.0f : 0.0f, juce::Time::getMillisecondCounterHiRes(), true);
+            applyMacroTargets (macroNode, b.getToggleState() ? 1.0f : 0.0f,
+                               juce::Time::getMillisecondCounterHiRes(), true);
         };
     }
     else if (roles.presetBrowserToggle)
@@ -351,7 +359,8 @@ void GUIRenderer::loadButton (const juce::ValueTree& node)
     }
     else if (isDrum)
     {
-        const bool designState = (double) node.getProperty (IDs::componentValue, node.getProperty (IDs::toggleState, false)) > 0.5;
+        const bool designState =
+            (double) node.getProperty (IDs::componentValue, node.getProperty (IDs::toggleState, false)) > 0.5;
 
         // Reopening the window must not wipe a pattern or stop a transport the processor already has.
         if (processorHasDrumState())
@@ -376,7 +385,8 @@ void GUIRenderer::loadButton (const juce::ValueTree& node)
             b.setToggleState (false, juce::dontSendNotification);
 
             for (auto* c : ownedComponents)
-                if (auto* other = dynamic_cast<juce::Button*> (c); other != nullptr && other->getComponentID().equalsIgnoreCase ("drumTransportPlay"))
+                if (auto* other = dynamic_cast<juce::Button*> (c);
+                    other != nullptr && other->getComponentID().equalsIgnoreCase ("drumTransportPlay"))
                     other->setToggleState (false, juce::dontSendNotification);
         };
     }
@@ -384,8 +394,10 @@ void GUIRenderer::loadButton (const juce::ValueTree& node)
     {
         const bool designOn = node.hasProperty (IDs::toggleState)
                                   ? (bool) node.getProperty (IDs::toggleState)
-                                  : node.hasProperty (IDs::componentValue) && (double) node.getProperty (IDs::componentValue) != 0.0;
-        b.setToggleState (processor.getControlValue (resolved, designOn ? 1.0f : 0.0f) > 0.5f, juce::dontSendNotification);
+                                  : node.hasProperty (IDs::componentValue) &&
+                                        (double) node.getProperty (IDs::componentValue) != 0.0;
+        b.setToggleState (processor.getControlValue (resolved, designOn ? 1.0f : 0.0f) > 0.5f,
+                          juce::dontSendNotification);
         b.onClick = [resolved, sendState] { sendState (resolved); };
     }
 }
@@ -393,7 +405,8 @@ void GUIRenderer::loadButton (const juce::ValueTree& node)
 //==============================================================================
 void GUIRenderer::loadLabel (const juce::ValueTree& node)
 {
-    const auto state = (float) node.getProperty (IDs::componentValue, (bool) node.getProperty (IDs::toggleState, false) ? 1.0 : 0.0);
+    const auto state = (float) node.getProperty (
+        IDs::componentValue, (bool) node.getProperty (IDs::toggleState, false) ? 1.0 : 0.0);
     const auto textFor = [node] (float x)
     {
         if ((bool) node.getProperty (IDs::dynamicTextEnabled, false))
@@ -411,7 +424,8 @@ void GUIRenderer::loadLabel (const juce::ValueTree& node)
 
     label->setFont (font);
     label->setMinimumHorizontalScale (0.1f);
-    label->setColour (juce::Label::textColourId, readColourProperty (node, IDs::textColor, juce::Colour (0xffffffff)));
+    label->setColour (juce::Label::textColourId,
+                      readColourProperty (node, IDs::textColor, juce::Colour (0xffffffff)));
     label->setJustificationType (juce::Justification::centred);
 
     const auto linkId = translateLegacyLinkId (node.getProperty (IDs::linkID).toString());
@@ -444,7 +458,8 @@ void GUIRenderer::loadLabel (const juce::ValueTree& node)
     else if (resolved.isNotEmpty())
         l.onClick = [this, resolved]
         {
-            processor.setControlValue (resolved, processor.getControlValue (resolved, 0.0f) <= 0.5f ? 1.0f : 0.0f);
+            processor.setControlValue (resolved,
+                                       processor.getControlValue (resolved, 0.0f) <= 0.5f ? 1.0f : 0.0f);
             refreshFromProcessor();
         };
 

@@ -124,7 +124,8 @@ void GUIRenderer::refreshControlValue (juce::Component* component, const juce::V
     if (isMacroControlNode (node) || isPresetSelectId (id) || isExpansionSelectId (id))
         return;
 
-    if (const auto roles = ControlRoles::of (id, node); roles.presetBrowserToggle || roles.expansionBrowserToggle)
+    if (const auto roles = ControlRoles::of (id, node);
+        roles.presetBrowserToggle || roles.expansionBrowserToggle)
         return;
 
     id = resolveLinkId (id);
@@ -179,13 +180,15 @@ void GUIRenderer::refreshControlValue (juce::Component* component, const juce::V
 void GUIRenderer::syncPresetSelectors (const juce::String& presetName)
 {
     const auto active = processor.getActivePresetState();
-    const auto wanted = presetName.isNotEmpty() ? presetName : active.getProperty (IDs::presetName).toString();
+    const auto wanted =
+        presetName.isNotEmpty() ? presetName : active.getProperty (IDs::presetName).toString();
 
     const int expansion = active.getProperty (IDs::presetExpansionIndex, -1);
     const int expansionPreset = active.getProperty (IDs::presetExpansionPresetIndex, -1);
 
     int itemId = 0;
-    if (active.getProperty (IDs::presetSource).toString().equalsIgnoreCase ("EXPANSION") && expansion >= 0 && expansionPreset >= 0)
+    if (active.getProperty (IDs::presetSource).toString().equalsIgnoreCase ("EXPANSION") && expansion >= 0 &&
+        expansionPreset >= 0)
         itemId = 100000 + expansion * 1000 + expansionPreset;
     else if (processor.getCurrentPresetIndex() >= 0)
         itemId = processor.getCurrentPresetIndex() + 1000;

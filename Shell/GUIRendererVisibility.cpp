@@ -227,7 +227,8 @@ void GUIRenderer::setPanelVisible (const juce::String& panelId, bool visible, ju
 
                 if (const auto node = panelNodes.find (otherId); node != panelNodes.end())
                     node->second.setProperty (IDs::visible, false, nullptr);
-                if (const auto panel = panels.find (otherId); panel != panels.end() && panel->second != nullptr)
+                if (const auto panel = panels.find (otherId);
+                    panel != panels.end() && panel->second != nullptr)
                     panel->second->setVisible (false);
 
                 for (const auto& reg : registrations)
@@ -259,13 +260,13 @@ void GUIRenderer::bringPanelToFront (const juce::String& panelId)
     if (panelId.isEmpty())
         return;
 
-    if (const auto panel = panels.find (panelId); panel != panels.end() && panel->second != nullptr
-                                                  && panel->second->isVisible())
+    if (const auto panel = panels.find (panelId);
+        panel != panels.end() && panel->second != nullptr && panel->second->isVisible())
         panel->second->toFront (false);
 
     for (const auto& reg : registrations)
-        if (reg.component != nullptr && reg.component->isVisible()
-            && reg.node.getProperty (IDs::parentPanelId).toString() == panelId)
+        if (reg.component != nullptr && reg.component->isVisible() &&
+            reg.node.getProperty (IDs::parentPanelId).toString() == panelId)
             reg.component->toFront (false);
 
     keepBrowsersOnTop();

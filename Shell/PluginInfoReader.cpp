@@ -18,14 +18,13 @@ juce::String fromUTF8Bytes (const std::string& bytes)
 }
 } // namespace
 
-juce::File getPluginInfoTraceFile()
-{
-    return getTraceFolder().getChildFile ("PluginInfoLoad.txt");
-}
+juce::File getPluginInfoTraceFile() { return getTraceFolder().getChildFile ("PluginInfoLoad.txt"); }
 
 //==============================================================================
 PluginInfoCursor::PluginInfoCursor (const juce::uint8* s, const juce::uint8* e, const juce::File& t)
-    : position (s), end (e), traceFile (t)
+    : position (s)
+    , end (e)
+    , traceFile (t)
 {
 }
 

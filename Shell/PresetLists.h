@@ -9,15 +9,15 @@
 */
 namespace PresetSelection
 {
-constexpr int placeholderId = 1;     // the "No Presets" entry
-constexpr int builtInBase = 1000;    // + built-in preset index
+constexpr int placeholderId = 1;      // the "No Presets" entry
+constexpr int builtInBase = 1000;     // + built-in preset index
 constexpr int expansionBase = 100000; // + 1000 * expansion index + preset index
 constexpr int userFileBase = 1000000; // + index in the user preset file list
 constexpr int presetsPerExpansion = 1000;
 
 enum class Kind
 {
-    none,        // ids of the drop-down's other uses, and 0
+    none, // ids of the drop-down's other uses, and 0
     placeholder,
     builtIn,
     expansion,
@@ -27,7 +27,7 @@ enum class Kind
 struct Target
 {
     Kind kind = Kind::none;
-    int index = -1;             // built-in preset or user file
+    int index = -1; // built-in preset or user file
     int expansionIndex = -1;
     int expansionPresetIndex = -1;
 };

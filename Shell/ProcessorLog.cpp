@@ -48,7 +48,4 @@ void DebugLabel::resized()
     messageLabel.setBounds (area);
 }
 
-float DebugLabel::getFontHeight() const
-{
-    return levelLabel.getFont().getHeight();
-}
+float DebugLabel::getFontHeight() const { return levelLabel.getFont().getHeight(); }

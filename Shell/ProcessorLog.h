@@ -34,8 +34,8 @@ public:
     juce::Label& getLevelLabel() noexcept { return levelLabel; }
 
 private:
-    juce::Label messageLabel { "message_label" };
-    juce::Label levelLabel { "level_label" };
+    juce::Label messageLabel{ "message_label" };
+    juce::Label levelLabel{ "level_label" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DebugLabel)
 };

@@ -8,15 +8,9 @@ namespace
 {
 constexpr double pi = juce::MathConstants<double>::pi;
 
-float cleanSample (float x) noexcept
-{
-    return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f;
-}
+float cleanSample (float x) noexcept { return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f; }
 
-double designRate (double rate) noexcept
-{
-    return rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
-}
+double designRate (double rate) noexcept { return rate > 0.0 && std::isfinite (rate) ? rate : 44100.0; }
 } // namespace
 
 //==============================================================================
@@ -27,8 +21,8 @@ RuntimeFXChain::RuntimeFXChain()
     // Everything below is designed at 44.1 kHz until the first prepare designs it again.
     updateFilterCoefficients();
     publishEQ();
-    compressorStage.setParameters (compressorThreshold, compressorRatio, compressorAttack,
-                                   compressorRelease, compressorMakeup, compressorMix);
+    compressorStage.setParameters (compressorThreshold, compressorRatio, compressorAttack, compressorRelease,
+                                   compressorMakeup, compressorMix);
     limiter.releaseCoefficient = (float) std::exp (-1.0 / (limiter.sampleRate * 0.08));
     publishDelayTime();
 
@@ -113,10 +107,7 @@ void RuntimeFXChain::FilterStage::resetStates() noexcept
             s.clear();
 }
 
-void RuntimeFXChain::resetFilterStages() noexcept
-{
-    filterStage.resetStates();
-}
+void RuntimeFXChain::resetFilterStages() noexcept { filterStage.resetStates(); }
 
 void RuntimeFXChain::ChorusUnit::clear() noexcept
 {
@@ -126,7 +117,7 @@ void RuntimeFXChain::ChorusUnit::clear() noexcept
 }
 
 float RuntimeFXChain::ChorusUnit::processSample (float in, float rateHz, float depthFraction,
-                                                float mixFraction) noexcept
+                                                 float mixFraction) noexcept
 {
     const auto length = (int) line.size();
     if (length < 4)
@@ -349,9 +340,11 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
         processFilterStage (L, R, filterDesign);
 
         if (chorusMixFraction[0] > 0.0f)
-            L = chorusUnits[0].processSample (L, chorusRateHz[0], chorusDepthFraction[0], chorusMixFraction[0]);
+            L = chorusUnits[0].processSample (L, chorusRateHz[0], chorusDepthFraction[0],
+                                              chorusMixFraction[0]);
         if (chorusMixFraction[1] > 0.0f)
-            R = chorusUnits[1].processSample (R, chorusRateHz[1], chorusDepthFraction[1], chorusMixFraction[1]);
+            R = chorusUnits[1].processSample (R, chorusRateHz[1], chorusDepthFraction[1],
+                                              chorusMixFraction[1]);
 
         if (phaserOn[0])
             L = phaserUnits[0].processSample (L);
@@ -404,14 +397,16 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
         if (compMix > 0.0f)
         {
             auto& c = compressorStage;
-            const auto level = juce::jmax (-100.0f, 20.0f * std::log10 (juce::jmax (std::abs (L), std::abs (R)) + 0.0001f));
+            const auto level =
+                juce::jmax (-100.0f, 20.0f * std::log10 (juce::jmax (std::abs (L), std::abs (R)) + 0.0001f));
             const auto coefficient = level > c.envelope ? compAttack : compRelease;
             c.envelope = (1.0f - coefficient) * level + coefficient * c.envelope;
 
             const auto over = c.envelope - compThreshold;
             float reduction = 0.0f;
             if (compKnee > 0.0f && std::abs (over) < compKnee * 0.5f)
-                reduction = compSlope * (over + compKnee * 0.5f) * (over + compKnee * 0.5f) / (2.0f * compKnee);
+                reduction =
+                    compSlope * (over + compKnee * 0.5f) * (over + compKnee * 0.5f) / (2.0f * compKnee);
             else if (over > 0.0f)
                 reduction = compSlope * over;
 

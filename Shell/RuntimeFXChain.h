@@ -117,9 +117,8 @@ public:
     /** Designs the filter from `filterStage` (type, cutoff, slope) and publishes it. */
     void updateFilterCoefficients();
     /** Designs the three peaking bands (Q clamped 0.1..10) and publishes them. */
-    void updateEQCoefficients (float lowFrequency, float lowGain, float lowQ,
-                               float midFrequency, float midGain, float midQ,
-                               float highFrequency, float highGain, float highQ);
+    void updateEQCoefficients (float lowFrequency, float lowGain, float lowQ, float midFrequency,
+                               float midGain, float midQ, float highFrequency, float highGain, float highQ);
     void setConvolutionReverb (int impulseIndex, float mixPercent);
 
     /** The host tempo (any thread; block processing stores it). Values not above 0 are
@@ -187,11 +186,11 @@ public:
     float stereoWidth = 100.0f, monoBassHz = 0.0f;
     float shimmerMix = 0.0f, shimmerSize = 60.0f, shimmerFeedback = 35.0f;
 
-    float granularMix = 0.0f, granularSizeMs = 120.0f, granularTexture = 35.0f,
-          granularFreeze = 0.0f, granularDensity = 35.0f, granularSpray = 0.0f;
+    float granularMix = 0.0f, granularSizeMs = 120.0f, granularTexture = 35.0f, granularFreeze = 0.0f,
+          granularDensity = 35.0f, granularSpray = 0.0f;
     int granularDirection = 0;
-    float granularPitch = 0.0f, granularSpread = 50.0f, granularFeedback = 0.0f,
-          granularMotionRate = 0.35f, granularMotionDepth = 0.0f;
+    float granularPitch = 0.0f, granularSpread = 50.0f, granularFeedback = 0.0f, granularMotionRate = 0.35f,
+          granularMotionDepth = 0.0f;
 
     //==============================================================================
     // Stages.
@@ -209,7 +208,10 @@ public:
         float process (const BiquadCoefficients& c, float x) noexcept
         {
             const auto y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-            x2 = x1; x1 = x; y2 = y1; y1 = y;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
             return (float) y;
         }
         void clear() noexcept { x1 = x2 = y1 = y2 = 0.0; }
@@ -217,8 +219,7 @@ public:
 
     /** A value written whole by one producer (message thread) and taken up by one consumer
         (audio thread) without either waiting. */
-    template <typename T>
-    class HandOver
+    template <typename T> class HandOver
     {
     public:
         HandOver() = default;
@@ -234,10 +235,11 @@ public:
                 front = state.exchange (front, std::memory_order_acq_rel) & indexMask;
             return slots[(size_t) front];
         }
+
     private:
         static constexpr int freshBit = 4, indexMask = 3;
-        std::array<T, 3> slots {};
-        std::atomic<int> state { 1 };
+        std::array<T, 3> slots{};
+        std::atomic<int> state{ 1 };
         int back = 0, front = 2;
     };
 
@@ -256,10 +258,10 @@ public:
         float cutoff = 1000.0f;
         int slope = 0;
         double sampleRate = 44100.0;
-        FilterDesign design;             // last published, message thread
+        FilterDesign design; // last published, message thread
         HandOver<FilterDesign> published;
         // Audio thread.
-        std::array<std::array<BiquadState, maxSections>, 2> states {};
+        std::array<std::array<BiquadState, maxSections>, 2> states{};
         void resetStates() noexcept;
     };
 
@@ -269,7 +271,7 @@ public:
         std::vector<float> line;
         int writeIndex = 0;
         double phase = 0.0;
-        std::atomic<float> rate { 0.25f }, depth { 0.5f }, mix { 0.0f };
+        std::atomic<float> rate{ 0.25f }, depth{ 0.5f }, mix{ 0.0f };
         float processSample (float in, float rateHz, float depthFraction, float mixFraction) noexcept;
         void clear() noexcept;
     };
@@ -277,12 +279,14 @@ public:
     struct PhaserUnit
     {
         double sampleRate = 44100.0;
-        struct AllPass { float a = 0.0f, state = 0.0f; };
-        std::array<AllPass, 4> stages {};
+        struct AllPass
+        {
+            float a = 0.0f, state = 0.0f;
+        };
+        std::array<AllPass, 4> stages{};
         float lastOutput = 0.0f;
         double phase = 0.0;
-        std::atomic<float> rate { 0.25f }, depth { 0.5f }, feedback { 0.0f }, centre { 1000.0f },
-            mix { 0.0f };
+        std::atomic<float> rate{ 0.25f }, depth{ 0.5f }, feedback{ 0.0f }, centre{ 1000.0f }, mix{ 0.0f };
         /** rate Hz, depth %, feedback %, centre Hz, mix % (message thread). */
         void setParameters (float rateHz, float depthPercent, float feedbackPercent, float centreHz,
                             float mixPercent) noexcept;
@@ -300,8 +304,8 @@ public:
         int writeIndex = 0;
         int delaySamples = 1; // audio thread, derived at each block start
         // Published by the message thread.
-        std::atomic<float> timeMs { 500.0f }, feedback { 0.25f }, mix { 0.0f };
-        std::atomic<float> syncBeats { 0.0f }; // quarter notes while synced, else 0
+        std::atomic<float> timeMs{ 500.0f }, feedback{ 0.25f }, mix{ 0.0f };
+        std::atomic<float> syncBeats{ 0.0f }; // quarter notes while synced, else 0
         /** time ms, feedback %, mix % (message thread). */
         void setParameters (float timeMsIn, float feedbackPercent, float mixPercent) noexcept;
         /** Samples for a time at the stage's rate: trunc, 1 .. line length - 1. */
@@ -311,9 +315,9 @@ public:
 
     struct ReverbStage
     {
-        juce::Reverb reverb;             // audio thread (prepare and reset aside)
-        std::atomic<float> roomSize { 0.5f }, damping { 0.2f }, mix { 0.0f };
-        std::atomic<juce::uint32> parameterSerial { 1 }, clearSerial { 0 };
+        juce::Reverb reverb; // audio thread (prepare and reset aside)
+        std::atomic<float> roomSize{ 0.5f }, damping{ 0.2f }, mix{ 0.0f };
+        std::atomic<juce::uint32> parameterSerial{ 1 }, clearSerial{ 0 };
         juce::uint32 seenParameters = 0, seenClear = 0;
         float lastSize = 0.5f, lastDamping = 0.2f, lastMix = 0.0f; // message thread
         /** size %, damping %, mix % (message thread). */
@@ -325,11 +329,11 @@ public:
     {
         juce::Reverb reverb;
         double sampleRate = 44100.0;
-        int impulseIndex = -1;           // none chosen yet (message thread)
-        std::atomic<float> roomSize { 0.5f }, mix { 0.0f };
-        std::atomic<juce::uint32> parameterSerial { 1 }, restartSerial { 0 };
+        int impulseIndex = -1; // none chosen yet (message thread)
+        std::atomic<float> roomSize{ 0.5f }, mix{ 0.0f };
+        std::atomic<juce::uint32> parameterSerial{ 1 }, restartSerial{ 0 };
         juce::uint32 seenParameters = 0, seenRestart = 0;
-        std::atomic<juce::int64> playbackPosition { 0 };
+        std::atomic<juce::int64> playbackPosition{ 0 };
         void takeUpChanges() noexcept;
     };
 
@@ -341,41 +345,41 @@ public:
     struct ThreeBandEQ
     {
         double sampleRate = 44100.0;
-        std::array<float, 3> frequency { 125.0f, 1000.0f, 8000.0f }, gain {}, q { 0.707f, 0.707f, 0.707f };
+        std::array<float, 3> frequency{ 125.0f, 1000.0f, 8000.0f }, gain{}, q{ 0.707f, 0.707f, 0.707f };
         HandOver<EQDesign> published;
-        std::array<std::array<BiquadState, 3>, 2> states {}; // audio thread
+        std::array<std::array<BiquadState, 3>, 2> states{}; // audio thread
         void clear() noexcept;
     };
 
     struct DistortionStage
     {
-        std::atomic<float> inputGain { 1.0f }, outputGain { 1.0f }, mix { 0.0f };
+        std::atomic<float> inputGain{ 1.0f }, outputGain{ 1.0f }, mix{ 0.0f };
         /** input dB, output dB, filter gain % (message thread). */
         void setParameters (float inputDb, float outputDb, float filterGainPercent) noexcept;
     };
 
     struct DriveStage
     {
-        std::atomic<bool> on { false };
-        std::atomic<float> amount { 0.0f };
+        std::atomic<bool> on{ false };
+        std::atomic<float> amount{ 0.0f };
     };
 
     struct CompressorStage
     {
         double sampleRate = 44100.0;
         float attackMs = 15.0f, releaseMs = 50.0f; // kept to design again at a new rate
-        std::atomic<float> threshold { -20.0f }, ratio { 1.0f }, attackCoefficient { 0.0f },
-            releaseCoefficient { 0.0f }, makeup { 1.0f }, mix { 0.0f }, knee { 0.0f };
+        std::atomic<float> threshold{ -20.0f }, ratio{ 1.0f }, attackCoefficient{ 0.0f },
+            releaseCoefficient{ 0.0f }, makeup{ 1.0f }, mix{ 0.0f }, knee{ 0.0f };
         float envelope = -100.0f; // audio thread
         /** threshold dB, ratio, attack ms, release ms, makeup dB, mix % (message thread). */
-        void setParameters (float thresholdDb, float ratioIn, float attack, float release,
-                            float makeupDb, float mixPercent) noexcept;
+        void setParameters (float thresholdDb, float ratioIn, float attack, float release, float makeupDb,
+                            float mixPercent) noexcept;
         void updateTimeConstants() noexcept;
     };
 
     struct Limiter
     {
-        std::atomic<bool> enabled { false };
+        std::atomic<bool> enabled{ false };
         double sampleRate = 44100.0;
         float gain = 1.0f;
         float releaseCoefficient = 0.0f;
@@ -391,7 +395,7 @@ public:
     DistortionStage distortionStage;
     DriveStage driveStage;
     CompressorStage compressorStage;
-    std::atomic<float> outputGain { 1.0f };
+    std::atomic<float> outputGain{ 1.0f };
     Limiter limiter;
 
     CreativeFXStage creative;
@@ -413,7 +417,7 @@ private:
 
     double sampleRate = 44100.0;
     int maximumBlockSize = 512;
-    std::atomic<double> tempo { 120.0 };
+    std::atomic<double> tempo{ 120.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RuntimeFXChain)
 };

@@ -48,10 +48,7 @@ float clampedOr (float value, float low, float high, float fallback) noexcept
 }
 
 // A non-finite percentage takes the setting's default; the stage clamps its own copy.
-float percentOr (float value, float fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
+float percentOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
 } // namespace
 
 void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
@@ -61,7 +58,8 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
     filterCutoff = readFloat (preset, "filterCutoff", 20000.0f);
     filterSlope = readInt (preset, "filterSlope", 0);
     filterStage.type = filterType;
-    filterStage.cutoff = std::isfinite (filterCutoff) ? juce::jlimit (20.0f, 20000.0f, filterCutoff) : 20000.0f;
+    filterStage.cutoff =
+        std::isfinite (filterCutoff) ? juce::jlimit (20.0f, 20000.0f, filterCutoff) : 20000.0f;
     filterStage.slope = filterSlope;
     updateFilterCoefficients();
 
@@ -94,8 +92,8 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
     eqHighFc = readFloat (preset, "eqHighFc", 8000.0f);
     eqHighGain = readFloat (preset, "eqHighGain", 0.0f);
     eqHighQ = readFloat (preset, "eqHighQ", 0.707f);
-    updateEQCoefficients (eqLowFc, eqLowGain, eqLowQ, eqMidFc, eqMidGain, eqMidQ, eqHighFc,
-                          eqHighGain, eqHighQ);
+    updateEQCoefficients (eqLowFc, eqLowGain, eqLowQ, eqMidFc, eqMidGain, eqMidQ, eqHighFc, eqHighGain,
+                          eqHighQ);
 
     // Compressor. Presets carry no knee, so a preset always brings the hard knee back.
     compressorThreshold = readFloat (preset, "compressorThreshold", -20.0f);
@@ -104,8 +102,8 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
     compressorRelease = readMilliseconds (preset, "compressorRelease", 50.0f);
     compressorMakeup = readFloat (preset, "compressorMakeup", 0.0f);
     compressorMix = readPercent (preset, "compressorMix", 0.0f);
-    compressorStage.setParameters (compressorThreshold, compressorRatio, compressorAttack,
-                                   compressorRelease, compressorMakeup, compressorMix);
+    compressorStage.setParameters (compressorThreshold, compressorRatio, compressorAttack, compressorRelease,
+                                   compressorMakeup, compressorMix);
     setCompressorKnee (0.0f);
 
     // Drive.
@@ -113,8 +111,8 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
     setDrive (readPercent (preset, "drive", 0.0f));
 
     // Master gain.
-    const auto gainValue = preset.hasProperty ("gain") ? preset.getProperty ("gain")
-                                                       : preset.getProperty ("masterGain_dB", 0.0);
+    const auto gainValue =
+        preset.hasProperty ("gain") ? preset.getProperty ("gain") : preset.getProperty ("masterGain_dB", 0.0);
     setMasterGainDb ((float) (double) gainValue);
 
     // Phaser.

@@ -4,44 +4,41 @@
 
 namespace
 {
-float finiteOr (float value, float fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
+float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
 
 float clampedOrDefault (float value, float low, float high, float fallback) noexcept
 {
     return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback;
 }
 
-float decibelsToGain (float dB) noexcept
-{
-    return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f);
-}
+float decibelsToGain (float dB) noexcept { return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f); }
 
 // Audio EQ Cookbook forms, normalised by a0.
-RuntimeFXChain::BiquadCoefficients normalise (double b0, double b1, double b2, double a0,
-                                              double a1, double a2) noexcept
+RuntimeFXChain::BiquadCoefficients normalise (double b0, double b1, double b2, double a0, double a1,
+                                              double a2) noexcept
 {
     return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
 }
 
 RuntimeFXChain::BiquadCoefficients lowPass (double frequency, double rate, double q) noexcept
 {
-    const auto w = juce::MathConstants<double>::twoPi * frequency / rate, c = std::cos (w), alpha = std::sin (w) / (2.0 * q);
+    const auto w = juce::MathConstants<double>::twoPi * frequency / rate, c = std::cos (w),
+               alpha = std::sin (w) / (2.0 * q);
     return normalise ((1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
 RuntimeFXChain::BiquadCoefficients highPass (double frequency, double rate, double q) noexcept
 {
-    const auto w = juce::MathConstants<double>::twoPi * frequency / rate, c = std::cos (w), alpha = std::sin (w) / (2.0 * q);
+    const auto w = juce::MathConstants<double>::twoPi * frequency / rate, c = std::cos (w),
+               alpha = std::sin (w) / (2.0 * q);
     return normalise ((1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
 RuntimeFXChain::BiquadCoefficients peaking (double frequency, double gainDb, double q, double rate) noexcept
 {
     const auto A = std::pow (10.0, gainDb / 40.0);
-    const auto w = juce::MathConstants<double>::twoPi * frequency / rate, c = std::cos (w), alpha = std::sin (w) / (2.0 * q);
+    const auto w = juce::MathConstants<double>::twoPi * frequency / rate, c = std::cos (w),
+               alpha = std::sin (w) / (2.0 * q);
     return normalise (1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A, 1.0 + alpha / A, -2.0 * c, 1.0 - alpha / A);
 }
 
@@ -52,8 +49,8 @@ double designFrequency (float frequency, double fallback, double rate) noexcept
     return juce::jlimit (10.0, 0.45 * rate, f);
 }
 
-const double divisionLengths[15] = { 4.0, 2.0, 3.0, 4.0 / 3.0, 1.0, 1.5, 2.0 / 3.0, 0.5, 0.75,
-                                     1.0 / 3.0, 0.25, 0.375, 1.0 / 6.0, 0.125, 1.0 / 12.0 };
+const double divisionLengths[15] = { 4.0,  2.0,       3.0,  4.0 / 3.0, 1.0,       1.5,   2.0 / 3.0, 0.5,
+                                     0.75, 1.0 / 3.0, 0.25, 0.375,     1.0 / 6.0, 0.125, 1.0 / 12.0 };
 } // namespace
 
 //==============================================================================
@@ -62,7 +59,8 @@ const double divisionLengths[15] = { 4.0, 2.0, 3.0, 4.0 / 3.0, 1.0, 1.5, 2.0 / 3
 void RuntimeFXChain::DelayStage::setParameters (float timeMsIn, float feedbackPercent,
                                                 float mixPercent) noexcept
 {
-    const auto percent = [] (float v) { return std::isfinite (v) && v > 0.0f ? juce::jmin (v, 100.0f) : 0.0f; };
+    const auto percent = [] (float v)
+    { return std::isfinite (v) && v > 0.0f ? juce::jmin (v, 100.0f) : 0.0f; };
     timeMs.store (finiteOr (timeMsIn, 500.0f), std::memory_order_relaxed);
     feedback.store (juce::jmin (percent (feedbackPercent) / 100.0f, 0.85f), std::memory_order_relaxed);
     mix.store (percent (mixPercent) / 100.0f, std::memory_order_relaxed);
@@ -76,8 +74,8 @@ void RuntimeFXChain::ReverbStage::setParameters (float sizePercent, float dampin
     const auto wet = juce::jlimit (0.0f, 100.0f, finiteOr (mixPercent, 0.0f)) / 100.0f;
 
     // A reverb switched on, or a room that jumps, starts from silence rather than an old tail.
-    if ((lastMix <= 0.0f && wet > 0.0f) || std::abs (size - lastSize) > 0.25f
-        || std::abs (damp - lastDamping) > 0.25f)
+    if ((lastMix <= 0.0f && wet > 0.0f) || std::abs (size - lastSize) > 0.25f ||
+        std::abs (damp - lastDamping) > 0.25f)
         clearSerial.fetch_add (1, std::memory_order_release);
 
     lastSize = size;
@@ -91,8 +89,7 @@ void RuntimeFXChain::ReverbStage::setParameters (float sizePercent, float dampin
 }
 
 void RuntimeFXChain::CompressorStage::setParameters (float thresholdDb, float ratioIn, float attack,
-                                                     float release, float makeupDb,
-                                                     float mixPercent) noexcept
+                                                     float release, float makeupDb, float mixPercent) noexcept
 {
     threshold.store (finiteOr (thresholdDb, -20.0f), std::memory_order_relaxed);
     ratio.store (juce::jmax (1.0f, finiteOr (ratioIn, 1.0f)), std::memory_order_relaxed);
@@ -118,8 +115,10 @@ void RuntimeFXChain::DistortionStage::setParameters (float inputDb, float output
                                                      float filterGainPercent) noexcept
 {
     // Capped where the linear gain still fits a float.
-    inputGain.store (decibelsToGain (juce::jmin (100.0f, finiteOr (inputDb, 0.0f))), std::memory_order_relaxed);
-    outputGain.store (decibelsToGain (juce::jmin (100.0f, finiteOr (outputDb, 0.0f))), std::memory_order_relaxed);
+    inputGain.store (decibelsToGain (juce::jmin (100.0f, finiteOr (inputDb, 0.0f))),
+                     std::memory_order_relaxed);
+    outputGain.store (decibelsToGain (juce::jmin (100.0f, finiteOr (outputDb, 0.0f))),
+                      std::memory_order_relaxed);
     mix.store (clampedOrDefault (filterGainPercent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
 }
 
@@ -128,7 +127,8 @@ void RuntimeFXChain::PhaserUnit::setParameters (float rateHz, float depthPercent
 {
     rate.store (clampedOrDefault (rateHz, 0.01f, 10.0f, 0.25f), std::memory_order_relaxed);
     depth.store (clampedOrDefault (depthPercent / 100.0f, 0.0f, 1.0f, 0.5f), std::memory_order_relaxed);
-    feedback.store (clampedOrDefault (feedbackPercent / 100.0f, 0.0f, 0.98f, 0.0f), std::memory_order_relaxed);
+    feedback.store (clampedOrDefault (feedbackPercent / 100.0f, 0.0f, 0.98f, 0.0f),
+                    std::memory_order_relaxed);
     centre.store (clampedOrDefault (centreHz, 20.0f, 20000.0f, 1000.0f), std::memory_order_relaxed);
     mix.store (clampedOrDefault (mixPercent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
 }
@@ -161,15 +161,13 @@ void RuntimeFXChain::publishDelayTime()
     // to write a setting from the audio thread.
     const auto beats = delaySync ? (float) delayDivisionLength (delayDivision) : 0.0f;
     delayStage.syncBeats.store (beats, std::memory_order_relaxed);
-    const auto time = delaySync ? (float) juce::jlimit (1.0, 2000.0, 60000.0 / juce::jmax (getTempo(), 1.0) * beats)
-                                : delayTimeMSec;
+    const auto time = delaySync
+                          ? (float) juce::jlimit (1.0, 2000.0, 60000.0 / juce::jmax (getTempo(), 1.0) * beats)
+                          : delayTimeMSec;
     delayStage.setParameters (time, delayFeedbackPct, delayMix);
 }
 
-void RuntimeFXChain::updateDelayTime()
-{
-    publishDelayTime();
-}
+void RuntimeFXChain::updateDelayTime() { publishDelayTime(); }
 
 void RuntimeFXChain::updateFilterCoefficients()
 {
@@ -202,9 +200,9 @@ void RuntimeFXChain::publishEQ()
     eqStage.published.publish (design);
 }
 
-void RuntimeFXChain::updateEQCoefficients (float lowFrequency, float lowGain, float lowQ,
-                                           float midFrequency, float midGain, float midQ,
-                                           float highFrequency, float highGain, float highQ)
+void RuntimeFXChain::updateEQCoefficients (float lowFrequency, float lowGain, float lowQ, float midFrequency,
+                                           float midGain, float midQ, float highFrequency, float highGain,
+                                           float highQ)
 {
     eqStage.frequency = { lowFrequency, midFrequency, highFrequency };
     eqStage.gain = { lowGain, midGain, highGain };
@@ -305,15 +303,14 @@ namespace
 void pushPhaser (RuntimeFXChain& chain)
 {
     for (auto& unit : chain.phaserUnits)
-        unit.setParameters (chain.phaserRate, chain.phaserDepth, chain.phaserFeedback,
-                            chain.phaserCenterFreq, chain.phaserMix);
+        unit.setParameters (chain.phaserRate, chain.phaserDepth, chain.phaserFeedback, chain.phaserCenterFreq,
+                            chain.phaserMix);
 }
 
 void pushEQ (RuntimeFXChain& chain)
 {
-    chain.updateEQCoefficients (chain.eqLowFc, chain.eqLowGain, chain.eqLowQ, chain.eqMidFc,
-                                chain.eqMidGain, chain.eqMidQ, chain.eqHighFc, chain.eqHighGain,
-                                chain.eqHighQ);
+    chain.updateEQCoefficients (chain.eqLowFc, chain.eqLowGain, chain.eqLowQ, chain.eqMidFc, chain.eqMidGain,
+                                chain.eqMidQ, chain.eqHighFc, chain.eqHighGain, chain.eqHighQ);
 }
 
 void pushCompressor (RuntimeFXChain& chain)
@@ -329,24 +326,88 @@ void pushDistortion (RuntimeFXChain& chain)
 }
 } // namespace
 
-void RuntimeFXChain::setPhaserMix (float percent)             { phaserMix = percent; pushPhaser (*this); }
-void RuntimeFXChain::setPhaserRate (float hz)                 { phaserRate = hz; pushPhaser (*this); }
-void RuntimeFXChain::setPhaserDepth (float percent)           { phaserDepth = percent; pushPhaser (*this); }
-void RuntimeFXChain::setPhaserFeedback (float percent)        { phaserFeedback = percent; pushPhaser (*this); }
-void RuntimeFXChain::setPhaserCenterFrequency (float hz)      { phaserCenterFreq = hz; pushPhaser (*this); }
+void RuntimeFXChain::setPhaserMix (float percent)
+{
+    phaserMix = percent;
+    pushPhaser (*this);
+}
+void RuntimeFXChain::setPhaserRate (float hz)
+{
+    phaserRate = hz;
+    pushPhaser (*this);
+}
+void RuntimeFXChain::setPhaserDepth (float percent)
+{
+    phaserDepth = percent;
+    pushPhaser (*this);
+}
+void RuntimeFXChain::setPhaserFeedback (float percent)
+{
+    phaserFeedback = percent;
+    pushPhaser (*this);
+}
+void RuntimeFXChain::setPhaserCenterFrequency (float hz)
+{
+    phaserCenterFreq = hz;
+    pushPhaser (*this);
+}
 
-void RuntimeFXChain::setEQMidFrequency (float hz)             { eqMidFc = hz; pushEQ (*this); }
-void RuntimeFXChain::setEQHighFrequency (float hz)            { eqHighFc = hz; pushEQ (*this); }
-void RuntimeFXChain::setEQLowQ (float q)                      { eqLowQ = q; pushEQ (*this); }
-void RuntimeFXChain::setEQMidQ (float q)                      { eqMidQ = q; pushEQ (*this); }
-void RuntimeFXChain::setEQHighQ (float q)                     { eqHighQ = q; pushEQ (*this); }
+void RuntimeFXChain::setEQMidFrequency (float hz)
+{
+    eqMidFc = hz;
+    pushEQ (*this);
+}
+void RuntimeFXChain::setEQHighFrequency (float hz)
+{
+    eqHighFc = hz;
+    pushEQ (*this);
+}
+void RuntimeFXChain::setEQLowQ (float q)
+{
+    eqLowQ = q;
+    pushEQ (*this);
+}
+void RuntimeFXChain::setEQMidQ (float q)
+{
+    eqMidQ = q;
+    pushEQ (*this);
+}
+void RuntimeFXChain::setEQHighQ (float q)
+{
+    eqHighQ = q;
+    pushEQ (*this);
+}
 
-void RuntimeFXChain::setCompressorThreshold (float dB)        { compressorThreshold = dB; pushCompressor (*this); }
-void RuntimeFXChain::setCompressorRatio (float ratio)         { compressorRatio = ratio; pushCompressor (*this); }
-void RuntimeFXChain::setCompressorAttack (float ms)           { compressorAttack = ms; pushCompressor (*this); }
-void RuntimeFXChain::setCompressorRelease (float ms)          { compressorRelease = ms; pushCompressor (*this); }
-void RuntimeFXChain::setCompressorMakeup (float dB)           { compressorMakeup = dB; pushCompressor (*this); }
-void RuntimeFXChain::setCompressorMix (float percent)         { compressorMix = percent; pushCompressor (*this); }
+void RuntimeFXChain::setCompressorThreshold (float dB)
+{
+    compressorThreshold = dB;
+    pushCompressor (*this);
+}
+void RuntimeFXChain::setCompressorRatio (float ratio)
+{
+    compressorRatio = ratio;
+    pushCompressor (*this);
+}
+void RuntimeFXChain::setCompressorAttack (float ms)
+{
+    compressorAttack = ms;
+    pushCompressor (*this);
+}
+void RuntimeFXChain::setCompressorRelease (float ms)
+{
+    compressorRelease = ms;
+    pushCompressor (*this);
+}
+void RuntimeFXChain::setCompressorMakeup (float dB)
+{
+    compressorMakeup = dB;
+    pushCompressor (*this);
+}
+void RuntimeFXChain::setCompressorMix (float percent)
+{
+    compressorMix = percent;
+    pushCompressor (*this);
+}
 
 void RuntimeFXChain::setCompressorKnee (float dB)
 {
@@ -354,9 +415,21 @@ void RuntimeFXChain::setCompressorKnee (float dB)
     compressorStage.knee.store (compressorKnee, std::memory_order_relaxed);
 }
 
-void RuntimeFXChain::setDistortionInputGain (float dB)        { distInputGain = dB; pushDistortion (*this); }
-void RuntimeFXChain::setDistortionOutputGain (float dB)       { distOutputGain = dB; pushDistortion (*this); }
-void RuntimeFXChain::setDistortionFilterGain (float percent)  { distFilterGain = percent; pushDistortion (*this); }
+void RuntimeFXChain::setDistortionInputGain (float dB)
+{
+    distInputGain = dB;
+    pushDistortion (*this);
+}
+void RuntimeFXChain::setDistortionOutputGain (float dB)
+{
+    distOutputGain = dB;
+    pushDistortion (*this);
+}
+void RuntimeFXChain::setDistortionFilterGain (float percent)
+{
+    distFilterGain = percent;
+    pushDistortion (*this);
+}
 
 void RuntimeFXChain::setMasterGainDb (float dB)
 {
@@ -545,6 +618,6 @@ void RuntimeFXChain::applyCreativeSettings()
 
     creative.setCharacterParameters (fraction (bitcrusherMix), bitcrusherBits, bitcrusherDownsample,
                                      fraction (ringModMix), ringModFrequency, fraction (ringModDepth),
-                                     stereoWidth, monoBassHz, fraction (shimmerMix),
-                                     fraction (shimmerSize), fraction (shimmerFeedback));
+                                     stereoWidth, monoBassHz, fraction (shimmerMix), fraction (shimmerSize),
+                                     fraction (shimmerFeedback));
 }

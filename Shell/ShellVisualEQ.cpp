@@ -245,8 +245,8 @@ void migrateBand (juce::ValueTree preset, int band, int type, float frequency, f
 void migrateBandFrom (juce::ValueTree preset, int band, int type, const juce::Identifier& fc,
                       const juce::Identifier& gain, const juce::Identifier& q, float defaultFc)
 {
-    migrateBand (preset, band, type, readBandFloat (preset, fc, defaultFc), readBandFloat (preset, gain, 0.0f),
-                 readBandFloat (preset, q, 0.707f));
+    migrateBand (preset, band, type, readBandFloat (preset, fc, defaultFc),
+                 readBandFloat (preset, gain, 0.0f), readBandFloat (preset, q, 0.707f));
 }
 
 float graphicValue (const juce::ValueTree& preset, const juce::Identifier& name)

@@ -71,8 +71,8 @@ public:
                 audio.setSample (1, i, 0.3f * (float) std::sin (phase * 1.5));
             }
 
-            files.add (EngineFixtures::writeWav (folder.getChildFile ("sample" + juce::String (n) + ".wav"), audio,
-                                                 sampleRate));
+            files.add (EngineFixtures::writeWav (folder.getChildFile ("sample" + juce::String (n) + ".wav"),
+                                                 audio, sampleRate));
         }
     }
 

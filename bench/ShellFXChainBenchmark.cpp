@@ -11,29 +11,59 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-enum Load { perSampleStages = 0, withCreative = 1, withVisualEQ = 2 };
+enum Load
+{
+    perSampleStages = 0,
+    withCreative = 1,
+    withVisualEQ = 2
+};
 
 void setEveryStage (RuntimeFXChain& chain, int load)
 {
     juce::ValueTree preset ("PRESET");
-    const auto set = [&] (const char* name, juce::var value) { preset.setProperty (juce::Identifier (name), value, nullptr); };
-    set ("filterType", 1); set ("filterCutoff", 2500.0); set ("filterSlope", 3);
-    set ("chorusRate", 0.5); set ("chorusDepth", 80.0); set ("chorusMix", 40.0);
-    set ("phaserMix", 50.0); set ("phaserRate", 0.5); set ("phaserDepth", 60.0);
-    set ("phaserFeedback", 30.0); set ("phaserCenterFreq", 1200.0);
-    set ("delayTimeMSec", 375.0); set ("delayFeedbackPct", 40.0); set ("delayMix", 30.0);
-    set ("reverbSize", 70.0); set ("reverbDamping", 40.0); set ("reverbMix", 30.0);
-    set ("convReverbIR", 2); set ("convReverbMix", 30.0);
-    set ("eqLowGain", 3.0); set ("eqMidGain", -2.0); set ("eqHighGain", 4.0);
-    set ("distInputGain", 6.0); set ("distOutputGain", -6.0); set ("distFilterGain", 50.0);
-    set ("driveOnOff", true); set ("drive", 40.0);
-    set ("compressorThreshold", -18.0); set ("compressorRatio", 4.0); set ("compressorMix", 100.0);
-    set ("gain", -3.0); set ("limiterOnOff", true);
+    const auto set = [&] (const char* name, juce::var value)
+    { preset.setProperty (juce::Identifier (name), value, nullptr); };
+    set ("filterType", 1);
+    set ("filterCutoff", 2500.0);
+    set ("filterSlope", 3);
+    set ("chorusRate", 0.5);
+    set ("chorusDepth", 80.0);
+    set ("chorusMix", 40.0);
+    set ("phaserMix", 50.0);
+    set ("phaserRate", 0.5);
+    set ("phaserDepth", 60.0);
+    set ("phaserFeedback", 30.0);
+    set ("phaserCenterFreq", 1200.0);
+    set ("delayTimeMSec", 375.0);
+    set ("delayFeedbackPct", 40.0);
+    set ("delayMix", 30.0);
+    set ("reverbSize", 70.0);
+    set ("reverbDamping", 40.0);
+    set ("reverbMix", 30.0);
+    set ("convReverbIR", 2);
+    set ("convReverbMix", 30.0);
+    set ("eqLowGain", 3.0);
+    set ("eqMidGain", -2.0);
+    set ("eqHighGain", 4.0);
+    set ("distInputGain", 6.0);
+    set ("distOutputGain", -6.0);
+    set ("distFilterGain", 50.0);
+    set ("driveOnOff", true);
+    set ("drive", 40.0);
+    set ("compressorThreshold", -18.0);
+    set ("compressorRatio", 4.0);
+    set ("compressorMix", 100.0);
+    set ("gain", -3.0);
+    set ("limiterOnOff", true);
 
     if (load >= withCreative)
     {
-        set ("granularMix", 50.0); set ("granularDensity", 100.0); set ("bitcrusherMix", 30.0);
-        set ("ringModMix", 30.0); set ("stereoWidth", 150.0); set ("monoBassHz", 120.0);
+        set ("granularMix", 50.0);
+        set ("granularDensity", 100.0);
+        set ("bitcrusherMix", 30.0);
+        set ("ringModMix", 30.0);
+        set ("stereoWidth", 150.0);
+        set ("monoBassHz", 120.0);
         set ("shimmerMix", 30.0);
     }
     if (load >= withVisualEQ)

@@ -4,7 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #if JUCE_MODULE_AVAILABLE_juce_gui_basics
- #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #endif
 
 #include <csignal>

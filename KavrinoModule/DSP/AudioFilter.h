@@ -44,10 +44,10 @@ enum AudioFilterType : int
 /** The parameters of one filter. */
 struct AudioFilterSettings
 {
-    int type = LowPass1;    ///< an AudioFilterType
+    int type = LowPass1;      ///< an AudioFilterType
     double frequency = 100.0; ///< Hz
     double q = 0.707;
-    double gainDb = 0.0;    ///< used by the shelving and peaking types
+    double gainDb = 0.0; ///< used by the shelving and peaking types
 };
 
 /**

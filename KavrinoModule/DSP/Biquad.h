@@ -48,7 +48,10 @@ public:
     double processSample (double x) override;
 
     /** Copies all seven coefficients (only a0..b2 are used here). */
-    void setCoefficients (const FilterCoefficients& newCoefficients) noexcept { coefficients = newCoefficients; }
+    void setCoefficients (const FilterCoefficients& newCoefficients) noexcept
+    {
+        coefficients = newCoefficients;
+    }
     const FilterCoefficients& getCoefficients() const noexcept { return coefficients; }
 
     void setForm (int newForm) noexcept { form = newForm; }

@@ -54,9 +54,9 @@ void AudioModuleManager::SynthEngine::handlePitchWheel (int midiChannel, int whe
 
 //==============================================================================
 AudioModuleManager::AudioModuleManager (juce::ValueTree instrumentTree)
-    : samplerProcessor (instrumentTree),
-      effectsProcessor (instrumentTree),
-      instrumentState (instrumentTree)
+    : samplerProcessor (instrumentTree)
+    , effectsProcessor (instrumentTree)
+    , instrumentState (instrumentTree)
 {
     for (int i = 0; i < initialSynthVoices; ++i)
         addSynthVoice();
@@ -146,8 +146,8 @@ void AudioModuleManager::processBlock (float* const* outputChannels, int numOutp
         case 1:
         {
             const auto* preset = samplerProcessor.getSelectedPreset();
-            const auto synthOn = preset != nullptr &&
-                                 (presetSynthEnabled.load() || preset->getSynthOscillatorParameters().enabled);
+            const auto synthOn = preset != nullptr && (presetSynthEnabled.load() ||
+                                                       preset->getSynthOscillatorParameters().enabled);
 
             if (synthOn)
             {
@@ -176,7 +176,8 @@ void AudioModuleManager::processBlock (float* const* outputChannels, int numOutp
 
     updateMeters (buffer);
     leftLevel.exchange (meters.channels[0].heldPeakDb);
-    rightLevel.exchange (numOutputChannels >= 2 ? meters.channels[1].heldPeakDb : meters.channels[0].heldPeakDb);
+    rightLevel.exchange (numOutputChannels >= 2 ? meters.channels[1].heldPeakDb
+                                                : meters.channels[0].heldPeakDb);
 }
 
 void AudioModuleManager::renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
@@ -219,7 +220,8 @@ void AudioModuleManager::renderSynth (juce::AudioBuffer<float>& buffer, juce::Mi
         effectsProcessor.processBlock (buffer);
 }
 
-void AudioModuleManager::configureSynthVoices (const PresetParameters& preset, const LayerModuleSnapshot& snapshot)
+void AudioModuleManager::configureSynthVoices (const PresetParameters& preset,
+                                               const LayerModuleSnapshot& snapshot)
 {
     const auto envelope = preset.getADSRParameters();
     const auto lfo = preset.getLFOParameters();
@@ -240,8 +242,9 @@ void AudioModuleManager::configureSynthVoices (const PresetParameters& preset, c
 
     const juce::ScopedLock sl (engineLock);
 
-    const auto modulesTookOver = applyLayerModulesToEngine (layerModules, synthEngine, engineLock, snapshot, osc,
-                                                            lfo, LayerModuleVoiceSettings::fromPreset (&preset));
+    const auto modulesTookOver =
+        applyLayerModulesToEngine (layerModules, synthEngine, engineLock, snapshot, osc, lfo,
+                                   LayerModuleVoiceSettings::fromPreset (&preset));
     const auto& slots = layerModules.modulationRecords;
 
     for (int i = 0; i < synthEngine.getNumVoices(); ++i)
@@ -354,7 +357,8 @@ void AudioModuleManager::updateEngineMode()
         engineMode.exchange (2);
         setEngineMode (true, 0.5f, 0.5f);
     }
-    else if (preset->getSynthOscillatorParameters().enabled || (double) tree.getProperty (IDs::synthEnabled, 0) > 0.5)
+    else if (preset->getSynthOscillatorParameters().enabled ||
+             (double) tree.getProperty (IDs::synthEnabled, 0) > 0.5)
     {
         setOscillatorNodesEnabled (tree, true);
         engineMode.exchange (1);
@@ -498,7 +502,10 @@ void AudioModuleManager::valueTreePropertyChanged (juce::ValueTree&, const juce:
     syncFromSelectedPreset();
 }
 
-void AudioModuleManager::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) { syncFromSelectedPreset(); }
+void AudioModuleManager::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+{
+    syncFromSelectedPreset();
+}
 
 void AudioModuleManager::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
 {

@@ -9,10 +9,10 @@
 #include "Engine/SamplerProcessor.h"
 
 #if defined(JUCE_MODULE_AVAILABLE_juce_audio_devices)
-    #include <juce_audio_devices/juce_audio_devices.h>
-    #define KAVRINO_ENGINE_HAS_DEVICE_CALLBACK 1
+#include <juce_audio_devices/juce_audio_devices.h>
+#define KAVRINO_ENGINE_HAS_DEVICE_CALLBACK 1
 #else
-    #define KAVRINO_ENGINE_HAS_DEVICE_CALLBACK 0
+#define KAVRINO_ENGINE_HAS_DEVICE_CALLBACK 0
 #endif
 
 #include <array>
@@ -34,7 +34,7 @@ class AudioModuleManager :
     public juce::AudioIODeviceCallback,
 #endif
     private juce::ValueTree::Listener,
-                           private InstrumentParameters::Listener
+    private InstrumentParameters::Listener
 {
 public:
     /** Builds the engines from the instrument tree and listens to it. Message thread. */
@@ -58,7 +58,7 @@ public:
 
     private:
         std::array<int, 16> pitchWheels{ { 8192, 8192, 8192, 8192, 8192, 8192, 8192, 8192, 8192, 8192, 8192,
-                                            8192, 8192, 8192, 8192, 8192 } };
+                                           8192, 8192, 8192, 8192, 8192 } };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
     };
@@ -106,7 +106,10 @@ public:
 
     //==============================================================================
     /** The meter record of channel 0 or 1. */
-    const MeterRecord& getMeter (int channel) const noexcept { return meters.channels[(size_t) juce::jlimit (0, 1, channel)]; }
+    const MeterRecord& getMeter (int channel) const noexcept
+    {
+        return meters.channels[(size_t) juce::jlimit (0, 1, channel)];
+    }
     /** The rate the meters fall off with. */
     double getMeterSampleRate() const noexcept { return meters.sampleRate; }
     /** The rate the device reported at the last start. */

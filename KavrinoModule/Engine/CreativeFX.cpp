@@ -189,14 +189,18 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
 
     const auto shimmerMix = c.shimmerMix;
     const auto shimmerOn = shimmerMix > 0.0f;
-    const auto shimmerDelay = CreativeFXKernels::nearestLimited (1, longestDelay, ((double) c.shimmerSize * 0.18 + 0.035) * fs);
+    const auto shimmerDelay =
+        CreativeFXKernels::nearestLimited (1, longestDelay, ((double) c.shimmerSize * 0.18 + 0.035) * fs);
     const auto shimmerFeedback = c.shimmerFeedback;
 
     const auto granularMix = c.granularMix;
     const auto granularOn = granularMix > 0.0f;
-    const auto grainSize = CreativeFXKernels::nearestLimited (1, longestDelay, (double) c.granularSizeMs * 0.001 * fs);
-    const auto grains = CreativeFXKernels::nearestLimited (0, maxGrains - 1, (double) c.granularDensity * 7.0) + 1;
-    const auto spray = CreativeFXKernels::nearestLimited (0, len / 2, (double) c.granularSpray * c.granularSizeMs * 0.003 * fs);
+    const auto grainSize =
+        CreativeFXKernels::nearestLimited (1, longestDelay, (double) c.granularSizeMs * 0.001 * fs);
+    const auto grains =
+        CreativeFXKernels::nearestLimited (0, maxGrains - 1, (double) c.granularDensity * 7.0) + 1;
+    const auto spray = CreativeFXKernels::nearestLimited (
+        0, len / 2, (double) c.granularSpray * c.granularSizeMs * 0.003 * fs);
     const auto pitchRatio = std::pow (2.0, (double) c.granularPitch / 12.0);
     const auto motionIncrement = juce::jmax ((double) c.granularMotionRate, 0.0) * twoPi / fs;
     const auto texture = juce::jmax (c.granularTexture, 0.1f);
@@ -233,7 +237,8 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
         auto e = left[i];
         auto f = stereo ? right[i] : e;
 
-        CreativeFXKernels::crushSample (e, f, crushHoldCounter, crushHeldLeft, crushHeldRight, steps, hold, crushMix);
+        CreativeFXKernels::crushSample (e, f, crushHoldCounter, crushHeldLeft, crushHeldRight, steps, hold,
+                                        crushMix);
         CreativeFXKernels::ringModulateSample (e, f, ringPhase, ringIncrement, ringDepth, ringMix);
 
         if (stereo)

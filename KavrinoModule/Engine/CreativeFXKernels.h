@@ -42,8 +42,8 @@ inline void crushSample (float& left, float& right, int& holdCounter, float& hel
 
 /** Ring modulation by sin (phase) * depth + (1 - depth), blended by mix; the sine uses the phase
     before it advances, and the phase wraps once at 2 pi. */
-inline void ringModulateSample (float& left, float& right, double& phase, double increment,
-                                float depth, float mix) noexcept
+inline void ringModulateSample (float& left, float& right, double& phase, double increment, float depth,
+                                float mix) noexcept
 {
     const auto ring = (float) std::sin (phase) * depth + (1.0f - depth);
 

@@ -43,7 +43,8 @@ void FXChain::applyDrive (const PresetFXParameters::Drive& drive)
     if (! off)
     {
         get<driveInputIndex>().setGainLinear (juce::Decibels::decibelsToGain (drive.driveDb, -100.0f));
-        get<driveOutputIndex>().setGainLinear (juce::Decibels::decibelsToGain (6.0f - drive.driveDb, -100.0f));
+        get<driveOutputIndex>().setGainLinear (
+            juce::Decibels::decibelsToGain (6.0f - drive.driveDb, -100.0f));
     }
 }
 
@@ -55,8 +56,8 @@ bool FXChain::applyFilter (FilterGlide& glide, const PresetFXParameters::Filter&
     glide.cutoff.setTargetValue (filter.filterCutoff);
     const auto cutoff = glide.cutoff.getNextValue();
 
-    if (cutoff == glide.lastCutoff && filter.filterSlope == glide.lastSlope && filter.filterType == glide.lastType
-        && ! force)
+    if (cutoff == glide.lastCutoff && filter.filterSlope == glide.lastSlope &&
+        filter.filterType == glide.lastType && ! force)
         return false;
 
     get<filterIndex>().design (filter.filterType, cutoff, filter.filterSlope, sampleRate);

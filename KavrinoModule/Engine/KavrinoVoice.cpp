@@ -382,8 +382,8 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
             // A note waiting for the quick release starts at the sample the release ends.
             if (pendingNote.pending)
             {
-                beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound.get(), pendingNote.pitchWheel,
-                           pendingNote.legato);
+                beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound.get(),
+                           pendingNote.pitchWheel, pendingNote.legato);
                 renderNextBlock (outputBuffer, startSample + n, numSamples - n);
             }
 

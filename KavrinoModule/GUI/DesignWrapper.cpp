@@ -10,7 +10,6 @@ namespace
 {
 constexpr auto imageFilePatterns = "*.png;*.jpg;*.jpeg;*.bmp;*.gif";
 
-
 int readSize (const juce::ValueTree& node, const juce::Identifier& current, const juce::Identifier& older)
 {
     if (node.hasProperty (current))

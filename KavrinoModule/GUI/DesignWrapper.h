@@ -127,7 +127,6 @@ public:
     /** Asks for a new image file and points the asset at it. */
     void replaceImageAsset();
 
-
     juce::Component* getRuntimeControl() const noexcept { return runtimeControl.get(); }
 
     //==============================================================================

@@ -116,7 +116,8 @@ bool isLayerBookkeeping (const juce::ValueTree& node)
 }
 
 /** A size property, falling back to the alternative when it is absent or 0. */
-int readLayoutSize (const juce::ValueTree& node, const juce::Identifier& primary, const juce::Identifier& fallback)
+int readLayoutSize (const juce::ValueTree& node, const juce::Identifier& primary,
+                    const juce::Identifier& fallback)
 {
     auto size = 1;
 
@@ -154,8 +155,8 @@ bool isComponentNode (const juce::ValueTree& node)
     if (! node.isValid() || isGuiBookkeepingNode (node) || isLayerBookkeeping (node))
         return false;
 
-    return node.hasProperty (IDs::compIndex) || node.hasProperty (IDs::x)
-           || findKind (canonicalComponentType (node)) != nullptr;
+    return node.hasProperty (IDs::compIndex) || node.hasProperty (IDs::x) ||
+           findKind (canonicalComponentType (node)) != nullptr;
 }
 
 juce::Array<juce::ValueTree> getComponentNodes (const juce::ValueTree& guiRoot)
@@ -175,7 +176,8 @@ juce::ValueTree findComponentNode (const juce::ValueTree& guiRoot, int compIndex
         return {};
 
     for (const auto& child : guiRoot)
-        if (isComponentNode (child) && child.hasProperty (IDs::compIndex) && readInt (child, IDs::compIndex) == compIndex)
+        if (isComponentNode (child) && child.hasProperty (IDs::compIndex) &&
+            readInt (child, IDs::compIndex) == compIndex)
             return child;
 
     return {};
@@ -331,7 +333,8 @@ EffectiveLayerState getEffectiveLayerState (const juce::ValueTree& layer)
 {
     EffectiveLayerState state;
 
-    for (auto node = layer; node.hasType (IDs::LAYER) || node.hasType (IDs::LAYERGROUP); node = node.getParent())
+    for (auto node = layer; node.hasType (IDs::LAYER) || node.hasType (IDs::LAYERGROUP);
+         node = node.getParent())
     {
         state.visible = state.visible && (bool) node.getProperty (IDs::layerVisible, true);
         state.locked = state.locked || (bool) node.getProperty (IDs::layerLocked, false);

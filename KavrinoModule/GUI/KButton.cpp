@@ -30,8 +30,8 @@ KButton::KButton (const juce::Image& on, const juce::Image& off, bool toggle, fl
     const auto onCrop = u.getIntersection (onImage.getBounds());
     const auto offCrop = u.getIntersection (offImage.getBounds());
 
-    if (! onCrop.isEmpty() && ! offCrop.isEmpty()
-        && ! (onCrop == onImage.getBounds() && offCrop == offImage.getBounds()))
+    if (! onCrop.isEmpty() && ! offCrop.isEmpty() &&
+        ! (onCrop == onImage.getBounds() && offCrop == offImage.getBounds()))
     {
         onImage = onImage.getClippedImage (onCrop);
         offImage = offImage.getClippedImage (offCrop);

@@ -19,7 +19,8 @@ public:
     ~KButton() override;
 
     void paint (juce::Graphics&) override;
-    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted,
+                      bool shouldDrawButtonAsDown) override;
 
     const juce::Image& getOnImage() const noexcept { return onImage; }
     const juce::Image& getOffImage() const noexcept { return offImage; }

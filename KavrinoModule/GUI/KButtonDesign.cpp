@@ -35,7 +35,10 @@ KButtonDesign::KButtonDesign (const juce::ValueTree& buttonNode)
 KButtonDesign::~KButtonDesign() = default;
 
 juce::String KButtonDesign::getOnImageName() const { return node.getProperty (IDs::onImageName).toString(); }
-juce::String KButtonDesign::getOffImageName() const { return node.getProperty (IDs::offImageName).toString(); }
+juce::String KButtonDesign::getOffImageName() const
+{
+    return node.getProperty (IDs::offImageName).toString();
+}
 
 void KButtonDesign::setButtonIndex (int index) { node.setProperty (IDs::buttonIndex, index, nullptr); }
 
@@ -44,8 +47,8 @@ juce::Image KButtonDesign::createTextPlate (juce::Colour colour, const juce::Str
 {
     juce::Image image (juce::Image::ARGB, 256, 256, true);
     juce::Graphics g (image);
-    g.setGradientFill (juce::ColourGradient (colour.brighter (0.25f), 18.0f, 18.0f, colour.darker (0.4f), 238.0f,
-                                             238.0f, false));
+    g.setGradientFill (juce::ColourGradient (colour.brighter (0.25f), 18.0f, 18.0f, colour.darker (0.4f),
+                                             238.0f, 238.0f, false));
     g.fillRoundedRectangle (18.0f, 18.0f, 220.0f, 220.0f, 34.0f);
     g.setColour (juce::Colours::white.withAlpha (0.42f));
     g.drawRoundedRectangle (20.0f, 20.0f, 216.0f, 216.0f, 32.0f, 5.0f);
@@ -73,7 +76,8 @@ juce::Image KButtonDesign::createCheckBox (juce::Colour colour, bool checked)
         tick.lineTo (120.0f, 168.0f);
         tick.lineTo (174.0f, 88.0f);
         g.setColour (juce::Colours::white);
-        g.strokePath (tick, juce::PathStrokeType (14.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (
+            tick, juce::PathStrokeType (14.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     return image;
@@ -100,9 +104,9 @@ void KButtonDesign::updateButton()
 
     if (! onImage.isValid() || ! offImage.isValid())
     {
-        const auto checkBox = getOnImageName().containsIgnoreCase ("checkbox")
-                              || getOffImageName().containsIgnoreCase ("checkbox")
-                              || node.getProperty (IDs::controlRole).toString() == "checkbox";
+        const auto checkBox = getOnImageName().containsIgnoreCase ("checkbox") ||
+                              getOffImageName().containsIgnoreCase ("checkbox") ||
+                              node.getProperty (IDs::controlRole).toString() == "checkbox";
 
         if (! onImage.isValid())
             onImage = checkBox ? createCheckBox (juce::Colour (0xff35f4cf), true)
@@ -124,7 +128,8 @@ void KButtonDesign::updateButton()
 void KButtonDesign::showNodeState()
 {
     if (button != nullptr)
-        button->setToggleState ((bool) node.getProperty (IDs::toggleState, false), juce::dontSendNotification);
+        button->setToggleState ((bool) node.getProperty (IDs::toggleState, false),
+                                juce::dontSendNotification);
 }
 
 void KButtonDesign::setComponentValue (float value)
@@ -151,8 +156,8 @@ void KButtonDesign::buttonClicked()
 
 void KButtonDesign::nodePropertyChanged (const juce::Identifier& property)
 {
-    if (property == IDs::opacity || property == IDs::onImageName || property == IDs::onImagePath
-        || property == IDs::offImageName || property == IDs::offImagePath)
+    if (property == IDs::opacity || property == IDs::onImageName || property == IDs::onImagePath ||
+        property == IDs::offImageName || property == IDs::offImagePath)
     {
         updateButton();
     }
@@ -163,7 +168,8 @@ void KButtonDesign::nodePropertyChanged (const juce::Identifier& property)
     else if (property == IDs::componentValue)
     {
         auto tree = node;
-        tree.setProperty (IDs::toggleState, (float) node.getProperty (IDs::componentValue, 0.0f) > 0.5f, nullptr);
+        tree.setProperty (IDs::toggleState, (float) node.getProperty (IDs::componentValue, 0.0f) > 0.5f,
+                          nullptr);
         showNodeState();
     }
 }

@@ -219,8 +219,9 @@ void KDropDownDesign::applyLook (KDropDown& box)
     const auto popupBackground = node.hasProperty (IDs::popupBackgroundColor)
                                      ? readColourProperty (node, IDs::popupBackgroundColor)
                                      : background;
-    const auto popupHighlight =
-        node.hasProperty (IDs::popupHighlightColor) ? readColourProperty (node, IDs::popupHighlightColor) : outline;
+    const auto popupHighlight = node.hasProperty (IDs::popupHighlightColor)
+                                    ? readColourProperty (node, IDs::popupHighlightColor)
+                                    : outline;
 
     box.setColour (juce::ComboBox::backgroundColourId, background);
     box.setColour (juce::ComboBox::textColourId, text);

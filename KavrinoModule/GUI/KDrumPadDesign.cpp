@@ -37,10 +37,7 @@ KDrumPadDesign::KDrumPadDesign (const juce::ValueTree& drumPadNode, juce::MidiKe
 
 KDrumPadDesign::~KDrumPadDesign() = default;
 
-juce::PopupMenu KDrumPadDesign::createContextMenu()
-{
-    return createDuplicateRemoveMenu ("Drum Pad");
-}
+juce::PopupMenu KDrumPadDesign::createContextMenu() { return createDuplicateRemoveMenu ("Drum Pad"); }
 
 void KDrumPadDesign::requestDuplicate()
 {

@@ -205,10 +205,9 @@ void KFaderDesign::paint (juce::Graphics& g)
     {
         const auto inset = hovering ? 4.0f : 2.0f;
         const auto bounds = getLocalBounds().toFloat();
-        const auto outline =
-            juce::Rectangle<float> (bounds.getX() + inset, bounds.getY() + inset,
-                                    juce::jmax (0.0f, bounds.getWidth() - 2.0f * inset),
-                                    juce::jmax (0.0f, bounds.getHeight() - 2.0f * inset));
+        const auto outline = juce::Rectangle<float> (bounds.getX() + inset, bounds.getY() + inset,
+                                                     juce::jmax (0.0f, bounds.getWidth() - 2.0f * inset),
+                                                     juce::jmax (0.0f, bounds.getHeight() - 2.0f * inset));
         g.setColour (juce::Colour (0xffffa500).withAlpha (0.95f));
         g.drawRoundedRectangle (outline, 6.0f, 3.0f);
     }

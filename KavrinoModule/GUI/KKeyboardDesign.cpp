@@ -31,10 +31,7 @@ KKeyboardDesign::KKeyboardDesign (const juce::ValueTree& keyboardNode, juce::Mid
 
 KKeyboardDesign::~KKeyboardDesign() = default;
 
-juce::PopupMenu KKeyboardDesign::createContextMenu()
-{
-    return createDuplicateRemoveMenu ("Keyboard");
-}
+juce::PopupMenu KKeyboardDesign::createContextMenu() { return createDuplicateRemoveMenu ("Keyboard"); }
 
 void KKeyboardDesign::requestDuplicate()
 {
@@ -65,8 +62,10 @@ void KKeyboardDesign::updateKeyboard()
     const auto end = juce::jlimit (0, 127, static_cast<int> (node.getProperty (IDs::keyRangeEnd, 0)));
     next->setAvailableRange (juce::jmin (start, end), juce::jmax (start, end));
 
-    next->setColour (juce::MidiKeyboardComponent::whiteNoteColourId, readColourProperty (node, IDs::whiteNoteColor));
-    next->setColour (juce::MidiKeyboardComponent::blackNoteColourId, readColourProperty (node, IDs::blackNoteColor));
+    next->setColour (juce::MidiKeyboardComponent::whiteNoteColourId,
+                     readColourProperty (node, IDs::whiteNoteColor));
+    next->setColour (juce::MidiKeyboardComponent::blackNoteColourId,
+                     readColourProperty (node, IDs::blackNoteColor));
     next->setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId,
                      readColourProperty (node, IDs::lineColor));
     next->setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId,

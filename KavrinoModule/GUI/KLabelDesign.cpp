@@ -29,10 +29,7 @@ KLabelDesign::KLabelDesign (const juce::ValueTree& labelNode)
 
 KLabelDesign::~KLabelDesign() { editWindow.reset(); }
 
-juce::PopupMenu KLabelDesign::createContextMenu()
-{
-    return createDuplicateRemoveMenu ("Label");
-}
+juce::PopupMenu KLabelDesign::createContextMenu() { return createDuplicateRemoveMenu ("Label"); }
 
 void KLabelDesign::requestDuplicate()
 {

@@ -42,10 +42,7 @@ KMeterDesign::KMeterDesign (const juce::ValueTree& meterNode)
 
 KMeterDesign::~KMeterDesign() = default;
 
-juce::PopupMenu KMeterDesign::createContextMenu()
-{
-    return createDuplicateRemoveMenu ("Meter");
-}
+juce::PopupMenu KMeterDesign::createContextMenu() { return createDuplicateRemoveMenu ("Meter"); }
 
 void KMeterDesign::requestDuplicate()
 {

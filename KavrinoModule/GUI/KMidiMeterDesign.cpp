@@ -32,10 +32,7 @@ KMidiMeterDesign::KMidiMeterDesign (const juce::ValueTree& midiMeterNode, juce::
 
 KMidiMeterDesign::~KMidiMeterDesign() = default;
 
-juce::PopupMenu KMidiMeterDesign::createContextMenu()
-{
-    return createDuplicateRemoveMenu ("Midi Meter");
-}
+juce::PopupMenu KMidiMeterDesign::createContextMenu() { return createDuplicateRemoveMenu ("Midi Meter"); }
 
 void KMidiMeterDesign::requestDuplicate()
 {

@@ -23,21 +23,23 @@ void setApplicationDataFolderProvider (std::function<juce::File()> provider)
 
 juce::File resolveApplicationDataFolder()
 {
-    return dataFolderProvider().get ([] {
-        auto folder = userApplicationDataFolder().getChildFile ("Halvorquinte").getChildFile ("Kavrino");
+    return dataFolderProvider().get (
+        []
+        {
+            auto folder = userApplicationDataFolder().getChildFile ("Halvorquinte").getChildFile ("Kavrino");
 
-        if (! folder.isDirectory())
-            folder.createDirectory();
+            if (! folder.isDirectory())
+                folder.createDirectory();
 
-        return folder;
-    });
+            return folder;
+        });
 }
 
 juce::File locateAppDataFile()
 {
     const auto target = resolveApplicationDataFolder().getChildFile ("KavrinoAppData.xml");
-    const auto legacy = userApplicationDataFolder().getChildFile ("Halvorquinte")
-                                                   .getChildFile ("KavrinoAppData.xml");
+    const auto legacy =
+        userApplicationDataFolder().getChildFile ("Halvorquinte").getChildFile ("KavrinoAppData.xml");
 
     if (! target.existsAsFile() && legacy.existsAsFile())
     {

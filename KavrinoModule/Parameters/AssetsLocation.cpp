@@ -20,11 +20,13 @@ void setGuiAssetsFolderProvider (std::function<juce::File()> provider)
 
 juce::File getGuiAssetsFolder()
 {
-    return assetsFolderProvider().get ([] {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-            .getChildFile ("Kavrino")
-            .getChildFile ("Assets");
-    });
+    return assetsFolderProvider().get (
+        []
+        {
+            return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                .getChildFile ("Kavrino")
+                .getChildFile ("Assets");
+        });
 }
 
 juce::String getStoredFileName (const juce::String& storedPath)

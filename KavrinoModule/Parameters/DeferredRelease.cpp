@@ -6,15 +6,9 @@ DeferredRelease& DeferredRelease::getInstance()
     return instance;
 }
 
-DeferredRelease::ScopedAudioRead::ScopedAudioRead() noexcept
-{
-    getInstance().activeReads.fetch_add (1);
-}
+DeferredRelease::ScopedAudioRead::ScopedAudioRead() noexcept { getInstance().activeReads.fetch_add (1); }
 
-DeferredRelease::ScopedAudioRead::~ScopedAudioRead() noexcept
-{
-    getInstance().activeReads.fetch_sub (1);
-}
+DeferredRelease::ScopedAudioRead::~ScopedAudioRead() noexcept { getInstance().activeReads.fetch_sub (1); }
 
 bool DeferredRelease::isAudioReadInProgress() const noexcept { return activeReads.load() > 0; }
 

@@ -33,8 +33,7 @@ public:
     };
 
     /** Deletes the object once no audio block can still see it. Message thread only. */
-    template <typename Type>
-    void retire (std::unique_ptr<Type> object)
+    template <typename Type> void retire (std::unique_ptr<Type> object)
     {
         if (object != nullptr)
             retireHolder (std::make_unique<Holder<Type>> (std::move (object)));
@@ -52,10 +51,12 @@ private:
         virtual ~HolderBase() = default;
     };
 
-    template <typename Type>
-    struct Holder : HolderBase
+    template <typename Type> struct Holder : HolderBase
     {
-        explicit Holder (std::unique_ptr<Type> o) : object (std::move (o)) {}
+        explicit Holder (std::unique_ptr<Type> o)
+            : object (std::move (o))
+        {
+        }
         std::unique_ptr<Type> object;
     };
 
@@ -63,6 +64,6 @@ private:
     void retireHolder (std::unique_ptr<HolderBase> holder);
     void timerCallback() override;
 
-    std::atomic<int> activeReads { 0 };
+    std::atomic<int> activeReads{ 0 };
     std::vector<std::unique_ptr<HolderBase>> waiting;
 };

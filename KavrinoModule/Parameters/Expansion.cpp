@@ -7,7 +7,6 @@
 #include <functional>
 #include <set>
 
-
 namespace
 {
 const juce::Identifier compatiblePluginIdKey{ "compatiblePluginId" };
@@ -212,7 +211,8 @@ juce::ValueTree Expansion::readSkin() const
 
 bool Expansion::containsFile (const juce::File& file) const
 {
-    return folder != juce::File() && file != juce::File() && isInsideRealFolder (file, findRealLocation (folder));
+    return folder != juce::File() && file != juce::File() &&
+           isInsideRealFolder (file, findRealLocation (folder));
 }
 
 juce::File Expansion::findFileByName (const juce::String& fileName, bool ignoreCase) const
@@ -227,8 +227,8 @@ juce::File Expansion::findFileByName (const juce::String& fileName, bool ignoreC
         folder, findRealLocation (folder), visited,
         [&] (const juce::File& file)
         {
-            const bool matches = ignoreCase ? file.getFileName().equalsIgnoreCase (fileName)
-                                            : file.getFileName() == fileName;
+            const bool matches =
+                ignoreCase ? file.getFileName().equalsIgnoreCase (fileName) : file.getFileName() == fileName;
             if (! matches || ! file.existsAsFile())
                 return false;
 
@@ -246,7 +246,8 @@ juce::File Expansion::findSampleFile (const juce::String& storedPath, bool ignor
     if (path.isEmpty() || folder == juce::File())
         return {};
 
-    auto inside = [this] (const juce::File& candidate) { return candidate.existsAsFile() && containsFile (candidate); };
+    auto inside = [this] (const juce::File& candidate)
+    { return candidate.existsAsFile() && containsFile (candidate); };
 
     if (juce::File::isAbsolutePath (path))
     {

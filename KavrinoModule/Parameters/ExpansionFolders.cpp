@@ -1,8 +1,8 @@
 #include "ExpansionFolders.h"
 
 #if ! JUCE_WINDOWS
-    #include <climits>
-    #include <cstdlib>
+#include <climits>
+#include <cstdlib>
 #endif
 
 namespace
@@ -130,4 +130,3 @@ bool isInsideRealFolder (const juce::File& file, const juce::File& realFolder)
     const auto real = findRealLocation (file);
     return real != juce::File() && real.isAChildOf (realFolder);
 }
-

@@ -21,8 +21,7 @@ public:
     }
 
     /** What the installed function returns, or fallback() when none is installed. */
-    template <typename Fallback>
-    juce::File get (Fallback&& fallback) const
+    template <typename Fallback> juce::File get (Fallback&& fallback) const
     {
         std::function<juce::File()> current;
 

@@ -1,11 +1,11 @@
 #include "InstrumentParameters.h"
 
-#include "ListenerCalls.h"
 #include "DefaultTrees.h"
 #include "DeferredRelease.h"
 #include "Identifiers.h"
 #include "KUndoManager.h"
 #include "LayerParameters.h"
+#include "ListenerCalls.h"
 #include "SampleParameters.h"
 #include "TreeValues.h"
 

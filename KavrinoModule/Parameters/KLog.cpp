@@ -8,23 +8,21 @@ juce::String KLog::getLevelName (int level)
 {
     switch (level)
     {
-        case debugLevel:   return "Debug";
-        case statusLevel:  return "Status";
-        case warningLevel: return "Warning";
-        default:           return "Error";
+        case debugLevel:
+            return "Debug";
+        case statusLevel:
+            return "Status";
+        case warningLevel:
+            return "Warning";
+        default:
+            return "Error";
     }
 }
 
 //==============================================================================
-KLog::KLogListener::KLogListener()
-{
-    KLog::getLogFile().addListener (this);
-}
+KLog::KLogListener::KLogListener() { KLog::getLogFile().addListener (this); }
 
-KLog::KLogListener::~KLogListener()
-{
-    KLog::getLogFile().removeListener (this);
-}
+KLog::KLogListener::~KLogListener() { KLog::getLogFile().removeListener (this); }
 
 //==============================================================================
 KLog& KLog::getLogFile()
@@ -39,10 +37,7 @@ KLog& KLog::getLogFile()
     return instance;
 }
 
-juce::String KLog::createLogFileName()
-{
-    return createLogFileName (juce::Time::getCurrentTime());
-}
+juce::String KLog::createLogFileName() { return createLogFileName (juce::Time::getCurrentTime()); }
 
 juce::String KLog::createLogFileName (juce::Time time)
 {
@@ -118,8 +113,8 @@ void KLog::log (const juce::String& message, int level, bool echo)
 {
     const juce::MessageManagerLock mml;
 
-    appendToLogFile (juce::Time::getCurrentTime().toISO8601 (true) + " [" + getLevelName (level) + "] "
-                     + message + "\n");
+    appendToLogFile (juce::Time::getCurrentTime().toISO8601 (true) + " [" + getLevelName (level) + "] " +
+                     message + "\n");
 
     if (echo)
         std::cout << message << std::endl;
@@ -184,16 +179,16 @@ void KLog::setLogFileName (const juce::String& name)
     getLogFile().pointLogFileAt (juce::File::createLegalFileName (name) + ".md");
 }
 
-void KLog::setLogFileNameUnchecked (const juce::String& name)
-{
-    getLogFile().pointLogFileAt (name + ".md");
-}
+void KLog::setLogFileNameUnchecked (const juce::String& name) { getLogFile().pointLogFileAt (name + ".md"); }
 
 int KLog::levelFromName (const juce::String& name)
 {
-    if (name == "Debug")   return debugLevel;
-    if (name == "Status")  return statusLevel;
-    if (name == "Warning") return warningLevel;
+    if (name == "Debug")
+        return debugLevel;
+    if (name == "Status")
+        return statusLevel;
+    if (name == "Warning")
+        return warningLevel;
     return errorLevel;
 }
 
@@ -204,7 +199,8 @@ int KLog::parseLevel (const juce::String& line)
     if (line.indexOfIgnoreCase (marker) < 0)
         return errorLevel;
 
-    return levelFromName (line.fromFirstOccurrenceOf (marker, false, true).upToFirstOccurrenceOf ("\n", false, false));
+    return levelFromName (
+        line.fromFirstOccurrenceOf (marker, false, true).upToFirstOccurrenceOf ("\n", false, false));
 }
 
 KLog::LogEntry KLog::parseEntry (const juce::String& line)
@@ -222,21 +218,15 @@ void KLog::logDebug (const juce::String&, int, bool) {}
 
 //==============================================================================
 LogFileListener::LogFileListener (const juce::File& fileToFollow)
-    : file (fileToFollow),
-      initialSize (fileToFollow.existsAsFile() ? fileToFollow.getSize() : 0)
+    : file (fileToFollow)
+    , initialSize (fileToFollow.existsAsFile() ? fileToFollow.getSize() : 0)
 {
     startTimer (50);
 }
 
-LogFileListener::~LogFileListener()
-{
-    stopTimer();
-}
+LogFileListener::~LogFileListener() { stopTimer(); }
 
-bool LogFileListener::logFileExists() const
-{
-    return file.existsAsFile();
-}
+bool LogFileListener::logFileExists() const { return file.existsAsFile(); }
 
 //==============================================================================
 namespace
@@ -252,10 +242,7 @@ void appendTraceLine (const juce::String& fileName, const juce::String& line)
     folder.getChildFile (fileName).appendText (line + "\n", false, false, "\r\n");
 }
 
-juce::String traceTime (juce::Time when)
-{
-    return when.toString (true, true, true, true);
-}
+juce::String traceTime (juce::Time when) { return when.toString (true, true, true, true); }
 
 const char* const samplerReloadTraceName = "KavrinoSamplerReloadTrace.txt";
 const char* const crashTraceName = "PluginCrashTrace.txt";

@@ -99,7 +99,8 @@ public:
     */
     static void log (const juce::String& message, int level, bool echo);
 
-    /** Appends "#<message> | Level: <level name>" and a blank line, without a time, then tells the listeners. */
+    /** Appends "#<message> | Level: <level name>" and a blank line, without a time, then tells the listeners.
+     */
     static void logHeading (const juce::String& message, int level, bool echo);
 
     /** Under the message-thread lock: adds (message, level) to each listener's history, then calls it. */
@@ -137,7 +138,7 @@ private:
     static void appendToLogFile (const juce::String& text);
 
     juce::CriticalSection lock;
-    juce::String logFileName { "none" };
+    juce::String logFileName{ "none" };
     juce::File logFolder;
     juce::File logFile;
     bool initialised = false;
@@ -151,8 +152,7 @@ private:
     Follows a log file. It remembers the file's size when made and polls every 50 ms; how new
     lines are read and handed on is up to a derived class.
 */
-class LogFileListener : public juce::AsyncUpdater,
-                        public juce::Timer
+class LogFileListener : public juce::AsyncUpdater, public juce::Timer
 {
 public:
     explicit LogFileListener (const juce::File& fileToFollow);

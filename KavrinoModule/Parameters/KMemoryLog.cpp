@@ -36,8 +36,8 @@ juce::String KMemoryLog::getText() const
 void KMemoryLog::appendLine (const juce::String& tag, const juce::String& message)
 {
     // Built outside the lock; only the append is serialised.
-    const auto line = juce::Time::getCurrentTime().toString (true, true, true, true)
-                      + " <" + tag + "> " + message + "\n";
+    const auto line =
+        juce::Time::getCurrentTime().toString (true, true, true, true) + " <" + tag + "> " + message + "\n";
 
     const juce::ScopedLock sl (textLock);
     text += line;

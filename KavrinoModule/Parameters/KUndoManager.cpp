@@ -8,7 +8,7 @@ constexpr int maxUnitsToKeep = 30000;
 constexpr int minTransactionsToKeep = 30;
 
 // Constant-initialised, so they are valid before any static constructor runs.
-std::atomic<KUndoManager*> instance{nullptr};
+std::atomic<KUndoManager*> instance{ nullptr };
 bool underConstruction = false; // only touched under the lock
 
 // Function-local, so a getInstance() from another unit's static initialiser

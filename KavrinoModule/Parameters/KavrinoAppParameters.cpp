@@ -21,10 +21,7 @@ juce::Time lastOpenedTime (const juce::ValueTree& entry)
     return juce::Time::fromISO8601 (entry[IDs::lastOpenedAt].toString());
 }
 
-juce::String nowAsText()
-{
-    return juce::Time::getCurrentTime().toISO8601 (true);
-}
+juce::String nowAsText() { return juce::Time::getCurrentTime().toISO8601 (true); }
 
 juce::ValueTree createDefaultState()
 {
@@ -44,8 +41,8 @@ void keepUnreadableFile (const juce::File& file)
     if (! file.moveFileTo (kept))
         file.copyFileTo (kept);
 
-    juce::Logger::writeToLog ("KavrinoAppParameters: could not read " + file.getFullPathName() + ", kept as "
-                              + kept.getFileName());
+    juce::Logger::writeToLog ("KavrinoAppParameters: could not read " + file.getFullPathName() +
+                              ", kept as " + kept.getFileName());
 }
 } // namespace
 
@@ -61,10 +58,7 @@ KavrinoAppParameters::~KavrinoAppParameters()
     recentProjects.clear();
 }
 
-juce::File KavrinoAppParameters::locateAppDataFile()
-{
-    return ::locateAppDataFile();
-}
+juce::File KavrinoAppParameters::locateAppDataFile() { return ::locateAppDataFile(); }
 
 void KavrinoAppParameters::loadState()
 {
@@ -199,16 +193,14 @@ void KavrinoAppParameters::setUntitledProject (const juce::String& name)
     triggerAsyncUpdate();
 }
 
-void KavrinoAppParameters::resetForNewProject (const juce::String& name)
-{
-    setUntitledProject (name);
-}
+void KavrinoAppParameters::resetForNewProject (const juce::String& name) { setUntitledProject (name); }
 
 juce::Array<juce::ValueTree> KavrinoAppParameters::getRecentProjects() const
 {
     auto sorted = recentProjects;
 
-    std::stable_sort (sorted.begin(), sorted.end(), [] (const juce::ValueTree& a, const juce::ValueTree& b)
+    std::stable_sort (sorted.begin(), sorted.end(),
+                      [] (const juce::ValueTree& a, const juce::ValueTree& b)
                       { return lastOpenedTime (a) > lastOpenedTime (b); });
 
     return sorted;
@@ -226,8 +218,8 @@ juce::String KavrinoAppParameters::getRecentProjectName (const juce::ValueTree& 
 
 bool KavrinoAppParameters::hasLastProject() const
 {
-    return projectLoaded && lastEditedFileName != "null" && lastEditedFileName != "none"
-        && isExistingFile (lastEditedFileName);
+    return projectLoaded && lastEditedFileName != "null" && lastEditedFileName != "none" &&
+           isExistingFile (lastEditedFileName);
 }
 
 juce::File KavrinoAppParameters::getLastEditedFile() const
@@ -299,7 +291,4 @@ void KavrinoAppParameters::handleAsyncUpdate()
     saveAppData();
 }
 
-juce::String KavrinoAppParameters::getTitleBarText() const
-{
-    return titleBarText;
-}
+juce::String KavrinoAppParameters::getTitleBarText() const { return titleBarText; }

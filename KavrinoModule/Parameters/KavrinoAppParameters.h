@@ -90,7 +90,7 @@ public:
     juce::String getTitleBarText() const;
 
     /** Set while the loaded project has unsaved changes; written by the main component. */
-    std::atomic<bool> projectDirty { false };
+    std::atomic<bool> projectDirty{ false };
 
 private:
     void loadState();
@@ -101,8 +101,8 @@ private:
     juce::String currentLoadedFileName;
     bool projectLoaded = false;
     juce::Component::SafePointer<juce::DocumentWindow> mainWindow;
-    juce::String windowTitle { "Kavrino" };
-    juce::String titleBarText { "Kavrino" };
+    juce::String windowTitle{ "Kavrino" };
+    juce::String titleBarText{ "Kavrino" };
     juce::Array<juce::ValueTree> recentProjects;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavrinoAppParameters)

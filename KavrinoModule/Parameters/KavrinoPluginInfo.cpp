@@ -18,8 +18,8 @@ void appendText (juce::MemoryOutputStream& out, const juce::String& text)
 }
 } // namespace
 
-juce::MemoryBlock encode (const juce::String& name, const juce::String& company,
-                          juce::uint32 firstCode, juce::uint32 secondCode)
+juce::MemoryBlock encode (const juce::String& name, const juce::String& company, juce::uint32 firstCode,
+                          juce::uint32 secondCode)
 {
     juce::MemoryOutputStream out;
     appendUInt32 (out, magic);
@@ -64,8 +64,11 @@ bool decode (const juce::MemoryBlock& block, Data& info)
 }
 
 Data::Data (const juce::String& n, const juce::String& c, juce::uint32 first, juce::uint32 second)
-    : name (n), company (c), firstCode (first), secondCode (second),
-      block (encode (n, c, first, second))
+    : name (n)
+    , company (c)
+    , firstCode (first)
+    , secondCode (second)
+    , block (encode (n, c, first, second))
 {
 }
 } // namespace KavrinoPluginInfo

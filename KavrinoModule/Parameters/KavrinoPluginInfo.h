@@ -12,8 +12,8 @@ namespace KavrinoPluginInfo
 constexpr juce::uint32 magic = 0xAA5AA5AAu;
 
 /** The block for the given identity: name length + company length + 20 bytes. */
-juce::MemoryBlock encode (const juce::String& name, const juce::String& company,
-                          juce::uint32 firstCode, juce::uint32 secondCode);
+juce::MemoryBlock encode (const juce::String& name, const juce::String& company, juce::uint32 firstCode,
+                          juce::uint32 secondCode);
 
 struct Data;
 
@@ -26,7 +26,8 @@ struct Data
     Data() = default;
 
     /** Stores the fields and encodes the block. */
-    Data (const juce::String& name, const juce::String& company, juce::uint32 firstCode, juce::uint32 secondCode);
+    Data (const juce::String& name, const juce::String& company, juce::uint32 firstCode,
+          juce::uint32 secondCode);
 
     juce::String name;
     juce::String company;

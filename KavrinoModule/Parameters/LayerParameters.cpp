@@ -1,10 +1,10 @@
 #include "LayerParameters.h"
 
-#include "ListenerCalls.h"
-#include "TreeValues.h"
 #include "DefaultTrees.h"
 #include "Identifiers.h"
 #include "KUndoManager.h"
+#include "ListenerCalls.h"
+#include "TreeValues.h"
 
 #include <cmath>
 #include <limits>

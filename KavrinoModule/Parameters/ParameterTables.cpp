@@ -12,8 +12,8 @@ constexpr int kChoice = kParameterKindChoice;
 enum class RangeSource
 {
     own,
-    percent,   // a copy of percentRange (entries 10, 19, 22, 31, 32, 56, 60, 66)
-    frequency  // a copy of frequencyRange, logarithmic (entries 15 and 24)
+    percent,  // a copy of percentRange (entries 10, 19, 22, 31, 32, 56, 60, 66)
+    frequency // a copy of frequencyRange, logarithmic (entries 15 and 24)
 };
 
 /** One row of the parameter table. Only references to the
@@ -232,25 +232,43 @@ juce::StringArray makeChoiceList (int list)
 
     switch (list)
     {
-        case 1:  return { "Mono", "Poly", "Mono Legato" };
-        case 2:  return numbers (1, 32);
-        case 3:  return numbers (0, 12);
-        case 4:  return { "Sine", "Saw", "Square", "Triangle", "Random", "Noise", "Sample & Hold", "Sine & Saw" };
-        case 5:  return { "None", "Pitch", "Pan", "Filter", "Volume", "PWM", "Osc Mix", "Ring Mod" };
-        case 6:  return { "None", "Low-pass", "High-pass" };
-        case 7:  return { "12 dB/oct", "24 dB/oct", "36 dB/oct", "48 dB/oct" };
-        case 8:  return { "1/1", "1/2", "1/2 D", "1/2 T", "1/4", "1/4 D", "1/4 T", "1/8", "1/8 D", "1/8 T",
-                          "1/16", "1/16 D", "1/16 T", "1/32", "1/32 T" };
-        case 9:  return { "Plate", "Room", "Hall", "Church", "Gallery" };
-        case 10: return { "Up", "Down", "Up/Down", "Down/Up", "Random" };
-        case 11: return { "1", "2", "3", "4" };
-        case 12: return { "25%", "50%", "75%", "90%", "100%" };
-        case 13: return { "0%", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%" };
-        case 14: return { "1", "2", "4", "8", "16", "32", "64", "128" };
-        case 15: return { "Forward", "Reverse", "Alternate", "Random" };
-        case 16: return { "Sine", "Saw", "Square", "Triangle" };
-        case 17: return { "1", "2", "3", "4", "8" };
-        default: return {};
+        case 1:
+            return { "Mono", "Poly", "Mono Legato" };
+        case 2:
+            return numbers (1, 32);
+        case 3:
+            return numbers (0, 12);
+        case 4:
+            return { "Sine", "Saw", "Square", "Triangle", "Random", "Noise", "Sample & Hold", "Sine & Saw" };
+        case 5:
+            return { "None", "Pitch", "Pan", "Filter", "Volume", "PWM", "Osc Mix", "Ring Mod" };
+        case 6:
+            return { "None", "Low-pass", "High-pass" };
+        case 7:
+            return { "12 dB/oct", "24 dB/oct", "36 dB/oct", "48 dB/oct" };
+        case 8:
+            return { "1/1",   "1/2",   "1/2 D", "1/2 T",  "1/4",    "1/4 D", "1/4 T", "1/8",
+                     "1/8 D", "1/8 T", "1/16",  "1/16 D", "1/16 T", "1/32",  "1/32 T" };
+        case 9:
+            return { "Plate", "Room", "Hall", "Church", "Gallery" };
+        case 10:
+            return { "Up", "Down", "Up/Down", "Down/Up", "Random" };
+        case 11:
+            return { "1", "2", "3", "4" };
+        case 12:
+            return { "25%", "50%", "75%", "90%", "100%" };
+        case 13:
+            return { "0%", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%" };
+        case 14:
+            return { "1", "2", "4", "8", "16", "32", "64", "128" };
+        case 15:
+            return { "Forward", "Reverse", "Alternate", "Random" };
+        case 16:
+            return { "Sine", "Saw", "Square", "Triangle" };
+        case 17:
+            return { "1", "2", "3", "4", "8" };
+        default:
+            return {};
     }
 }
 
@@ -276,10 +294,10 @@ struct Tables
     std::array<LayerParameterEntry, kLayerParameterCount> layerParameters;
 
     // What the accessors return for an index outside the tables.
-    const juce::Identifier emptyIdentifier {};
-    const juce::String emptyString {};
-    const juce::NormalisableRange<float> defaultRange {};
-    const juce::StringArray emptyChoices {};
+    const juce::Identifier emptyIdentifier{};
+    const juce::String emptyString{};
+    const juce::NormalisableRange<float> defaultRange{};
+    const juce::StringArray emptyChoices{};
 
     Tables()
     {
@@ -294,12 +312,17 @@ struct Tables
 
             switch (row.rangeSource)
             {
-                case RangeSource::percent:   entry.range = percentRange; break;
-                case RangeSource::frequency: entry.range = frequencyRange; entry.logarithmic = true; break;
+                case RangeSource::percent:
+                    entry.range = percentRange;
+                    break;
+                case RangeSource::frequency:
+                    entry.range = frequencyRange;
+                    entry.logarithmic = true;
+                    break;
                 case RangeSource::own:
                 default:
-                    entry.range = juce::NormalisableRange<float> (row.start, row.end, row.interval,
-                                                                  row.skew, row.symmetricSkew);
+                    entry.range = juce::NormalisableRange<float> (row.start, row.end, row.interval, row.skew,
+                                                                  row.symmetricSkew);
                     break;
             }
 
@@ -330,21 +353,12 @@ const Tables& tables()
 
 [[maybe_unused]] const bool tablesBuiltAtStartUp = (tables(), true);
 
-bool isParameterIndex (int index) noexcept
-{
-    return index >= 0 && index < kParameterCount;
-}
+bool isParameterIndex (int index) noexcept { return index >= 0 && index < kParameterCount; }
 
-const ParameterEntry& entryAt (int index)
-{
-    return tables().parameters[static_cast<size_t> (index)];
-}
+const ParameterEntry& entryAt (int index) { return tables().parameters[static_cast<size_t> (index)]; }
 
 /** v clamped to 0..1; NaN reads as 0. */
-float clampProportion (float v) noexcept
-{
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
+float clampProportion (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 /** First index in [0, limit) whose identifier equals the text exactly, -1 when none. */
 int findIdentifierIndex (const juce::String& text, int limit)
@@ -421,7 +435,8 @@ float denormaliseParameterValue (const juce::String& reference, float normalised
 
             // juce::roundToInt rounds halves to even; clamping v first gives the same
             // result as clamping the rounded index and keeps the product in int range.
-            const auto choice = juce::roundToInt (clampProportion (normalisedValue) * static_cast<float> (n - 1));
+            const auto choice =
+                juce::roundToInt (clampProportion (normalisedValue) * static_cast<float> (n - 1));
             return static_cast<float> (juce::jlimit (0, n - 1, choice));
         }
 
@@ -445,10 +460,7 @@ const juce::String& getParameterDisplayName (int index)
     return isParameterIndex (index) ? entryAt (index).displayName : tables().emptyString;
 }
 
-int getParameterKind (int index)
-{
-    return isParameterIndex (index) ? entryAt (index).kind : -1;
-}
+int getParameterKind (int index) { return isParameterIndex (index) ? entryAt (index).kind : -1; }
 
 const juce::NormalisableRange<float>& getParameterRange (int index)
 {

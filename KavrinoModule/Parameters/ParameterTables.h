@@ -69,20 +69,18 @@ inline float logFrequencyTo0to1 (float rangeStart, float rangeEnd, float value)
 // Shared value ranges. Inline variables: in every unit that includes this header
 // they are built before any later definition, so start-up code may copy them.
 
-inline const juce::NormalisableRange<float> percentRange { 0.0f, 100.0f, 0.1f, 1.0f };
-inline const juce::NormalisableRange<float> percent200Range { 0.0f, 200.0f, 0.1f, 1.0f };
-inline const juce::NormalisableRange<float> panRange { -100.0f, 100.0f, 1.0f, 1.0f };
-inline const juce::NormalisableRange<float> semitoneRange { -48.0f, 48.0f, 1.0f, 1.0f };
+inline const juce::NormalisableRange<float> percentRange{ 0.0f, 100.0f, 0.1f, 1.0f };
+inline const juce::NormalisableRange<float> percent200Range{ 0.0f, 200.0f, 0.1f, 1.0f };
+inline const juce::NormalisableRange<float> panRange{ -100.0f, 100.0f, 1.0f, 1.0f };
+inline const juce::NormalisableRange<float> semitoneRange{ -48.0f, 48.0f, 1.0f, 1.0f };
 /** 20..20000 Hz, interval 0, skew 1, logarithmic mapping, no snapping function. */
-inline const juce::NormalisableRange<float> frequencyRange {
-    20.0f, 20000.0f,
-    [] (float s, float e, float p) { return logFrequencyFrom0to1 (s, e, p); },
+inline const juce::NormalisableRange<float> frequencyRange{
+    20.0f, 20000.0f, [] (float s, float e, float p) { return logFrequencyFrom0to1 (s, e, p); },
     [] (float s, float e, float v) { return logFrequencyTo0to1 (s, e, v); }
 };
 /** The same logarithmic 20..20000 Hz range for double values. */
-inline const juce::NormalisableRange<double> frequencyRangeDouble {
-    20.0, 20000.0,
-    [] (double s, double e, double p) { return logFrequencyFrom0to1 (s, e, p); },
+inline const juce::NormalisableRange<double> frequencyRangeDouble{
+    20.0, 20000.0, [] (double s, double e, double p) { return logFrequencyFrom0to1 (s, e, p); },
     [] (double s, double e, double v) { return logFrequencyTo0to1 (s, e, v); }
 };
 

@@ -1,12 +1,12 @@
 #include "PresetParameters.h"
 
-#include "ListenerCalls.h"
-#include "TreeValues.h"
 #include "DefaultTrees.h"
 #include "Identifiers.h"
 #include "KUndoManager.h"
 #include "LinkIDs.h"
+#include "ListenerCalls.h"
 #include "SampleParameters.h"
+#include "TreeValues.h"
 
 #include <cmath>
 #include <iostream>

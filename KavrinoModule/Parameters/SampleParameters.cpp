@@ -1,9 +1,9 @@
 #include "SampleParameters.h"
 
-#include "ListenerCalls.h"
-#include "TreeValues.h"
 #include "Identifiers.h"
 #include "KUndoManager.h"
+#include "ListenerCalls.h"
+#include "TreeValues.h"
 
 #include <cmath>
 #include <limits>

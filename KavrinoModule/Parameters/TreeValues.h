@@ -42,8 +42,8 @@ inline bool hasTypeIgnoringCase (const juce::ValueTree& tree, const juce::Identi
 /** A child of the GUI node that is its own bookkeeping (images, layers, fonts), not a component. */
 inline bool isGuiBookkeepingNode (const juce::ValueTree& node)
 {
-    return node.hasType (IDs::IMAGES) || node.hasType (IDs::LAYERS) || node.hasType (IDs::FONT)
-           || node.hasType (IDs::IMPORTEDFONT);
+    return node.hasType (IDs::IMAGES) || node.hasType (IDs::LAYERS) || node.hasType (IDs::FONT) ||
+           node.hasType (IDs::IMPORTEDFONT);
 }
 
 /** A PRESET or FX_PRESET node, in any case. */

@@ -13,10 +13,11 @@ public:
 
     void askToSaveChanges (std::function<void (int)> onAnswer) override
     {
-        question = std::make_unique<juce::AlertWindow> (
-            "Save current instrument?",
-            "If you close the Kavrino without saving your current instrument, the changes you made will be lost",
-            juce::MessageBoxIconType::NoIcon);
+        question =
+            std::make_unique<juce::AlertWindow> ("Save current instrument?",
+                                                 "If you close the Kavrino without saving your current "
+                                                 "instrument, the changes you made will be lost",
+                                                 juce::MessageBoxIconType::NoIcon);
         question->addButton ("Don't save", dontSave, juce::KeyPress (juce::KeyPress::returnKey));
         question->addButton ("Save", save, juce::KeyPress (juce::KeyPress::returnKey));
         question->addButton ("Cancel", cancel, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -25,32 +26,39 @@ public:
         question->setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff00807d));
 
         auto* shown = question.get();
-        question->enterModalState (true, juce::ModalCallbackFunction::create ([this, shown, onAnswer] (int result) {
-                                       // A newer question may have replaced this one meanwhile.
-                                       if (question.get() == shown)
+        question->enterModalState (true,
+                                   juce::ModalCallbackFunction::create (
+                                       [this, shown, onAnswer] (int result)
                                        {
-                                           question->setVisible (false);
-                                           question = nullptr;
-                                       }
-                                       if (onAnswer != nullptr)
-                                           onAnswer (result);
-                                   }),
+                                           // A newer question may have replaced this one meanwhile.
+                                           if (question.get() == shown)
+                                           {
+                                               question->setVisible (false);
+                                               question = nullptr;
+                                           }
+                                           if (onAnswer != nullptr)
+                                               onAnswer (result);
+                                       }),
                                    false);
     }
 
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override
     {
-        chooser = std::make_unique<juce::FileChooser> (request.title, request.startFile, request.patterns, true);
+        chooser =
+            std::make_unique<juce::FileChooser> (request.title, request.startFile, request.patterns, true);
         const int flags = (request.forSaving ? juce::FileBrowserComponent::saveMode
-                                             : juce::FileBrowserComponent::openMode)
-                          | juce::FileBrowserComponent::canSelectFiles;
-        chooser->launchAsync (flags, [onChosen] (const juce::FileChooser& fc) {
-            if (onChosen != nullptr)
-                onChosen (fc.getResult());
-        });
+                                             : juce::FileBrowserComponent::openMode) |
+                          juce::FileBrowserComponent::canSelectFiles;
+        chooser->launchAsync (flags,
+                              [onChosen] (const juce::FileChooser& fc)
+                              {
+                                  if (onChosen != nullptr)
+                                      onChosen (fc.getResult());
+                              });
     }
 
-    void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message) override
+    void showMessage (juce::MessageBoxIconType icon, const juce::String& title,
+                      const juce::String& message) override
     {
         juce::AlertWindow::showMessageBoxAsync (icon, title, message, "OK");
     }
@@ -61,7 +69,4 @@ private:
 };
 } // namespace
 
-std::unique_ptr<AppDialogs> AppDialogs::createNative()
-{
-    return std::make_unique<NativeAppDialogs>();
-}
+std::unique_ptr<AppDialogs> AppDialogs::createNative() { return std::make_unique<NativeAppDialogs>(); }

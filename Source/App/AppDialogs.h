@@ -32,15 +32,16 @@ public:
     struct FileRequest
     {
         juce::String title;
-        juce::File startFile;              // folder or proposed file; empty for none
-        juce::String patterns { "*.kvrno" };
-        bool forSaving = false;            // save mode never warns before overwriting
+        juce::File startFile; // folder or proposed file; empty for none
+        juce::String patterns{ "*.kvrno" };
+        bool forSaving = false; // save mode never warns before overwriting
     };
 
     /** Opens a file chooser; onChosen receives the chosen file, or an empty File when the
         chooser was dismissed. A chooser still open is replaced.
     */
-    virtual void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) = 0;
+    virtual void chooseFile (const FileRequest& request,
+                             std::function<void (const juce::File&)> onChosen) = 0;
 
     /** Shows a message with an "OK" button, without waiting for it. */
     virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title,

@@ -51,7 +51,4 @@ void installApplicationDataFolderHook()
     setApplicationDataFolderProvider ([] { return getApplicationDataFolder(); });
 }
 
-void setProgramFilesFolderForTesting (const juce::File& folder)
-{
-    programFilesOverride() = folder;
-}
+void setProgramFilesFolderForTesting (const juce::File& folder) { programFilesOverride() = folder; }

@@ -13,7 +13,8 @@ class EngineOutputSpectrum : public KSpectrumAnalyzerDesign::Spectrum
 {
 public:
     explicit EngineOutputSpectrum (const Kavrino::DSP::EffectsSpectrumTap& tapToRead)
-        : tap (tapToRead), copiedFrames (tapToRead.getNumFramesAnalysed())
+        : tap (tapToRead)
+        , copiedFrames (tapToRead.getNumFramesAnalysed())
     {
     }
 

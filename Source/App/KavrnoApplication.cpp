@@ -59,7 +59,8 @@ void KavrnoApplication::shutdown()
 void KavrnoApplication::systemRequestedQuit()
 {
     if (mainWindow != nullptr)
-        if (auto* mc = mainWindow->getMainComponent(); mc != nullptr && ! mc->getAppParameters().projectDirty.load())
+        if (auto* mc = mainWindow->getMainComponent();
+            mc != nullptr && ! mc->getAppParameters().projectDirty.load())
         {
             quitProgram();
             return;
@@ -70,12 +71,14 @@ void KavrnoApplication::systemRequestedQuit()
 
 void KavrnoApplication::askForSave()
 {
-    dialogs->askToSaveChanges ([this] (int answer) {
-        if (answer == AppDialogs::save)
-            saveOnQuit();
-        else if (answer == AppDialogs::dontSave)
-            quitProgram();
-    });
+    dialogs->askToSaveChanges (
+        [this] (int answer)
+        {
+            if (answer == AppDialogs::save)
+                saveOnQuit();
+            else if (answer == AppDialogs::dontSave)
+                quitProgram();
+        });
 }
 
 void KavrnoApplication::saveOnQuit()
@@ -90,8 +93,10 @@ void KavrnoApplication::saveOnQuit()
     }
 
     // A project that could not be written keeps the program open, so nothing is lost.
-    mc->saveForQuit ([this] (bool written) {
-        if (written)
-            quitProgram();
-    });
+    mc->saveForQuit (
+        [this] (bool written)
+        {
+            if (written)
+                quitProgram();
+        });
 }

@@ -15,7 +15,8 @@
     whose page or panel is still to come keeps its numbered place here, silent: the component is
     added there with its lines, so the order of creation and of the trace stays as it is.
 */
-MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow* mainWindow, AppDialogs& dialogsToUse)
+MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow* mainWindow,
+                              AppDialogs& dialogsToUse)
     : state (projectState)
     , appParameters (mainWindow)
     , dialogs (dialogsToUse)
@@ -82,7 +83,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 15. The button that re-opens the collapsed dock.
     showPropertiesButton.setButtonText ("Props");
     writeStartupLog ("showPropertiesButton setButtonText done");
-    showPropertiesButton.onClick = [this] {
+    showPropertiesButton.onClick = [this]
+    {
         rightPanelCollapsed = false;
         applyRightPanelVisibility();
         resized();
@@ -107,7 +109,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     leftResizeBar = std::make_unique<LeftPanelResizeBar> (*this);
     addChildComponent (*leftResizeBar);
     showAssetBrowserButton.setButtonText ("Show");
-    showAssetBrowserButton.onClick = [this] {
+    showAssetBrowserButton.onClick = [this]
+    {
         assetBrowserCollapsed = false;
         applyLeftPanelVisibility();
         resized();

@@ -8,8 +8,8 @@
 #include "Playground/PlaygroundEngine.h"
 
 #include <Engine/AudioModuleManager.h>
-#include <GUI/CustomLookAndFeel.h>
 #include <Engine/EffectsProcessor.h>
+#include <GUI/CustomLookAndFeel.h>
 #include <Parameters/ExpansionManager.h>
 #include <Parameters/InstrumentParameters.h>
 #include <Parameters/KavrinoAppParameters.h>
@@ -252,7 +252,7 @@ private:
     void applyLeftPanelVisibility();
     void applyRightPanelVisibility();
     // The page shown, for the audio callback: setPage writes it, the device thread only reads it.
-    std::atomic<int> pageForAudio { 0 };
+    std::atomic<int> pageForAudio{ 0 };
 
     // Project helpers (MainComponentProject.cpp).
     void applyLoadedProject (const juce::File& file, juce::ValueTree loaded, bool copyIntoState);
@@ -281,14 +281,14 @@ private:
     juce::MidiMessageCollector midiCollector;
 
     std::unique_ptr<LeftPanelResizeBar> leftResizeBar;
-    juce::TextButton showAssetBrowserButton { "Show" };
+    juce::TextButton showAssetBrowserButton{ "Show" };
     int leftPanelWidth = 300;
     bool assetBrowserCollapsed = false;
     bool leftPanelAvailable = false;
 
     juce::Label pageTitle;
     juce::Component* activeDock = nullptr;
-    juce::TextButton showPropertiesButton { "Props" };
+    juce::TextButton showPropertiesButton{ "Props" };
     bool rightPanelCollapsed = false;
     bool rightPanelAvailable = false;
     int currentPage = 0;
@@ -298,7 +298,7 @@ private:
 
     std::unique_ptr<AudioModuleManager> audioModuleManager;
     std::unique_ptr<EngineOutputSpectrum> outputSpectrum;
-    std::atomic<bool> fxLoopPreviewActive { false };
+    std::atomic<bool> fxLoopPreviewActive{ false };
     juce::File fxLoopFile;
     SamplePreviewManager samplePreview;
     // The preview's own effects, set up like the instrument's, so the engine's are never run twice.
@@ -307,11 +307,11 @@ private:
     KavrinoAppParameters appParameters;
     AppDialogs& dialogs;
 
-    std::atomic<bool> loadProjectFlag { false };
+    std::atomic<bool> loadProjectFlag{ false };
     // Set before a reload touches the engine; the device callback renders nothing while it is set
     // and the reload waits until no block is inside the engine.
-    std::atomic<bool> samplerReloadInProgress { false };
-    std::atomic<int> engineBlocksInFlight { 0 };
+    std::atomic<bool> samplerReloadInProgress{ false };
+    std::atomic<int> engineBlocksInFlight{ 0 };
 
     juce::Colour backgroundColour;
     juce::AudioFormatManager audioFormatManager;

@@ -47,7 +47,9 @@ void prepareEffectsForDevice (EffectsProcessor& effects, juce::AudioIODevice& de
 
 juce::File getAudioPreferencesFile()
 {
-    const auto file = getApplicationDataFolder().getChildFile ("Preferences").getChildFile ("kavrino_audio_preferences.xml");
+    const auto file = getApplicationDataFolder()
+                          .getChildFile ("Preferences")
+                          .getChildFile ("kavrino_audio_preferences.xml");
 
     if (! file.exists())
         file.getParentDirectory().createDirectory();
@@ -66,8 +68,8 @@ void MainComponent::audioDeviceIOCallbackWithContext (const float* const* inputs
     midiCollector.removeNextBlockOfMessages (blockMidi, numSamples);
     keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
 
-    const bool fxLoopPlays = fxLoopPreviewActive.load() && samplePreview.fxLoopMode.load()
-                             && samplePreview.isPlaying();
+    const bool fxLoopPlays =
+        fxLoopPreviewActive.load() && samplePreview.fxLoopMode.load() && samplePreview.isPlaying();
     const bool engineMayPlay = pageForAudio.load() != playgroundPage && ! fxLoopPlays;
     bool rendered = false;
 
@@ -122,13 +124,16 @@ void MainComponent::handleIncomingMidiMessage (juce::MidiInput* source, const ju
 {
     midiCollector.addMessageToQueue (message);
 
-    (new IncomingMessageCallback (this, message, source != nullptr ? source->getName() : juce::String ("MIDI Input")))
+    (new IncomingMessageCallback (this, message,
+                                  source != nullptr ? source->getName() : juce::String ("MIDI Input")))
         ->post();
 }
 
 MainComponent::IncomingMessageCallback::IncomingMessageCallback (MainComponent* o, const juce::MidiMessage& m,
                                                                  const juce::String& s)
-    : owner (o), message (m), source (s)
+    : owner (o)
+    , message (m)
+    , source (s)
 {
 }
 
@@ -181,8 +186,8 @@ juce::String MainComponent::getAudioDebugInfo()
     line ("MIDI Inputs Available:");
 
     for (const auto& input : juce::MidiInput::getAvailableDevices())
-        line ("  - " + input.name + " (" + input.identifier + ") "
-              + (deviceManager.isMidiInputDeviceEnabled (input.identifier) ? "[ENABLED]" : "[DISABLED]"));
+        line ("  - " + input.name + " (" + input.identifier + ") " +
+              (deviceManager.isMidiInputDeviceEnabled (input.identifier) ? "[ENABLED]" : "[DISABLED]"));
 
     line ({});
     line ("MIDI Outputs Available:");
@@ -203,7 +208,8 @@ juce::String MainComponent::getAudioDebugInfo()
         if (mode >= 0 && mode < 4)
             info << moduleNames[mode] << "\n";
 
-        if (auto* preset = audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset())
+        if (auto* preset =
+                audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset())
         {
             line ("Current Preset: " + preset->getPresetName());
             line ("Number of Layers: " + juce::String (preset->getNumLayers()));
@@ -215,13 +221,13 @@ juce::String MainComponent::getAudioDebugInfo()
                 if (layer == nullptr)
                     continue;
 
-                line ("  Layer " + juce::String (l) + ": " + layer->getLayerName() + " - "
-                      + juce::String (layer->getNumSamples()) + " samples");
+                line ("  Layer " + juce::String (l) + ": " + layer->getLayerName() + " - " +
+                      juce::String (layer->getNumSamples()) + " samples");
 
                 for (int s = 0; s < layer->getNumSamples(); ++s)
                     if (auto* sample = layer->getSample (s))
-                        line ("    Sample " + juce::String (s) + ": " + sample->getSampleName() + " (Root: "
-                              + juce::String (sample->getRootNote()) + ")");
+                        line ("    Sample " + juce::String (s) + ": " + sample->getSampleName() +
+                              " (Root: " + juce::String (sample->getRootNote()) + ")");
             }
         }
         else
@@ -262,8 +268,8 @@ void MainComponent::openAudioDevices()
     {
         KLog::log ("No audio device: " + error, KLog::warningLevel, true);
         dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "No Audio Device",
-                             "Kavrino could not open an audio device (" + error
-                                 + "). Nothing will play until a device is available.");
+                             "Kavrino could not open an audio device (" + error +
+                                 "). Nothing will play until a device is available.");
     }
 }
 
@@ -282,7 +288,8 @@ void MainComponent::saveAudioDeviceState()
 {
     if (auto xml = deviceManager.createStateXml())
         if (! xml->writeTo (getAudioPreferencesFile()))
-            KLog::log ("Could not write " + getAudioPreferencesFile().getFullPathName(), KLog::warningLevel, true);
+            KLog::log ("Could not write " + getAudioPreferencesFile().getFullPathName(), KLog::warningLevel,
+                       true);
 }
 
 void MainComponent::closeAudioDevices()
@@ -316,7 +323,6 @@ void MainComponent::setUpPreviewEffects()
     }
 
     auto* fx = previewEffects.get();
-    samplePreview.onProcessPreviewBlock = [fx] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) {
-        fx->processBlock (buffer);
-    };
+    samplePreview.onProcessPreviewBlock = [fx] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+    { fx->processBlock (buffer); };
 }

@@ -16,10 +16,10 @@
 
 namespace
 {
-const juce::Identifier baseInstrumentType { "BASE_INSTRUMENT" };
-const juce::Identifier baseGuiType { "BASE_GUI" };
+const juce::Identifier baseInstrumentType{ "BASE_INSTRUMENT" };
+const juce::Identifier baseGuiType{ "BASE_GUI" };
 
-const juce::String oldProjectRootType { "STATE" };
+const juce::String oldProjectRootType{ "STATE" };
 
 // A path text from the recent lists; a relative one would resolve against the working folder.
 juce::File fileFromFullPath (const juce::String& fullPath)
@@ -46,10 +46,7 @@ AppDialogs::FileRequest saveChooserRequest (const juce::String& title, const juc
     return { title, startFile, "*.kvrno", true };
 }
 
-const char* boolText (bool value)
-{
-    return value ? "true" : "false";
-}
+const char* boolText (bool value) { return value ? "true" : "false"; }
 } // namespace
 
 //==============================================================================
@@ -61,26 +58,28 @@ void MainComponent::loadProject()
 
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    dialogs.chooseFile (request, [safeThis] (const juce::File& file) {
-        if (safeThis == nullptr || file == juce::File())
-            return;
+    dialogs.chooseFile (request,
+                        [safeThis] (const juce::File& file)
+                        {
+                            if (safeThis == nullptr || file == juce::File())
+                                return;
 
-        const auto [rootType, loaded] = readProjectFile (file);
+                            const auto [rootType, loaded] = readProjectFile (file);
 
-        if (rootType == oldProjectRootType)
-        {
-            safeThis->showOldProjectWarning();
-            return;
-        }
+                            if (rootType == oldProjectRootType)
+                            {
+                                safeThis->showOldProjectWarning();
+                                return;
+                            }
 
-        if (! loaded.isValid())
-            return;
+                            if (! loaded.isValid())
+                                return;
 
-        safeThis->applyLoadedProject (file, loaded, false);
-        safeThis->projectJustLoaded = true;
-        safeThis->loadProjectFlag = true;
-        safeThis->loadImportedFonts();
-    });
+                            safeThis->applyLoadedProject (file, loaded, false);
+                            safeThis->projectJustLoaded = true;
+                            safeThis->loadProjectFlag = true;
+                            safeThis->loadImportedFonts();
+                        });
 }
 
 void MainComponent::loadProjectFromFile (const juce::String& fullPath)
@@ -142,7 +141,8 @@ std::function<void()> MainComponent::createOpenFileFunction (const juce::String&
 {
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    return [safeThis, fullPath] {
+    return [safeThis, fullPath]
+    {
         if (safeThis == nullptr)
             return;
 
@@ -205,22 +205,16 @@ void MainComponent::autoLoadMostRecentProject()
 }
 
 //==============================================================================
-void MainComponent::saveProject()
-{
-    saveProjectThen (nullptr);
-}
+void MainComponent::saveProject() { saveProjectThen (nullptr); }
 
-void MainComponent::saveProjectAs()
-{
-    saveProjectAsThen (nullptr);
-}
+void MainComponent::saveProjectAs() { saveProjectAsThen (nullptr); }
 
 void MainComponent::saveProjectThen (std::function<void (bool)> onDone)
 {
     const auto file = appParameters.getCurrentLoadedFile();
 
-    if (! appParameters.existingProjectIsLoaded() || file == juce::File()
-        || ! (file.existsAsFile() || file.getParentDirectory().isDirectory()))
+    if (! appParameters.existingProjectIsLoaded() || file == juce::File() ||
+        ! (file.existsAsFile() || file.getParentDirectory().isDirectory()))
     {
         saveProjectAsThen (std::move (onDone));
         return;
@@ -234,48 +228,54 @@ void MainComponent::saveProjectThen (std::function<void (bool)> onDone)
 
 void MainComponent::saveProjectAsThen (std::function<void (bool)> onDone)
 {
-    const auto request = saveChooserRequest ("Choose a location to save your Kavrino Project As...", getProgramFolder ("Instruments"));
+    const auto request = saveChooserRequest ("Choose a location to save your Kavrino Project As...",
+                                             getProgramFolder ("Instruments"));
 
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    dialogs.chooseFile (request, [safeThis, onDone] (const juce::File& file) {
-        if (safeThis == nullptr)
-            return;
+    dialogs.chooseFile (request,
+                        [safeThis, onDone] (const juce::File& file)
+                        {
+                            if (safeThis == nullptr)
+                                return;
 
-        if (file == juce::File())
-        {
-            if (onDone != nullptr)
-                onDone (false);
-            return;
-        }
+                            if (file == juce::File())
+                            {
+                                if (onDone != nullptr)
+                                    onDone (false);
+                                return;
+                            }
 
-        const bool written = safeThis->writeProjectTo (file, "save-as");
+                            const bool written = safeThis->writeProjectTo (file, "save-as");
 
-        if (onDone != nullptr)
-            onDone (written);
-    });
+                            if (onDone != nullptr)
+                                onDone (written);
+                        });
 }
 
 void MainComponent::saveProjectAsTemplate()
 {
-    const auto request = saveChooserRequest ("Choose a location to save your Kavrino Project Template...", getProgramFolder ("ProjectTemplates"));
+    const auto request = saveChooserRequest ("Choose a location to save your Kavrino Project Template...",
+                                             getProgramFolder ("ProjectTemplates"));
 
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    dialogs.chooseFile (request, [safeThis] (const juce::File& chosen) {
-        if (safeThis == nullptr || chosen == juce::File())
-            return;
+    dialogs.chooseFile (request,
+                        [safeThis] (const juce::File& chosen)
+                        {
+                            if (safeThis == nullptr || chosen == juce::File())
+                                return;
 
-        auto file = chosen;
+                            auto file = chosen;
 
-        if (file.getFileExtension() != ".kvrno")
-            file = file.withFileExtension (".kvrno");
+                            if (file.getFileExtension() != ".kvrno")
+                                file = file.withFileExtension (".kvrno");
 
-        prepareStateForSave (safeThis->state);
+                            prepareStateForSave (safeThis->state);
 
-        if (! writeValueTreeToFile (safeThis->state.createCopy(), file))
-            safeThis->showSaveFailed (file);
-    });
+                            if (! writeValueTreeToFile (safeThis->state.createCopy(), file))
+                                safeThis->showSaveFailed (file);
+                        });
 }
 
 void MainComponent::saveForQuit (std::function<void (bool)> onDone)
@@ -286,21 +286,25 @@ void MainComponent::saveForQuit (std::function<void (bool)> onDone)
     for (int number = 2; proposed.exists(); ++number)
         proposed = folder.getChildFile ("Instrument (" + juce::String (number) + ").kvrno");
 
-    const auto request = saveChooserRequest ("Choose a location to save your Kavrino instrument...", proposed);
+    const auto request =
+        saveChooserRequest ("Choose a location to save your Kavrino instrument...", proposed);
 
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    dialogs.chooseFile (request, [safeThis, onDone] (const juce::File& file) {
-        if (safeThis == nullptr || file == juce::File())
-        {
-            onDone (false);
-            return;
-        }
+    dialogs.chooseFile (request,
+                        [safeThis, onDone] (const juce::File& file)
+                        {
+                            if (safeThis == nullptr || file == juce::File())
+                            {
+                                onDone (false);
+                                return;
+                            }
 
-        // Written as a save-as: the tree open now (opening through the chooser re-points the
-        // state at a new tree), and an existing file chosen here keeps a snapshot of what it held.
-        onDone (safeThis->writeProjectTo (file, "save-as"));
-    });
+                            // Written as a save-as: the tree open now (opening through the chooser re-points
+                            // the state at a new tree), and an existing file chosen here keeps a snapshot of
+                            // what it held.
+                            onDone (safeThis->writeProjectTo (file, "save-as"));
+                        });
 }
 
 //==============================================================================
@@ -308,31 +312,35 @@ void MainComponent::createNewProject()
 {
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    runAfterSaveQuestion ([safeThis] {
-        if (safeThis == nullptr)
-            return;
+    runAfterSaveQuestion (
+        [safeThis]
+        {
+            if (safeThis == nullptr)
+                return;
 
-        // The built-in templates are refreshed here once the template store exists.
-        safeThis->replaceWithBlankProject ({});
+            // The built-in templates are refreshed here once the template store exists.
+            safeThis->replaceWithBlankProject ({});
 
-        if (safeThis->audioModuleManager != nullptr)
-            safeThis->reloadSampler();
-        else
-            safeThis->loadProjectFlag = true;
-    });
+            if (safeThis->audioModuleManager != nullptr)
+                safeThis->reloadSampler();
+            else
+                safeThis->loadProjectFlag = true;
+        });
 }
 
 void MainComponent::resetToUntitledProject()
 {
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    runAfterSaveQuestion ([safeThis] {
-        if (safeThis == nullptr)
-            return;
+    runAfterSaveQuestion (
+        [safeThis]
+        {
+            if (safeThis == nullptr)
+                return;
 
-        safeThis->replaceWithBlankProject ("Untitled");
-        safeThis->loadProjectFlag = true;
-    });
+            safeThis->replaceWithBlankProject ("Untitled");
+            safeThis->loadProjectFlag = true;
+        });
 }
 
 // An empty name: the new instrument's own name. Close Project also drops runtime-expansion
@@ -346,8 +354,8 @@ void MainComponent::replaceWithBlankProject (const juce::String& name)
     if (name.isNotEmpty())
         applyExpansionRuntimeBase();
 
-    appParameters.resetForNewProject (name.isNotEmpty() ? name
-                                                        : blank.getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString());
+    appParameters.resetForNewProject (
+        name.isNotEmpty() ? name : blank.getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString());
     projectJustLoaded = true;
 }
 
@@ -361,22 +369,26 @@ void MainComponent::runAfterSaveQuestion (std::function<void()> action)
 
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    dialogs.askToSaveChanges ([safeThis, action] (int answer) {
-        if (safeThis == nullptr)
-            return;
+    dialogs.askToSaveChanges (
+        [safeThis, action] (int answer)
+        {
+            if (safeThis == nullptr)
+                return;
 
-        if (answer == AppDialogs::save)
-        {
-            safeThis->saveProjectThen ([action] (bool saved) {
-                if (saved)
-                    action();
-            });
-        }
-        else if (answer == AppDialogs::dontSave)
-        {
-            action();
-        }
-    });
+            if (answer == AppDialogs::save)
+            {
+                safeThis->saveProjectThen (
+                    [action] (bool saved)
+                    {
+                        if (saved)
+                            action();
+                    });
+            }
+            else if (answer == AppDialogs::dontSave)
+            {
+                action();
+            }
+        });
 }
 
 //==============================================================================
@@ -459,10 +471,10 @@ void MainComponent::applyExpansionRuntimeBase()
     {
         const auto older = state.getChildWithName (IDs::EXPANSIONS);
 
-        if (older.isValid()
-            && (older.hasProperty (IDs::expansionUuid) || older.hasProperty (IDs::selectedExpansionIndex)
-                || older.getChildWithName (baseInstrumentType).isValid()
-                || older.getChildWithName (baseGuiType).isValid()))
+        if (older.isValid() &&
+            (older.hasProperty (IDs::expansionUuid) || older.hasProperty (IDs::selectedExpansionIndex) ||
+             older.getChildWithName (baseInstrumentType).isValid() ||
+             older.getChildWithName (baseGuiType).isValid()))
             node = getOrMigrateExpansionRuntimeNode();
     }
 
@@ -517,14 +529,15 @@ bool MainComponent::restoreBaseSnapshots()
 
     // Rewriting the instrument the engine plays rebuilds its presets: keep the blocks out.
     const bool engineUsesInstrument =
-        audioModuleManager != nullptr && instrument.isValid()
-        && audioModuleManager->getSamplerProcessor().getInstrumentParameters().getState() == instrument;
+        audioModuleManager != nullptr && instrument.isValid() &&
+        audioModuleManager->getSamplerProcessor().getInstrumentParameters().getState() == instrument;
     const bool holdEngine = engineUsesInstrument && ! samplerReloadInProgress.exchange (true);
 
     if (holdEngine)
         waitForEngineToLeave();
 
-    auto restoreInto = [this] (juce::ValueTree target, const juce::ValueTree& snapshot) {
+    auto restoreInto = [this] (juce::ValueTree target, const juce::ValueTree& snapshot)
+    {
         if (! snapshot.isValid())
             return;
 
@@ -589,11 +602,9 @@ void MainComponent::showSaveFailed (const juce::File& file)
 
 void MainComponent::showOldProjectWarning()
 {
-    dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Old Project Format",
-                         "This project was made with a version of Kavrino before 1.4.2 and cannot be opened.");
+    dialogs.showMessage (
+        juce::MessageBoxIconType::WarningIcon, "Old Project Format",
+        "This project was made with a version of Kavrino before 1.4.2 and cannot be opened.");
 }
 
-void MainComponent::loadImportedFonts()
-{
-    FontLibrary::loadImportedFont (state.getChildWithName (IDs::GUI));
-}
+void MainComponent::loadImportedFonts() { FontLibrary::loadImportedFont (state.getChildWithName (IDs::GUI)); }

@@ -13,7 +13,7 @@ std::unique_ptr<juce::XmlElement> parseProjectXml (const juce::File& file)
     return juce::parseXML (file);
 }
 
-const juce::String projectOpenTraceName { "KavrinoProjectOpenTrace.txt" };
+const juce::String projectOpenTraceName{ "KavrinoProjectOpenTrace.txt" };
 } // namespace
 
 ProjectFileContents readProjectFile (const juce::File& file)
@@ -23,7 +23,7 @@ ProjectFileContents readProjectFile (const juce::File& file)
     if (xml == nullptr)
         return {};
 
-    ProjectFileContents contents { xml->getTagName(), {} };
+    ProjectFileContents contents{ xml->getTagName(), {} };
 
     if (xml->hasTagName (IDs::KAVRINO_STATE.toString()))
         if (auto tree = juce::ValueTree::fromXml (*xml); tree.hasType (IDs::KAVRINO_STATE))
@@ -32,10 +32,7 @@ ProjectFileContents readProjectFile (const juce::File& file)
     return contents;
 }
 
-juce::ValueTree readProjectStateFromFile (const juce::File& file)
-{
-    return readProjectFile (file).project;
-}
+juce::ValueTree readProjectStateFromFile (const juce::File& file) { return readProjectFile (file).project; }
 
 bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target)
 {
@@ -66,10 +63,7 @@ bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-juce::File getProjectOpenTraceFile()
-{
-    return getTraceFolder().getChildFile (projectOpenTraceName);
-}
+juce::File getProjectOpenTraceFile() { return getTraceFolder().getChildFile (projectOpenTraceName); }
 
 void writeProjectOpenTrace (const juce::String& message)
 {

@@ -12,7 +12,8 @@
 void prepareStateForSave (juce::ValueTree projectState);
 
 /** Embeds the images of the node and of every node below it (IMAGES and LAYERS are skipped). */
-void embedComponentImages (juce::ValueTree node, juce::ValueTree projectState, juce::ValueTree fallbackImages);
+void embedComponentImages (juce::ValueTree node, juce::ValueTree projectState,
+                           juce::ValueTree fallbackImages);
 
 /** Embeds one image of a component node unless a large enough copy is embedded already. */
 void embedComponentImage (const juce::String& sourcePath, const juce::String& imageName,

@@ -54,7 +54,6 @@ juce::String withFileName (const juce::String& storedPath, const juce::String& f
 }
 } // namespace
 
-
 juce::String getModulePathInBundle (BundlePlatform platform, const juce::String& name)
 {
     switch (platform)

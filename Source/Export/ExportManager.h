@@ -61,7 +61,8 @@ public:
     StatusWindow* getStatusWindow() const noexcept { return statusWindow.get(); }
 
     /** Asks for the installer build folder; the answer is an empty File when dismissed. */
-    using FolderChooser = std::function<void (const juce::String& title, std::function<void (const juce::File&)>)>;
+    using FolderChooser =
+        std::function<void (const juce::String& title, std::function<void (const juce::File&)>)>;
 
     /** Replaces the operating system's folder chooser (tests answer it themselves). */
     void setFolderChooser (FolderChooser chooser) { folderChooserOverride = std::move (chooser); }
@@ -97,8 +98,8 @@ private:
     bool runNativeMacBuild (juce::String& error);
 
     ExportJob job;
-    std::atomic<int> state { Idle };
-    std::atomic<double> buildProgress { 0.0 };
+    std::atomic<int> state{ Idle };
+    std::atomic<double> buildProgress{ 0.0 };
     std::unique_ptr<KMemoryLog> exportLog;
     std::unique_ptr<ResourceExportThread> resourceThread;
     std::unique_ptr<SettingsWindow> settingsWindow;
@@ -112,7 +113,7 @@ private:
     juce::String userIdentifier;
 
     /** Raised by cancelExport(): messages a cancelled build still posts are dropped. */
-    std::atomic<int> exportGeneration { 0 };
+    std::atomic<int> exportGeneration{ 0 };
 
     // A label posted with the failure can restart the timer after it has reported the end.
     bool endOfExportReported = false;

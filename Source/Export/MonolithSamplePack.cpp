@@ -34,7 +34,10 @@ juce::AudioFormat* findFormatNamed (juce::AudioFormatManager& manager, const juc
     return nullptr;
 }
 
-juce::String quotedManifestString (const juce::String& text) { return "\"" + escapeSampleManifestString (text) + "\""; }
+juce::String quotedManifestString (const juce::String& text)
+{
+    return "\"" + escapeSampleManifestString (text) + "\"";
+}
 
 void writeManifest (const juce::File& manifestFile, const SamplePackOptions& options, int packed,
                     int duplicates, juce::int64 totalBytes, double seconds,
@@ -44,7 +47,8 @@ void writeManifest (const juce::File& manifestFile, const SamplePackOptions& opt
     lines.add ("{");
     lines.add ("  \"format\": \"KavrinoMonolithExportManifest\",");
     lines.add ("  \"version\": 1,");
-    lines.add ("  \"createdUtc\": " + quotedManifestString (juce::Time::getCurrentTime().toISO8601 (true)) + ",");
+    lines.add ("  \"createdUtc\": " + quotedManifestString (juce::Time::getCurrentTime().toISO8601 (true)) +
+               ",");
     lines.add ("  \"storeOriginalAudio\": " + juce::String (options.storeOriginalAudio ? "true" : "false") +
                ",");
     lines.add ("  \"packedSamples\": " + juce::String (packed) + ",");
@@ -171,8 +175,8 @@ bool writeMonolithSamplePack (SamplePackWriter& writer, const juce::ValueTree& s
         ++packed;
         const auto bytes = file.getSize();
         totalBytes += bytes;
-        sampleLines.add ("    { \"id\": " + juce::String ((juce::int64) id) +
-                         ", \"bytes\": " + juce::String (bytes) + ", \"name\": " + quotedManifestString (name) +
+        sampleLines.add ("    { \"id\": " + juce::String ((juce::int64) id) + ", \"bytes\": " +
+                         juce::String (bytes) + ", \"name\": " + quotedManifestString (name) +
                          ", \"source\": " + quotedManifestString (path) + " }");
     }
 

@@ -108,7 +108,6 @@ juce::File findBundleIn (const juce::File& folder, const juce::String& bundleNam
 }
 } // namespace
 
-
 void appendReportLine (juce::String& report, const juce::String& text)
 {
     const auto line = text.trim();

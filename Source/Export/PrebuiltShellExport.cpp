@@ -456,7 +456,7 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
         juce::String relative;
         juce::File source;
 
-        bool operator< (const Entry& other) const
+        bool operator<(const Entry& other) const
         {
             return std::tie (group, relative) < std::tie (other.group, other.relative);
         }

@@ -34,7 +34,8 @@ struct ShellSearchRoots
 };
 
 /** True when the file, or one module file of the bundle folder, holds all four marker texts. */
-bool isCurrentShellTemplate (const juce::File& fileOrFolder, BundlePlatform platform = getCurrentBundlePlatform());
+bool isCurrentShellTemplate (const juce::File& fileOrFolder,
+                             BundlePlatform platform = getCurrentBundlePlatform());
 
 /** True when the file's bytes contain the text's UTF-8 bytes; read in 64 KiB blocks. */
 bool fileContainsBytes (const juce::File& file, const juce::String& text);

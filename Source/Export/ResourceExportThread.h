@@ -34,8 +34,8 @@ private:
     bool checkNames();
     bool createOutputFolder();
     bool writeDataFile();
-    bool installDataFile (const juce::String& status, const juce::String& announcement, const juce::File& target,
-                          const juce::String& successLine);
+    bool installDataFile (const juce::String& status, const juce::String& announcement,
+                          const juce::File& target, const juce::String& successLine);
     bool placeVst3Package();
     void buildInstallers();
     void publishToMarketplace (juce::String& finalText);
@@ -46,8 +46,8 @@ private:
 
     KMemoryLog& exportLog;
     ExportJob& job;
-    std::atomic<bool> finished { false };
-    std::atomic<double> progress { 0.0 };
+    std::atomic<bool> finished{ false };
+    std::atomic<double> progress{ 0.0 };
     juce::String statusText;
     juce::CriticalSection statusLock;
 

@@ -63,7 +63,7 @@ bool SamplePackReader::walkEntries (const EntryVisitor& visit) const
         if (payloadSize < 0)
             return false;
 
-        const Location location { idPosition + (juce::int64) SamplePackEntry::idFieldSize, payloadSize };
+        const Location location{ idPosition + (juce::int64) SamplePackEntry::idFieldSize, payloadSize };
 
         if (! visit (kind, id, location))
             return true;
@@ -87,11 +87,12 @@ bool SamplePackReader::buildIndex()
     if (! packFile.existsAsFile())
         return false;
 
-    const auto whole = walkEntries ([this] (juce::uint32 kind, juce::uint64 id, Location location)
-                                    {
-                                        index[{ kind, id }] = location;
-                                        return true;
-                                    });
+    const auto whole = walkEntries (
+        [this] (juce::uint32 kind, juce::uint64 id, Location location)
+        {
+            index[{ kind, id }] = location;
+            return true;
+        });
 
     if (! whole)
     {
@@ -132,14 +133,15 @@ std::unique_ptr<juce::InputStream> SamplePackReader::scanForEntry (juce::uint32 
 {
     // Entries before a broken one are still found.
     std::optional<Location> found;
-    walkEntries ([&] (juce::uint32 entryKind, juce::uint64 entryId, Location location)
-                 {
-                     if (entryKind != kind || entryId != id)
-                         return true;
+    walkEntries (
+        [&] (juce::uint32 entryKind, juce::uint64 entryId, Location location)
+        {
+            if (entryKind != kind || entryId != id)
+                return true;
 
-                     found = location;
-                     return false;
-                 });
+            found = location;
+            return false;
+        });
 
     return found.has_value() ? openRegion (*found) : nullptr;
 }

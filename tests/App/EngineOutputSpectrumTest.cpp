@@ -14,7 +14,8 @@ void pushSine (Kavrino::DSP::EffectsSpectrumTap& tap, int bin, int start, int nu
     juce::AudioBuffer<float> block (2, numSamples);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < numSamples; ++i)
-            block.setSample (c, i, (float) std::sin (juce::MathConstants<double>::twoPi * bin * (start + i) / 2048.0));
+            block.setSample (
+                c, i, (float) std::sin (juce::MathConstants<double>::twoPi * bin * (start + i) / 2048.0));
     tap.push (block);
 }
 } // namespace

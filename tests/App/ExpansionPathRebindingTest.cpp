@@ -40,7 +40,8 @@ struct ExpansionFixture
 TEST (ExpansionPathRebinding, SamplePathsPointAtTheExpansionsFiles)
 {
     ExpansionFixture fixture;
-    const auto in = [&] (const char* relative) { return fixture.folder.getChildFile (relative).getFullPathName(); };
+    const auto in = [&] (const char* relative)
+    { return fixture.folder.getChildFile (relative).getFullPathName(); };
 
     struct Case
     {
@@ -48,12 +49,12 @@ TEST (ExpansionPathRebinding, SamplePathsPointAtTheExpansionsFiles)
     };
 
     const Case cases[] = {
-        { "C:\\Users\\ann\\Pads\\pad_C3.wav", in ("Samples/pad_C3.wav") },         // name in Samples
-        { "/home/ann/lead_a2.WAV", in ("Presets/Lead/Samples/Lead_A2.wav") },      // found below, any case
+        { "C:\\Users\\ann\\Pads\\pad_C3.wav", in ("Samples/pad_C3.wav") },    // name in Samples
+        { "/home/ann/lead_a2.WAV", in ("Presets/Lead/Samples/Lead_A2.wav") }, // found below, any case
         { "Presets/Lead/Samples/Lead_A2.wav", in ("Presets/Lead/Samples/Lead_A2.wav") }, // relative
         { fixture.outside.getFullPathName(), fixture.outside.getFullPathName() }, // an existing file stays
-        { "/home/ann/gone.wav", "/home/ann/gone.wav" },                          // nothing to rebind to
-        { "../Elsewhere/missing.wav", "../Elsewhere/missing.wav" },              // never read outside
+        { "/home/ann/gone.wav", "/home/ann/gone.wav" },                           // nothing to rebind to
+        { "../Elsewhere/missing.wav", "../Elsewhere/missing.wav" },               // never read outside
         { "", "" },
     };
 

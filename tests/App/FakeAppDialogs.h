@@ -41,7 +41,8 @@ public:
         pendingChooser = std::move (onChosen);
     }
 
-    void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
+    void showMessage (juce::MessageBoxIconType icon, const juce::String& title,
+                      const juce::String& text) override
     {
         messages.push_back ({ icon, title, text });
     }
@@ -68,8 +69,8 @@ public:
         return true;
     }
 
-    std::vector<int> queuedAnswers;        // answers given at once, in order
-    std::vector<juce::File> queuedFiles;   // chooser results given at once, in order
+    std::vector<int> queuedAnswers;      // answers given at once, in order
+    std::vector<juce::File> queuedFiles; // chooser results given at once, in order
     std::vector<FileRequest> requests;
     std::vector<Message> messages;
     int questionsAsked = 0;

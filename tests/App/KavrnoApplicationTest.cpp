@@ -8,7 +8,10 @@
 
 namespace
 {
-juce::File startupLog() { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Kavrino_startup.log"); }
+juce::File startupLog()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Kavrino_startup.log");
+}
 
 // The message of each trace line: what follows the time stamp ("... 6:05:07am message").
 juce::StringArray startupTraceMessages()
@@ -55,7 +58,7 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
     startupLog().deleteFile();
     app->initialise ({});
 
-    const juce::StringArray expected {
+    const juce::StringArray expected{
         "Main::initialise begin",
         "FontLibrary::addRef done",
         "createBlankAppState done",
@@ -89,11 +92,27 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
     for (const auto& line : actual)
     {
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
-        for (const auto* absent : { "RightDockPanel", "rightDockPanel", "AlignmentToolbar",
-                                    "alignmentToolbar", "TemplateDrawer", "templateDrawer", "TemplateBrowser",
-                                    "CommandManager", "MenuBar", "setMenuBar", "AppNavigation", "navigation",
-                                    "AppTopBar", "topBar", "AssetBrowser", "assetBrowser", "GuiAssetsBrowser",
-                                    "SampleBrowser", "FXAssetPanel", "editors", "ensureProfessionalTemplates",
+        for (const auto* absent : { "RightDockPanel",
+                                    "rightDockPanel",
+                                    "AlignmentToolbar",
+                                    "alignmentToolbar",
+                                    "TemplateDrawer",
+                                    "templateDrawer",
+                                    "TemplateBrowser",
+                                    "CommandManager",
+                                    "MenuBar",
+                                    "setMenuBar",
+                                    "AppNavigation",
+                                    "navigation",
+                                    "AppTopBar",
+                                    "topBar",
+                                    "AssetBrowser",
+                                    "assetBrowser",
+                                    "GuiAssetsBrowser",
+                                    "SampleBrowser",
+                                    "FXAssetPanel",
+                                    "editors",
+                                    "ensureProfessionalTemplates",
                                     "ensureBundledGuiLibraryAssets" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }

@@ -91,7 +91,7 @@ protected:
     void startPreview() { mc->getSamplePreview().play (writePreviewFile()); }
 
     FakeAppDialogs dialogs;
-    FakeAudioDevice device { deviceRate, blockSize };
+    FakeAudioDevice device{ deviceRate, blockSize };
     std::unique_ptr<MainComponent> mc;
     juce::AudioBuffer<float> output;
 };
@@ -144,10 +144,12 @@ TEST_F (MainComponentAudio, FxLoopPreviewSilencesTheEngineOnlyWhenAllThreeFlagsH
         bool ownerFlag, previewFlag, playing;
     };
 
-    for (const auto c : { Case { true, true, true }, Case { false, true, true }, Case { true, false, true },
-                          Case { true, true, false }, Case { false, false, true }, Case { false, false, false } })
+    for (const auto c :
+         { Case{ true, true, true }, Case{ false, true, true }, Case{ true, false, true },
+           Case{ true, true, false }, Case{ false, false, true }, Case{ false, false, false } })
     {
-        SCOPED_TRACE (juce::String ((int) c.ownerFlag) + juce::String ((int) c.previewFlag) + juce::String ((int) c.playing));
+        SCOPED_TRACE (juce::String ((int) c.ownerFlag) + juce::String ((int) c.previewFlag) +
+                      juce::String ((int) c.playing));
 
         if (c.playing)
             startPreview();
@@ -203,9 +205,9 @@ TEST_F (MainComponentAudio, LeavingSynthOrHybridTurnsAllNotesOff)
 
     auto& engine = *mc->getAudioModuleManager();
 
-    for (const auto c : { Case { 1, 0, true }, Case { 2, 0, true }, Case { 1, 3, true }, Case { 2, 3, true },
-                          Case { 1, 2, false }, Case { 2, 1, false }, Case { 0, 3, false }, Case { 3, 0, false },
-                          Case { 0, 1, false } })
+    for (const auto c : { Case{ 1, 0, true }, Case{ 2, 0, true }, Case{ 1, 3, true }, Case{ 2, 3, true },
+                          Case{ 1, 2, false }, Case{ 2, 1, false }, Case{ 0, 3, false }, Case{ 3, 0, false },
+                          Case{ 0, 1, false } })
     {
         SCOPED_TRACE (juce::String (c.from) + " -> " + juce::String (c.to));
 
@@ -241,8 +243,8 @@ TEST_F (MainComponentAudio, DebugReportNamesTheActiveModuleAndThePreset)
     auto* preset = engine.getSamplerProcessor().getInstrumentParameters().getSelectedPreset();
     ASSERT_NE (preset, nullptr);
 
-    const auto presetLines = "Current Preset: " + preset->getPresetName() + "\nNumber of Layers: "
-                             + juce::String (preset->getNumLayers()) + "\n";
+    const auto presetLines = "Current Preset: " + preset->getPresetName() +
+                             "\nNumber of Layers: " + juce::String (preset->getNumLayers()) + "\n";
 
     struct Case
     {
@@ -250,13 +252,14 @@ TEST_F (MainComponentAudio, DebugReportNamesTheActiveModuleAndThePreset)
         juce::String activeLine;
     };
 
-    for (const auto& c : { Case { 0, "Active Module: Sampler\n" }, Case { 1, "Active Module: Synth\n" },
-                           Case { 2, "Active Module: Hybrid\n" }, Case { 3, "Active Module: Effects\n" },
-                           Case { 7, "Active Module: " } })
+    for (const auto& c : { Case{ 0, "Active Module: Sampler\n" }, Case{ 1, "Active Module: Synth\n" },
+                           Case{ 2, "Active Module: Hybrid\n" }, Case{ 3, "Active Module: Effects\n" },
+                           Case{ 7, "Active Module: " } })
     {
         SCOPED_TRACE (c.mode);
         engine.engineMode.store (c.mode);
-        EXPECT_TRUE (mc->getAudioDebugInfo().contains ("=== AUDIO MODULE MANAGER ===\n" + c.activeLine + presetLines));
+        EXPECT_TRUE (
+            mc->getAudioDebugInfo().contains ("=== AUDIO MODULE MANAGER ===\n" + c.activeLine + presetLines));
     }
 
     EXPECT_TRUE (mc->getAudioDebugInfo().contains ("\n  Layer 0: "));

@@ -18,7 +18,10 @@ namespace
 {
 using Lines = std::vector<std::string>;
 
-juce::File freshFolder (const juce::String& name) { return TestSupport::freshFolder ("project-tests/" + name); }
+juce::File freshFolder (const juce::String& name)
+{
+    return TestSupport::freshFolder ("project-tests/" + name);
+}
 
 /** A project whose instrument is named, optionally with a component in its GUI and an extra
     child under the root. */
@@ -42,7 +45,8 @@ juce::File writeProject (const juce::File& file, const juce::String& instrumentN
 
 juce::File writeOldProject (const juce::File& file)
 {
-    EXPECT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\r\n<STATE><INSTRUMENT instrumentName=\"Old\"/></STATE>"));
+    EXPECT_TRUE (file.replaceWithText (
+        "<?xml version=\"1.0\"?>\r\n<STATE><INSTRUMENT instrumentName=\"Old\"/></STATE>"));
     return file;
 }
 
@@ -79,8 +83,8 @@ juce::String instrumentNameOf (MainComponent& mc)
 
 bool engineUsesStateInstrument (MainComponent& mc)
 {
-    return mc.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getState()
-           == mc.getState().getChildWithName (IDs::INSTRUMENT);
+    return mc.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getState() ==
+           mc.getState().getChildWithName (IDs::INSTRUMENT);
 }
 
 /** Makes the next start-up see the file as the project edited last. */
@@ -126,7 +130,7 @@ protected:
     std::unique_ptr<MainComponent> mc;
 };
 
-const Lines reloadTrace {
+const Lines reloadTrace{
     "reloadSampler begin",
     "reloadSampler got instrument state valid=true",
     "reloadSampler loadPreset done",
@@ -163,11 +167,22 @@ TEST_F (MainComponentProject, EveryOpenPathSetsItsFlagsAndTrace)
 
     const Case cases[] = {
         { Path::chooser, "chooser", false, true, true, true, {} },
-        { Path::recent, "recent", false, true, true, true,
+        { Path::recent,
+          "recent",
+          false,
+          true,
+          true,
+          true,
           { "createOpenFileFunction begin: " + path, "createOpenFileFunction loaded tree: KAVRINO_STATE",
-            "createOpenFileFunction loading instrument from disk", "createOpenFileFunction loaded instrument state",
-            "createOpenFileFunction loading imported fonts", "createOpenFileFunction queued reload" } },
-        { Path::home, "home", true, false, true, true,
+            "createOpenFileFunction loading instrument from disk",
+            "createOpenFileFunction loaded instrument state", "createOpenFileFunction loading imported fonts",
+            "createOpenFileFunction queued reload" } },
+        { Path::home,
+          "home",
+          true,
+          false,
+          true,
+          true,
           { "loadProjectFromFile begin: " + path, "loadProjectFromFile loaded tree: KAVRINO_STATE",
             "loadProjectFromFile loading instrument from disk", "loadProjectFromFile instrument loaded",
             "loadProjectFromFile expansion runtime applied", "loadProjectFromFile loadProjectFlag set",
@@ -248,7 +263,11 @@ TEST_F (MainComponentProject, OldProjectsWarnExceptAtAutoLoad)
     const auto file = writeOldProject (freshFolder ("old").getChildFile ("Old.kvrno"));
 
     const std::function<void (MainComponent&, FakeAppDialogs&)> opens[] = {
-        [&] (MainComponent& m, FakeAppDialogs& d) { d.queuedFiles.push_back (file); m.loadProject(); },
+        [&] (MainComponent& m, FakeAppDialogs& d)
+        {
+            d.queuedFiles.push_back (file);
+            m.loadProject();
+        },
         [&] (MainComponent& m, FakeAppDialogs&) { m.createOpenFileFunction (file.getFullPathName())(); },
         [&] (MainComponent& m, FakeAppDialogs&) { m.loadProjectFromFile (file.getFullPathName()); },
     };
@@ -329,8 +348,8 @@ TEST_F (MainComponentProject, ReloadTracesEveryStepAndPicksThePage)
         main.reloadSampler();
 
         EXPECT_EQ (traceMessages ("reloadSampler"), reloadTrace);
-        EXPECT_EQ (main.getCurrentPage(),
-                   guiHasChildren ? (int) MainComponent::guiDesignerPage : (int) MainComponent::sampleEditorPage);
+        EXPECT_EQ (main.getCurrentPage(), guiHasChildren ? (int) MainComponent::guiDesignerPage
+                                                         : (int) MainComponent::sampleEditorPage);
         EXPECT_FALSE (main.isSamplerReloadInProgress());
         mc = nullptr;
     }
@@ -343,11 +362,14 @@ TEST_F (MainComponentProject, ReloadWaitsUntilNoBlockIsInTheEngine)
     inFlight = 1;
 
     bool silencedWhileWaiting = false;
-    std::thread audio ([&] {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        silencedWhileWaiting = main.isSamplerReloadInProgress() && countTrace ("reloadSampler begin") == 0;
-        inFlight = 0;
-    });
+    std::thread audio (
+        [&]
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            silencedWhileWaiting =
+                main.isSamplerReloadInProgress() && countTrace ("reloadSampler begin") == 0;
+            inFlight = 0;
+        });
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     main.reloadSampler();
@@ -467,7 +489,9 @@ TEST_F (MainComponentProject, TemplatesGetTheProjectExtensionAndLeaveTheProjectA
         const char* written;
     };
 
-    const Case cases[] = { { "Plain", "Plain.kvrno" }, { "Loud.KVRNO", "Loud.kvrno" }, { "Kept.kvrno", "Kept.kvrno" } };
+    const Case cases[] = { { "Plain", "Plain.kvrno" },
+                           { "Loud.KVRNO", "Loud.kvrno" },
+                           { "Kept.kvrno", "Kept.kvrno" } };
 
     auto& main = make();
     templates.createDirectory();
@@ -479,7 +503,8 @@ TEST_F (MainComponentProject, TemplatesGetTheProjectExtensionAndLeaveTheProjectA
         dialogs.queuedFiles.push_back (templates.getChildFile (c.chosen));
         main.saveProjectAsTemplate();
 
-        EXPECT_EQ (dialogs.requests.back().title, "Choose a location to save your Kavrino Project Template...");
+        EXPECT_EQ (dialogs.requests.back().title,
+                   "Choose a location to save your Kavrino Project Template...");
         EXPECT_EQ (dialogs.requests.back().startFile, templates);
         EXPECT_TRUE (dialogs.requests.back().forSaving);
         EXPECT_TRUE (readProjectStateFromFile (templates.getChildFile (c.written)).isValid());
@@ -528,7 +553,9 @@ TEST_F (MainComponentProject, NewAndCloseAskFirstWhenThereAreUnsavedChanges)
             saved.deleteFile();
 
             auto& main = make();
-            main.getState().getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Edited", nullptr);
+            main.getState()
+                .getChildWithName (IDs::INSTRUMENT)
+                .setProperty (IDs::instrumentName, "Edited", nullptr);
             EXPECT_TRUE (main.getAppParameters().projectDirty.load());
             main.getAppParameters().projectDirty = c.dirty;
 
@@ -547,7 +574,9 @@ TEST_F (MainComponentProject, NewAndCloseAskFirstWhenThereAreUnsavedChanges)
             EXPECT_EQ (saved.existsAsFile(), c.chooser == Chooser::file);
             if (saved.existsAsFile())
             {
-                EXPECT_EQ (readProjectStateFromFile (saved).getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(),
+                EXPECT_EQ (readProjectStateFromFile (saved)
+                               .getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName]
+                               .toString(),
                            "Edited");
             }
 
@@ -586,7 +615,8 @@ TEST_F (MainComponentProject, ExpansionSnapshotsAreRestoredAndTheNodeRemoved)
         bool restored, nodeRemains;
     };
 
-    auto makeNode = [] (const juce::Identifier& type, std::function<void (juce::ValueTree&)> fill) {
+    auto makeNode = [] (const juce::Identifier& type, std::function<void (juce::ValueTree&)> fill)
+    {
         juce::ValueTree node (type);
         fill (node);
         return node;
@@ -595,7 +625,8 @@ TEST_F (MainComponentProject, ExpansionSnapshotsAreRestoredAndTheNodeRemoved)
     const Case cases[] = {
         { "EXPANSIONS with BASE_GUI",
           makeNode (IDs::EXPANSIONS,
-                    [] (juce::ValueTree& n) {
+                    [] (juce::ValueTree& n)
+                    {
                         juce::ValueTree gui ("BASE_GUI");
                         gui.setProperty (IDs::bgColor, "ff123456", nullptr);
                         n.appendChild (gui, nullptr);
@@ -603,7 +634,8 @@ TEST_F (MainComponentProject, ExpansionSnapshotsAreRestoredAndTheNodeRemoved)
           true, false },
         { "EXPANSION_RUNTIME with BASE_INSTRUMENT",
           makeNode (IDs::EXPANSION_RUNTIME,
-                    [] (juce::ValueTree& n) {
+                    [] (juce::ValueTree& n)
+                    {
                         juce::ValueTree instrument ("BASE_INSTRUMENT");
                         instrument.setProperty (IDs::instrumentName, "Base", nullptr);
                         instrument.appendChild (createDefaultPresetState ("Base preset"), nullptr);
@@ -611,10 +643,12 @@ TEST_F (MainComponentProject, ExpansionSnapshotsAreRestoredAndTheNodeRemoved)
                     }),
           true, false },
         { "EXPANSIONS with an id only",
-          makeNode (IDs::EXPANSIONS, [] (juce::ValueTree& n) { n.setProperty (IDs::expansionUuid, "42", nullptr); }),
+          makeNode (IDs::EXPANSIONS,
+                    [] (juce::ValueTree& n) { n.setProperty (IDs::expansionUuid, "42", nullptr); }),
           false, false },
         { "EXPANSIONS without anything of a runtime node",
-          makeNode (IDs::EXPANSIONS, [] (juce::ValueTree& n) { n.setProperty ("other", 1, nullptr); }), false, true },
+          makeNode (IDs::EXPANSIONS, [] (juce::ValueTree& n) { n.setProperty ("other", 1, nullptr); }), false,
+          true },
     };
 
     for (const auto& c : cases)
@@ -641,7 +675,9 @@ TEST_F (MainComponentProject, ExpansionSnapshotsAreRestoredAndTheNodeRemoved)
         {
             EXPECT_EQ (instrumentNameOf (main), "Base");
             main.timerCallback();
-            EXPECT_EQ (main.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getNumPresets(), 1);
+            EXPECT_EQ (
+                main.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getNumPresets(),
+                1);
         }
         mc = nullptr;
     }
@@ -653,7 +689,8 @@ TEST_F (MainComponentProject, HomePageOpenRestoresAnExpansionSnapshotAndStaysMod
     juce::ValueTree gui ("BASE_GUI");
     gui.setProperty (IDs::bgColor, "ff654321", nullptr);
     older.appendChild (gui, nullptr);
-    const auto file = writeProject (freshFolder ("restore").getChildFile ("Restore.kvrno"), "Restore", false, older);
+    const auto file =
+        writeProject (freshFolder ("restore").getChildFile ("Restore.kvrno"), "Restore", false, older);
 
     auto& main = make();
     main.loadProjectFromFile (file.getFullPathName());
@@ -684,7 +721,7 @@ TEST_F (MainComponentProject, SaveAtQuitProposesAFreeNameAndWritesTheOpenProject
     EXPECT_EQ (dialogs.requests[0].patterns, "*.kvrno");
     EXPECT_TRUE (dialogs.requests[0].forSaving);
     ASSERT_TRUE (dialogs.answerChooser (juce::File()));
-    EXPECT_EQ (results, std::vector<bool> { false });
+    EXPECT_EQ (results, std::vector<bool>{ false });
 
     // The project opened through the chooser is the one written, not the tree the
     // component was built with.
@@ -696,16 +733,17 @@ TEST_F (MainComponentProject, SaveAtQuitProposesAFreeNameAndWritesTheOpenProject
     const auto target = folder.getChildFile ("AtQuit.kvrno");
     dialogs.queuedFiles.push_back (target);
     main.saveForQuit (record);
-    EXPECT_EQ (results, (std::vector<bool> { false, true }));
-    EXPECT_EQ (readProjectStateFromFile (target).getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(),
-               "Opened");
+    EXPECT_EQ (results, (std::vector<bool>{ false, true }));
+    EXPECT_EQ (
+        readProjectStateFromFile (target).getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(),
+        "Opened");
 
     // A write that fails keeps the program open and says so.
     const auto blocked = folder.getChildFile ("Blocked.kvrno");
     blocked.getChildFile ("keep.txt").create();
     dialogs.queuedFiles.push_back (blocked);
     main.saveForQuit (record);
-    EXPECT_EQ (results, (std::vector<bool> { false, true, false }));
+    EXPECT_EQ (results, (std::vector<bool>{ false, true, false }));
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].title, "Save Failed");
 }

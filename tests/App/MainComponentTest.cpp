@@ -13,7 +13,8 @@ namespace
 struct MainComponentFixture : public ::testing::Test
 {
     FakeAppDialogs dialogs;
-    std::unique_ptr<MainComponent> mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
+    std::unique_ptr<MainComponent> mc =
+        std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
 
     juce::ValueTree instrument() { return mc->getState().getChildWithName (IDs::INSTRUMENT); }
     juce::ValueTree gui() { return mc->getState().getChildWithName (IDs::GUI); }
@@ -36,7 +37,9 @@ TEST_F (MainComponentFixture, BuildsWithoutDevicesOnTheHomePage)
     EXPECT_EQ (mc->getHeight(), 900);
     EXPECT_TRUE (mc->isProjectJustLoaded());
     EXPECT_TRUE (mc->isDarkMode());
-    EXPECT_NE (mc->getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getSelectedPreset(), nullptr)
+    EXPECT_NE (
+        mc->getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getSelectedPreset(),
+        nullptr)
         << "an instrument always has a preset to play";
 }
 
@@ -105,8 +108,8 @@ TEST_F (MainComponentFixture, DefaultTypefaceIsTheEmbeddedRoboto)
     EXPECT_EQ ((juce::int64) FontData::RobotoRegular_ttfSize, debianFile.getSize());
     juce::MemoryBlock onDisk;
     ASSERT_TRUE (debianFile.loadFileAsData (onDisk));
-    EXPECT_TRUE (onDisk
-                 == juce::MemoryBlock (FontData::RobotoRegular_ttf, (size_t) FontData::RobotoRegular_ttfSize));
+    EXPECT_TRUE (onDisk ==
+                 juce::MemoryBlock (FontData::RobotoRegular_ttf, (size_t) FontData::RobotoRegular_ttfSize));
 
     // Both the look-and-feel and the cache that drawing goes through give Roboto.
     const juce::Font font;

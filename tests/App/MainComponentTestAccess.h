@@ -12,14 +12,20 @@ public:
     static juce::Label& pageTitle (MainComponent& mc) { return mc.pageTitle; }
     static juce::TextButton& showPropertiesButton (MainComponent& mc) { return mc.showPropertiesButton; }
     static juce::TextButton& showAssetBrowserButton (MainComponent& mc) { return mc.showAssetBrowserButton; }
-    static MainComponent::LeftPanelResizeBar* leftResizeBar (MainComponent& mc) { return mc.leftResizeBar.get(); }
+    static MainComponent::LeftPanelResizeBar* leftResizeBar (MainComponent& mc)
+    {
+        return mc.leftResizeBar.get();
+    }
     static int& leftPanelWidth (MainComponent& mc) { return mc.leftPanelWidth; }
     static bool& assetBrowserCollapsed (MainComponent& mc) { return mc.assetBrowserCollapsed; }
     static bool& rightPanelCollapsed (MainComponent& mc) { return mc.rightPanelCollapsed; }
     static juce::MidiMessageCollector& midiCollector (MainComponent& mc) { return mc.midiCollector; }
     static juce::MidiBuffer& blockMidi (MainComponent& mc) { return mc.blockMidi; }
     static EffectsProcessor* previewEffects (MainComponent& mc) { return mc.previewEffects.get(); }
-    static std::atomic<bool>& samplerReloadInProgress (MainComponent& mc) { return mc.samplerReloadInProgress; }
+    static std::atomic<bool>& samplerReloadInProgress (MainComponent& mc)
+    {
+        return mc.samplerReloadInProgress;
+    }
     static std::atomic<int>& engineBlocksInFlight (MainComponent& mc) { return mc.engineBlocksInFlight; }
     static void setUpPreviewEffects (MainComponent& mc) { mc.setUpPreviewEffects(); }
     static juce::Component& expansionsPage (MainComponent& mc) { return mc.expansionsPage; }

@@ -8,7 +8,10 @@
 
 namespace
 {
-juce::File projectFilesFolder (const juce::String& name) { return TestSupport::freshFolder ("project-files/" + name); }
+juce::File projectFilesFolder (const juce::String& name)
+{
+    return TestSupport::freshFolder ("project-files/" + name);
+}
 
 juce::ValueTree makeProject (const juce::String& instrumentName)
 {
@@ -95,7 +98,8 @@ TEST (ProjectFiles, FailedWriteLeavesTheTargetAsItWas)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 
     // A folder that does not exist.
-    EXPECT_FALSE (writeValueTreeToFile (makeProject ("Piano"), folder.getChildFile ("nowhere").getChildFile ("a.kvrno")));
+    EXPECT_FALSE (writeValueTreeToFile (makeProject ("Piano"),
+                                        folder.getChildFile ("nowhere").getChildFile ("a.kvrno")));
 }
 
 TEST (ProjectFiles, TraceAppendsOneTimedLinePerCall)

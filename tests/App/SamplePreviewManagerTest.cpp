@@ -15,7 +15,10 @@ constexpr double rate = 44100.0;
 /** A device of the tests' rate with the given outputs and block size. */
 struct FakeDevice : FakeAudioDevice
 {
-    FakeDevice (int channels, int blockSize) : FakeAudioDevice (rate, blockSize, channels) {}
+    FakeDevice (int channels, int blockSize)
+        : FakeAudioDevice (rate, blockSize, channels)
+    {
+    }
 };
 
 /** Sample i of channel ch of the test files: distinct per channel, file and position. */

@@ -6,4 +6,7 @@
 inline constexpr double smallestNormalFloat = 1.175494351e-38;
 
 /** True for 0 and for finite values of at least the smallest normal float. */
-inline bool isCleanSample (double v) { return std::isfinite (v) && (v == 0.0 || std::abs (v) >= smallestNormalFloat); }
+inline bool isCleanSample (double v)
+{
+    return std::isfinite (v) && (v == 0.0 || std::abs (v) >= smallestNormalFloat);
+}

@@ -6,8 +6,7 @@
 
 /** The five flat default parametric bands: low shelf, three peaks, high shelf, all at 0 dB.
     The caller asserts that there are five. */
-template <typename BandList>
-void expectDefaultParametricBands (const BandList& bands)
+template <typename BandList> void expectDefaultParametricBands (const BandList& bands)
 {
     const int types[] = { 1, 0, 0, 0, 2 };
     const float frequencies[] = { 80.0f, 250.0f, 1000.0f, 4000.0f, 12000.0f };

@@ -1,5 +1,5 @@
-#include "DSP/AudioDetector.h"
 #include "CleanSamples.h"
+#include "DSP/AudioDetector.h"
 #include "DSP/DynamicsProcessor.h"
 #include "DSP/PeakLimiter.h"
 

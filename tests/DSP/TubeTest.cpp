@@ -1,5 +1,5 @@
-#include "DSP/ClassATubePre.h"
 #include "CleanSamples.h"
+#include "DSP/ClassATubePre.h"
 #include "DSP/TriodeClassA.h"
 
 #include <gtest/gtest.h>

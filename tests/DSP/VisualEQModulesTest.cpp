@@ -144,7 +144,8 @@ TEST (ParametricEQ, NotchRemovesItsCentreAndBandsCombineInOrder)
     EXPECT_LT (measureTone ([&] (juce::AudioBuffer<float>& b) { eq->process (b); }, 48000.0, 1000.0).left,
                -40.0);
 
-    eq->setBands (listOf ({ makeModuleBand (0, 500.0f, 6.0f, 1.0f), makeModuleBand (0, 500.0f, 4.0f, 1.0f) }));
+    eq->setBands (
+        listOf ({ makeModuleBand (0, 500.0f, 6.0f, 1.0f), makeModuleBand (0, 500.0f, 4.0f, 1.0f) }));
     EXPECT_NEAR (measureTone ([&] (juce::AudioBuffer<float>& b) { eq->process (b); }, 48000.0, 500.0).left,
                  10.0, 0.05);
 }
@@ -169,7 +170,8 @@ TEST (ParametricEQ, ClampsEntriesAndKeepsBandStateWhenNothingChanged)
 {
     auto eq = std::make_unique<ParametricEQ>();
     eq->prepare (48000.0, 256);
-    eq->setBands (listOf ({ makeModuleBand (0, 5.0f, 100.0f, 0.0f), makeModuleBand (9, 30000.0f, -100.0f, 50.0f) }));
+    eq->setBands (
+        listOf ({ makeModuleBand (0, 5.0f, 100.0f, 0.0f), makeModuleBand (9, 30000.0f, -100.0f, 50.0f) }));
 
     const auto bands = eq->getBandParameters();
     ASSERT_EQ (bands.size(), 2);
@@ -183,7 +185,8 @@ TEST (ParametricEQ, ClampsEntriesAndKeepsBandStateWhenNothingChanged)
 
     // Pushing the same list every block must not disturb the filters: the output equals one
     // run without the pushes.
-    const auto list = listOf ({ makeModuleBand (0, 700.0f, 9.0f, 3.0f), makeModuleBand (2, 5000.0f, -4.0f, 0.7f) });
+    const auto list =
+        listOf ({ makeModuleBand (0, 700.0f, 9.0f, 3.0f), makeModuleBand (2, 5000.0f, -4.0f, 0.7f) });
     auto reference = std::make_unique<ParametricEQ>();
     reference->prepare (48000.0, 256);
     reference->setBands (list);

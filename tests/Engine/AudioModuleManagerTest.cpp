@@ -1,7 +1,7 @@
 #include "Engine/AudioModuleManager.h"
 #include "EngineFixtures.h"
 #if KAVRINO_ENGINE_HAS_DEVICE_CALLBACK
-    #include "FakeAudioDevice.h"
+#include "FakeAudioDevice.h"
 #endif
 #include "Parameters/DefaultTrees.h"
 #include "Parameters/Identifiers.h"
@@ -25,7 +25,10 @@ constexpr int deviceBlock = 512;
 /** A device that only reports a rate and a block size, with two of its three outputs active. */
 struct FakeDevice : FakeAudioDevice
 {
-    FakeDevice (double r, int b) : FakeAudioDevice (r, b, 2, 24) {}
+    FakeDevice (double r, int b)
+        : FakeAudioDevice (r, b, 2, 24)
+    {
+    }
 };
 #endif
 
@@ -221,7 +224,8 @@ TEST_F (AudioModuleManagerTest, SynthVoiceCountFollowsThePresetOnTheMessageThrea
     auto manager = makeManager (1);
     auto preset = presetTree (*manager);
 
-    for (const auto& c : { Case{ 2, 8, 1 }, Case{ 1, 0, 1 }, Case{ 1, 40, 32 }, Case{ 1, 8, 8 }, Case{ 0, 8, 1 } })
+    for (const auto& c :
+         { Case{ 2, 8, 1 }, Case{ 1, 0, 1 }, Case{ 1, 40, 32 }, Case{ 1, 8, 8 }, Case{ 0, 8, 1 } })
     {
         SCOPED_TRACE (juce::String (c.synthMode) + "/" + juce::String (c.numVoices));
         preset.setProperty (IDs::synthMode, c.synthMode, nullptr);

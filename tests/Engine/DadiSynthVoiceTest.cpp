@@ -168,8 +168,10 @@ TEST (DadiSynthVoice, FullSpreadPutsEachDetunedCopyOnItsOwnSide)
     rig.voice->setUnison (2, 1.0f);
     rig.noteOn (69);
     const auto out = rig.render (48000);
-    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (0), 48000, dadiRate), noteHz (68), 0.5);
-    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (1), 48000, dadiRate), noteHz (70), 0.5);
+    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (0), 48000, dadiRate), noteHz (68),
+                 0.5);
+    EXPECT_NEAR (RenderHelpers::estimateFrequency (out.getReadPointer (1), 48000, dadiRate), noteHz (70),
+                 0.5);
 }
 
 TEST (DadiSynthVoice, DetunedPairBeatsAtTheFrequencyDifference)

@@ -36,31 +36,33 @@ TEST (EngineStressTest, EditsPresetChangesAndReloadsWhileBlocksRenderStayFinite)
     std::atomic<bool> running{ true }, allFinite{ true };
     std::atomic<int> blocks{ 0 };
 
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> block (2, 256);
-        juce::MidiBuffer midi;
-        midi.ensureSize (8192);
-        int n = 0;
-
-        while (running.load())
+    std::thread audio (
+        [&]
         {
-            midi.clear();
-            if (n % 16 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (n / 16) % 24, (juce::uint8) 100), 0);
-            if (n % 16 == 8)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (n / 16) % 24), 0);
+            juce::AudioBuffer<float> block (2, 256);
+            juce::MidiBuffer midi;
+            midi.ensureSize (8192);
+            int n = 0;
 
-            manager->processBlock (block.getArrayOfWritePointers(), 2, 256, midi);
+            while (running.load())
+            {
+                midi.clear();
+                if (n % 16 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (n / 16) % 24, (juce::uint8) 100), 0);
+                if (n % 16 == 8)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (n / 16) % 24), 0);
 
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    if (! std::isfinite (block.getSample (c, i)))
-                        allFinite.store (false);
+                manager->processBlock (block.getArrayOfWritePointers(), 2, 256, midi);
 
-            ++n;
-            blocks.fetch_add (1);
-        }
-    });
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        if (! std::isfinite (block.getSample (c, i)))
+                            allFinite.store (false);
+
+                ++n;
+                blocks.fetch_add (1);
+            }
+        });
 
     juce::Random random (7);
     const auto end = juce::Time::getMillisecondCounter() + 3000;
@@ -71,15 +73,27 @@ TEST (EngineStressTest, EditsPresetChangesAndReloadsWhileBlocksRenderStayFinite)
 
         switch (step % 8)
         {
-            case 0: manager->engineMode.store (random.nextInt (4)); break;
-            case 1: preset.setProperty (IDs::synthEnabled, random.nextInt (2), nullptr); break;
-            case 2: preset.setProperty (IDs::synthMode, random.nextInt (3), nullptr); break;
-            case 3: preset.setProperty (IDs::numVoices, 1 + random.nextInt (40), nullptr); break;
-            case 4: preset.setProperty (IDs::gain, -12.0 + 12.0 * random.nextDouble(), nullptr); break;
+            case 0:
+                manager->engineMode.store (random.nextInt (4));
+                break;
+            case 1:
+                preset.setProperty (IDs::synthEnabled, random.nextInt (2), nullptr);
+                break;
+            case 2:
+                preset.setProperty (IDs::synthMode, random.nextInt (3), nullptr);
+                break;
+            case 3:
+                preset.setProperty (IDs::numVoices, 1 + random.nextInt (40), nullptr);
+                break;
+            case 4:
+                preset.setProperty (IDs::gain, -12.0 + 12.0 * random.nextDouble(), nullptr);
+                break;
             case 5:
                 preset.setProperty ("drumPad2_steps", random.nextBool() ? "1,0,1,0" : "0,1,0,1", nullptr);
                 break;
-            case 6: instrument.setProperty (IDs::selectedPresetIndex, random.nextInt (2), nullptr); break;
+            case 6:
+                instrument.setProperty (IDs::selectedPresetIndex, random.nextInt (2), nullptr);
+                break;
             default:
                 manager->getSamplerProcessor().reloadSamples();
                 manager->updateEngineMode();

@@ -10,11 +10,13 @@
 namespace RenderHelpers
 {
 /** A sine of the given frequency, in a one-channel buffer. */
-inline juce::AudioBuffer<float> makeSine (double frequency, double sampleRate, int numSamples, float gain = 0.5f)
+inline juce::AudioBuffer<float> makeSine (double frequency, double sampleRate, int numSamples,
+                                          float gain = 0.5f)
 {
     juce::AudioBuffer<float> buffer (1, numSamples);
     for (int i = 0; i < numSamples; ++i)
-        buffer.setSample (0, i, gain * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+        buffer.setSample (
+            0, i, gain * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
     return buffer;
 }
 

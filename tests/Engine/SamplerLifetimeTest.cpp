@@ -27,7 +27,8 @@ protected:
         folder = TestSupport::testHome().getChildFile ("lifetime").getNonexistentSibling();
         folder.createDirectory();
         setSampleFileResolver ({});
-        file = EngineFixtures::writeSineWav (folder.getChildFile ("sine.wav"), 441.0, lifetimeRate, lifetimeLength);
+        file = EngineFixtures::writeSineWav (folder.getChildFile ("sine.wav"), 441.0, lifetimeRate,
+                                             lifetimeLength);
     }
 
     void TearDown() override { folder.deleteRecursively(); }
@@ -159,29 +160,31 @@ TEST_F (SamplerLifetimeTest, LayersAndSamplesComeAndGoWhileBlocksRender)
     std::atomic<bool> running{ true }, allFinite{ true };
     std::atomic<int> blocks{ 0 };
 
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, lifetimeBlock);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-
-        for (int n = 0; running.load(); ++n)
+    std::thread audio (
+        [&]
         {
-            midi.clear();
-            if (n % 4 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n % 24, (juce::uint8) 100), 0);
-            if (n % 4 == 2)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (n - 2) % 24), 0);
+            juce::AudioBuffer<float> buffer (2, lifetimeBlock);
+            juce::MidiBuffer midi;
+            midi.ensureSize (4096);
 
-            manager->processBlock (buffer.getArrayOfWritePointers(), 2, lifetimeBlock, midi);
+            for (int n = 0; running.load(); ++n)
+            {
+                midi.clear();
+                if (n % 4 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n % 24, (juce::uint8) 100), 0);
+                if (n % 4 == 2)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (n - 2) % 24), 0);
 
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < lifetimeBlock; ++i)
-                    if (! std::isfinite (buffer.getSample (c, i)))
-                        allFinite.store (false);
+                manager->processBlock (buffer.getArrayOfWritePointers(), 2, lifetimeBlock, midi);
 
-            blocks.fetch_add (1);
-        }
-    });
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < lifetimeBlock; ++i)
+                        if (! std::isfinite (buffer.getSample (c, i)))
+                            allFinite.store (false);
+
+                blocks.fetch_add (1);
+            }
+        });
 
     juce::Random random (11);
     const auto end = juce::Time::getMillisecondCounter() + 2000;
@@ -193,7 +196,9 @@ TEST_F (SamplerLifetimeTest, LayersAndSamplesComeAndGoWhileBlocksRender)
 
         switch (step % 6)
         {
-            case 0: preset->addLayer(); break;
+            case 0:
+                preset->addLayer();
+                break;
             case 1:
                 if (preset->getNumLayers() > 1)
                     preset->removeLayer (random.nextInt (preset->getNumLayers()));
@@ -211,7 +216,9 @@ TEST_F (SamplerLifetimeTest, LayersAndSamplesComeAndGoWhileBlocksRender)
                 if (auto* layer = preset->getLayer (0))
                     layer->getState().setProperty (IDs::layerGain, -6.0 * random.nextDouble(), nullptr);
                 break;
-            default: instrument.setProperty (IDs::selectedPresetIndex, random.nextInt (2), nullptr); break;
+            default:
+                instrument.setProperty (IDs::selectedPresetIndex, random.nextInt (2), nullptr);
+                break;
         }
 
         TestSupport::pumpMessages (5);

@@ -351,9 +351,9 @@ TEST_F (SamplerProcessorTest, NewSampleTakesItsLengthAndTheLoopFromWavMetadata)
     loopMetadata.set ("NumSampleLoops", "1");
     loopMetadata.set ("Loop0Start", "1000");
     loopMetadata.set ("Loop0End", "500");
-    const auto looped = EngineFixtures::writeWav (folder.getChildFile ("looped.wav"),
-                                                  RenderHelpers::makeSine (441.0, testRate, length), testRate,
-                                                  loopMetadata);
+    const auto looped =
+        EngineFixtures::writeWav (folder.getChildFile ("looped.wav"),
+                                  RenderHelpers::makeSine (441.0, testRate, length), testRate, loopMetadata);
     const auto plain = sineFile ("plain.wav", 441.0, length);
 
     SamplerProcessor processor (makeInstrument ({ {} }));
@@ -691,7 +691,8 @@ TEST_F (SamplerProcessorTest, RemovedSoundOutlivesTheVoicePlayingItAndIsFreedByT
     processor.timerCallback();
     EXPECT_EQ (processor.findSound ({ 0, 0 }), nullptr);
     EXPECT_EQ (countSounds (processor.getSynthesiser(), true), 0);
-    EXPECT_EQ (sound->getReferenceCount(), 3) << "the voice (its own and the synthesiser's reference) and the retired list";
+    EXPECT_EQ (sound->getReferenceCount(), 3)
+        << "the voice (its own and the synthesiser's reference) and the retired list";
 
     // The voice was stopped with the quick release and lets go during these blocks; the last
     // reference stays with the processor, so the block never frees sample data.

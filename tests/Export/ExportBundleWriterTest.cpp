@@ -1,7 +1,7 @@
 #include "Export/ExportBundleWriter.h"
-#include "TestPaths.h"
 #include "Export/GranularVisualPruning.h"
 #include "Export/PluginIdentity.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 #include <Parameters/Identifiers.h>

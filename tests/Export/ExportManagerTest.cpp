@@ -1,6 +1,6 @@
-#include "TestSupport.h"
-#include "TestPaths.h"
 #include "App/FakeAppDialogs.h"
+#include "TestPaths.h"
+#include "TestSupport.h"
 
 #include "App/MainComponent.h"
 #include "Export/ExportManager.h"
@@ -23,7 +23,8 @@ namespace
 {
 using TestSupport::pumpMessages;
 
-juce::ValueTree makeExportProject (const juce::String& name, const juce::String& company, const juce::String& code)
+juce::ValueTree makeExportProject (const juce::String& name, const juce::String& company,
+                                   const juce::String& code)
 {
     auto project = createBlankProjectRoot();
     auto instrument = project.getChildWithName (IDs::INSTRUMENT);
@@ -538,8 +539,8 @@ TEST (ExportManagerIntegration, TestBuildWithTheBuiltShellInstallsAndLoadsIntoTh
         GTEST_SKIP() << "the shell search finds no shell from " << roots.executableFolder.getFullPathName();
 
     FakeAppDialogs dialogs;
-    auto mc = std::make_unique<MainComponent> (makeExportProject ("Integration Pad", "Northfold", "Ipad"), nullptr,
-                                               dialogs);
+    auto mc = std::make_unique<MainComponent> (makeExportProject ("Integration Pad", "Northfold", "Ipad"),
+                                               nullptr, dialogs);
     auto& manager = *mc->getExportManager();
     manager.setShellSearchRoots (roots);
 

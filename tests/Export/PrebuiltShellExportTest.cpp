@@ -1,8 +1,8 @@
 #include "Export/PrebuiltShellExport.h"
-#include "TestPaths.h"
 #include "Export/ExportJob.h"
 #include "Export/PluginIdentity.h"
 #include "Export/ZipPackageWriter.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 #include <Parameters/Identifiers.h>

@@ -38,7 +38,6 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
-
 /** A sample node as the designer makes it once the file has been read. */
 juce::ValueTree mappedSample (int index, const juce::File& file, int root, int firstKey, int lastKey)
 {

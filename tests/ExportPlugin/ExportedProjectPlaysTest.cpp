@@ -20,7 +20,6 @@ namespace
 constexpr double hostRate = 44100.0;
 constexpr int hostBlock = 512;
 
-
 using TestSupport::textAfter;
 
 juce::ValueTree readTree (const juce::File& file)
@@ -154,7 +153,8 @@ TEST_F (ExportedFixture, IsInstalledInTheUserVst3FolderWithTheModuleUnderItsName
                               .getChildFile (".vst3")
                               .getChildFile (juce::String (pluginName) + ".vst3");
     EXPECT_EQ (exported.installedBundle, expected);
-    EXPECT_TRUE (expected.getChildFile ("Contents/x86_64-linux/" + juce::String (pluginName) + ".so").existsAsFile());
+    EXPECT_TRUE (
+        expected.getChildFile ("Contents/x86_64-linux/" + juce::String (pluginName) + ".so").existsAsFile());
     EXPECT_FALSE (expected.getChildFile ("Contents/x86_64-linux/Kavrino.so").exists());
 }
 
@@ -305,7 +305,8 @@ TEST_F (ExportedFixture, EditorBuildsTheStaticImageAndShowsTheFilmstripKnob)
 
     const auto isStripColour = [] (juce::Colour c)
     {
-        return std::abs ((int) c.getGreen() - 77) <= 6 && std::abs ((int) c.getRed() + (int) c.getBlue() - 255) <= 12;
+        return std::abs ((int) c.getGreen() - 77) <= 6 &&
+               std::abs ((int) c.getRed() + (int) c.getBlue() - 255) <= 12;
     };
 
     juce::Rectangle<int> box;
@@ -368,18 +369,18 @@ TEST_F (ExportedFixture, TheZipHoldsExactlyTheBundleAndUnpackersAcceptIt)
     // The filmstrip is there twice: as the knob's embedded image (by the knob's image name) and
     // as the file the knob names, which therefore gets a name of its own.
     const auto b = juce::String (pluginName) + ".vst3/Contents/";
-    const juce::StringArray expected { b + "x86_64-linux/" + pluginName + ".so",
-                                       b + "Resources/moduleinfo.json",
-                                       b + "Resources/PluginInfo.dat",
-                                       b + "Resources/ExportMetadata.json",
-                                       b + "Resources/PluginState.xml",
-                                       b + "Resources/GUIState.xml",
-                                       b + "Resources/InstrumentState.xml",
-                                       b + "Resources/Assets/fixture_knob.png",
-                                       b + "Resources/Assets/fixture_knob_2.png",
-                                       b + "Resources/Assets/fixture_logo.png",
-                                       b + "Resources/Samples/tone.wav",
-                                       b + "Resources/Samples/tone_2.wav" };
+    const juce::StringArray expected{ b + "x86_64-linux/" + pluginName + ".so",
+                                      b + "Resources/moduleinfo.json",
+                                      b + "Resources/PluginInfo.dat",
+                                      b + "Resources/ExportMetadata.json",
+                                      b + "Resources/PluginState.xml",
+                                      b + "Resources/GUIState.xml",
+                                      b + "Resources/InstrumentState.xml",
+                                      b + "Resources/Assets/fixture_knob.png",
+                                      b + "Resources/Assets/fixture_knob_2.png",
+                                      b + "Resources/Assets/fixture_logo.png",
+                                      b + "Resources/Samples/tone.wav",
+                                      b + "Resources/Samples/tone_2.wav" };
     EXPECT_EQ (names.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 
     // The installed bundle is the package unpacked.
@@ -414,12 +415,14 @@ TEST_F (ExportedFixture, SideFilesMatchTheGoldenFiles)
 
     const std::pair<const char*, const char*> cases[] = { { "PluginInfo.dat", "PluginInfo.dat" },
                                                           { "moduleinfo.json", "moduleinfo.json" },
-                                                          { "ExportMetadata.json", "zip/ExportMetadata.json" } };
+                                                          { "ExportMetadata.json",
+                                                            "zip/ExportMetadata.json" } };
 
     for (const auto& [entry, golden] : cases)
     {
         ASSERT_TRUE (goldenFile (golden).existsAsFile()) << golden;
-        EXPECT_EQ (entryBytes (zip, resources + entry), TestSupport::fileBytes (goldenFile (golden))) << entry;
+        EXPECT_EQ (entryBytes (zip, resources + entry), TestSupport::fileBytes (goldenFile (golden)))
+            << entry;
     }
 }
 
@@ -427,7 +430,8 @@ TEST_F (ExportedFixture, SideFilesMatchTheGoldenFiles)
 // and both samples' own bytes.
 TEST_F (ExportedFixture, TheDataFileReadsBack)
 {
-    const auto portable = exported.outputFolder.getChildFile (juce::String (pluginName) + "_Data/PluginData.rom");
+    const auto portable =
+        exported.outputFolder.getChildFile (juce::String (pluginName) + "_Data/PluginData.rom");
     const auto local = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                            .getChildFile (companyName)
                            .getChildFile (pluginName)

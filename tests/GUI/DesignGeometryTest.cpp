@@ -9,7 +9,8 @@ namespace
 {
 using Rect = juce::Rectangle<int>;
 
-constexpr int leftZone = DragZone::left, rightZone = DragZone::right, topZone = DragZone::top, bottomZone = DragZone::bottom;
+constexpr int leftZone = DragZone::left, rightZone = DragZone::right, topZone = DragZone::top,
+              bottomZone = DragZone::bottom;
 
 std::string show (Rect r) { return r.toString().toStdString(); }
 
@@ -55,10 +56,13 @@ TEST (DesignGeometry, ResizeKeepingAspectAnchorsOppositeEdgeOrCentre)
         { press, { 0, 20, 60, 40 }, leftZone, { 0, 16, 60, 48 } },    // anchored at the right edge
         { press, { 10, 20, 70, 45 }, bottomZone | rightZone, { 10, 20, 70, 56 } }, // width changed more
         { press, { 10, 20, 52, 60 }, bottomZone | rightZone, { 10, 20, 75, 60 } }, // height changed more
-        { press, { 10, 20, 50, 80 }, bottomZone, { -15, 20, 100, 80 } },       // width follows, centred
-        { press, { 10, 20, 2, 40 }, rightZone, { 10, 36, 8, 8 } },             // never below 8 x 8
+        { press, { 10, 20, 50, 80 }, bottomZone, { -15, 20, 100, 80 } },           // width follows, centred
+        { press, { 10, 20, 2, 40 }, rightZone, { 10, 36, 8, 8 } },                 // never below 8 x 8
         { press, { 40, 30, 20, 30 }, topZone | leftZone, { 40, 44, 20, 16 } },     // anchored at bottom right
-        { { 10, 20, 0, 0 }, { 10, 20, 30, 0 }, rightZone, { 10, 5, 30, 30 } }, // empty press rectangle: ratio 1
+        { { 10, 20, 0, 0 },
+          { 10, 20, 30, 0 },
+          rightZone,
+          { 10, 5, 30, 30 } }, // empty press rectangle: ratio 1
     };
 
     for (const auto& c : cases)
@@ -79,7 +83,7 @@ TEST (DesignGeometry, ClampKeepsComponentInsideParent)
     const std::vector<Case> cases{
         { { -10, -5, 50, 40 }, 200, 100, 0, { 0, 0, 50, 40 } },
         { { 180, 90, 50, 40 }, 200, 100, 0, { 150, 60, 50, 40 } },
-        { { 10, 10, 300, 150 }, 200, 100, 0, { 0, 0, 200, 100 } },  // size limited to the parent
+        { { 10, 10, 300, 150 }, 200, 100, 0, { 0, 0, 200, 100 } },      // size limited to the parent
         { { 60, 20, 0, 40 }, 200, 100, leftZone, { 59, 20, 1, 40 } },   // left edge past the right: 1 px kept
         { { -20, 20, 50, 40 }, 200, 100, leftZone, { 0, 20, 30, 40 } }, // right edge stays put
         { { 180, 20, 50, 40 }, 200, 100, rightZone, { 180, 20, 20, 40 } },

@@ -621,12 +621,11 @@ TEST_F (DesignWrapperTest, OpaqueArea)
 {
     juce::Image image (juce::Image::ARGB, 10, 8, true);
     EXPECT_EQ (getOpaqueArea (image), image.getBounds()); // nothing qualifies
-    image.setPixelAt (2, 3, juce::Colour (0x08ffffff));                  // alpha 8 does not count
+    image.setPixelAt (2, 3, juce::Colour (0x08ffffff));   // alpha 8 does not count
     image.setPixelAt (4, 1, juce::Colours::white);
     image.setPixelAt (6, 5, juce::Colours::white);
     EXPECT_EQ (getOpaqueArea (image), juce::Rectangle<int> (4, 1, 3, 5));
-    EXPECT_EQ (getOpaqueArea (juce::Image (juce::Image::RGB, 5, 5, true)),
-               juce::Rectangle<int> (0, 0, 5, 5));
+    EXPECT_EQ (getOpaqueArea (juce::Image (juce::Image::RGB, 5, 5, true)), juce::Rectangle<int> (0, 0, 5, 5));
     EXPECT_TRUE (getOpaqueArea ({}).isEmpty());
 }
 

@@ -127,7 +127,10 @@ struct FakeDialogs : ControlDialogs
 class ControlDesignFixture : public ::testing::Test
 {
 protected:
-    explicit ControlDesignFixture (const char* assetsFolderName) : folderName (assetsFolderName) {}
+    explicit ControlDesignFixture (const char* assetsFolderName)
+        : folderName (assetsFolderName)
+    {
+    }
 
     void SetUp() override
     {

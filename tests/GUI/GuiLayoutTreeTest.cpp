@@ -8,9 +8,10 @@
 
 namespace
 {
-juce::ValueTree node (const juce::String& type, std::initializer_list<std::pair<const char*, juce::var>> properties = {})
+juce::ValueTree node (const juce::String& type,
+                      std::initializer_list<std::pair<const char*, juce::var>> properties = {})
 {
-    juce::ValueTree tree { juce::Identifier (type) };
+    juce::ValueTree tree{ juce::Identifier (type) };
     for (const auto& [name, value] : properties)
         tree.setProperty (name, value, nullptr);
     return tree;
@@ -68,7 +69,8 @@ TEST (GuiLayoutTreeComponents, WhatCountsAsAComponent)
 
 TEST (GuiLayoutTreeComponents, FindComponentNodeByIndex)
 {
-    auto gui = guiWith ({ node ("IMAGES", { { "compIndex", 1 } }), node ("KNOB", { { "compIndex", 1 }, { "name", "a" } }),
+    auto gui = guiWith ({ node ("IMAGES", { { "compIndex", 1 } }),
+                          node ("KNOB", { { "compIndex", 1 }, { "name", "a" } }),
                           node ("FADER", { { "compIndex", 2 } }), node ("BUTTON", { { "compIndex", 2 } }) });
 
     EXPECT_EQ (findComponentNode (gui, 1)[IDs::name].toString(), "a");
@@ -142,7 +144,8 @@ TEST (GuiLayoutTreeBounds, FallbacksAndMinimum)
     const std::vector<Case> cases = {
         { node ("KNOB", { { "x", 10 }, { "y", 20 }, { "w", 54 }, { "h", 60 } }), { 10, 20, 54, 60 } },
         { node ("PanelContainer", { { "x", 5 }, { "width", 200 }, { "height", 150 } }), { 5, 0, 200, 150 } },
-        { node ("PanelContainer", { { "w", 0 }, { "h", 0 }, { "width", 80 }, { "height", 90 } }), { 0, 0, 80, 90 } },
+        { node ("PanelContainer", { { "w", 0 }, { "h", 0 }, { "width", 80 }, { "height", 90 } }),
+          { 0, 0, 80, 90 } },
         { node ("PanelContainer", { { "w", 30 }, { "width", 200 } }), { 0, 0, 30, 1 } },
         { node ("PanelContainer"), { 0, 0, 1, 1 } },
         { node ("KNOB", { { "x", -4 }, { "w", -10 }, { "h", 1 } }), { -4, 0, 1, 1 } },
@@ -209,15 +212,19 @@ namespace
 {
 juce::ValueTree layer (const juce::String& id, bool visible = true, bool locked = false, double opacity = 1.0)
 {
-    return node ("LAYER",
-                 { { "layerID", id }, { "layerVisible", visible }, { "layerLocked", locked }, { "opacity", opacity } });
+    return node ("LAYER", { { "layerID", id },
+                            { "layerVisible", visible },
+                            { "layerLocked", locked },
+                            { "opacity", opacity } });
 }
 
 juce::ValueTree group (const juce::String& id, bool visible, bool locked, double opacity,
                        std::initializer_list<juce::ValueTree> children)
 {
-    auto g = node ("LAYERGROUP",
-                   { { "layerGroupID", id }, { "layerVisible", visible }, { "layerLocked", locked }, { "opacity", opacity } });
+    auto g = node ("LAYERGROUP", { { "layerGroupID", id },
+                                   { "layerVisible", visible },
+                                   { "layerLocked", locked },
+                                   { "opacity", opacity } });
     for (const auto& child : children)
         g.appendChild (child, nullptr);
     return g;
@@ -229,11 +236,12 @@ juce::ValueTree layeredGui()
     auto gui = guiWith ({});
     auto layers = gui.getChildWithName (IDs::LAYERS);
     layers.appendChild (layer ("layer_top"), nullptr);
-    layers.appendChild (group ("layerGroup_outer", true, false, 0.5,
-                               { layer ("layer_a", true, false, 0.8),
-                                 group ("layerGroup_inner", false, true, 0.5, { layer ("layer_b", true, false, 1.0) }),
-                                 layer ("layer_c") }),
-                        nullptr);
+    layers.appendChild (
+        group ("layerGroup_outer", true, false, 0.5,
+               { layer ("layer_a", true, false, 0.8),
+                 group ("layerGroup_inner", false, true, 0.5, { layer ("layer_b", true, false, 1.0) }),
+                 layer ("layer_c") }),
+        nullptr);
     layers.appendChild (node ("LAYER", { { "layerUuid", "layer_old" } }), nullptr);
     return gui;
 }
@@ -256,7 +264,8 @@ TEST (GuiLayoutTreeLayers, FlattenedOrderGroupsAndLookup)
     EXPECT_EQ (idsOf (getLayerGroups (gui), IDs::layerGroupID),
                juce::StringArray ({ "layerGroup_outer", "layerGroup_inner" }));
 
-    EXPECT_TRUE (findLayerById (gui, "layer_b").getParent()[IDs::layerGroupID] == juce::var ("layerGroup_inner"));
+    EXPECT_TRUE (findLayerById (gui, "layer_b").getParent()[IDs::layerGroupID] ==
+                 juce::var ("layerGroup_inner"));
     EXPECT_TRUE (findLayerById (gui, "layer_old").isValid());
     EXPECT_FALSE (findLayerById (gui, "layerGroup_outer").isValid());
     EXPECT_FALSE (findLayerById (gui, "").isValid());

@@ -1,6 +1,6 @@
 #include "GUI/KButton.h"
-#include "GUI/KButtonDesign.h"
 #include "GUI/ControlImages.h"
+#include "GUI/KButtonDesign.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
@@ -24,7 +24,10 @@ juce::Image marked (juce::Rectangle<int> area, juce::Colour colour)
 class KButtonDesignTest : public ControlDesignFixture
 {
 protected:
-    KButtonDesignTest() : ControlDesignFixture ("button-assets") {}
+    KButtonDesignTest()
+        : ControlDesignFixture ("button-assets")
+    {
+    }
 
     juce::ValueTree addButtonNode()
     {
@@ -37,7 +40,6 @@ protected:
         gui.appendChild (button, nullptr);
         return button;
     }
-
 };
 } // namespace
 
@@ -81,11 +83,12 @@ TEST (KButtonTest, OpacityAndToggleKinds)
 TEST_F (KButtonDesignTest, GeneratedImagesStandInForMissingOnes)
 {
     const juce::Colour green (0xff00c000);
-    const auto on = writePng (assets.getChildFile ("Images").getChildFile ("lit.png"),
-                              marked ({ 0, 0, 20, 20 }, green));
+    const auto on =
+        writePng (assets.getChildFile ("Images").getChildFile ("lit.png"), marked ({ 0, 0, 20, 20 }, green));
 
     auto node = addButtonNode();
-    node.setProperty (IDs::onImageName, "lit", nullptr).setProperty (IDs::onImagePath, on.getFullPathName(), nullptr);
+    node.setProperty (IDs::onImageName, "lit", nullptr)
+        .setProperty (IDs::onImagePath, on.getFullPathName(), nullptr);
     KButtonDesign design (node);
     ASSERT_NE (design.getButton(), nullptr);
     EXPECT_EQ (design.getButton()->getOnImage().getPixelAt (5, 5).getARGB(), green.getARGB());

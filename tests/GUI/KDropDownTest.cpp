@@ -445,8 +445,10 @@ TEST (KDropDownTest, LookAndFeelDrawsTheList)
                                 nullptr);
     }
     EXPECT_TRUE (matchesColour (image.getPixelAt (90, 10), juce::Colour (0xffff0000))) << "highlighted row";
-    EXPECT_TRUE (matchesColour (image.getPixelAt (1, 10), juce::Colour (0xff102030))) << "reduced by 2 pixels";
-    EXPECT_TRUE (matchesColour (image.getPixelAt (50, 25), juce::Colour (0xff102030))) << "separator row left alone";
+    EXPECT_TRUE (matchesColour (image.getPixelAt (1, 10), juce::Colour (0xff102030)))
+        << "reduced by 2 pixels";
+    EXPECT_TRUE (matchesColour (image.getPixelAt (50, 25), juce::Colour (0xff102030)))
+        << "separator row left alone";
     EXPECT_NE (image.getPixelAt (50, 30), juce::Colour (0xff102030)) << "separator line";
 }
 

@@ -148,7 +148,10 @@ TEST (KDrumPadTest, PressPlaysItsNoteAndTheTimerLightsIt)
 class KDrumPadDesignTest : public ControlDesignFixture
 {
 protected:
-    KDrumPadDesignTest() : ControlDesignFixture ("drum-pad-assets") {}
+    KDrumPadDesignTest()
+        : ControlDesignFixture ("drum-pad-assets")
+    {
+    }
 
     void SetUp() override
     {

@@ -1,7 +1,7 @@
 #include "GUI/KFader.h"
-#include "GUI/KFaderDesign.h"
 #include "ControlTestHelpers.h"
 #include "FakeDesignCanvas.h"
+#include "GUI/KFaderDesign.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
@@ -28,7 +28,10 @@ int firstRowOf (const juce::Image& image, juce::Colour colour)
 struct RecordingListener : KFaderDesign::Listener
 {
     void duplicateFader (int compIndex) override { duplicated.push_back (compIndex); }
-    void faderMoved (int compIndex, juce::Point<int> delta, bool) override { moved.emplace_back (compIndex, delta); }
+    void faderMoved (int compIndex, juce::Point<int> delta, bool) override
+    {
+        moved.emplace_back (compIndex, delta);
+    }
 
     std::vector<int> duplicated;
     std::vector<std::pair<int, juce::Point<int>>> moved;
@@ -37,7 +40,10 @@ struct RecordingListener : KFaderDesign::Listener
 class KFaderDesignTest : public ControlDesignFixture
 {
 protected:
-    KFaderDesignTest() : ControlDesignFixture ("fader-assets") {}
+    KFaderDesignTest()
+        : ControlDesignFixture ("fader-assets")
+    {
+    }
 
     juce::ValueTree addFaderNode (const juce::String& name, const juce::String& path)
     {
@@ -55,7 +61,6 @@ protected:
         design->setBounds (0, 0, 30, 100);
         return design;
     }
-
 };
 } // namespace
 
@@ -162,7 +167,8 @@ TEST_F (KFaderDesignTest, BuildsFromTheNodeAndRebuildsOnChanges)
 
 TEST_F (KFaderDesignTest, EmbeddedImageWinsUntilTheImageChanges)
 {
-    const auto file = writePng (assets.getChildFile ("file.png"), juce::Image (juce::Image::ARGB, 3, 3, true));
+    const auto file =
+        writePng (assets.getChildFile ("file.png"), juce::Image (juce::Image::ARGB, 3, 3, true));
     auto node = addFaderNode ("embedded", file.getFullPathName());
     auto design = makeDesign (node);
     design->setEmbeddedImages ({ { "embedded", capImage(), 1.0f } });
@@ -216,7 +222,8 @@ TEST_F (KFaderDesignTest, LinkOutlineFollowsTheCanvasSettingAndHover)
     const auto orangeAt = [&] (int x)
     {
         const auto pixel = snapshot (*design).getPixelAt (x, 50);
-        return pixel.getAlpha() > 200 && pixel.getRed() > 200 && pixel.getGreen() > 120 && pixel.getGreen() < 190 && pixel.getBlue() < 60;
+        return pixel.getAlpha() > 200 && pixel.getRed() > 200 && pixel.getGreen() > 120 &&
+               pixel.getGreen() < 190 && pixel.getBlue() < 60;
     };
 
     EXPECT_FALSE (orangeAt (2));
@@ -245,8 +252,9 @@ TEST_F (KFaderDesignTest, MenuAndAutomationDialog)
     const auto menu = design->buildMenuForOpening();
     const auto ids = menuItemIds (menu);
 
-    EXPECT_EQ (menuItemTexts (menu),
-               "Fader Actions:|Duplicate Fader|Disconnect|Replace Image/Asset|Remove Fader||Automate Movement...");
+    EXPECT_EQ (
+        menuItemTexts (menu),
+        "Fader Actions:|Duplicate Fader|Disconnect|Replace Image/Asset|Remove Fader||Automate Movement...");
     EXPECT_EQ (ids[1], 1);
     EXPECT_EQ (ids[2], 3);
     EXPECT_EQ (ids[3], 4);
@@ -254,7 +262,7 @@ TEST_F (KFaderDesignTest, MenuAndAutomationDialog)
     EXPECT_EQ (ids[6], 5);
 
     design->handleMenuResult (DesignWrapper::duplicateResult);
-    EXPECT_EQ (listener.duplicated, std::vector<int> { 4 });
+    EXPECT_EQ (listener.duplicated, std::vector<int>{ 4 });
 
     // Without a factory the item does nothing.
     design->handleMenuResult (DesignWrapper::automateResult);
@@ -263,7 +271,8 @@ TEST_F (KFaderDesignTest, MenuAndAutomationDialog)
     juce::Component::SafePointer<juce::Component> editor;
     juce::ValueTree editedNode, editedGui;
     DesignWrapper::setAutomationEditorFactory (
-        [&] (juce::ValueTree n, juce::ValueTree g, std::function<void()> onChange, std::function<void()> onClose)
+        [&] (juce::ValueTree n, juce::ValueTree g, std::function<void()> onChange,
+             std::function<void()> onClose)
         {
             editedNode = n;
             editedGui = g;

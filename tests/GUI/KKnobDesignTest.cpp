@@ -34,7 +34,10 @@ struct KnobDuplicateRecorder : KKnobDesign::Listener
 class KKnobDesignTest : public ControlDesignFixture
 {
 protected:
-    KKnobDesignTest() : ControlDesignFixture ("knob-assets") {}
+    KKnobDesignTest()
+        : ControlDesignFixture ("knob-assets")
+    {
+    }
 
     juce::ValueTree addKnobNode (const juce::File& strip)
     {
@@ -58,7 +61,6 @@ protected:
         design->setBounds (10, 20, 40, 40);
         return design;
     }
-
 };
 } // namespace
 

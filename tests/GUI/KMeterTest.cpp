@@ -220,8 +220,7 @@ TEST (KMeterTest, OpaqueBoundsUseAlphaNineAndAbove)
     image.setPixelAt (1, 1, juce::Colours::white.withAlpha ((juce::uint8) 8));
     EXPECT_EQ (getOpaqueArea (image), juce::Rectangle<int> (3, 4, 1, 1));
 
-    EXPECT_EQ (getOpaqueArea (juce::Image (juce::Image::RGB, 5, 6, true)),
-               juce::Rectangle<int> (0, 0, 5, 6));
+    EXPECT_EQ (getOpaqueArea (juce::Image (juce::Image::RGB, 5, 6, true)), juce::Rectangle<int> (0, 0, 5, 6));
     EXPECT_TRUE (getOpaqueArea ({}).isEmpty());
 }
 
@@ -268,7 +267,10 @@ struct MeterDuplicateRecorder : KMeterDesign::Listener
 class KMeterDesignTest : public ControlDesignFixture
 {
 protected:
-    KMeterDesignTest() : ControlDesignFixture ("meter-design-assets") {}
+    KMeterDesignTest()
+        : ControlDesignFixture ("meter-design-assets")
+    {
+    }
 
     void SetUp() override
     {

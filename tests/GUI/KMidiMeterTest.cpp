@@ -127,7 +127,10 @@ struct MidiMeterDuplicateRecorder : KMidiMeterDesign::Listener
 class KMidiMeterDesignTest : public ControlDesignFixture
 {
 protected:
-    KMidiMeterDesignTest() : ControlDesignFixture ("midi-meter-assets") {}
+    KMidiMeterDesignTest()
+        : ControlDesignFixture ("midi-meter-assets")
+    {
+    }
 
     void SetUp() override
     {

@@ -1,6 +1,6 @@
 #include "Parameters/DefaultTrees.h"
-#include "TestPaths.h"
 #include "Parameters/Identifiers.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -203,10 +203,10 @@ TEST (DefaultTrees, SinglePrecisionDefaultsAreStoredWidened)
         const char* name;
         double stored;
     } widened[] = {
-        {"decay", 0.6000000238418579},          {"release", 0.05000000074505806},
-        {"phaserRate", 0.47999998927116394},    {"eqLowQ", 0.7070000171661377},
-        {"eqMidQ", 0.7070000171661377},         {"eqHighQ", 0.7070000171661377},
-        {"compressorKnee", 0.6000000238418579},
+        { "decay", 0.6000000238418579 },          { "release", 0.05000000074505806 },
+        { "phaserRate", 0.47999998927116394 },    { "eqLowQ", 0.7070000171661377 },
+        { "eqMidQ", 0.7070000171661377 },         { "eqHighQ", 0.7070000171661377 },
+        { "compressorKnee", 0.6000000238418579 },
     };
 
     for (const auto& entry : widened)
@@ -358,9 +358,9 @@ TEST (DefaultTrees, SampleNameAndExtensionComeFromTheFileNameOnly)
         const char* name;
         const char* extension;
     } cases[] = {
-        {"/library/drums.v2/kick", "kick", ""}, // the dot is in the folder
-        {"/library/drums/kick.wav", "kick.wav", ".wav"},
-        {"/library/snare.take2.aif", "snare.take2.aif", ".aif"},
+        { "/library/drums.v2/kick", "kick", "" }, // the dot is in the folder
+        { "/library/drums/kick.wav", "kick.wav", ".wav" },
+        { "/library/snare.take2.aif", "snare.take2.aif", ".aif" },
     };
 
     for (const auto& c : cases)

@@ -8,7 +8,11 @@ namespace
 {
 struct Tracked
 {
-    explicit Tracked (int& c) : count (c) { ++count; }
+    explicit Tracked (int& c)
+        : count (c)
+    {
+        ++count;
+    }
     ~Tracked() { --count; }
     int& count;
 };
@@ -48,11 +52,13 @@ TEST (DeferredRelease, AReadOnAnotherThreadHoldsTheObject)
     auto& pool = DeferredRelease::getInstance();
     juce::WaitableEvent entered, release;
 
-    std::thread audio ([&] {
-        DeferredRelease::ScopedAudioRead block;
-        entered.signal();
-        release.wait (5000);
-    });
+    std::thread audio (
+        [&]
+        {
+            DeferredRelease::ScopedAudioRead block;
+            entered.signal();
+            release.wait (5000);
+        });
 
     entered.wait (5000);
     pool.retire (std::make_unique<Tracked> (alive));

@@ -35,8 +35,12 @@ TEST (Identifiers, SameTextConstantsAreInterchangeableKeys)
 {
     // The visual-EQ state builds some names from text at run time; they are the
     // same pooled identifiers as the constants.
-    const struct { const juce::Identifier& constant; const char* text; } cases[] = {
-        { IDs::gain, "gain" }, { IDs::enabled, "enabled" }, { IDs::attack, "attack" },
+    const struct
+    {
+        const juce::Identifier& constant;
+        const char* text;
+    } cases[] = {
+        { IDs::gain, "gain" },       { IDs::enabled, "enabled" },   { IDs::attack, "attack" },
         { IDs::release, "release" }, { IDs::VisualEQ, "VisualEQ" },
     };
 

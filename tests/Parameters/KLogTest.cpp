@@ -1,5 +1,5 @@
-#include "Parameters/AppDataLocation.h"
 #include "Parameters/KLog.h"
+#include "Parameters/AppDataLocation.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +180,11 @@ namespace
 // The bytes a call appended to the day file.
 struct DayFileWatch
 {
-    DayFileWatch() : file (KLog::getLogFile().getLogFileLocation()), before (fileBytes (file).size()) {}
+    DayFileWatch()
+        : file (KLog::getLogFile().getLogFileLocation())
+        , before (fileBytes (file).size())
+    {
+    }
 
     std::string appended() const { return fileBytes (file).substr (before); }
 
@@ -257,12 +261,14 @@ TEST (KLogTest, EchoWritesTheBareMessageToStandardOutput)
 TEST (KLogTest, LogFromAnotherThreadWaitsForTheMessageThreadLock)
 {
     HistoryListener listener;
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{ false };
 
-    std::thread writer ([&] {
-        KLog::log ("from a worker", KLog::debugLevel, false);
-        done = true;
-    });
+    std::thread writer (
+        [&]
+        {
+            KLog::log ("from a worker", KLog::debugLevel, false);
+            done = true;
+        });
 
     for (int i = 0; i < 400 && ! done; ++i)
         TestSupport::pumpMessages (5);
@@ -280,7 +286,11 @@ TEST (KLogTest, NotifyListenersGoesInRegistrationOrderAndSkipsOnesThatLeft)
     auto second = std::make_unique<HistoryListener>();
     HistoryListener third;
 
-    first.onMessage = [&] { order.add ("first"); second.reset(); };
+    first.onMessage = [&]
+    {
+        order.add ("first");
+        second.reset();
+    };
     third.onMessage = [&] { order.add ("third"); };
 
     KLog::notifyListeners ("hello", KLog::statusLevel);
@@ -330,8 +340,8 @@ TEST (KLogTest, LevelTextsMapExactlyAndCaseSensitively)
         { "#Saved | Level: Status\n\n", 1 },
         { "#Saved | Level: Warning\n\n", 2 },
         { "#Saved | Level: Error\n\n", 3 },
-        { "#Saved | level: Warning", 2 },  // the marker ignores case
-        { "#Saved | Level: warning", 3 },  // the level name does not
+        { "#Saved | level: Warning", 2 }, // the marker ignores case
+        { "#Saved | Level: warning", 3 }, // the level name does not
         { "#Saved | Level: Warning \n", 3 },
         { "2026-03-05T21:04:07.000+01:00 [Warning] Saved\n", 3 },
         { "", 3 },
@@ -403,7 +413,8 @@ TEST (KLogTest, LogFileNameCanBeSetAndIsMadeLegal)
     EXPECT_TRUE (log.getLogFolder().getChildFile ("session.md").existsAsFile());
 
     KLog::log ("into the session file", KLog::statusLevel, false);
-    EXPECT_TRUE (juce::String (fileBytes (log.getLogFolder().getChildFile ("session.md"))).endsWith ("into the session file\r\n"));
+    EXPECT_TRUE (juce::String (fileBytes (log.getLogFolder().getChildFile ("session.md")))
+                     .endsWith ("into the session file\r\n"));
 
     KLog::setLogFileNameUnchecked (dayName.dropLastCharacters (3));
     EXPECT_EQ (log.getLogFileName(), dayName);

@@ -32,8 +32,9 @@ TEST (KMemoryLogTest, OnlyWarningsAndErrorsAreKeptTaggedVEDAvadev)
         bool kept;
     };
 
-    const Case cases[] = { { -1, false }, { 0, false }, { 1, false },
-                           { 2, true },   { 3, true },  { 42, true } };
+    const Case cases[] = {
+        { -1, false }, { 0, false }, { 1, false }, { 2, true }, { 3, true }, { 42, true }
+    };
 
     for (const auto& c : cases)
     {

@@ -22,7 +22,7 @@ protected:
 
     static KUndoManager& undo() { return *KUndoManager::getInstance(); }
 
-    juce::ValueTree tree{"NODE"};
+    juce::ValueTree tree{ "NODE" };
 };
 
 // An action that only takes up space, to measure the history limits exactly.
@@ -154,10 +154,10 @@ TEST_F (KUndoManagerTest, HistoryIsTrimmedByUnitsButKeepsThirtyTransactions)
         int numTransactions;
         int expectedKept;
     } cases[] = {
-        {100, 400, 300}, // 30000 units exactly is still kept
-        {700, 60, 42},   // 42 * 700 = 29400 fits, 43 would not
-        {20000, 35, 30}, // far over the unit limit: the minimum wins
-        {1, 1000, 1000}, // no cap on the count itself
+        { 100, 400, 300 }, // 30000 units exactly is still kept
+        { 700, 60, 42 },   // 42 * 700 = 29400 fits, 43 would not
+        { 20000, 35, 30 }, // far over the unit limit: the minimum wins
+        { 1, 1000, 1000 }, // no cap on the count itself
     };
 
     for (const auto& c : cases)
@@ -219,7 +219,7 @@ TEST_F (KUndoManagerTest, WritesThroughTheManagerDuringUndoAreRefused)
     {
         void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property) override
         {
-            if (!armed || property != valueId)
+            if (! armed || property != valueId)
                 return;
 
             ++calls;
@@ -260,7 +260,7 @@ TEST_F (KUndoManagerTest, WritesThroughTheManagerDuringUndoAreRefused)
 TEST_F (KUndoManagerTest, ConcurrentFirstUseCreatesOneManager)
 {
     constexpr int numThreads = 8;
-    std::atomic<bool> go{false};
+    std::atomic<bool> go{ false };
     std::vector<KUndoManager*> seen ((size_t) numThreads, nullptr);
     std::vector<std::thread> threads;
 
@@ -269,7 +269,7 @@ TEST_F (KUndoManagerTest, ConcurrentFirstUseCreatesOneManager)
         threads.emplace_back (
             [&go, &seen, i]
             {
-                while (!go.load())
+                while (! go.load())
                     std::this_thread::yield();
 
                 seen[(size_t) i] = KUndoManager::getInstance();

@@ -1,6 +1,6 @@
+#include "Parameters/KavrinoAppParameters.h"
 #include "Parameters/AppDataLocation.h"
 #include "Parameters/Identifiers.h"
-#include "Parameters/KavrinoAppParameters.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -257,7 +257,7 @@ TEST_F (KavrinoAppParametersTest, NinthProjectRemovesTheOldestEntry)
     struct Case
     {
         const char* name;
-        int oldIndex;          // the entry given oldTime; the others get the common time
+        int oldIndex; // the entry given oldTime; the others get the common time
         const char* oldTime;
         int expectedRemoved;
     };
@@ -348,8 +348,8 @@ TEST_F (KavrinoAppParametersTest, RecentListIsNewestFirstAndStableForEqualTimes)
 
     KavrinoAppParameters app (nullptr);
 
-    const juce::StringArray expected { b.getFullPathName(), e.getFullPathName(), a.getFullPathName(),
-                                       c.getFullPathName(), d.getFullPathName() };
+    const juce::StringArray expected{ b.getFullPathName(), e.getFullPathName(), a.getFullPathName(),
+                                      c.getFullPathName(), d.getFullPathName() };
     EXPECT_EQ (recentPaths (app), expected);
 }
 

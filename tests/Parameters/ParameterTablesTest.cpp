@@ -361,24 +361,30 @@ TEST (ParameterTables, IdentifiersAndDisplayNamesAreUnique)
 //==============================================================================
 TEST (ParameterTables, ChoiceLists)
 {
-    const struct { int index; int size; const char* first; const char* last; } lists[] = {
-        { 0, 3, "Mono", "Mono Legato" },          // L1
-        { 1, 32, "1", "32" },                     // L2
-        { 3, 13, "0", "12" },                     // L3
-        { 8, 8, "Sine", "Sine & Saw" },           // L4
-        { 11, 8, "None", "Ring Mod" },            // L5
-        { 14, 3, "None", "High-pass" },           // L6
-        { 16, 4, "12 dB/oct", "48 dB/oct" },      // L7
-        { 29, 15, "1/1", "1/32 T" },              // L8
-        { 33, 5, "Plate", "Gallery" },            // L9
-        { 57, 5, "Up", "Random" },                // L10
-        { 59, 4, "1", "4" },                      // L11
-        { 60, 5, "25%", "100%" },                 // L12
-        { 61, 11, "0%", "100%" },                 // L13
-        { 62, 8, "1", "128" },                    // L14
-        { 63, 4, "Forward", "Random" },           // L15
-        { 65, 4, "Sine", "Triangle" },            // L16
-        { 68, 5, "1", "8" },                      // L17
+    const struct
+    {
+        int index;
+        int size;
+        const char* first;
+        const char* last;
+    } lists[] = {
+        { 0, 3, "Mono", "Mono Legato" },     // L1
+        { 1, 32, "1", "32" },                // L2
+        { 3, 13, "0", "12" },                // L3
+        { 8, 8, "Sine", "Sine & Saw" },      // L4
+        { 11, 8, "None", "Ring Mod" },       // L5
+        { 14, 3, "None", "High-pass" },      // L6
+        { 16, 4, "12 dB/oct", "48 dB/oct" }, // L7
+        { 29, 15, "1/1", "1/32 T" },         // L8
+        { 33, 5, "Plate", "Gallery" },       // L9
+        { 57, 5, "Up", "Random" },           // L10
+        { 59, 4, "1", "4" },                 // L11
+        { 60, 5, "25%", "100%" },            // L12
+        { 61, 11, "0%", "100%" },            // L13
+        { 62, 8, "1", "128" },               // L14
+        { 63, 4, "Forward", "Random" },      // L15
+        { 65, 4, "Sine", "Triangle" },       // L16
+        { 68, 5, "1", "8" },                 // L17
     };
 
     for (const auto& l : lists)
@@ -407,7 +413,7 @@ TEST (ParameterTables, ChoiceLists)
 
 TEST (ParameterTables, RowsWithoutAListHoldOneEmptyStringUpTo91)
 {
-    const juce::Array<int> withList { 0, 1, 3, 8, 11, 14, 16, 29, 33, 57, 59, 60, 61, 62, 63, 65, 68 };
+    const juce::Array<int> withList{ 0, 1, 3, 8, 11, 14, 16, 29, 33, 57, 59, 60, 61, 62, 63, 65, 68 };
 
     for (int i = 0; i < kParameterCount; ++i)
     {
@@ -480,7 +486,8 @@ TEST (ParameterTables, CanonicalParameterId)
     for (int i = 0; i < kParameterCount; ++i)
     {
         EXPECT_EQ (canonicalParameterId (getParameterDisplayName (i)), getParameterIdentifier (i).toString());
-        EXPECT_EQ (canonicalParameterId (getParameterIdentifier (i).toString()), getParameterIdentifier (i).toString());
+        EXPECT_EQ (canonicalParameterId (getParameterIdentifier (i).toString()),
+                   getParameterIdentifier (i).toString());
     }
 }
 
@@ -524,7 +531,7 @@ TEST (ParameterTables, SwitchConversion)
     EXPECT_FLOAT_EQ (denorm ("delaySync", 0.51f), 1.0f);
     EXPECT_FLOAT_EQ (denorm ("Delay Sync", 1.0f), 1.0f);
     EXPECT_FLOAT_EQ (denorm ("delaySync", 0.0f), 0.0f);
-    EXPECT_FLOAT_EQ (denorm ("expanderOnOff", 0.5f), 0.0f);    // interval 0.1 does not matter
+    EXPECT_FLOAT_EQ (denorm ("expanderOnOff", 0.5f), 0.0f); // interval 0.1 does not matter
     EXPECT_FLOAT_EQ (denorm ("expanderOnOff", 0.500001f), 1.0f);
     EXPECT_FLOAT_EQ (denorm ("limiterOnOff", 7.0f), 1.0f);
     EXPECT_FLOAT_EQ (denorm ("limiterOnOff", -3.0f), 0.0f);
@@ -532,31 +539,36 @@ TEST (ParameterTables, SwitchConversion)
 
 TEST (ParameterTables, ChoiceConversion)
 {
-    const struct { const char* reference; float v; float expected; } cases[] = {
+    const struct
+    {
+        const char* reference;
+        float v;
+        float expected;
+    } cases[] = {
         { "synthMode", 0.0f, 0.0f },
-        { "synthMode", 0.5f, 1.0f },          // "Poly"
+        { "synthMode", 0.5f, 1.0f }, // "Poly"
         { "synthMode", 1.0f, 2.0f },
         { "synthMode", 0.26f, 1.0f },
         { "synthMode", 0.24f, 0.0f },
-        { "synthMode", 0.25f, 0.0f },         // 0.5 exactly: juce::roundToInt rounds halves to even
-        { "synthMode", 0.75f, 2.0f },         // 1.5 exactly: to even
-        { "numVoices", 1.0f, 31.0f },         // the item "32"
+        { "synthMode", 0.25f, 0.0f }, // 0.5 exactly: juce::roundToInt rounds halves to even
+        { "synthMode", 0.75f, 2.0f }, // 1.5 exactly: to even
+        { "numVoices", 1.0f, 31.0f }, // the item "32"
         { "numVoices", 0.0f, 0.0f },
-        { "Number of Voices", 0.5f, 16.0f },  // 15.5 -> 16
+        { "Number of Voices", 0.5f, 16.0f }, // 15.5 -> 16
         { "filterSlope", 0.0f, 0.0f },
         { "filterSlope", 1.0f, 3.0f },
-        { "filterSlope", 0.4f, 1.0f },        // 1.2 -> 1
+        { "filterSlope", 0.4f, 1.0f }, // 1.2 -> 1
         { "lfoType", 1.0f, 7.0f },
         { "delayDivision", 1.0f, 14.0f },
         { "pitchBendRange", 0.5f, 6.0f },
         { "arpSteps", 0.99f, 7.0f },
-        { "synthUnison", 2.0f, 4.0f },        // clamped to n - 1
-        { "synthUnison", -1.0f, 0.0f },       // clamped to 0
-        { "fmAlgorithm", 0.0f, 0.0f },        // one item: always 0
+        { "synthUnison", 2.0f, 4.0f },  // clamped to n - 1
+        { "synthUnison", -1.0f, 0.0f }, // clamped to 0
+        { "fmAlgorithm", 0.0f, 0.0f },  // one item: always 0
         { "fmAlgorithm", 0.7f, 0.0f },
         { "fmAlgorithm", 1.0f, 0.0f },
         { "fmOperator1Waveform", 1.0f, 0.0f },
-        { "highPassFilterSlope", 0.0f, 0.0f },  // empty list: always 0, although its range is 1..48
+        { "highPassFilterSlope", 0.0f, 0.0f }, // empty list: always 0, although its range is 1..48
         { "highPassFilterSlope", 0.5f, 0.0f },
         { "highPassFilterSlope", 1.0f, 0.0f },
         { "tremoloWaveform", 1.0f, 0.0f },
@@ -576,7 +588,7 @@ TEST (ParameterTables, FloatConversion)
     EXPECT_FLOAT_EQ (denorm ("phaserFeedback", 0.5f), 0.0f);
     EXPECT_FLOAT_EQ (denorm ("delayTimeMSec", 0.5f), 1500.0f);
     EXPECT_FLOAT_EQ (denorm ("expanderThreshold", 0.25f), -45.0f); // symmetric, skew 1
-    EXPECT_FLOAT_EQ (denorm ("arpGate", 0.5f), 50.0f);  // a float with a choice list: through its range
+    EXPECT_FLOAT_EQ (denorm ("arpGate", 0.5f), 50.0f); // a float with a choice list: through its range
     EXPECT_FLOAT_EQ (denorm ("arpSwing", 0.1f), 10.0f);
     EXPECT_NEAR (denorm ("attack", 0.5f), 10.0f * std::pow (0.5f, 1.0f / 0.4f), 1.0e-4f); // skew 0.4
     EXPECT_NEAR (denorm ("eqLowGain", 0.5f), -60.0f + 72.0f * std::pow (0.5f, 1.0f / 1.2f), 1.0e-3f);
@@ -632,15 +644,15 @@ TEST (ParameterTables, ReferencesOutsideThePresetParametersKeepTheValue)
 //==============================================================================
 TEST (ParameterTables, LayerParameterTable)
 {
-    const struct { const char* name; float start, end, interval, skew; } rows[] = {
-        { "Key Range", 0.0f, 127.0f, 1.0f, 1.0f },
-        { "Gain", -60.0f, 0.0f, 0.1f, 1.2f },
-        { "Pan", -100.0f, 100.0f, 1.0f, 1.0f },
-        { "Attack Pct", 0.0f, 200.0f, 0.1f, 1.0f },
-        { "Decay Pct", 0.0f, 200.0f, 0.1f, 1.0f },
-        { "Sustain Pct", 0.0f, 200.0f, 0.1f, 1.0f },
-        { "Release Pct", 0.0f, 200.0f, 0.1f, 1.0f },
-        { "Pitch Shift", 0.0f, 1.0f, 0.0f, 1.0f },
+    const struct
+    {
+        const char* name;
+        float start, end, interval, skew;
+    } rows[] = {
+        { "Key Range", 0.0f, 127.0f, 1.0f, 1.0f },   { "Gain", -60.0f, 0.0f, 0.1f, 1.2f },
+        { "Pan", -100.0f, 100.0f, 1.0f, 1.0f },      { "Attack Pct", 0.0f, 200.0f, 0.1f, 1.0f },
+        { "Decay Pct", 0.0f, 200.0f, 0.1f, 1.0f },   { "Sustain Pct", 0.0f, 200.0f, 0.1f, 1.0f },
+        { "Release Pct", 0.0f, 200.0f, 0.1f, 1.0f }, { "Pitch Shift", 0.0f, 1.0f, 0.0f, 1.0f },
     };
 
     ASSERT_EQ (static_cast<int> (std::size (rows)), kLayerParameterCount);
@@ -663,11 +675,13 @@ TEST (ParameterTables, LayerParameterTable)
 
 TEST (ParameterTables, SharedRanges)
 {
-    const struct { const juce::NormalisableRange<float>& range; float start, end, interval; } rows[] = {
-        { percentRange, 0.0f, 100.0f, 0.1f },
-        { percent200Range, 0.0f, 200.0f, 0.1f },
-        { panRange, -100.0f, 100.0f, 1.0f },
-        { semitoneRange, -48.0f, 48.0f, 1.0f },
+    const struct
+    {
+        const juce::NormalisableRange<float>& range;
+        float start, end, interval;
+    } rows[] = {
+        { percentRange, 0.0f, 100.0f, 0.1f },      { percent200Range, 0.0f, 200.0f, 0.1f },
+        { panRange, -100.0f, 100.0f, 1.0f },       { semitoneRange, -48.0f, 48.0f, 1.0f },
         { frequencyRange, 20.0f, 20000.0f, 0.0f },
     };
 

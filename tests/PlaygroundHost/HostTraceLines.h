@@ -8,7 +8,8 @@
 namespace HostTraceLines
 {
 /** The status a successful load ends with. */
-inline const juce::String loadedStatus = "Loaded in isolated host. If this plugin crashes, Kavrino stays open.";
+inline const juce::String loadedStatus =
+    "Loaded in isolated host. If this plugin crashes, Kavrino stays open.";
 
 /** Every step a successful load of the bundle traces, in order. */
 inline juce::StringArray fullLoadSteps (const juce::File& bundle)

@@ -1,7 +1,7 @@
 #include "HostedPluginComponent.h"
-#include "TestPaths.h"
 #include "HostTraceLines.h"
 #include "HostWindow.h"
+#include "TestPaths.h"
 
 #include "TestSupport.h"
 

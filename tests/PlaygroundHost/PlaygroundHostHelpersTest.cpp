@@ -193,16 +193,18 @@ TEST (PlaygroundHostTrace, EntriesWrittenAtOnceAreAllKept)
     constexpr int writers = 8, entriesEach = 40;
     std::vector<std::thread> threads;
     for (int w = 0; w < writers; ++w)
-        threads.emplace_back ([w]
-        {
-            for (int i = 0; i < entriesEach; ++i)
-                appendPlaygroundHostTrace ("writer " + juce::String (w) + " entry " + juce::String (i));
-        });
+        threads.emplace_back (
+            [w]
+            {
+                for (int i = 0; i < entriesEach; ++i)
+                    appendPlaygroundHostTrace ("writer " + juce::String (w) + " entry " + juce::String (i));
+            });
     for (auto& t : threads)
         t.join();
 
     const auto texts = HostTraceLines::texts();
     EXPECT_EQ (texts.size(), writers * entriesEach);
     for (int w = 0; w < writers; ++w)
-        EXPECT_TRUE (texts.contains ("writer " + juce::String (w) + " entry " + juce::String (entriesEach - 1)));
+        EXPECT_TRUE (
+            texts.contains ("writer " + juce::String (w) + " entry " + juce::String (entriesEach - 1)));
 }

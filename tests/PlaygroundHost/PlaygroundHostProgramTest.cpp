@@ -1,6 +1,6 @@
 #include "HostProcess.h"
-#include "TestPaths.h"
 #include "HostTraceLines.h"
+#include "TestPaths.h"
 
 #include "TestSupport.h"
 

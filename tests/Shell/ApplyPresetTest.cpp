@@ -15,7 +15,8 @@ class ApplyPresetFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("preset-bundle", "");
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("preset-bundle", "");
         folder.createDirectory();
         setResourcesFolderOverrideForTesting (folder);
         processor = std::make_unique<ExportedPluginProcessor>();
@@ -36,14 +37,17 @@ protected:
 
     DadiSynthVoice& synthVoice (int index = 0)
     {
-        return *dynamic_cast<DadiSynthVoice*> (processor->getSynthesiser().getVoice (ExportedPluginProcessor::numSampleVoices + index));
+        return *dynamic_cast<DadiSynthVoice*> (
+            processor->getSynthesiser().getVoice (ExportedPluginProcessor::numSampleVoices + index));
     }
 
     int countSynthSounds()
     {
         int n = 0;
         for (int i = 0; i < processor->getSynthesiser().getNumSounds(); ++i)
-            n += dynamic_cast<DadiSynthSound*> (processor->getSynthesiser().getSound (i).get()) != nullptr ? 1 : 0;
+            n += dynamic_cast<DadiSynthSound*> (processor->getSynthesiser().getSound (i).get()) != nullptr
+                     ? 1
+                     : 0;
         return n;
     }
 
@@ -89,9 +93,12 @@ TEST_F (ApplyPresetFixture, ResolvesProjectsInstrumentsAndOtherNodes)
     auto emptyProject = juce::ValueTree ("KAVRINO_STATE");
     emptyProject.setProperty ("name", "Empty project", nullptr);
 
-    for (const auto& [tree, expected] : std::vector<std::pair<juce::ValueTree, juce::String>> {
-             { instrument, "Direct" }, { project, "Contained" }, { lowerCase, "Lower" },
-             { loose, "Loose" }, { emptyProject, "Empty project" } })
+    for (const auto& [tree, expected] :
+         std::vector<std::pair<juce::ValueTree, juce::String>>{ { instrument, "Direct" },
+                                                                { project, "Contained" },
+                                                                { lowerCase, "Lower" },
+                                                                { loose, "Loose" },
+                                                                { emptyProject, "Empty project" } })
     {
         ASSERT_TRUE (processor->applyPreset (tree, 3, "SYSTEM", -1, -1, {}));
         EXPECT_EQ (processor->getWorkingPreset()["name"].toString(), expected);
@@ -162,11 +169,11 @@ TEST_F (ApplyPresetFixture, EnvelopeAndPlayModeWithLegacyFallbacks)
         float glide;
     };
 
-    for (const auto& c : std::vector<Case> { { {}, 1, 0.0f },
-                                             { { { "voiceMode", 0.0f } }, 0, 0.0f },
-                                             { { { "synthMode", 2.0f }, { "voiceMode", 0.0f } }, 2, 0.0f },
-                                             { { { "glide", 0.3f } }, 1, 0.3f },
-                                             { { { "glideTime", 0.1f }, { "glide", 0.3f } }, 1, 0.1f } })
+    for (const auto& c : std::vector<Case>{ { {}, 1, 0.0f },
+                                            { { { "voiceMode", 0.0f } }, 0, 0.0f },
+                                            { { { "synthMode", 2.0f }, { "voiceMode", 0.0f } }, 2, 0.0f },
+                                            { { { "glide", 0.3f } }, 1, 0.3f },
+                                            { { { "glideTime", 0.1f }, { "glide", 0.3f } }, 1, 0.1f } })
     {
         auto p = preset();
         for (const auto& [name, value] : c.properties)
@@ -198,9 +205,16 @@ TEST_F (ApplyPresetFixture, EnvelopeAndPlayModeWithLegacyFallbacks)
 
 TEST (ShellPresetTables, UnisonVoiceCount)
 {
-    for (const auto& [stored, voices] : std::vector<std::pair<float, int>> {
-             { -3.0f, 1 }, { 0.0f, 1 }, { 1.0f, 2 }, { 2.0f, 3 }, { 3.0f, 4 }, { 4.0f, 8 }, { 9.0f, 8 },
-             { 2.5f, 3 }, { 3.5f, 8 }, { 0.6f, 2 } })
+    for (const auto& [stored, voices] : std::vector<std::pair<float, int>>{ { -3.0f, 1 },
+                                                                            { 0.0f, 1 },
+                                                                            { 1.0f, 2 },
+                                                                            { 2.0f, 3 },
+                                                                            { 3.0f, 4 },
+                                                                            { 4.0f, 8 },
+                                                                            { 9.0f, 8 },
+                                                                            { 2.5f, 3 },
+                                                                            { 3.5f, 8 },
+                                                                            { 0.6f, 2 } })
         EXPECT_EQ (ExportedPluginProcessor::unisonVoiceCount (stored), voices) << stored;
 }
 
@@ -215,19 +229,19 @@ TEST_F (ApplyPresetFixture, ArpeggiatorGateStepsAndOctaveTables)
         int octaves;
     };
 
-    for (const auto& c : std::vector<Case> {
-             { "", 0.0f, 0.75f, 8, 2 },            // the defaults: gate index 2, steps 3, octave choice 1
-             { "arpGate", 0.0f, 0.25f, 8, 2 },
-             { "arpGate", 3.0f, 0.9f, 8, 2 },
-             { "arpGate", 9.0f, 1.0f, 8, 2 },
-             { "arpSteps", 0.0f, 0.75f, 2, 2 },    // clamped to 1 first
-             { "arpSteps", 4.0f, 0.75f, 16, 2 },
-             { "arpSteps", 7.0f, 0.75f, 128, 2 },
-             { "arpSteps", 20.0f, 0.75f, 128, 2 },
-             { "arpOctaves", 0.0f, 0.75f, 8, 1 },
-             { "arpOctaves", 2.0f, 0.75f, 8, 3 },
-             { "arpOctaves", 3.0f, 0.75f, 8, 4 },
-             { "arpOctaves", 5.0f, 0.75f, 8, 4 } })
+    for (const auto& c :
+         std::vector<Case>{ { "", 0.0f, 0.75f, 8, 2 }, // the defaults: gate index 2, steps 3, octave choice 1
+                            { "arpGate", 0.0f, 0.25f, 8, 2 },
+                            { "arpGate", 3.0f, 0.9f, 8, 2 },
+                            { "arpGate", 9.0f, 1.0f, 8, 2 },
+                            { "arpSteps", 0.0f, 0.75f, 2, 2 }, // clamped to 1 first
+                            { "arpSteps", 4.0f, 0.75f, 16, 2 },
+                            { "arpSteps", 7.0f, 0.75f, 128, 2 },
+                            { "arpSteps", 20.0f, 0.75f, 128, 2 },
+                            { "arpOctaves", 0.0f, 0.75f, 8, 1 },
+                            { "arpOctaves", 2.0f, 0.75f, 8, 3 },
+                            { "arpOctaves", 3.0f, 0.75f, 8, 4 },
+                            { "arpOctaves", 5.0f, 0.75f, 8, 4 } })
     {
         auto p = preset();
         if (*c.property != 0)

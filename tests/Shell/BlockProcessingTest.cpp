@@ -26,7 +26,8 @@ protected:
 
     void makeProcessor (int synthMode, float glideTime = 0.0f)
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("block-bundle", "");
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("block-bundle", "");
         folder.createDirectory();
 
         juce::ValueTree instrument ("INSTRUMENT");
@@ -213,12 +214,12 @@ TEST (ShellOutputGuard, ScalesPeaksAboveTheLimitAndClearsNonFiniteBlocks)
         float expectedOther;
     };
 
-    for (const auto& c : std::vector<Case> { { 1.5f, 0.75f, false, 0.98f, 0.49f },
-                                             { -1.5f, 0.3f, false, 0.98f, 0.196f },
-                                             { 0.98f, 0.5f, false, 0.98f, 0.5f },
-                                             { 0.5f, -0.25f, false, 0.5f, -0.25f },
-                                             { nan, 0.5f, true, 0.0f, 0.0f },
-                                             { inf, 0.5f, true, 0.0f, 0.0f } })
+    for (const auto& c : std::vector<Case>{ { 1.5f, 0.75f, false, 0.98f, 0.49f },
+                                            { -1.5f, 0.3f, false, 0.98f, 0.196f },
+                                            { 0.98f, 0.5f, false, 0.98f, 0.5f },
+                                            { 0.5f, -0.25f, false, 0.5f, -0.25f },
+                                            { nan, 0.5f, true, 0.0f, 0.0f },
+                                            { inf, 0.5f, true, 0.0f, 0.0f } })
     {
         juce::AudioBuffer<float> buffer (2, 16);
         buffer.clear();
@@ -237,10 +238,16 @@ TEST (ShellOutputGuard, ScalesPeaksAboveTheLimitAndClearsNonFiniteBlocks)
 
 TEST (ShellOutputMeters, DecibelConversion)
 {
-    for (const auto& [level, db] : std::vector<std::pair<float, float>> {
-             { 0.0f, -96.0f }, { 1.0e-9f, -96.0f }, { 1.0f, 0.0f }, { 0.5f, -6.0206f }, { 100.0f, 18.0f },
-             { std::numeric_limits<float>::quiet_NaN(), -96.0f }, { std::numeric_limits<float>::infinity(), -96.0f },
-             { 1.0e-6f, -96.0f }, { 1.0e-4f, -80.0f } })
+    for (const auto& [level, db] :
+         std::vector<std::pair<float, float>>{ { 0.0f, -96.0f },
+                                               { 1.0e-9f, -96.0f },
+                                               { 1.0f, 0.0f },
+                                               { 0.5f, -6.0206f },
+                                               { 100.0f, 18.0f },
+                                               { std::numeric_limits<float>::quiet_NaN(), -96.0f },
+                                               { std::numeric_limits<float>::infinity(), -96.0f },
+                                               { 1.0e-6f, -96.0f },
+                                               { 1.0e-4f, -80.0f } })
         EXPECT_NEAR (OutputMeters::toDecibels (level), db, 1.0e-3f) << level;
 }
 
@@ -309,7 +316,7 @@ TEST_F (BlockFixture, MonoModeRestartsTheSampleAndReturnsToTheHeldNote)
     EXPECT_DOUBLE_EQ (voice().getTargetPitchRatio(), 1.0);
     EXPECT_NEAR (voice().getSourceSamplePosition(), processingBlock, 1.0); // restarted from the start
     EXPECT_EQ (processor->getMonoCurrentNote(), 60);
-    EXPECT_EQ (processor->getMonoHeldNotes(), std::vector<int> { 60 });
+    EXPECT_EQ (processor->getMonoHeldNotes(), std::vector<int>{ 60 });
     // The return plays at full velocity: louder than the first note's 64.
     EXPECT_GT (back.getMagnitude (0, processingBlock), first.getMagnitude (0, processingBlock) * 1.5f);
 
@@ -384,7 +391,7 @@ TEST_F (BlockFixture, HostTempoIsStoredEvenWhenZero)
         juce::Optional<PositionInfo> getPosition() const override
         {
             if (! hasTempo)
-                return PositionInfo {};
+                return PositionInfo{};
             PositionInfo info;
             info.setBpm (bpm);
             return info;

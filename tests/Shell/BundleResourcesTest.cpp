@@ -60,7 +60,10 @@ protected:
         tree.createXml()->writeTo (resources.getChildFile ("InstrumentState.xml"));
     }
 
-    void writeGui (const juce::ValueTree& tree) const { tree.createXml()->writeTo (resources.getChildFile ("GUIState.xml")); }
+    void writeGui (const juce::ValueTree& tree) const
+    {
+        tree.createXml()->writeTo (resources.getChildFile ("GUIState.xml"));
+    }
 
     static juce::StringArray imageNames (const ExportedPluginProcessor& processor)
     {
@@ -128,9 +131,10 @@ TEST_F (BundleFixture, FirstPresetIsFoundInTheContainerOrAmongDirectChildren)
         float attack;
     };
 
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "PRESETS container",
-          [] {
+          []
+          {
               juce::ValueTree instrument ("INSTRUMENT");
               instrument.appendChild (presetWith ({ { "attack", 0.9 } }), nullptr);
               juce::ValueTree presets ("PRESETS");
@@ -140,7 +144,8 @@ TEST_F (BundleFixture, FirstPresetIsFoundInTheContainerOrAmongDirectChildren)
           },
           0.2f },
         { "older Presets container",
-          [] {
+          []
+          {
               juce::ValueTree instrument ("INSTRUMENT");
               juce::ValueTree presets ("Presets");
               presets.appendChild (presetWith ({ { "attack", 0.4 } }), nullptr);
@@ -149,7 +154,8 @@ TEST_F (BundleFixture, FirstPresetIsFoundInTheContainerOrAmongDirectChildren)
           },
           0.4f },
         { "empty PRESETS, direct children",
-          [] {
+          []
+          {
               juce::ValueTree instrument ("INSTRUMENT");
               instrument.appendChild (juce::ValueTree ("PRESETS"), nullptr);
               instrument.appendChild (juce::ValueTree ("LAYER"), nullptr);
@@ -180,11 +186,12 @@ TEST_F (BundleFixture, FirstPresetSeedsEnvelopeModeAndGlide)
         float glide;
     };
 
-    for (const auto& c : std::vector<Case> { { presetWith ({ { "voiceMode", 2 } }), 2, 0.0f },
-                                             { presetWith ({ { "synthMode", 0 }, { "voiceMode", 2 } }), 0, 0.0f },
-                                             { presetWith ({}), 1, 0.0f },
-                                             { presetWith ({ { "glide", 0.25 } }), 1, 0.25f },
-                                             { presetWith ({ { "glideTime", 0.5 }, { "glide", 0.25 } }), 1, 0.5f } })
+    for (const auto& c :
+         std::vector<Case>{ { presetWith ({ { "voiceMode", 2 } }), 2, 0.0f },
+                            { presetWith ({ { "synthMode", 0 }, { "voiceMode", 2 } }), 0, 0.0f },
+                            { presetWith ({}), 1, 0.0f },
+                            { presetWith ({ { "glide", 0.25 } }), 1, 0.25f },
+                            { presetWith ({ { "glideTime", 0.5 }, { "glide", 0.25 } }), 1, 0.5f } })
     {
         juce::ValueTree instrument ("INSTRUMENT");
         instrument.appendChild (c.preset, nullptr);
@@ -346,7 +353,8 @@ TEST_F (BundleFixture, PerUserAssetsAreSearchedByExactName)
 
 TEST (ShellFindFileRecursively, ExactNamesOnly)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("find", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("find", "");
     folder.getChildFile ("a/b").createDirectory();
     folder.getChildFile ("a/b/Target.png").replaceWithText ("x");
 
@@ -365,7 +373,8 @@ TEST (ShellGuiAssetsSearch, FallsBackToThePerUserFolders)
     EXPECT_EQ (ExportedPluginProcessor::searchGuiAssetsFolder(), userData.getChildFile ("Kavrino/Assets"));
 
     userData.getChildFile ("Halvorquinte/Kavrino/Assets").createDirectory();
-    EXPECT_EQ (ExportedPluginProcessor::searchGuiAssetsFolder(), userData.getChildFile ("Halvorquinte/Kavrino/Assets"));
+    EXPECT_EQ (ExportedPluginProcessor::searchGuiAssetsFolder(),
+               userData.getChildFile ("Halvorquinte/Kavrino/Assets"));
 
     userData.getChildFile ("Kavrino/GuiAssets").createDirectory();
     EXPECT_EQ (ExportedPluginProcessor::searchGuiAssetsFolder(), userData.getChildFile ("Kavrino/GuiAssets"));

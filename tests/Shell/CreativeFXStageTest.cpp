@@ -53,11 +53,14 @@ juce::AudioBuffer<float> makeBuffer (int channels, int frames, const std::functi
 // A stereo test signal with different content on each side.
 juce::AudioBuffer<float> testSignal (int frames, int startFrame = 0)
 {
-    return makeBuffer (2, frames, [startFrame] (int c, int i) {
-        const auto t = (double) (i + startFrame) / stageRate;
-        return (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * (c == 0 ? 220.0 : 331.0) * t)
-                        + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 1234.0 * t));
-    });
+    return makeBuffer (2, frames,
+                       [startFrame] (int c, int i)
+                       {
+                           const auto t = (double) (i + startFrame) / stageRate;
+                           return (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi *
+                                                           (c == 0 ? 220.0 : 331.0) * t) +
+                                           0.2 * std::sin (juce::MathConstants<double>::twoPi * 1234.0 * t));
+                       });
 }
 
 bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -132,39 +135,72 @@ TEST_F (CreativeFXStageTest, SettersClampConvertPercentAndReplaceNonFiniteValues
     };
 
     const Case cases[] = {
-        { "mix as percent", [] (Granular& g, Character&) { g.mix = 40.0f; }, &CreativeFXStage::getGranularMix, 0.4f },
-        { "mix 1.5 is 1.5 %", [] (Granular& g, Character&) { g.mix = 1.5f; }, &CreativeFXStage::getGranularMix, 0.015f },
-        { "negative mix", [] (Granular& g, Character&) { g.mix = -3.0f; }, &CreativeFXStage::getGranularMix, 0.0f },
-        { "texture NaN", [] (Granular& g, Character&) { g.texture = notANumber; }, &CreativeFXStage::getGranularTexture, 0.62f },
-        { "density infinity", [] (Granular& g, Character&) { g.density = infinity; }, &CreativeFXStage::getGranularDensity, 0.35f },
-        { "spread NaN", [] (Granular& g, Character&) { g.spread = notANumber; }, &CreativeFXStage::getGranularSpread, 0.5f },
-        { "size low", [] (Granular& g, Character&) { g.sizeMs = 1.0f; }, &CreativeFXStage::getGranularSizeMs, 8.0f },
-        { "size high", [] (Granular& g, Character&) { g.sizeMs = 5000.0f; }, &CreativeFXStage::getGranularSizeMs, 640.0f },
-        { "size NaN", [] (Granular& g, Character&) { g.sizeMs = notANumber; }, &CreativeFXStage::getGranularSizeMs, 120.0f },
-        { "pitch +30", [] (Granular& g, Character&) { g.pitch = 30.0f; }, &CreativeFXStage::getGranularPitch, 24.0f },
-        { "pitch -30", [] (Granular& g, Character&) { g.pitch = -30.0f; }, &CreativeFXStage::getGranularPitch, -24.0f },
-        { "pitch NaN", [] (Granular& g, Character&) { g.pitch = notANumber; }, &CreativeFXStage::getGranularPitch, 0.0f },
-        { "grain feedback 1", [] (Granular& g, Character&) { g.feedback = 1.0f; }, &CreativeFXStage::getGranularFeedback, 0.88f },
-        { "grain feedback 95 %", [] (Granular& g, Character&) { g.feedback = 95.0f; }, &CreativeFXStage::getGranularFeedback, 0.88f },
-        { "motion rate high", [] (Granular& g, Character&) { g.motionRate = 50.0f; }, &CreativeFXStage::getGranularMotionRate, 12.0f },
-        { "motion rate NaN", [] (Granular& g, Character&) { g.motionRate = notANumber; }, &CreativeFXStage::getGranularMotionRate, 0.35f },
-        { "bits NaN", [] (Granular&, Character& c) { c.bits = notANumber; }, &CreativeFXStage::getBitcrusherBits, 8.0f },
-        { "bits 0.5", [] (Granular&, Character& c) { c.bits = 0.5f; }, &CreativeFXStage::getBitcrusherBits, 1.0f },
-        { "bits 40", [] (Granular&, Character& c) { c.bits = 40.0f; }, &CreativeFXStage::getBitcrusherBits, 16.0f },
-        { "downsample 0", [] (Granular&, Character& c) { c.downsample = 0.0f; }, &CreativeFXStage::getBitcrusherDownsample, 1.0f },
-        { "downsample NaN", [] (Granular&, Character& c) { c.downsample = notANumber; }, &CreativeFXStage::getBitcrusherDownsample, 4.0f },
-        { "ring frequency low", [] (Granular&, Character& c) { c.ringFrequency = 0.0f; }, &CreativeFXStage::getRingModFrequency, 0.1f },
-        { "ring frequency NaN", [] (Granular&, Character& c) { c.ringFrequency = notANumber; }, &CreativeFXStage::getRingModFrequency, 30.0f },
-        { "ring depth 50 %", [] (Granular&, Character& c) { c.ringDepth = 50.0f; }, &CreativeFXStage::getRingModDepth, 0.5f },
-        { "width 150 %", [] (Granular&, Character& c) { c.width = 150.0f; }, &CreativeFXStage::getStereoWidth, 1.5f },
-        { "width 2 is a factor", [] (Granular&, Character& c) { c.width = 2.0f; }, &CreativeFXStage::getStereoWidth, 2.0f },
-        { "width 500 %", [] (Granular&, Character& c) { c.width = 500.0f; }, &CreativeFXStage::getStereoWidth, 2.0f },
-        { "width NaN", [] (Granular&, Character& c) { c.width = notANumber; }, &CreativeFXStage::getStereoWidth, 1.0f },
-        { "mono bass negative", [] (Granular&, Character& c) { c.monoBass = -20.0f; }, &CreativeFXStage::getMonoBassHz, 0.0f },
-        { "mono bass high", [] (Granular&, Character& c) { c.monoBass = 900.0f; }, &CreativeFXStage::getMonoBassHz, 500.0f },
-        { "shimmer size NaN", [] (Granular&, Character& c) { c.shimmerSize = notANumber; }, &CreativeFXStage::getShimmerSize, 0.6f },
-        { "shimmer feedback 100 %", [] (Granular&, Character& c) { c.shimmerFeedback = 100.0f; }, &CreativeFXStage::getShimmerFeedback, 0.88f },
-        { "shimmer feedback NaN", [] (Granular&, Character& c) { c.shimmerFeedback = notANumber; }, &CreativeFXStage::getShimmerFeedback, 0.35f },
+        { "mix as percent", [] (Granular& g, Character&) { g.mix = 40.0f; }, &CreativeFXStage::getGranularMix,
+          0.4f },
+        { "mix 1.5 is 1.5 %", [] (Granular& g, Character&) { g.mix = 1.5f; },
+          &CreativeFXStage::getGranularMix, 0.015f },
+        { "negative mix", [] (Granular& g, Character&) { g.mix = -3.0f; }, &CreativeFXStage::getGranularMix,
+          0.0f },
+        { "texture NaN", [] (Granular& g, Character&) { g.texture = notANumber; },
+          &CreativeFXStage::getGranularTexture, 0.62f },
+        { "density infinity", [] (Granular& g, Character&) { g.density = infinity; },
+          &CreativeFXStage::getGranularDensity, 0.35f },
+        { "spread NaN", [] (Granular& g, Character&) { g.spread = notANumber; },
+          &CreativeFXStage::getGranularSpread, 0.5f },
+        { "size low", [] (Granular& g, Character&) { g.sizeMs = 1.0f; }, &CreativeFXStage::getGranularSizeMs,
+          8.0f },
+        { "size high", [] (Granular& g, Character&) { g.sizeMs = 5000.0f; },
+          &CreativeFXStage::getGranularSizeMs, 640.0f },
+        { "size NaN", [] (Granular& g, Character&) { g.sizeMs = notANumber; },
+          &CreativeFXStage::getGranularSizeMs, 120.0f },
+        { "pitch +30", [] (Granular& g, Character&) { g.pitch = 30.0f; }, &CreativeFXStage::getGranularPitch,
+          24.0f },
+        { "pitch -30", [] (Granular& g, Character&) { g.pitch = -30.0f; }, &CreativeFXStage::getGranularPitch,
+          -24.0f },
+        { "pitch NaN", [] (Granular& g, Character&) { g.pitch = notANumber; },
+          &CreativeFXStage::getGranularPitch, 0.0f },
+        { "grain feedback 1", [] (Granular& g, Character&) { g.feedback = 1.0f; },
+          &CreativeFXStage::getGranularFeedback, 0.88f },
+        { "grain feedback 95 %", [] (Granular& g, Character&) { g.feedback = 95.0f; },
+          &CreativeFXStage::getGranularFeedback, 0.88f },
+        { "motion rate high", [] (Granular& g, Character&) { g.motionRate = 50.0f; },
+          &CreativeFXStage::getGranularMotionRate, 12.0f },
+        { "motion rate NaN", [] (Granular& g, Character&) { g.motionRate = notANumber; },
+          &CreativeFXStage::getGranularMotionRate, 0.35f },
+        { "bits NaN", [] (Granular&, Character& c) { c.bits = notANumber; },
+          &CreativeFXStage::getBitcrusherBits, 8.0f },
+        { "bits 0.5", [] (Granular&, Character& c) { c.bits = 0.5f; }, &CreativeFXStage::getBitcrusherBits,
+          1.0f },
+        { "bits 40", [] (Granular&, Character& c) { c.bits = 40.0f; }, &CreativeFXStage::getBitcrusherBits,
+          16.0f },
+        { "downsample 0", [] (Granular&, Character& c) { c.downsample = 0.0f; },
+          &CreativeFXStage::getBitcrusherDownsample, 1.0f },
+        { "downsample NaN", [] (Granular&, Character& c) { c.downsample = notANumber; },
+          &CreativeFXStage::getBitcrusherDownsample, 4.0f },
+        { "ring frequency low", [] (Granular&, Character& c) { c.ringFrequency = 0.0f; },
+          &CreativeFXStage::getRingModFrequency, 0.1f },
+        { "ring frequency NaN", [] (Granular&, Character& c) { c.ringFrequency = notANumber; },
+          &CreativeFXStage::getRingModFrequency, 30.0f },
+        { "ring depth 50 %", [] (Granular&, Character& c) { c.ringDepth = 50.0f; },
+          &CreativeFXStage::getRingModDepth, 0.5f },
+        { "width 150 %", [] (Granular&, Character& c) { c.width = 150.0f; }, &CreativeFXStage::getStereoWidth,
+          1.5f },
+        { "width 2 is a factor", [] (Granular&, Character& c) { c.width = 2.0f; },
+          &CreativeFXStage::getStereoWidth, 2.0f },
+        { "width 500 %", [] (Granular&, Character& c) { c.width = 500.0f; }, &CreativeFXStage::getStereoWidth,
+          2.0f },
+        { "width NaN", [] (Granular&, Character& c) { c.width = notANumber; },
+          &CreativeFXStage::getStereoWidth, 1.0f },
+        { "mono bass negative", [] (Granular&, Character& c) { c.monoBass = -20.0f; },
+          &CreativeFXStage::getMonoBassHz, 0.0f },
+        { "mono bass high", [] (Granular&, Character& c) { c.monoBass = 900.0f; },
+          &CreativeFXStage::getMonoBassHz, 500.0f },
+        { "shimmer size NaN", [] (Granular&, Character& c) { c.shimmerSize = notANumber; },
+          &CreativeFXStage::getShimmerSize, 0.6f },
+        { "shimmer feedback 100 %", [] (Granular&, Character& c) { c.shimmerFeedback = 100.0f; },
+          &CreativeFXStage::getShimmerFeedback, 0.88f },
+        { "shimmer feedback NaN", [] (Granular&, Character& c) { c.shimmerFeedback = notANumber; },
+          &CreativeFXStage::getShimmerFeedback, 0.35f },
     };
 
     for (const auto& c : cases)
@@ -211,7 +247,7 @@ TEST_F (CreativeFXStageTest, EachEffectAtMixZeroPassesTheInputThrough)
 
     std::vector<Case> cases;
     {
-        Case k { "bitcrusher mix 0, 1 bit", {}, {} };
+        Case k{ "bitcrusher mix 0, 1 bit", {}, {} };
         k.c.bits = 1.0f;
         k.c.downsample = 1.0f;
         k.c.ringMix = 0.5f; // keeps the stage active
@@ -219,7 +255,7 @@ TEST_F (CreativeFXStageTest, EachEffectAtMixZeroPassesTheInputThrough)
         cases.push_back (k);
     }
     {
-        Case k { "ring mix 0, depth 1", {}, {} };
+        Case k{ "ring mix 0, depth 1", {}, {} };
         k.c.ringDepth = 1.0f;
         k.c.crushMix = 0.00005f; // below the threshold
         k.c.shimmerMix = 0.0f;
@@ -227,12 +263,12 @@ TEST_F (CreativeFXStageTest, EachEffectAtMixZeroPassesTheInputThrough)
         cases.push_back (k);
     }
     {
-        Case k { "ring depth 0 with ring mix 1", {}, {} };
+        Case k{ "ring depth 0 with ring mix 1", {}, {} };
         k.c.ringMix = 1.0f;
         cases.push_back (k);
     }
     {
-        Case k { "granular mix 0 with feedback, crusher and ring on", {}, {} };
+        Case k{ "granular mix 0 with feedback, crusher and ring on", {}, {} };
         k.g.feedback = 0.6f;
         k.c.crushMix = 1.0f;
         k.c.bits = 2.0f;
@@ -242,7 +278,7 @@ TEST_F (CreativeFXStageTest, EachEffectAtMixZeroPassesTheInputThrough)
         cases.push_back (k);
     }
     {
-        Case k { "granular mix 0 with freeze", {}, {} };
+        Case k{ "granular mix 0 with freeze", {}, {} };
         k.g.freeze = 1.0f;
         cases.push_back (k);
     }
@@ -335,7 +371,8 @@ TEST_F (CreativeFXStageTest, FullRingModulationMultipliesBySineOfTheRingPhase)
     stage.process (buffer);
 
     for (int i = 0; i < 300; ++i)
-        EXPECT_NEAR (buffer.getSample (0, i), 0.5f * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / stageRate), 1.0e-4)
+        EXPECT_NEAR (buffer.getSample (0, i),
+                     0.5f * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / stageRate), 1.0e-4)
             << i;
 }
 
@@ -350,7 +387,8 @@ TEST_F (CreativeFXStageTest, WidthZeroIsMonoAndWidthTwoDoublesTheSide)
         c.width = width;
         c.applyTo (s);
 
-        auto buffer = makeBuffer (2, 256, [] (int ch, int i) { return ch == 0 ? 0.3f * std::sin (i * 0.1f) : 0.1f; });
+        auto buffer =
+            makeBuffer (2, 256, [] (int ch, int i) { return ch == 0 ? 0.3f * std::sin (i * 0.1f) : 0.1f; });
         const auto input = buffer;
         s.process (buffer);
 
@@ -375,16 +413,21 @@ TEST_F (CreativeFXStageTest, MonoBassMakesTheLowsMonoAndKeepsTheHighSide)
     c.applyTo (stage);
 
     // Pure side signal: a low tone and a high tone in opposite phase on the two channels.
-    auto sideOf = [] (double frequency) {
+    auto sideOf = [] (double frequency)
+    {
         CreativeFXStage s;
         s.prepare (stageRate, 512);
         Character ch;
         ch.monoBass = 200.0f;
         ch.applyTo (s);
-        auto buffer = makeBuffer (2, 22050, [frequency] (int channel, int i) {
-            const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * frequency * i / stageRate));
-            return channel == 0 ? v : -v;
-        });
+        auto buffer = makeBuffer (
+            2, 22050,
+            [frequency] (int channel, int i)
+            {
+                const auto v =
+                    (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * frequency * i / stageRate));
+                return channel == 0 ? v : -v;
+            });
         s.process (buffer);
         std::vector<float> side;
         for (int i = 11025; i < 22050; ++i)
@@ -458,7 +501,11 @@ TEST_F (CreativeFXStageTest, SeededGrainsLieInTheirRanges)
     }
 
     // Grain 0: frac (sin (c) * 43758.547) in single precision.
-    const auto h = [] (float c) { const auto x = std::sin (c) * 43758.547f; return x - std::floor (x); };
+    const auto h = [] (float c)
+    {
+        const auto x = std::sin (c) * 43758.547f;
+        return x - std::floor (x);
+    };
     EXPECT_EQ (stage.getGrain (0).phase, h (13.534308f));
     EXPECT_EQ (stage.getGrain (0).pan, h (64.229294f));
 }
@@ -485,7 +532,8 @@ TEST_F (CreativeFXStageTest, DensityPicksThreeToFortyEightGrainsAndOnlyThoseMove
 
 TEST_F (CreativeFXStageTest, GrainPitchTwentyFourSemitonesUpRunsSixteenTimesFasterThanDown)
 {
-    auto advanceAt = [] (float pitch) {
+    auto advanceAt = [] (float pitch)
+    {
         CreativeFXStage s;
         s.prepare (stageRate, 512);
         Granular g;
@@ -550,7 +598,8 @@ TEST_F (CreativeFXStageTest, MaximumFeedbackStaysBoundedAndFinite)
     auto out = makeBuffer (2, 3 * 44100, [] (int c2, int i) { return (i / 50 + c2) % 2 ? 1.0f : -1.0f; });
     for (int start = 0; start < out.getNumSamples(); start += 512)
     {
-        juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, start, juce::jmin (512, out.getNumSamples() - start));
+        juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, start,
+                                        juce::jmin (512, out.getNumSamples() - start));
         stage.process (block);
     }
 
@@ -592,9 +641,9 @@ TEST_F (CreativeFXStageTest, ReadHistoryInterpolatesAndWrapsAnyPosition)
     EXPECT_NEAR (stage.readHistory (0, 2.25, n), 0.325f, 1.0e-6f);
     EXPECT_NEAR (stage.readHistory (0, 2.25 + n, n), 0.325f, 1.0e-5f);
     EXPECT_NEAR (stage.readHistory (0, 2.25 - 3.0 * n, n), 0.325f, 1.0e-5f); // more than one length away
-    EXPECT_NEAR (stage.readHistory (0, -0.5, n), 0.05f, 1.0e-6f);             // last sample towards the first
+    EXPECT_NEAR (stage.readHistory (0, -0.5, n), 0.05f, 1.0e-6f);            // last sample towards the first
     EXPECT_EQ (stage.readHistory (0, std::numeric_limits<double>::quiet_NaN(), n), 0.0f);
-    EXPECT_EQ (stage.readHistory (7, 1.0, n), stage.readHistory (1, 1.0, n));   // channel limited
+    EXPECT_EQ (stage.readHistory (7, 1.0, n), stage.readHistory (1, 1.0, n));      // channel limited
     EXPECT_EQ (stage.readHistory (0, 1.0, n * 10), stage.readHistory (0, 1.0, n)); // length limited
     EXPECT_EQ (stage.readHistory (0, 1.0, 0), 0.0f);
 }
@@ -602,9 +651,13 @@ TEST_F (CreativeFXStageTest, ReadHistoryInterpolatesAndWrapsAnyPosition)
 //==============================================================================
 TEST_F (CreativeFXStageTest, PrepareSizesFourSecondsAndFallsBackToFortyFourKilohertz)
 {
-    struct Case { double requested, stored; int length; };
-    for (const auto& c : { Case { 48000.0, 48000.0, 192000 }, Case { 1000.0, 44100.0, 176400 },
-                           Case { 0.0, 44100.0, 176400 }, Case { 1001.0, 1001.0, 4004 } })
+    struct Case
+    {
+        double requested, stored;
+        int length;
+    };
+    for (const auto& c : { Case{ 48000.0, 48000.0, 192000 }, Case{ 1000.0, 44100.0, 176400 },
+                           Case{ 0.0, 44100.0, 176400 }, Case{ 1001.0, 1001.0, 4004 } })
     {
         stage.prepare (c.requested, 256);
         EXPECT_EQ (stage.getSampleRate(), c.stored);
@@ -658,24 +711,26 @@ TEST_F (CreativeFXStageTest, UnpreparedStageRunsAtTheDefaultRate)
 
 TEST_F (CreativeFXStageTest, SettingsChangedDuringProcessingAlwaysGiveCleanOutput)
 {
-    std::atomic<bool> done { false };
-    std::thread writer ([this, &done] {
-        for (int k = 0; ! done.load(); ++k)
+    std::atomic<bool> done{ false };
+    std::thread writer (
+        [this, &done]
         {
-            Granular g;
-            g.mix = (float) (k % 101);
-            g.pitch = (float) (k % 49 - 24);
-            g.direction = k % 4;
-            g.freeze = (k % 7 == 0) ? 1.0f : 0.0f;
-            g.applyTo (stage);
-            Character c;
-            c.crushMix = (float) (k % 3) * 0.5f;
-            c.bits = (float) (k % 16 + 1);
-            c.width = (float) (k % 201);
-            c.shimmerMix = (float) (k % 5) * 0.25f;
-            c.applyTo (stage);
-        }
-    });
+            for (int k = 0; ! done.load(); ++k)
+            {
+                Granular g;
+                g.mix = (float) (k % 101);
+                g.pitch = (float) (k % 49 - 24);
+                g.direction = k % 4;
+                g.freeze = (k % 7 == 0) ? 1.0f : 0.0f;
+                g.applyTo (stage);
+                Character c;
+                c.crushMix = (float) (k % 3) * 0.5f;
+                c.bits = (float) (k % 16 + 1);
+                c.width = (float) (k % 201);
+                c.shimmerMix = (float) (k % 5) * 0.25f;
+                c.applyTo (stage);
+            }
+        });
 
     auto out = render (stage, 44100, 128);
     done = true;

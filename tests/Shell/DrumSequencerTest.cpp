@@ -76,8 +76,9 @@ protected:
         std::vector<Hit> hits;
         for (juce::int64 start = 0; start < samples; start += blockSize)
             render (&hits, start);
-        hits.erase (std::remove_if (hits.begin(), hits.end(), [samples] (const Hit& h) { return h.time >= samples; }),
-                    hits.end());
+        hits.erase (
+            std::remove_if (hits.begin(), hits.end(), [samples] (const Hit& h) { return h.time >= samples; }),
+            hits.end());
         return hits;
     }
 
@@ -88,7 +89,8 @@ protected:
         juce::Array<SimpleSamplerSound*> result;
         auto& synth = processor.getSynthesiser();
         for (int i = 0; i < synth.getNumSounds(); ++i)
-            if (auto* s = dynamic_cast<SimpleSamplerSound*> (synth.getSound (i).get()); s != nullptr && s->isDrumFallback)
+            if (auto* s = dynamic_cast<SimpleSamplerSound*> (synth.getSound (i).get());
+                s != nullptr && s->isDrumFallback)
                 result.add (s);
         return result;
     }
@@ -168,7 +170,8 @@ TEST_F (DrumFixture, TempoFollowsTheHostWithinTwentyTo260Bpm)
         double bpm;
         juce::int64 step;
     };
-    for (const auto& c : { Case{ 150.0, 4800 }, Case{ 300.0, 2769 }, Case{ 0.0, 36000 }, Case{ 20.0, 36000 } })
+    for (const auto& c :
+         { Case{ 150.0, 4800 }, Case{ 300.0, 2769 }, Case{ 0.0, 36000 }, Case{ 20.0, 36000 } })
     {
         SCOPED_TRACE (c.bpm);
         prepare (48000.0, 512, c.bpm);
@@ -251,8 +254,9 @@ TEST_F (DrumFixture, StepCountValues)
         float value;
         int steps;
     };
-    for (const auto& c : { Case{ 0.0f, 1 }, Case{ 1.0f, 16 }, Case{ 0.5f, 8 }, Case{ 12.0f, 12 }, Case{ 40.0f, 16 },
-                           Case{ -3.0f, 1 }, Case{ 0.3f, 6 }, Case{ 2.5f, 2 }, Case{ 3.5f, 4 } })
+    for (const auto& c :
+         { Case{ 0.0f, 1 }, Case{ 1.0f, 16 }, Case{ 0.5f, 8 }, Case{ 12.0f, 12 }, Case{ 40.0f, 16 },
+           Case{ -3.0f, 1 }, Case{ 0.3f, 6 }, Case{ 2.5f, 2 }, Case{ 3.5f, 4 } })
     {
         EXPECT_TRUE (processor.handleDrumControl ("drumSteps", c.value));
         EXPECT_EQ (processor.getDrumStepCount(), c.steps) << c.value;
@@ -270,16 +274,12 @@ TEST_F (DrumFixture, CellIdsSetTheGridAndRatchets)
         int ratchet;
     };
     const Case cases[] = {
-        { "drumRatchetToggle:3:7", 1.0f, 3, 7, false, 3 },
-        { "drumRatchetToggle:3:7", 0.0f, 3, 7, false, 1 },
+        { "drumRatchetToggle:3:7", 1.0f, 3, 7, false, 3 }, { "drumRatchetToggle:3:7", 0.0f, 3, 7, false, 1 },
         { "drumRatchet:3:7", 0.5f, 3, 7, false, 2 }, // 2.5 rounds to even
-        { "drumRatchet:3:7", 0.0f, 3, 7, false, 1 },
-        { "drumRatchet:3:7", 1.0f, 3, 7, false, 4 },
-        { "drumRatchet:3:7", 9.0f, 3, 7, false, 4 },
-        { "DRUMRATCHET:3:7", 3.0f, 3, 7, false, 3 },
+        { "drumRatchet:3:7", 0.0f, 3, 7, false, 1 },       { "drumRatchet:3:7", 1.0f, 3, 7, false, 4 },
+        { "drumRatchet:3:7", 9.0f, 3, 7, false, 4 },       { "DRUMRATCHET:3:7", 3.0f, 3, 7, false, 3 },
         { "drumRatchet:20:-1", 2.0f, 15, 0, false, 2 }, // numbers are clamped, not refused
-        { "  drumStep:4:9 ", 1.0f, 4, 9, true, 0 },
-        { "drumStep:-2:99", 0.7f, 0, 15, true, 0 },
+        { "  drumStep:4:9 ", 1.0f, 4, 9, true, 0 },        { "drumStep:-2:99", 0.7f, 0, 15, true, 0 },
         { "drumstep:x:5", 1.0f, 0, 5, true, 0 }, // no leading number reads as 0
         { "drumStep:4:9", 0.5f, 4, 9, false, 0 },
     };
@@ -294,8 +294,8 @@ TEST_F (DrumFixture, CellIdsSetTheGridAndRatchets)
 
 TEST_F (DrumFixture, OtherIdsAreNotClaimed)
 {
-    for (const auto* id : { "drumStep:3", "drumStep:3:7:1", "drumStep", "drumRatchet:1", "drumRatchetToggle:1:2:3",
-                            "drumRatchet", "drumPad:1:2", "layer0gain", "" })
+    for (const auto* id : { "drumStep:3", "drumStep:3:7:1", "drumStep", "drumRatchet:1",
+                            "drumRatchetToggle:1:2:3", "drumRatchet", "drumPad:1:2", "layer0gain", "" })
     {
         EXPECT_FALSE (processor.handleDrumControl (id, 1.0f)) << id;
     }
@@ -407,23 +407,37 @@ TEST (FallbackDrum, ValuesFollowTheFormulas)
         { 0, 48000.0, 100,
           [&] (double x)
           {
-              return std::sin (pi2 * x * (78 * std::exp (-34 * x) + 42)) * std::exp (-8.5 * x) * 0.95
-                   + (1.0 - 100.0 / 192.0) * noise (100, 0) * 0.25;
+              return std::sin (pi2 * x * (78 * std::exp (-34 * x) + 42)) * std::exp (-8.5 * x) * 0.95 +
+                     (1.0 - 100.0 / 192.0) * noise (100, 0) * 0.25;
           } },
         { 0, 48000.0, 192,
-          [&] (double x) { return std::sin (pi2 * x * (78 * std::exp (-34 * x) + 42)) * std::exp (-8.5 * x) * 0.95; } },
+          [&] (double x)
+          { return std::sin (pi2 * x * (78 * std::exp (-34 * x) + 42)) * std::exp (-8.5 * x) * 0.95; } },
         { 0, 200.0, 0, [&] (double) { return 0.0; } }, // under two click samples: no click at all
         { 1, 44100.0, 37,
-          [&] (double x) { return std::sin (pi2 * 185 * x) * std::exp (-15 * x) * 0.35 + std::exp (-18 * x) * noise (37, 1) * 0.55; } },
+          [&] (double x)
+          {
+              return std::sin (pi2 * 185 * x) * std::exp (-15 * x) * 0.35 +
+                     std::exp (-18 * x) * noise (37, 1) * 0.55;
+          } },
         { 3, 44100.0, 2000,
-          [&] (double x) { return std::sin (pi2 * 220 * x) * std::exp (-15 * x) * 0.35 + std::exp (-18 * x) * noise (2000, 3) * 0.55; } },
+          [&] (double x)
+          {
+              return std::sin (pi2 * 220 * x) * std::exp (-15 * x) * 0.35 +
+                     std::exp (-18 * x) * noise (2000, 3) * 0.55;
+          } },
         { 4, 48000.0, 0, [&] (double) { return noise (0, 4) * 0.45 - noise (-1, 4) * 0.32; } },
         { 11, 48000.0, 900,
           [&] (double x) { return std::exp (-34 * x) * (noise (900, 11) * 0.45 - noise (899, 11) * 0.32); } },
         { 6, 48000.0, 3000,
-          [&] (double x) { return std::sin (pi2 * x * (30 * std::exp (-20 * x) + 158)) * std::exp (-7 * x) * 0.75; } },
+          [&] (double x)
+          { return std::sin (pi2 * x * (30 * std::exp (-20 * x) + 158)) * std::exp (-7 * x) * 0.75; } },
         { 13, 48000.0, 1234,
-          [&] (double x) { return std::sin (pi2 * (37 * 13 + 320) * x) * std::exp (-18 * x) * 0.28 + std::exp (-24 * x) * noise (1234, 13) * 0.32; } },
+          [&] (double x)
+          {
+              return std::sin (pi2 * (37 * 13 + 320) * x) * std::exp (-18 * x) * 0.28 +
+                     std::exp (-24 * x) * noise (1234, 13) * 0.32;
+          } },
     };
 
     for (const auto& c : cases)

@@ -1,8 +1,8 @@
 #include "ExportedPluginProcessor.h"
 #include "Parameters/Identifiers.h"
 #include "PresetLists.h"
-#include "ShellFlavour.h"
 #include "ShellFixtures.h"
+#include "ShellFlavour.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

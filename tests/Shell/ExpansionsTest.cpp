@@ -1,6 +1,6 @@
-#include "ShellFixtures.h"
 #include "ExportedPluginProcessor.h"
 #include "ExportedPluginProcessorSamples.h"
+#include "ShellFixtures.h"
 #include "ShellIdentity.h"
 #include "SimpleSamplerSound.h"
 
@@ -38,7 +38,8 @@ juce::File writeWav (const juce::File& file, int frames = 2000)
     return file;
 }
 
-juce::ValueTree expansionPresetNamed (const juce::String& name, const juce::String& samplePath = {}, int rootNote = 60)
+juce::ValueTree expansionPresetNamed (const juce::String& name, const juce::String& samplePath = {},
+                                      int rootNote = 60)
 {
     juce::ValueTree preset ("PRESET");
     preset.setProperty ("presetName", name, nullptr);
@@ -73,7 +74,6 @@ juce::ValueTree instrumentWith (const juce::String& containerType,
 
     return instrument;
 }
-
 
 struct SelectionListener : public ExpansionManager::Listener
 {
@@ -135,10 +135,13 @@ protected:
 //==============================================================================
 TEST_F (ShellExpansions, ExpansionPresetsReplaceTheBuiltInListAndTheFirstApplies)
 {
-    writeInstrument (instrumentWith ("PRESETS", { expansionPresetNamed ("Built A"), expansionPresetNamed ("Built B") }));
+    writeInstrument (
+        instrumentWith ("PRESETS", { expansionPresetNamed ("Built A"), expansionPresetNamed ("Built B") }));
     const auto pack = makeExpansion ("Pack");
-    const auto bass = writeTree (pack.getChildFile ("Presets/Bass/preset.xml"), expansionPresetNamed ("Bass"));
-    const auto lead = writeTree (pack.getChildFile ("Presets/Lead/preset.xml"), expansionPresetNamed ("Lead"));
+    const auto bass =
+        writeTree (pack.getChildFile ("Presets/Bass/preset.xml"), expansionPresetNamed ("Bass"));
+    const auto lead =
+        writeTree (pack.getChildFile ("Presets/Lead/preset.xml"), expansionPresetNamed ("Lead"));
     pack.getChildFile ("Presets/Lead/readme.txt").replaceWithText ("x");
     makeExpansion ("Other");
 
@@ -189,7 +192,8 @@ TEST_F (ShellExpansions, ExpansionPresetsReplaceTheBuiltInListAndTheFirstApplies
 
 TEST_F (ShellExpansions, PresetsWithoutAContainerAreReplacedInPlace)
 {
-    auto instrument = instrumentWith ({}, { expansionPresetNamed ("Loose A"), expansionPresetNamed ("Loose B") });
+    auto instrument =
+        instrumentWith ({}, { expansionPresetNamed ("Loose A"), expansionPresetNamed ("Loose B") });
     instrument.appendChild (juce::ValueTree ("FX_PRESET"), nullptr);
     instrument.appendChild (juce::ValueTree ("LAYOUT"), nullptr);
     writeInstrument (instrument);
@@ -273,7 +277,8 @@ TEST_F (ShellExpansions, PresetLinkOutOfTheExpansionIsNotRead)
 {
     const auto pack = makeExpansion ("Pack");
     writeTree (pack.getChildFile ("Presets/a.xml"), expansionPresetNamed ("Inside"));
-    const auto secret = writeTree (resources.getChildFile ("private/secret.xml"), expansionPresetNamed ("Secret"));
+    const auto secret =
+        writeTree (resources.getChildFile ("private/secret.xml"), expansionPresetNamed ("Secret"));
     ASSERT_TRUE (secret.createSymbolicLink (pack.getChildFile ("Presets/0-link.xml"), true));
 
     auto& p = make();
@@ -383,7 +388,8 @@ TEST_F (ShellExpansions, ExpansionPresetPlaysItsSamplesFromTheExpansion)
 //==============================================================================
 TEST_F (ShellExpansions, SavedSessionRestoresTheExpansionPresetAndItsControls)
 {
-    writeInstrument (instrumentWith ("PRESETS", { expansionPresetNamed ("Built A"), expansionPresetNamed ("Built B") }));
+    writeInstrument (
+        instrumentWith ("PRESETS", { expansionPresetNamed ("Built A"), expansionPresetNamed ("Built B") }));
     const auto pack = makeExpansion ("Pack");
     writeTree (pack.getChildFile ("Presets/a.xml"), expansionPresetNamed ("One"));
     writeTree (pack.getChildFile ("Presets/b.xml"), expansionPresetNamed ("Two"));

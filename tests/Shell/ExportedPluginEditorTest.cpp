@@ -1,7 +1,7 @@
-#include "ShellFixtures.h"
 #include "ExportedPluginEditor.h"
 #include "ExportedPluginProcessor.h"
 #include "GUIRenderer.h"
+#include "ShellFixtures.h"
 
 #include "Parameters/Identifiers.h"
 #include "TestSupport.h"
@@ -16,7 +16,7 @@ namespace
 {
 using ShellFixtures::ScopedResources;
 
-const juce::Rectangle<int> fullHdUserArea { 0, 0, 1920, 1040 };
+const juce::Rectangle<int> fullHdUserArea{ 0, 0, 1920, 1040 };
 
 juce::ValueTree guiTree (std::initializer_list<std::pair<const char*, juce::var>> properties)
 {
@@ -45,7 +45,8 @@ juce::File writeSine (const juce::String& name, double hz = 440.0)
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
-    EXPECT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples())) << name;
+    EXPECT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        << name;
     return file;
 }
 
@@ -64,8 +65,7 @@ juce::StringArray pathsOf (std::initializer_list<juce::File> files)
     return paths;
 }
 
-template <typename ChildType>
-ChildType* findChild (juce::Component& parent)
+template <typename ChildType> ChildType* findChild (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
         if (auto* typed = dynamic_cast<ChildType*> (child))
@@ -108,7 +108,7 @@ protected:
         processor.reset();
     }
 
-    ScopedResources resources { "editor-bundle" };
+    ScopedResources resources{ "editor-bundle" };
     std::unique_ptr<ExportedPluginProcessor> processor;
     std::unique_ptr<ExportedPluginEditor> editor;
 };
@@ -155,7 +155,7 @@ TEST (ExportedPluginEditorSizing, InitialSizeAndLimits)
         { 1201, 700, fullHdUserArea, 0.75, 901, 525, 240, 160, 3603, 2100 },
         { 1000, 761, fullHdUserArea, 0.75, 750, 571, 240, 160, 3000, 2283 },
         { 3000, 2000, fullHdUserArea, 790.0 / 2000.0, 1185, 790, 375, 250, 9000, 6000 },
-        { 800, 600, {}, 0.4, 320, 240, 240, 160, 2400, 1800 },       // 320 x 240 floor of the available area
+        { 800, 600, {}, 0.4, 320, 240, 240, 160, 2400, 1800 },      // 320 x 240 floor of the available area
         { 5000, 4000, {}, 0.2, 1000, 800, 625, 500, 15000, 12000 }, // never below 20 %
     };
 
@@ -164,10 +164,13 @@ TEST (ExportedPluginEditorSizing, InitialSizeAndLimits)
         const auto sizing = computeInitialEditorSizing (c.designWidth, c.designHeight, c.userArea);
         const auto what = juce::String (c.designWidth) + "x" + juce::String (c.designHeight);
         EXPECT_NEAR (sizing.scale, c.scale, 1e-9) << what;
-        EXPECT_EQ (juce::Point<int> (sizing.width, sizing.height), juce::Point<int> (c.width, c.height)) << what;
-        EXPECT_EQ (juce::Point<int> (sizing.minWidth, sizing.minHeight), juce::Point<int> (c.minWidth, c.minHeight))
+        EXPECT_EQ (juce::Point<int> (sizing.width, sizing.height), juce::Point<int> (c.width, c.height))
             << what;
-        EXPECT_EQ (juce::Point<int> (sizing.maxWidth, sizing.maxHeight), juce::Point<int> (c.maxWidth, c.maxHeight))
+        EXPECT_EQ (juce::Point<int> (sizing.minWidth, sizing.minHeight),
+                   juce::Point<int> (c.minWidth, c.minHeight))
+            << what;
+        EXPECT_EQ (juce::Point<int> (sizing.maxWidth, sizing.maxHeight),
+                   juce::Point<int> (c.maxWidth, c.maxHeight))
             << what;
     }
 }
@@ -207,10 +210,11 @@ TEST_F (ExportedPluginEditorTest, OpensAtTheSizeItsTreeAsksFor)
         juce::Point<int> design;
     };
 
-    for (const auto& c : std::vector<Case>{ { guiTree ({ { "guiW", 640 }, { "guiH", 400 } }), { 640, 400 } },
-                                            { guiTree ({ { "width", 500 }, { "height", 300 } }), { 500, 300 } },
-                                            { guiTree ({ { "guiW", 1600 }, { "guiH", 900 } }), { 1600, 900 } },
-                                            { juce::ValueTree(), { 800, 600 } } })
+    for (const auto& c :
+         std::vector<Case>{ { guiTree ({ { "guiW", 640 }, { "guiH", 400 } }), { 640, 400 } },
+                            { guiTree ({ { "width", 500 }, { "height", 300 } }), { 500, 300 } },
+                            { guiTree ({ { "guiW", 1600 }, { "guiH", 900 } }), { 1600, 900 } },
+                            { juce::ValueTree(), { 800, 600 } } })
     {
         editor.reset();
         processor.reset();
@@ -257,7 +261,8 @@ TEST_F (ExportedPluginEditorTest, RendererFillsTheWindowAndTheMenuSitsTopRight)
         EXPECT_EQ (settingsMenu().getBounds(), c.menu) << c.width;
         EXPECT_TRUE (renderer->isVisible());
         EXPECT_TRUE (settingsMenu().isVisible());
-        EXPECT_GT (e.getIndexOfChildComponent (&settingsMenu()), e.getIndexOfChildComponent (renderer)) << c.width;
+        EXPECT_GT (e.getIndexOfChildComponent (&settingsMenu()), e.getIndexOfChildComponent (renderer))
+            << c.width;
     }
 }
 
@@ -318,7 +323,8 @@ TEST_F (ExportedPluginEditorTest, MenuScalesResizeTheWindowAndTheMenuResets)
 
     e.setSize (500, 400);
     choose (1);
-    const auto fit = computeScaledEditorSize (1000, 600, computeFitToScreenScale (1000, 600, getEditorUserArea (e.getScreenBounds())));
+    const auto fit = computeScaledEditorSize (
+        1000, 600, computeFitToScreenScale (1000, 600, getEditorUserArea (e.getScreenBounds())));
     EXPECT_EQ (juce::Point<int> (e.getWidth(), e.getHeight()), fit);
     EXPECT_LE (e.getWidth(), 1000);
     EXPECT_EQ (settingsMenu().getSelectedId(), 0);
@@ -401,7 +407,8 @@ TEST_F (ExportedPluginEditorTest, DropsReachTheProcessor)
         { juce::StringArray(), "Drop a WAV, AIFF, FLAC, OGG, or MP3 sample", true, "" },
         { pathsOf ({ fake }), "Could not map dropped samples", true, "" },
         { pathsOf ({ text, tone }), "Mapped 1 samples across the keyboard", false, "tone.wav" },
-        { pathsOf ({ tone, text, second }), "Mapped 2 samples across the keyboard", false, "2 mapped samples" },
+        { pathsOf ({ tone, text, second }), "Mapped 2 samples across the keyboard", false,
+          "2 mapped samples" },
     };
 
     for (const auto& c : cases)
@@ -421,8 +428,13 @@ TEST_F (ExportedPluginEditorTest, OneFileOnADrumPadLoadsIntoThatPad)
 {
     auto gui = guiTree ({ { "guiW", 400 }, { "guiH", 300 } });
     juce::ValueTree pad (IDs::DRUMPAD);
-    for (const auto& [name, value] : std::vector<std::pair<juce::Identifier, juce::var>>{
-             { IDs::compIndex, 1 }, { IDs::x, 100 }, { IDs::y, 100 }, { IDs::w, 102 }, { IDs::h, 102 }, { "midiNote", 36 } })
+    for (const auto& [name, value] :
+         std::vector<std::pair<juce::Identifier, juce::var>>{ { IDs::compIndex, 1 },
+                                                              { IDs::x, 100 },
+                                                              { IDs::y, 100 },
+                                                              { IDs::w, 102 },
+                                                              { IDs::h, 102 },
+                                                              { "midiNote", 36 } })
         pad.setProperty (name, value, nullptr);
     gui.appendChild (pad, nullptr);
 

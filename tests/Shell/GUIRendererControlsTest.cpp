@@ -29,9 +29,15 @@ juce::Colour pixelOf (juce::Component& c, int x, int y)
 TEST_F (RendererFixture, KnobsShowTheFilmstripFrameOfTheirValueAndSendUnderTheResolvedId)
 {
     setPresets ({ "A" });
-    add (node ("KNOB", { { "w", 8 }, { "h", 8 }, { "stripImageName", "strip" }, { "frameHeight", 8 }, { "linkID", "Gain" } }));
+    add (node ("KNOB", { { "w", 8 },
+                         { "h", 8 },
+                         { "stripImageName", "strip" },
+                         { "frameHeight", 8 },
+                         { "linkID", "Gain" } }));
     add (node ("KNOB", { { "w", 8 }, { "h", 8 }, { "stripImageName", "hires" }, { "frameHeight", 8 } }));
-    add (node ("KNOB", { { "w", 8 }, { "h", 8 }, { "stripImageName", "strip.png" } })); // frame height = h, name without extension
+    add (node ("KNOB", { { "w", 8 },
+                         { "h", 8 },
+                         { "stripImageName", "strip.png" } })); // frame height = h, name without extension
     add (node ("KNOB", { { "w", 8 }, { "h", 8 }, { "stripImageName", "missing" } }));
     embedImage ("strip", filmstrip (8, 8, 5));
     embedImage ("hires", filmstrip (16, 16, 5), 2.0f);
@@ -68,18 +74,18 @@ TEST_F (RendererFixture, KnobHardStopsGiveTheRangeAndAStoredValueOutsideIsWritte
     };
 
     const Case cases[] = {
-        { 25, 75, 0.25, 0.75 },
-        { 1, 1, 0.9999, 1.0 }, // 1 is a fraction; the collapsed pair opens downwards
-        { 0.8, 0.2, 0.2, 0.8 },
-        { 0.5, 0.5, 0.5, 0.5001 },
-        { 1.5, 50, 0.015, 0.5 },
-        { 150, -3, 0.0, 1.0 },
+        { 25, 75, 0.25, 0.75 }, { 1, 1, 0.9999, 1.0 }, // 1 is a fraction; the collapsed pair opens downwards
+        { 0.8, 0.2, 0.2, 0.8 }, { 0.5, 0.5, 0.5, 0.5001 }, { 1.5, 50, 0.015, 0.5 }, { 150, -3, 0.0, 1.0 },
     };
 
     for (const auto& c : cases)
-        add (node ("KNOB", { { "knobHardStops", true }, { "knobHardStart", c.start }, { "knobHardStop", c.stop } }));
+        add (node ("KNOB",
+                   { { "knobHardStops", true }, { "knobHardStart", c.start }, { "knobHardStop", c.stop } }));
     add (node ("KNOB", { { "knobHardStart", 25 }, { "knobHardStop", 75 } })); // stops off
-    add (node ("KNOB", { { "knobHardStops", true }, { "knobHardStart", 25 }, { "knobHardStop", 75 }, { "linkID", "gain" } }));
+    add (node ("KNOB", { { "knobHardStops", true },
+                         { "knobHardStart", 25 },
+                         { "knobHardStop", 75 },
+                         { "linkID", "gain" } }));
 
     makeProcessor().setControlValue ("gain", 0.9f);
     makeRenderer();
@@ -109,7 +115,8 @@ TEST_F (RendererFixture, KnobHardStopsGiveTheRangeAndAStoredValueOutsideIsWritte
 
 TEST_F (RendererFixture, MacroAndUnresolvedKnobsGetTheirIds)
 {
-    add (withMacroTargets (node ("KNOB", { { "compIndex", 7 }, { "macroAutomationEnabled", true }, { "componentValue", 0.4 } })));
+    add (withMacroTargets (node (
+        "KNOB", { { "compIndex", 7 }, { "macroAutomationEnabled", true }, { "componentValue", 0.4 } })));
     add (withMacroTargets (node ("KNOB", { { "linkID", "myMacro" } })));
     add (node ("KNOB", { { "linkID", "Attack" } }));
     add (node ("KNOB", { { "linkID", "ATTACK" } }));
@@ -150,10 +157,13 @@ TEST_F (RendererFixture, FadersShowTheProcessorsValueAndSendChanges)
 TEST_F (RendererFixture, ButtonsAreImageOrTextButtonsWithTheirOpacity)
 {
     add (node ("BUTTON", { { "onImageName", "on" }, { "offImageName", "off" }, { "opacity", 0.5 } }));
-    add (node ("BUTTON", { { "onImageName", "on" }, { "name", "Named" }, { "text", "Texted" }, { "opacity", 0.5 } }));
+    add (node ("BUTTON",
+               { { "onImageName", "on" }, { "name", "Named" }, { "text", "Texted" }, { "opacity", 0.5 } }));
     add (node ("BUTTON", { { "text", "Texted" } }));
     add (node ("BUTTON", {}));
-    add (node ("BUTTON", { { "onImageName", "on" }, { "offImageName", "off" }, { "opacity", 3.0 }, { "toggle", true } }));
+    add (node (
+        "BUTTON",
+        { { "onImageName", "on" }, { "offImageName", "off" }, { "opacity", 3.0 }, { "toggle", true } }));
     embedImage ("on", solidImage (4, 4, juce::Colours::red));
     embedImage ("off", solidImage (4, 4, juce::Colours::blue));
     build();
@@ -275,7 +285,9 @@ TEST_F (RendererFixture, LabelsShowTheirTextFontAndColour)
 {
     add (node ("LABEL", { { "text", "Hello" }, { "fontHeight", 20 }, { "labelTypeface", "<Sans-Serif>" } }));
     add (node ("LABEL", { { "dynamicTextEnabled", true }, { "toggleState", true } }));
-    add (node ("LABEL", { { "dynamicTextEnabled", true }, { "componentValue", 0.2 }, { "dynamicTextOff", "Closed" } }));
+    add (
+        node ("LABEL",
+              { { "dynamicTextEnabled", true }, { "componentValue", 0.2 }, { "dynamicTextOff", "Closed" } }));
     add (node ("LABEL", { { "labelTypeface", "Some Face" }, { "textColor", "ff00ff00" } }));
     build();
 
@@ -290,7 +302,8 @@ TEST_F (RendererFixture, LabelsShowTheirTextFontAndColour)
     EXPECT_EQ (controlFor<juce::Label> (2)->getText(), "Closed");
     EXPECT_EQ (controlFor<juce::Label> (3)->getText(), "Label");
     EXPECT_EQ (controlFor<juce::Label> (3)->getFont().getTypefaceName(), "Some Face");
-    EXPECT_EQ (controlFor<juce::Label> (3)->findColour (juce::Label::textColourId), juce::Colour (0xff00ff00));
+    EXPECT_EQ (controlFor<juce::Label> (3)->findColour (juce::Label::textColourId),
+               juce::Colour (0xff00ff00));
 }
 
 TEST_F (RendererFixture, ALinkedLabelFlipsItsValueOnClick)

@@ -72,7 +72,10 @@ TEST_F (RendererFixture, TheRefreshMovesControlsWithoutNotificationUnlessTheUser
 TEST_F (RendererFixture, TheRefreshClampsIntoTheKnobsRangeAndLeavesMacrosAlone)
 {
     setPresets ({ "A" });
-    add (node ("KNOB", { { "knobHardStops", true }, { "knobHardStart", 25 }, { "knobHardStop", 75 }, { "linkID", "gain" } }));
+    add (node ("KNOB", { { "knobHardStops", true },
+                         { "knobHardStart", 25 },
+                         { "knobHardStop", 75 },
+                         { "linkID", "gain" } }));
     add (withMacroTargets (node ("KNOB", { { "linkID", "gain" }, { "componentValue", 0.1 } })));
     add (node ("KNOB", { { "linkID", "macro:3" }, { "componentValue", 0.1 } }));
     auto& r = build();
@@ -143,11 +146,8 @@ TEST_F (RendererFixture, StepPresetWrapsAndStartsFromTheFirstWithoutACurrentPres
     };
 
     const Case cases[] = {
-        { false, 0, +1, 1 },
-        { false, 2, +1, 0 },
-        { false, 0, -1, 2 },
-        { true, -1, +1, 1 },
-        { true, -1, -1, 2 },
+        { false, 0, +1, 1 }, { false, 2, +1, 0 }, { false, 0, -1, 2 },
+        { true, -1, +1, 1 }, { true, -1, -1, 2 },
     };
 
     const auto userPreset = TestSupport::testHome().getChildFile ("renderer-user.preset");

@@ -46,12 +46,13 @@ TEST_F (RendererFixture, DispatchRunsTabsThenPanelsThenTheRestWithOneBreadcrumbP
     add (node ("KNOB", {}));
     add (node ("panel", {}));
     add (node ("SOMETHING", {}));
-    add (node ("STATICIMAGE", { { "componentType", "Granular_Visual" }, { "authorExplicitGranularVisual", true } }));
+    add (node ("STATICIMAGE",
+               { { "componentType", "Granular_Visual" }, { "authorExplicitGranularVisual", true } }));
 
     BreadcrumbMark mark;
     build();
 
-    const juce::StringArray expected {
+    const juce::StringArray expected{
         "GUIRenderer Constructor Starting",
         "Creating preset browser",
         "Creating expansion browser",
@@ -90,7 +91,7 @@ TEST (GUIRendererBreadcrumbs, LinesAreAppendedWithATimeStampAndCrLf)
                                               (int) ((juce::int64) block.getSize() - before));
     EXPECT_TRUE (tail.endsWith (" - second\r\n")) << tail;
     EXPECT_TRUE (tail.containsChar (':')); // the time of day
-    EXPECT_GT (before, 0); // never truncated
+    EXPECT_GT (before, 0);                 // never truncated
 }
 
 TEST (GUIRendererGranular, NodesAndPermissions)
@@ -121,7 +122,8 @@ TEST (GUIRendererGranular, NodesAndPermissions)
     {
         EXPECT_EQ (isGranularVisualNode (c.node), c.isGranular) << c.node.toXmlString();
         EXPECT_EQ (isGranularVisualAllowed (c.node, root), c.allowedUnderPlainRoot) << c.node.toXmlString();
-        EXPECT_EQ (isGranularVisualAllowed (c.node, allowingRoot), c.allowedUnderAllowingRoot) << c.node.toXmlString();
+        EXPECT_EQ (isGranularVisualAllowed (c.node, allowingRoot), c.allowedUnderAllowingRoot)
+            << c.node.toXmlString();
     }
 
     EXPECT_FALSE (isGranularVisualAllowed (node ("X", { { "templateGranularVisual", true } }), {}));
@@ -136,15 +138,11 @@ TEST (GUIRendererLinkIds, LegacyNumbersDisplayNamesAndUnknownIds)
     };
 
     const Case cases[] = {
-        { "7", "LFO Rate" },
-        { "29", "Gain" },
-        { "007", "LFO Rate" },
-        { "31", "31" },  // the empty entry
-        { "36", "36" },  // past the list
-        { "33", "33" },  // "L Out" is no real parameter
-        { "-1", "-1" },
-        { "7a", "7a" },
-        { "", "" },
+        { "7", "LFO Rate" },    { "29", "Gain" }, { "007", "LFO Rate" },
+        { "31", "31" }, // the empty entry
+        { "36", "36" }, // past the list
+        { "33", "33" }, // "L Out" is no real parameter
+        { "-1", "-1" },         { "7a", "7a" },   { "", "" },
         { "Attack", "Attack" },
     };
 
@@ -155,7 +153,8 @@ TEST (GUIRendererLinkIds, LegacyNumbersDisplayNamesAndUnknownIds)
     EXPECT_EQ (resolveLinkId ("Attack"), attackId);
     EXPECT_EQ (resolveLinkId (attackId), attackId);
     EXPECT_EQ (resolveLinkId ("ATTACK"), "ATTACK");
-    EXPECT_EQ (resolveLinkId (translateLegacyLinkId ("7")), getParameterIdentifier (findParameterIndex ("LFO Rate")).toString());
+    EXPECT_EQ (resolveLinkId (translateLegacyLinkId ("7")),
+               getParameterIdentifier (findParameterIndex ("LFO Rate")).toString());
     EXPECT_EQ (resolveLinkId ("somethingElse"), "somethingElse");
     EXPECT_EQ (resolveLinkId (""), "");
 }
@@ -199,8 +198,10 @@ TEST_F (RendererFixture, ControlsInAContainerKeepTheirWindowPlace)
     panel.setBounds (100, 50, 80, 40);
     GUIRendererTestAccess::addContainer (r, "p1", panel);
 
-    const auto inside = node ("KNOB", { { "x", 110 }, { "y", 60 }, { "w", 20 }, { "h", 10 }, { "parentPanelId", "p1" } });
-    const auto elsewhere = node ("KNOB", { { "x", 110 }, { "y", 60 }, { "w", 20 }, { "h", 10 }, { "parentPanelId", "nowhere" } });
+    const auto inside =
+        node ("KNOB", { { "x", 110 }, { "y", 60 }, { "w", 20 }, { "h", 10 }, { "parentPanelId", "p1" } });
+    const auto elsewhere = node (
+        "KNOB", { { "x", 110 }, { "y", 60 }, { "w", 20 }, { "h", 10 }, { "parentPanelId", "nowhere" } });
     r.loadComponent (inside);
     r.loadComponent (elsewhere);
 
@@ -231,17 +232,19 @@ TEST_F (RendererFixture, BrowserOverlaysAreAtLeastTheirMinimumSizeInsideTheWindo
     };
 
     const Case cases[] = {
-        { { 400, 250, 200, 100 }, true, { 120, 20, 760, 560 } },  // centred on the node
-        { { 900, 500, 200, 100 }, true, { 220, 20, 760, 560 } },  // pushed inside the area
-        { { 0, 0, 0, 0 }, true, { 120, 20, 760, 560 } },          // no size: the area's centre
-        { { 10, 10, 600, 400 }, false, { 10, 10, 600, 400 } },    // big enough: kept
+        { { 400, 250, 200, 100 }, true, { 120, 20, 760, 560 } }, // centred on the node
+        { { 900, 500, 200, 100 }, true, { 220, 20, 760, 560 } }, // pushed inside the area
+        { { 0, 0, 0, 0 }, true, { 120, 20, 760, 560 } },         // no size: the area's centre
+        { { 10, 10, 600, 400 }, false, { 10, 10, 600, 400 } },   // big enough: kept
         { { 10, 10, 100, 100 }, false, { 20, 20, 520, 360 } },
     };
 
     for (const auto& c : cases)
     {
-        const auto browser = node ("ASSETBROWSER", { { "x", c.node.getX() }, { "y", c.node.getY() },
-                                                     { "w", c.node.getWidth() }, { "h", c.node.getHeight() } });
+        const auto browser = node ("ASSETBROWSER", { { "x", c.node.getX() },
+                                                     { "y", c.node.getY() },
+                                                     { "w", c.node.getWidth() },
+                                                     { "h", c.node.getHeight() } });
         if (c.preset)
         {
             r.layoutPresetBrowser (browser);
@@ -342,7 +345,10 @@ TEST_F (RendererFixture, TheEditorScaleResizesTheWindowAroundTheDesign)
 {
     struct Window : public juce::AudioProcessorEditor
     {
-        explicit Window (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
+        explicit Window (juce::AudioProcessor& p)
+            : juce::AudioProcessorEditor (p)
+        {
+        }
         void resized() override
         {
             if (auto* content = getChildComponent (0))
@@ -360,7 +366,8 @@ TEST_F (RendererFixture, TheEditorScaleResizesTheWindowAroundTheDesign)
         int width, height;
     };
 
-    for (const auto& c : { Case { 1.5f, 300, 150 }, Case { 5.0f, 600, 300 }, Case { 0.1f, 50, 25 }, Case { 1.0f, 200, 100 } })
+    for (const auto& c :
+         { Case{ 1.5f, 300, 150 }, Case{ 5.0f, 600, 300 }, Case{ 0.1f, 50, 25 }, Case{ 1.0f, 200, 100 } })
     {
         r.setEditorScale (c.scale);
         EXPECT_EQ (window.getWidth(), c.width) << c.scale;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ShellFixtures.h"
 #include "ExportedPluginProcessor.h"
 #include "GUIRenderer.h"
+#include "ShellFixtures.h"
 
 #include "Parameters/Identifiers.h"
 
@@ -14,16 +14,26 @@
 struct GUIRendererTestAccess
 {
     static int numRegistered (const GUIRenderer& r) { return (int) r.registrations.size(); }
-    static juce::Component* registered (const GUIRenderer& r, int i) { return r.registrations[(size_t) i].component; }
-    static juce::ValueTree registeredNode (const GUIRenderer& r, int i) { return r.registrations[(size_t) i].node; }
+    static juce::Component* registered (const GUIRenderer& r, int i)
+    {
+        return r.registrations[(size_t) i].component;
+    }
+    static juce::ValueTree registeredNode (const GUIRenderer& r, int i)
+    {
+        return r.registrations[(size_t) i].node;
+    }
     static int numOwned (const GUIRenderer& r) { return r.ownedComponents.size(); }
     static int numMacroAutomations (const GUIRenderer& r) { return (int) r.macroAutomations.size(); }
 
     /** Enters a container the way the container loaders do. */
-    static void addContainer (GUIRenderer& r, const juce::String& id, juce::Component& c) { r.containers[id] = &c; }
+    static void addContainer (GUIRenderer& r, const juce::String& id, juce::Component& c)
+    {
+        r.containers[id] = &c;
+    }
 
     /** Registers a panel the way the panel loader does. */
-    static void addPanel (GUIRenderer& r, juce::Component& panel, const juce::ValueTree& node, const juce::String& group = {})
+    static void addPanel (GUIRenderer& r, juce::Component& panel, const juce::ValueTree& node,
+                          const juce::String& group = {})
     {
         const auto id = GUIRenderer::getPanelId (node);
         r.addAndMakeVisible (panel);
@@ -39,13 +49,19 @@ struct GUIRendererTestAccess
         r.pendingWrites.push_back ({ id, value, due });
     }
     static int numPendingWrites (const GUIRenderer& r) { return (int) r.pendingWrites.size(); }
-    static juce::String pendingWriteId (const GUIRenderer& r, int i) { return r.pendingWrites[(size_t) i].id; }
+    static juce::String pendingWriteId (const GUIRenderer& r, int i)
+    {
+        return r.pendingWrites[(size_t) i].id;
+    }
 
     static void addPresetSelector (GUIRenderer& r, juce::ComboBox& c) { r.presetSelectors.push_back (&c); }
 
     static juce::Rectangle<int> presetOverlay (const GUIRenderer& r) { return r.presetOverlay; }
     static juce::Rectangle<int> expansionOverlay (const GUIRenderer& r) { return r.expansionOverlay; }
-    static juce::Rectangle<int> scale (const GUIRenderer& r, juce::Rectangle<int> b) { return r.scaleDesignBounds (b); }
+    static juce::Rectangle<int> scale (const GUIRenderer& r, juce::Rectangle<int> b)
+    {
+        return r.scaleDesignBounds (b);
+    }
 };
 
 namespace GUIRendererTestFixtures
@@ -69,11 +85,13 @@ inline juce::Image filmstrip (int width, int frameHeight, int frames)
 {
     juce::Image image (juce::Image::ARGB, width, frameHeight * frames, true);
     for (int i = 0; i < frames; ++i)
-        image.clear ({ 0, i * frameHeight, width, frameHeight }, juce::Colour::greyLevel ((float) (20 * (i + 1)) / 255.0f));
+        image.clear ({ 0, i * frameHeight, width, frameHeight },
+                     juce::Colour::greyLevel ((float) (20 * (i + 1)) / 255.0f));
     return image;
 }
 
-inline juce::ValueTree node (const juce::Identifier& type, std::initializer_list<std::pair<const char*, juce::var>> properties)
+inline juce::ValueTree node (const juce::Identifier& type,
+                             std::initializer_list<std::pair<const char*, juce::var>> properties)
 {
     juce::ValueTree n (type);
     for (const auto& [name, value] : properties)
@@ -154,8 +172,7 @@ protected:
     void add (const juce::ValueTree& child) { gui.appendChild (child, nullptr); }
 
     /** The renderer's control made for the root child at this index. */
-    template <typename Type>
-    Type* controlFor (int childIndex) const
+    template <typename Type> Type* controlFor (int childIndex) const
     {
         const auto child = processor->getGuiState().getChild (childIndex);
         for (int i = 0; i < GUIRendererTestAccess::numRegistered (*renderer); ++i)
@@ -164,8 +181,8 @@ protected:
         return nullptr;
     }
 
-    ShellFixtures::ScopedResources resources { "renderer-bundle" };
-    juce::ValueTree gui { IDs::GUI };
+    ShellFixtures::ScopedResources resources{ "renderer-bundle" };
+    juce::ValueTree gui{ IDs::GUI };
     std::unique_ptr<ExportedPluginProcessor> processor;
     std::unique_ptr<GUIRenderer> renderer;
 };

@@ -11,14 +11,16 @@ juce::ValueTree layer (const juce::String& id, bool visible, double opacity)
     return node (IDs::LAYER, { { "layerID", id }, { "layerVisible", visible }, { "opacity", opacity } });
 }
 
-struct FakeTabs : public juce::Component,
-                  public GUIRenderer::TabPages
+struct FakeTabs : public juce::Component, public GUIRenderer::TabPages
 {
     juce::StringArray ids;
     int current = 0;
 
     juce::StringArray getTabIds() const override { return ids; }
-    juce::String getCurrentTabId() const override { return juce::isPositiveAndBelow (current, ids.size()) ? ids[current] : juce::String(); }
+    juce::String getCurrentTabId() const override
+    {
+        return juce::isPositiveAndBelow (current, ids.size()) ? ids[current] : juce::String();
+    }
 };
 } // namespace
 
@@ -30,11 +32,11 @@ TEST_F (RendererFixture, LayersSetStackingOrderOpacityAndHideWithTheirLayer)
     layers.appendChild (group, nullptr);
     layers.appendChild (layer ("back", true, 1.0), nullptr);
     add (layers);
-    add (node ("KNOB", { { "layerID", "back" } }));                        // 1
-    add (node ("KNOB", { { "layerID", "front" }, { "opacity", 0.5 } }));   // 2
-    add (node ("KNOB", { { "layerID", "back" } }));                        // 3
-    add (node ("KNOB", { { "visible", false }, { "opacity", 0.3 } }));     // 4: no layer
-    add (node ("KNOB", { { "layerID", "ghost" } }));                       // 5: names no layer
+    add (node ("KNOB", { { "layerID", "back" } }));                      // 1
+    add (node ("KNOB", { { "layerID", "front" }, { "opacity", 0.5 } })); // 2
+    add (node ("KNOB", { { "layerID", "back" } }));                      // 3
+    add (node ("KNOB", { { "visible", false }, { "opacity", 0.3 } }));   // 4: no layer
+    add (node ("KNOB", { { "layerID", "ghost" } }));                     // 5: names no layer
     auto& r = build();
 
     const auto z = [&r, this] (int child) { return r.getIndexOfChildComponent (controlFor<KKnob> (child)); };
@@ -63,26 +65,30 @@ TEST_F (RendererFixture, PanelsHideTheirControlsAndToggleGroupsCloseEachOther)
 {
     juce::ValueTree layers (IDs::LAYERS);
     layers.appendChild (layer ("hidden", false, 1.0), nullptr);
-    add (layers);                                                                                    // 0
-    add (node ("PanelContainer", { { "panelId", "p1" } }));                                          // 1
-    add (node ("Panel", { { "containerId", " p2 " }, { "visible", false }, { "panelToggleGroup", "g" } })); // 2
-    add (node ("PANEL", { { "id", "p3" }, { "panelToggleGroup", "g" } }));                           // 3
-    add (node ("Panel", { { "panelId", "p4" }, { "parentPanelId", "p2" } }));                        // 4: nested in p2
-    add (node ("KNOB", { { "parentPanelId", "p1" } }));                                              // 5
-    add (node ("KNOB", { { "parentPanelId", "p2" } }));                                              // 6
-    add (node ("KNOB", { { "parentPanelId", "p4" } }));                                              // 7
-    add (node ("KNOB", { { "parentPanelId", "nowhere" } }));                                         // 8
-    add (node ("KNOB", { { "parentPanelId", "p1" }, { "layerID", "hidden" } }));                     // 9
-    add (node ("BUTTON", { { "opensPanelId", "p3" } }));                                             // 10
-    add (node ("BUTTON", { { "targetPanelId", "p2" } }));                                            // 11
-    add (node ("LABEL", { { "panelTarget", "p2" }, { "dynamicTextEnabled", true }, { "dynamicTextOn", "Hide" },
-                          { "dynamicTextOff", "Show" } }));                                          // 12
+    add (layers);                                           // 0
+    add (node ("PanelContainer", { { "panelId", "p1" } })); // 1
+    add (node ("Panel",
+               { { "containerId", " p2 " }, { "visible", false }, { "panelToggleGroup", "g" } })); // 2
+    add (node ("PANEL", { { "id", "p3" }, { "panelToggleGroup", "g" } }));                         // 3
+    add (node ("Panel", { { "panelId", "p4" }, { "parentPanelId", "p2" } }));    // 4: nested in p2
+    add (node ("KNOB", { { "parentPanelId", "p1" } }));                          // 5
+    add (node ("KNOB", { { "parentPanelId", "p2" } }));                          // 6
+    add (node ("KNOB", { { "parentPanelId", "p4" } }));                          // 7
+    add (node ("KNOB", { { "parentPanelId", "nowhere" } }));                     // 8
+    add (node ("KNOB", { { "parentPanelId", "p1" }, { "layerID", "hidden" } })); // 9
+    add (node ("BUTTON", { { "opensPanelId", "p3" } }));                         // 10
+    add (node ("BUTTON", { { "targetPanelId", "p2" } }));                        // 11
+    add (node ("LABEL", { { "panelTarget", "p2" },
+                          { "dynamicTextEnabled", true },
+                          { "dynamicTextOn", "Hide" },
+                          { "dynamicTextOff", "Show" } })); // 12
     auto& r = build();
 
     juce::Component panelComponents[4];
     const auto root = processor->getGuiState();
     for (int i = 0; i < 4; ++i)
-        GUIRendererTestAccess::addPanel (r, panelComponents[i], root.getChild (i + 1), root.getChild (i + 1).getProperty ("panelToggleGroup"));
+        GUIRendererTestAccess::addPanel (r, panelComponents[i], root.getChild (i + 1),
+                                         root.getChild (i + 1).getProperty ("panelToggleGroup"));
 
     r.timerCallback();
     EXPECT_TRUE (panelComponents[0].isVisible());

@@ -9,7 +9,8 @@ namespace
 {
 juce::Colour frameColour (int frame) { return juce::Colour::greyLevel ((float) (20 * (frame + 1)) / 255.0f); }
 
-/** A window with a knob on the gain, a fader, a next-preset button and a label, shown at twice its design size. */
+/** A window with a knob on the gain, a fader, a next-preset button and a label, shown at twice its design
+ * size. */
 class RendererWindowFixture : public RendererFixture
 {
 protected:
@@ -29,11 +30,22 @@ protected:
         instrument.appendChild (presets, nullptr);
         resources.writeInstrument (instrument);
 
-        add (node ("KNOB", { { "x", 10 }, { "y", 10 }, { "w", 20 }, { "h", 20 }, { "stripImageName", "knobStrip" },
-                             { "frameHeight", 20 }, { "linkID", "Gain" } }));
-        add (node ("FADER", { { "x", 50 }, { "y", 10 }, { "w", 10 }, { "h", 50 }, { "faderImageName", "cap" } }));
-        add (node ("BUTTON", { { "x", 100 }, { "y", 10 }, { "w", 20 }, { "h", 10 }, { "onImageName", "on" },
-                               { "offImageName", "off" }, { "linkID", "presetNext" } }));
+        add (node ("KNOB", { { "x", 10 },
+                             { "y", 10 },
+                             { "w", 20 },
+                             { "h", 20 },
+                             { "stripImageName", "knobStrip" },
+                             { "frameHeight", 20 },
+                             { "linkID", "Gain" } }));
+        add (node ("FADER",
+                   { { "x", 50 }, { "y", 10 }, { "w", 10 }, { "h", 50 }, { "faderImageName", "cap" } }));
+        add (node ("BUTTON", { { "x", 100 },
+                               { "y", 10 },
+                               { "w", 20 },
+                               { "h", 10 },
+                               { "onImageName", "on" },
+                               { "offImageName", "off" },
+                               { "linkID", "presetNext" } }));
         add (node ("LABEL", { { "x", 130 }, { "y", 10 }, { "w", 60 }, { "h", 20 }, { "text", "Hi" } }));
         embedImage ("knobStrip", filmstrip (20, 20, 5));
         embedImage ("cap", solidImage (10, 10, juce::Colours::orange));
@@ -106,8 +118,8 @@ TEST_F (RendererWindowFixture, ControlsAreDrawnAtTheirScaledPlacesWithTheirFrame
     knob->setValue (0.5, juce::sendNotificationSync);
     EXPECT_EQ (pixel (40, 40), frameColour (2));
 
-    EXPECT_EQ (pixel (220, 30), juce::Colours::blue); // the button's off image
-    EXPECT_EQ (pixel (5, 5), juce::Colour (0xff102030)); // the background
+    EXPECT_EQ (pixel (220, 30), juce::Colours::blue);        // the button's off image
+    EXPECT_EQ (pixel (5, 5), juce::Colour (0xff102030));     // the background
     EXPECT_EQ (pixel (160, 150), juce::Colour (0xff102030)); // nothing between the controls
     EXPECT_EQ (controlFor<juce::Slider> (1)->getBounds(), juce::Rectangle<int> (100, 20, 20, 100));
     EXPECT_EQ (controlFor<juce::Label> (3)->getBounds(), juce::Rectangle<int> (260, 20, 120, 40));

@@ -13,8 +13,8 @@ using TestSupport::fileBytes;
 
 constexpr juce::uint32 fourCC (const char (&code)[5])
 {
-    return ((juce::uint32) (juce::uint8) code[0] << 24) | ((juce::uint32) (juce::uint8) code[1] << 16)
-           | ((juce::uint32) (juce::uint8) code[2] << 8) | (juce::uint32) (juce::uint8) code[3];
+    return ((juce::uint32) (juce::uint8) code[0] << 24) | ((juce::uint32) (juce::uint8) code[1] << 16) |
+           ((juce::uint32) (juce::uint8) code[2] << 8) | (juce::uint32) (juce::uint8) code[3];
 }
 
 std::vector<juce::uint8> bytesOf (const juce::MemoryBlock& block)
@@ -69,11 +69,9 @@ TEST (KavrinoPluginInfoTest, EncodesMagicCodesAndLengthPrefixedUtf8LittleEndian)
     EXPECT_EQ (info.company, company);
     EXPECT_EQ (info.firstCode, fourCC ("Kvrx"));
 
-    const std::vector<juce::uint8> expected {
-        0xaa, 0xa5, 0x5a, 0xaa, 'x', 'r', 'v', 'K', 'k', 'r', 'l', 'Q',
-        3, 0, 0, 0, 'P', 'a', 'd',
-        6, 0, 0, 0, 'K', 'l', 0xc3, 0xa4, 'n', 'g'
-    };
+    const std::vector<juce::uint8> expected{ 0xaa, 0xa5, 0x5a, 0xaa, 'x', 'r',  'v',  'K', 'k', 'r',
+                                             'l',  'Q',  3,    0,    0,   0,    'P',  'a', 'd', 6,
+                                             0,    0,    0,    'K',  'l', 0xc3, 0xa4, 'n', 'g' };
     EXPECT_EQ (bytesOf (info.block), expected);
     EXPECT_EQ (info.block.getSize(), 3u + 6u + 20u);
 }
@@ -93,14 +91,14 @@ TEST_F (PluginInfoReaderTest, ReadsBackWhatTheEncoderWroteAndTracesEveryStep)
     EXPECT_EQ (read.secondCode, written.secondCode);
     EXPECT_EQ (read.block, written.block);
 
-    EXPECT_EQ (traceText(),
-               "Loading: " + file.getFullPathName().toStdString() + "\r\n"
-               "File size: 41 bytes\r\n"
-               "Token read: 0xaa5aa5aa\r\n"
-               "Expected:   0xaa5aa5aa\r\n"
-               "Read plugin name: Warm Keys\r\n"
-               "Read manufacturer: S\xc3\xb8ren Audio\r\n"
-               "SUCCESS: Loaded PluginInfo.dat\r\n");
+    EXPECT_EQ (traceText(), "Loading: " + file.getFullPathName().toStdString() +
+                                "\r\n"
+                                "File size: 41 bytes\r\n"
+                                "Token read: 0xaa5aa5aa\r\n"
+                                "Expected:   0xaa5aa5aa\r\n"
+                                "Read plugin name: Warm Keys\r\n"
+                                "Read manufacturer: S\xc3\xb8ren Audio\r\n"
+                                "SUCCESS: Loaded PluginInfo.dat\r\n");
 }
 
 TEST_F (PluginInfoReaderTest, TwentyByteBlockGivesEmptyNameAndCompany)
@@ -161,11 +159,16 @@ TEST_F (PluginInfoReaderTest, DamagedBlocksLeaveTheIdentityAndEmptyTheBytes)
 
     const Case cases[] = {
         { "truncated company", truncated, "ERROR: PluginInfo.dat string length exceeds remaining data\r\n" },
-        { "name length past the end", nameTooLong, "ERROR: PluginInfo.dat string length exceeds remaining data\r\n" },
-        { "name length 0xffffffff", hugeName, "ERROR: PluginInfo.dat string length exceeds remaining data\r\n" },
-        { "company length past the end", companyTooLong, "ERROR: PluginInfo.dat string length exceeds remaining data\r\n" },
-        { "company length cut short", companyLengthCut, "ERROR: Unexpected end of PluginInfo.dat while reading uint32\r\n" },
-        { "magic stored big-endian", bigEndianMagic, "ERROR: Invalid token - file may be corrupt or wrong format\r\n" },
+        { "name length past the end", nameTooLong,
+          "ERROR: PluginInfo.dat string length exceeds remaining data\r\n" },
+        { "name length 0xffffffff", hugeName,
+          "ERROR: PluginInfo.dat string length exceeds remaining data\r\n" },
+        { "company length past the end", companyTooLong,
+          "ERROR: PluginInfo.dat string length exceeds remaining data\r\n" },
+        { "company length cut short", companyLengthCut,
+          "ERROR: Unexpected end of PluginInfo.dat while reading uint32\r\n" },
+        { "magic stored big-endian", bigEndianMagic,
+          "ERROR: Invalid token - file may be corrupt or wrong format\r\n" },
     };
 
     for (const auto& c : cases)
@@ -203,7 +206,8 @@ TEST_F (PluginInfoReaderTest, TokenIsTracedInLowerCaseHexWithoutLeadingZeros)
 
 TEST_F (PluginInfoReaderTest, FilesRejectedBeforeReadingKeepTheOldBytes)
 {
-    const auto path = [] (const juce::File& f) { return "Loading: " + f.getFullPathName().toStdString() + "\r\n"; };
+    const auto path = [] (const juce::File& f)
+    { return "Loading: " + f.getFullPathName().toStdString() + "\r\n"; };
 
     // 19 bytes that start like a good block.
     const auto twenty = bytesOf (KavrinoPluginInfo::Data ("", "", 1, 2).block);

@@ -27,19 +27,41 @@ std::unique_ptr<RuntimeFXChain> chainWith (const juce::ValueTree& preset, double
 /** A preset that turns on every stage whose outcome does not depend on when it was set. */
 juce::ValueTree everyStagePreset()
 {
-    return effectPresetWith ({ { "filterType", 1 }, { "filterCutoff", 3000.0 }, { "filterSlope", 2 },
-                         { "delayTimeMSec", 300.0 }, { "delayFeedbackPct", 0.4 }, { "delayMix", 30.0 },
-                         { "chorusRate", 0.8 }, { "chorusDepth", 60.0 }, { "chorusMix", 0.3 },
-                         { "phaserMix", 40.0 }, { "phaserRate", 0.5 }, { "phaserDepth", 70.0 },
-                         { "phaserFeedback", 30.0 }, { "phaserCenterFreq", 1200.0 },
-                         { "eqLowFc", 120.0 }, { "eqLowGain", 4.0 }, { "eqMidGain", -3.0 },
-                         { "eqMidQ", 1.5 }, { "eqHighFc", 9000.0 }, { "eqHighGain", 2.0 },
-                         { "compressorThreshold", -18.0 }, { "compressorRatio", 4.0 },
-                         { "compressorAttack", 0.005 }, { "compressorRelease", 120.0 },
-                         { "compressorMakeup", 3.0 }, { "compressorMix", 100.0 },
-                         { "driveOnOff", true }, { "drive", 30.0 }, { "gain", -3.0 },
-                         { "distInputGain", 6.0 }, { "distOutputGain", -6.0 }, { "distFilterGain", 0.5 },
-                         { "limiterOnOff", true }, { "bitcrusherMix", 20.0 }, { "bitcrusherBits", 10.0 } });
+    return effectPresetWith ({ { "filterType", 1 },
+                               { "filterCutoff", 3000.0 },
+                               { "filterSlope", 2 },
+                               { "delayTimeMSec", 300.0 },
+                               { "delayFeedbackPct", 0.4 },
+                               { "delayMix", 30.0 },
+                               { "chorusRate", 0.8 },
+                               { "chorusDepth", 60.0 },
+                               { "chorusMix", 0.3 },
+                               { "phaserMix", 40.0 },
+                               { "phaserRate", 0.5 },
+                               { "phaserDepth", 70.0 },
+                               { "phaserFeedback", 30.0 },
+                               { "phaserCenterFreq", 1200.0 },
+                               { "eqLowFc", 120.0 },
+                               { "eqLowGain", 4.0 },
+                               { "eqMidGain", -3.0 },
+                               { "eqMidQ", 1.5 },
+                               { "eqHighFc", 9000.0 },
+                               { "eqHighGain", 2.0 },
+                               { "compressorThreshold", -18.0 },
+                               { "compressorRatio", 4.0 },
+                               { "compressorAttack", 0.005 },
+                               { "compressorRelease", 120.0 },
+                               { "compressorMakeup", 3.0 },
+                               { "compressorMix", 100.0 },
+                               { "driveOnOff", true },
+                               { "drive", 30.0 },
+                               { "gain", -3.0 },
+                               { "distInputGain", 6.0 },
+                               { "distOutputGain", -6.0 },
+                               { "distFilterGain", 0.5 },
+                               { "limiterOnOff", true },
+                               { "bitcrusherMix", 20.0 },
+                               { "bitcrusherBits", 10.0 } });
 }
 
 std::vector<float> render (RuntimeFXChain& chain, int blocks)
@@ -63,12 +85,20 @@ std::vector<float> render (RuntimeFXChain& chain, int blocks)
 
 TEST (PresetEffectSettings, PercentOrFractionReadsTheDelay)
 {
-    struct Case { double feedback, storedPct; float stage; };
-    const Case cases[] = { { 0.5, 50.0, 0.5f }, { 95.0, 95.0, 0.85f }, { 1.0, 100.0, 0.85f }, { 0.0, 0.0, 0.0f },
+    struct Case
+    {
+        double feedback, storedPct;
+        float stage;
+    };
+    const Case cases[] = { { 0.5, 50.0, 0.5f },
+                           { 95.0, 95.0, 0.85f },
+                           { 1.0, 100.0, 0.85f },
+                           { 0.0, 0.0, 0.0f },
                            { 30.0, 30.0, 0.3f } };
     for (const auto& c : cases)
     {
-        auto chain = chainWith (effectPresetWith ({ { "delayFeedbackPct", c.feedback }, { "delayMix", 1.0 } }));
+        auto chain =
+            chainWith (effectPresetWith ({ { "delayFeedbackPct", c.feedback }, { "delayMix", 1.0 } }));
         EXPECT_FLOAT_EQ (chain->delayFeedbackPct, (float) c.storedPct) << c.feedback;
         EXPECT_NEAR (chain->delayStage.feedback.load(), c.stage, 1.0e-6f) << c.feedback;
         EXPECT_FLOAT_EQ (chain->delayStage.mix.load(), 1.0f);
@@ -101,7 +131,11 @@ TEST (PresetEffectSettings, RingDepthDefaultsFromTheMix)
 
 TEST (PresetEffectSettings, MasterGainFallsBackAndClamps)
 {
-    struct Case { juce::ValueTree preset; float dB; };
+    struct Case
+    {
+        juce::ValueTree preset;
+        float dB;
+    };
     const Case cases[] = {
         { effectPresetWith ({ { "masterGain_dB", -80.0 } }), -60.0f },
         { effectPresetWith ({ { "gain", 6.0 }, { "masterGain_dB", -80.0 } }), 6.0f },
@@ -114,7 +148,11 @@ TEST (PresetEffectSettings, MasterGainFallsBackAndClamps)
 
 TEST (PresetEffectSettings, ReverbTailIsClearedOnSwitchOnAndOnBigSizeChanges)
 {
-    struct Case { double sizeFrom, mixFrom, sizeTo, mixTo; bool clears; };
+    struct Case
+    {
+        double sizeFrom, mixFrom, sizeTo, mixTo;
+        bool clears;
+    };
     const Case cases[] = {
         { 50.0, 0.0, 50.0, 30.0, true },
         { 50.0, 30.0, 60.0, 30.0, false },
@@ -122,9 +160,11 @@ TEST (PresetEffectSettings, ReverbTailIsClearedOnSwitchOnAndOnBigSizeChanges)
     };
     for (const auto& c : cases)
     {
-        auto chain = chainWith (effectPresetWith ({ { "reverbSize", c.sizeFrom }, { "reverbMix", c.mixFrom } }));
+        auto chain =
+            chainWith (effectPresetWith ({ { "reverbSize", c.sizeFrom }, { "reverbMix", c.mixFrom } }));
         const auto before = chain->reverbStage.clearSerial.load();
-        chain->applyPresetSettings (effectPresetWith ({ { "reverbSize", c.sizeTo }, { "reverbMix", c.mixTo } }));
+        chain->applyPresetSettings (
+            effectPresetWith ({ { "reverbSize", c.sizeTo }, { "reverbMix", c.mixTo } }));
         EXPECT_EQ (chain->reverbStage.clearSerial.load() != before, c.clears) << c.sizeTo;
     }
 }
@@ -132,12 +172,18 @@ TEST (PresetEffectSettings, ReverbTailIsClearedOnSwitchOnAndOnBigSizeChanges)
 TEST (PresetEffectSettings, GranularAndCreativeValuesAreCleaned)
 {
     const auto nan = std::numeric_limits<double>::quiet_NaN();
-    auto chain = chainWith (effectPresetWith ({ { "granularSizeMs", 2.0 }, { "granularTexture", nan },
-                                          { "granularDirection", 2.5 }, { "granularPitch", 40.0 },
-                                          { "granularMotionRate", 30.0 }, { "granularMix", 0.5 },
-                                          { "bitcrusherBits", 0.0 }, { "bitcrusherDownsample", 100.0 },
-                                          { "ringModFrequency", 0.0 }, { "stereoWidth", 250.0 },
-                                          { "monoBassHz", -20.0 }, { "shimmerSize", 0.3 } }));
+    auto chain = chainWith (effectPresetWith ({ { "granularSizeMs", 2.0 },
+                                                { "granularTexture", nan },
+                                                { "granularDirection", 2.5 },
+                                                { "granularPitch", 40.0 },
+                                                { "granularMotionRate", 30.0 },
+                                                { "granularMix", 0.5 },
+                                                { "bitcrusherBits", 0.0 },
+                                                { "bitcrusherDownsample", 100.0 },
+                                                { "ringModFrequency", 0.0 },
+                                                { "stereoWidth", 250.0 },
+                                                { "monoBassHz", -20.0 },
+                                                { "shimmerSize", 0.3 } }));
     EXPECT_FLOAT_EQ (chain->granularSizeMs, 8.0f);
     EXPECT_NEAR (chain->creative.getGranularTexture(), 0.62f, 1.0e-6f);
     EXPECT_EQ (chain->granularDirection, 3);
@@ -202,9 +248,11 @@ TEST (PresetEffectSettings, APresetAppliedBeforePrepareSoundsTheSameAtEveryRate)
 
         auto late = chainWith (everyStagePreset(), sampleRate);
 
-        EXPECT_EQ (early.delayStage.lengthFor (early.getEffectiveDelayTimeMs()), (int) (300.0 * sampleRate / 1000.0));
+        EXPECT_EQ (early.delayStage.lengthFor (early.getEffectiveDelayTimeMs()),
+                   (int) (300.0 * sampleRate / 1000.0));
         EXPECT_DOUBLE_EQ (early.filterStage.design.coefficients.b0, late->filterStage.design.coefficients.b0);
-        EXPECT_FLOAT_EQ (early.compressorStage.releaseCoefficient.load(), late->compressorStage.releaseCoefficient.load());
+        EXPECT_FLOAT_EQ (early.compressorStage.releaseCoefficient.load(),
+                         late->compressorStage.releaseCoefficient.load());
 
         const auto a = render (early, 16);
         const auto b = render (*late, 16);

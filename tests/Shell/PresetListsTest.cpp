@@ -1,5 +1,5 @@
-#include "ExportedPluginProcessor.h"
 #include "PresetLists.h"
+#include "ExportedPluginProcessor.h"
 #include "ShellIdentity.h"
 #include "TestSupport.h"
 
@@ -75,20 +75,13 @@ TEST (PresetSelectionTest, IdsEncodeAndDecodeTheThreeKindsOfPreset)
     };
 
     const Case cases[] = {
-        { 0, Kind::none, -1, -1, -1 },
-        { 1, Kind::placeholder, -1, -1, -1 },
-        { 2, Kind::none, -1, -1, -1 },
-        { 999, Kind::none, -1, -1, -1 },
-        { -5, Kind::none, -1, -1, -1 },
-        { 1000, Kind::builtIn, 0, -1, -1 },
-        { 1002, Kind::builtIn, 2, -1, -1 },
-        { 99999, Kind::builtIn, 98999, -1, -1 },
-        { 100000, Kind::expansion, -1, 0, 0 },
-        { 100999, Kind::expansion, -1, 0, 999 },
-        { 101000, Kind::expansion, -1, 1, 0 },
-        { 999999, Kind::expansion, -1, 899, 999 },
-        { 1000000, Kind::userFile, 0, -1, -1 },
-        { 1000007, Kind::userFile, 7, -1, -1 },
+        { 0, Kind::none, -1, -1, -1 },          { 1, Kind::placeholder, -1, -1, -1 },
+        { 2, Kind::none, -1, -1, -1 },          { 999, Kind::none, -1, -1, -1 },
+        { -5, Kind::none, -1, -1, -1 },         { 1000, Kind::builtIn, 0, -1, -1 },
+        { 1002, Kind::builtIn, 2, -1, -1 },     { 99999, Kind::builtIn, 98999, -1, -1 },
+        { 100000, Kind::expansion, -1, 0, 0 },  { 100999, Kind::expansion, -1, 0, 999 },
+        { 101000, Kind::expansion, -1, 1, 0 },  { 999999, Kind::expansion, -1, 899, 999 },
+        { 1000000, Kind::userFile, 0, -1, -1 }, { 1000007, Kind::userFile, 7, -1, -1 },
     };
 
     for (const auto& c : cases)
@@ -105,20 +98,23 @@ TEST (PresetSelectionTest, CurrentIdFollowsTheSourceOfThePresetInEffect)
 {
     using PresetSelection::currentId;
 
-    const auto preset = [] (const char* source, int expansion, int presetIndex) {
+    const auto preset = [] (const char* source, int expansion, int presetIndex)
+    {
         juce::ValueTree tree ("PRESET");
         tree.setProperty ("presetSource", source, nullptr);
-        if (expansion >= 0) tree.setProperty ("presetExpansionIndex", expansion, nullptr);
-        if (presetIndex >= 0) tree.setProperty ("presetExpansionPresetIndex", presetIndex, nullptr);
+        if (expansion >= 0)
+            tree.setProperty ("presetExpansionIndex", expansion, nullptr);
+        if (presetIndex >= 0)
+            tree.setProperty ("presetExpansionPresetIndex", presetIndex, nullptr);
         return tree;
     };
 
     EXPECT_EQ (currentId (preset ("EXPANSION", 2, 5), -1), 102005);
     EXPECT_EQ (currentId (preset ("EXPANSION", 0, 0), 3), 100000);
-    EXPECT_EQ (currentId (preset ("EXPANSION", 1, -1), 3), 1003);  // an index missing: not an expansion entry
+    EXPECT_EQ (currentId (preset ("EXPANSION", 1, -1), 3), 1003); // an index missing: not an expansion entry
     EXPECT_EQ (currentId (preset ("EXPANSION", -1, 4), -1), 0);
     EXPECT_EQ (currentId (preset ("SYSTEM", -1, -1), 2), 1002);
-    EXPECT_EQ (currentId (preset ("USER", -1, -1), -1), 0);        // a user file: no entry, the first is shown
+    EXPECT_EQ (currentId (preset ("USER", -1, -1), -1), 0); // a user file: no entry, the first is shown
     EXPECT_EQ (currentId (juce::ValueTree(), 0), 1000);
     EXPECT_EQ (currentId (juce::ValueTree(), -1), 0);
 }
@@ -133,17 +129,14 @@ TEST (PresetSelectionTest, PreviousAndNextWrapAroundTheBuiltInList)
     };
 
     const Case cases[] = {
-        { 2, +1, 3, 0 },  // last to first
-        { 0, -1, 3, 2 },  // first to last
-        { 0, +1, 3, 1 },
-        { 1, -1, 3, 0 },
+        { 2, +1, 3, 0 }, // last to first
+        { 0, -1, 3, 2 }, // first to last
+        { 0, +1, 3, 1 },   { 1, -1, 3, 0 },
         { -1, +1, 3, 1 }, // from a file or expansion preset: next is built-in 1
         { -1, -1, 3, 2 }, // and previous the last one
-        { -1, +1, 1, 0 },
-        { 0, +1, 1, 0 },
-        { 0, -1, 1, 0 },
-        { 7, +1, 3, 2 },  // an index from before the list shrank still lands inside it
-        { 0, +1, 0, -1 }, // nothing to go to
+        { -1, +1, 1, 0 },  { 0, +1, 1, 0 },
+        { 0, -1, 1, 0 },   { 7, +1, 3, 2 }, // an index from before the list shrank still lands inside it
+        { 0, +1, 0, -1 },                   // nothing to go to
         { -1, -1, 0, -1 },
     };
 
@@ -165,13 +158,15 @@ TEST_F (PresetFolderTest, PresetsBesideTheBundleWinOverTheDocumentsFolder)
 TEST_F (PresetFolderTest, NearestFolderWinsAndPresetsComesBeforeAssetsPresets)
 {
     ASSERT_TRUE (levelUp (2).getChildFile ("Assets/Presets").createDirectory());
-    EXPECT_EQ (findPresetsFolder ("Firm", "Synth", moduleFolder), levelUp (2).getChildFile ("Assets/Presets"));
+    EXPECT_EQ (findPresetsFolder ("Firm", "Synth", moduleFolder),
+               levelUp (2).getChildFile ("Assets/Presets"));
 
     ASSERT_TRUE (levelUp (2).getChildFile ("Presets").createDirectory());
     EXPECT_EQ (findPresetsFolder ("Firm", "Synth", moduleFolder), levelUp (2).getChildFile ("Presets"));
 
     ASSERT_TRUE (levelUp (1).getChildFile ("Assets/Presets").createDirectory());
-    EXPECT_EQ (findPresetsFolder ("Firm", "Synth", moduleFolder), levelUp (1).getChildFile ("Assets/Presets"));
+    EXPECT_EQ (findPresetsFolder ("Firm", "Synth", moduleFolder),
+               levelUp (1).getChildFile ("Assets/Presets"));
 }
 
 TEST_F (PresetFolderTest, OnlySevenFoldersAreSearched)
@@ -181,19 +176,22 @@ TEST_F (PresetFolderTest, OnlySevenFoldersAreSearched)
     EXPECT_EQ (fallback, documents().getChildFile ("Firm/Synth/Presets"));
 
     ASSERT_TRUE (levelUp (6).getChildFile ("Assets/Presets").createDirectory());
-    EXPECT_EQ (findPresetsFolder ("Firm", "Synth", moduleFolder), levelUp (6).getChildFile ("Assets/Presets"));
+    EXPECT_EQ (findPresetsFolder ("Firm", "Synth", moduleFolder),
+               levelUp (6).getChildFile ("Assets/Presets"));
 }
 
 TEST_F (PresetFolderTest, AFilePresetsIsNotAFolder)
 {
     ASSERT_TRUE (moduleFolder.getChildFile ("Presets").replaceWithText ("not a folder"));
-    EXPECT_EQ (findPresetsFolder ("Firm", "Synth", moduleFolder), documents().getChildFile ("Firm/Synth/Presets"));
+    EXPECT_EQ (findPresetsFolder ("Firm", "Synth", moduleFolder),
+               documents().getChildFile ("Firm/Synth/Presets"));
 }
 
 TEST_F (PresetFolderTest, TheFileSystemRootIsNeverSearched)
 {
     // Nothing in "/" is looked at, whatever lies there.
-    EXPECT_EQ (findPresetsFolder ("Firm", "Synth", juce::File ("/")), documents().getChildFile ("Firm/Synth/Presets"));
+    EXPECT_EQ (findPresetsFolder ("Firm", "Synth", juce::File ("/")),
+               documents().getChildFile ("Firm/Synth/Presets"));
 }
 
 TEST_F (PresetFolderTest, DocumentsFallbacksInOrder)
@@ -235,23 +233,26 @@ TEST_F (PresetFolderTest, WithoutAGivenFolderTheSearchStartsAtTheModule)
     // In the test process the "module" is the test executable; its build folders hold no presets.
     const auto folder = findPresetsFolder ("Firm", "Synth");
     EXPECT_TRUE (folder.isDirectory());
-    EXPECT_TRUE (folder == documents().getChildFile ("Firm/Synth/Presets") || folder.getFileName() == "Presets");
+    EXPECT_TRUE (folder == documents().getChildFile ("Firm/Synth/Presets") ||
+                 folder.getFileName() == "Presets");
 }
 
 //==============================================================================
 TEST_F (PresetFolderTest, UserPresetFilesArePresetsThenXmlButNoExpansionXml)
 {
     const auto folder = documents().getChildFile ("Firm/Synth/Presets");
-    const char* files[] = { "Pads/Warm/Warm Pad.preset", "Lead.preset", "Old/Legacy.xml", "Top.xml",
-                            "Exp/expansion.xml", "Exp/EXPANSION.XML", "notes.txt", "Pads/Warm.preset.bak" };
+    const char* files[] = {
+        "Pads/Warm/Warm Pad.preset", "Lead.preset",       "Old/Legacy.xml", "Top.xml",
+        "Exp/expansion.xml",         "Exp/EXPANSION.XML", "notes.txt",      "Pads/Warm.preset.bak"
+    };
 
     for (const auto* name : files)
         ASSERT_TRUE (folder.getChildFile (name).create()) << name;
 
     const auto list = findUserPresetFiles (folder);
     ASSERT_EQ (list.size(), 4);
-    EXPECT_EQ (namesOf ({ list[0], list[1] }), (std::set<juce::String> { "Warm Pad.preset", "Lead.preset" }));
-    EXPECT_EQ (namesOf ({ list[2], list[3] }), (std::set<juce::String> { "Legacy.xml", "Top.xml" }));
+    EXPECT_EQ (namesOf ({ list[0], list[1] }), (std::set<juce::String>{ "Warm Pad.preset", "Lead.preset" }));
+    EXPECT_EQ (namesOf ({ list[2], list[3] }), (std::set<juce::String>{ "Legacy.xml", "Top.xml" }));
     EXPECT_TRUE (list.contains (folder.getChildFile ("Pads/Warm/Warm Pad.preset")));
 
     EXPECT_TRUE (findUserPresetFiles (documents().getChildFile ("none here")).isEmpty());
@@ -282,9 +283,12 @@ TEST (PresetDisplayNameTest, NameTrimFavouriteAndRating)
     for (const auto& c : cases)
     {
         juce::ValueTree preset ("PRESET");
-        if (! c.name.isVoid()) preset.setProperty ("presetName", c.name, nullptr);
-        if (! c.favorite.isVoid()) preset.setProperty ("presetFavorite", c.favorite, nullptr);
-        if (! c.rating.isVoid()) preset.setProperty ("presetRating", c.rating, nullptr);
+        if (! c.name.isVoid())
+            preset.setProperty ("presetName", c.name, nullptr);
+        if (! c.favorite.isVoid())
+            preset.setProperty ("presetFavorite", c.favorite, nullptr);
+        if (! c.rating.isVoid())
+            preset.setProperty ("presetRating", c.rating, nullptr);
 
         EXPECT_EQ (presetFileDisplayName (preset, file), c.expected) << c.expected;
     }
@@ -348,7 +352,10 @@ protected:
         return *processor;
     }
 
-    juce::String workingName() const { return processor->getWorkingPreset().getProperty ("presetName").toString(); }
+    juce::String workingName() const
+    {
+        return processor->getWorkingPreset().getProperty ("presetName").toString();
+    }
 
     juce::File bundle;
     std::unique_ptr<ExportedPluginProcessor> processor;
@@ -381,12 +388,18 @@ TEST_F (PresetListsProcessorTest, NamesOfTheBuiltInPresets)
     };
 
     const Case cases[] = {
-        { "container", instrumentWith ({ "Warm", "", "Bright" }), { "Warm", "Preset 2", "Bright" }, { "Warm", "Preset 2", "Bright" } },
+        { "container",
+          instrumentWith ({ "Warm", "", "Bright" }),
+          { "Warm", "Preset 2", "Bright" },
+          { "Warm", "Preset 2", "Bright" } },
         { "old container name", oldContainer, { "Old style" }, { "Old style" } },
         { "direct children", direct, { "A", "Preset 2", "Preset 3" }, { "A", "Preset 2", "Preset 3" } },
         { "empty container", emptyContainer, { "Direct" }, { "Direct" } },
         { "no presets", juce::ValueTree ("INSTRUMENT"), { "No Presets Found" }, {} },
-        { "only preset named like the placeholder", instrumentWith ({ "No Presets Found" }), { "No Presets Found" }, {} },
+        { "only preset named like the placeholder",
+          instrumentWith ({ "No Presets Found" }),
+          { "No Presets Found" },
+          {} },
         { "no instrument state", juce::ValueTree(), { "No Presets Found" }, {} },
     };
 
@@ -428,7 +441,8 @@ TEST_F (PresetListsProcessorTest, SelectingBuiltInPresetsByIndex)
 TEST_F (PresetListsProcessorTest, NextAndPreviousWrapThroughTheProcessor)
 {
     auto& p = make (instrumentWith ({ "A", "B", "C" }));
-    const auto step = [&p] (int direction) {
+    const auto step = [&p] (int direction)
+    {
         const auto target = PresetSelection::navigationTarget (p.getCurrentPresetIndex(), direction,
                                                                p.getPresetNamesForMenu().size());
         return p.selectPreset (target);

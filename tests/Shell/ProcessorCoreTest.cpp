@@ -1,6 +1,6 @@
-#include "ShellFixtures.h"
 #include "Engine/DadiSynthVoice.h"
 #include "ExportedPluginProcessor.h"
+#include "ShellFixtures.h"
 #include "ShellIdentity.h"
 #include "SimpleSamplerVoice.h"
 
@@ -186,7 +186,7 @@ TEST (ShellProcessorCore, ForeignOrDamagedChunksChangeNothing)
     RecordingProcessor processor;
     const auto counter = processor.getStateChangeCounter();
 
-    for (const auto* chunk : std::vector<const juce::MemoryBlock*> { &foreignChunk, &truncated, &garbage })
+    for (const auto* chunk : std::vector<const juce::MemoryBlock*>{ &foreignChunk, &truncated, &garbage })
     {
         processor.setStateInformation (chunk->getData(), (int) chunk->getSize());
         EXPECT_TRUE (processor.calls.isEmpty());
@@ -219,9 +219,10 @@ TEST (ShellProcessorCore, RestoredDropsLoadUnboundFilesFirstThenBoundNotes)
         return state;
     };
 
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "bound entry first",
-          [&] {
+          [&]
+          {
               auto state = root (c);
               juce::ValueTree drops ("RuntimeDroppedSamples");
               drops.appendChild (droppedEntry (b, 40), nullptr);
@@ -231,7 +232,8 @@ TEST (ShellProcessorCore, RestoredDropsLoadUnboundFilesFirstThenBoundNotes)
           },
           { "files:a.wav", "note:b.wav@40" } },
         { "absent note counts as unbound, missing files are skipped",
-          [&] {
+          [&]
+          {
               auto state = root (c);
               juce::ValueTree drops ("RuntimeDroppedSamples");
               drops.appendChild (droppedEntry (resources.folder.getChildFile ("gone.wav"), 3), nullptr);
@@ -242,7 +244,8 @@ TEST (ShellProcessorCore, RestoredDropsLoadUnboundFilesFirstThenBoundNotes)
           },
           { "files:a.wav,b.wav" } },
         { "empty drops node falls back to the path",
-          [&] {
+          [&]
+          {
               auto state = root (c);
               state.appendChild (juce::ValueTree ("RuntimeDroppedSamples"), nullptr);
               return state;
@@ -331,7 +334,7 @@ TEST (ShellProcessorCore, PrepareArmsAHundredMillisecondMute)
     ScopedResources resources;
     ExportedPluginProcessor processor;
 
-    for (const auto& [rate, expected] : std::vector<std::pair<double, int>> {
+    for (const auto& [rate, expected] : std::vector<std::pair<double, int>>{
              { 48000.0, 4800 }, { 44100.0, 4410 }, { 22050.5, 2206 }, { 0.0, 0 }, { -1.0, 0 } })
     {
         processor.prepareToPlay (rate, 512);
@@ -345,7 +348,8 @@ TEST (ShellProcessorCore, OnlyStereoOutputLayoutsAreSupported)
     ScopedResources resources;
     ExportedPluginProcessor processor;
 
-    const auto layout = [] (juce::AudioChannelSet input, juce::AudioChannelSet output, bool withOutputBus = true)
+    const auto layout =
+        [] (juce::AudioChannelSet input, juce::AudioChannelSet output, bool withOutputBus = true)
     {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add (input);

@@ -1,5 +1,5 @@
-#include "Parameters/KLog.h"
 #include "ProcessorLog.h"
+#include "Parameters/KLog.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +18,21 @@ protected:
     void SetUp() override { firmFolder().deleteRecursively(); }
     void TearDown() override { firmFolder().deleteRecursively(); }
 
-    static juce::File logFile() { return firmFolder().getChildFile ("Kavrino/Logs/Kavrino_Processor_Log.txt"); }
+    static juce::File logFile()
+    {
+        return firmFolder().getChildFile ("Kavrino/Logs/Kavrino_Processor_Log.txt");
+    }
 };
 } // namespace
 
 TEST_F (ProcessorLogTest, FileLivesUnderTheFirmFolderOfUserApplicationData)
 {
     EXPECT_EQ (getProcessorLogFile(), logFile());
-    EXPECT_EQ (getProcessorLogFile().getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
+    EXPECT_EQ (getProcessorLogFile()
+                   .getParentDirectory()
+                   .getParentDirectory()
+                   .getParentDirectory()
+                   .getParentDirectory(),
                juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
 }
 
@@ -58,10 +65,9 @@ TEST_F (ProcessorLogTest, LinesAreAppendedInCallOrderWithCrLf)
     writeProcessorLog ("Drop rejected: not an audio file", second);
     writeProcessorLog ("two\nlines", second);
 
-    EXPECT_EQ (fileBytes (logFile()),
-               "5 Mar 2026 9:04:07pm: loadSamplesForPreset: 3 layers\r\n"
-               "5 Mar 2026 9:04:07pm: Drop rejected: not an audio file\r\n"
-               "5 Mar 2026 9:04:07pm: two\r\nlines\r\n");
+    EXPECT_EQ (fileBytes (logFile()), "5 Mar 2026 9:04:07pm: loadSamplesForPreset: 3 layers\r\n"
+                                      "5 Mar 2026 9:04:07pm: Drop rejected: not an audio file\r\n"
+                                      "5 Mar 2026 9:04:07pm: two\r\nlines\r\n");
 }
 
 TEST_F (ProcessorLogTest, KeepsEarlierContentAndWritesNoByteOrderMark)
@@ -69,9 +75,11 @@ TEST_F (ProcessorLogTest, KeepsEarlierContentAndWritesNoByteOrderMark)
     ASSERT_TRUE (logFile().getParentDirectory().createDirectory());
     ASSERT_TRUE (logFile().replaceWithText ("from an earlier session\r\n"));
 
-    writeProcessorLog (juce::String::fromUTF8 ("Kick \xc3\xa9.wav"), juce::Time (2026, 2, 5, 21, 4, 7, 0, true));
+    writeProcessorLog (juce::String::fromUTF8 ("Kick \xc3\xa9.wav"),
+                       juce::Time (2026, 2, 5, 21, 4, 7, 0, true));
 
-    EXPECT_EQ (fileBytes (logFile()), "from an earlier session\r\n5 Mar 2026 9:04:07pm: Kick \xc3\xa9.wav\r\n");
+    EXPECT_EQ (fileBytes (logFile()),
+               "from an earlier session\r\n5 Mar 2026 9:04:07pm: Kick \xc3\xa9.wav\r\n");
 }
 
 TEST_F (ProcessorLogTest, CurrentTimeIsUsedByDefault)

@@ -1,7 +1,7 @@
-#include "ShellFixtures.h"
 #include "ExportedPluginProcessor.h"
 #include "ProcessorLog.h"
 #include "RuntimeSampleDrops.h"
+#include "ShellFixtures.h"
 #include "ShellIdentity.h"
 #include "SimpleSamplerSound.h"
 #include "SimpleSamplerVoice.h"
@@ -16,8 +16,8 @@
 
 namespace
 {
-using ShellFixtures::samplerSounds;
 using ShellFixtures::LogMark;
+using ShellFixtures::samplerSounds;
 using ShellFixtures::ScopedResources;
 juce::File runtimeDropFolder()
 {
@@ -65,9 +65,6 @@ juce::File writeDropText (const juce::String& name)
     file.replaceWithText ("this is not audio");
     return file;
 }
-
-
-
 
 SimpleSamplerSound* soundForNote (ExportedPluginProcessor& processor, int note)
 {
@@ -301,7 +298,8 @@ TEST (RuntimeDropFiles, SupportedExtensions)
     for (const auto* name : { "a.txt", "b.wav.bak", "noextension" })
         EXPECT_FALSE (ExportedPluginProcessor::isSupportedAudioFile (writeDropText (name))) << name;
 
-    EXPECT_FALSE (ExportedPluginProcessor::isSupportedAudioFile (runtimeDropFolder().getChildFile ("absent.wav")));
+    EXPECT_FALSE (
+        ExportedPluginProcessor::isSupportedAudioFile (runtimeDropFolder().getChildFile ("absent.wav")));
     EXPECT_FALSE (ExportedPluginProcessor::isSupportedAudioFile (runtimeDropFolder()));
 }
 
@@ -532,7 +530,9 @@ TEST (RuntimeDropKeyboard, RejectedDropsChangeNothing)
     };
 
     const std::vector<Case> cases{
-        { "text file only", { writeDropText ("notes.txt") }, "Runtime sample drop rejected: no supported files" },
+        { "text file only",
+          { writeDropText ("notes.txt") },
+          "Runtime sample drop rejected: no supported files" },
         { "nothing", {}, "Runtime sample drop rejected: no supported files" },
         { "missing wav",
           { runtimeDropFolder().getChildFile ("gone.wav") },

@@ -150,12 +150,16 @@ std::pair<double, double> chorusDelayRangeMs (double sampleRate, float depthPerc
 
 TEST (RuntimeFXChain, ChorusSwingsBetweenFiveAndTwentyFiveMilliseconds)
 {
-    struct Case { double sampleRate; float depth; double low, high; };
+    struct Case
+    {
+        double sampleRate;
+        float depth;
+        double low, high;
+    };
     const Case cases[] = {
-        { 48000.0, 0.0f, 15.0, 15.0 },
-        { 48000.0, 100.0f, 5.0, 25.0 },
-        { 192000.0, 100.0f, 5.0, 25.0 },   // the line holds the whole swing at 192 kHz
-        { 192000.0, 300.0f, 5.0, 25.0 },   // a depth above 100 % is held at 100 %
+        { 48000.0, 0.0f, 15.0, 15.0 },   { 48000.0, 100.0f, 5.0, 25.0 },
+        { 192000.0, 100.0f, 5.0, 25.0 }, // the line holds the whole swing at 192 kHz
+        { 192000.0, 300.0f, 5.0, 25.0 }, // a depth above 100 % is held at 100 %
         { 44100.0, 100.0f, 5.0, 25.0 },
     };
     for (const auto& c : cases)

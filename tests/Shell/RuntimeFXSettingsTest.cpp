@@ -102,8 +102,12 @@ TEST (RuntimeFXSettings, DelayClampsAndConversions)
 
 TEST (RuntimeFXSettings, RingModMixBringsADepth)
 {
-    struct Case { float depthBefore, mix, depthAfter; };
-    for (const auto& c : { Case { 0.0f, 30.0f, 50.0f }, Case { 20.0f, 30.0f, 20.0f }, Case { 0.0f, 0.0f, 0.0f } })
+    struct Case
+    {
+        float depthBefore, mix, depthAfter;
+    };
+    for (const auto& c :
+         { Case{ 0.0f, 30.0f, 50.0f }, Case{ 20.0f, 30.0f, 20.0f }, Case{ 0.0f, 0.0f, 0.0f } })
     {
         RuntimeFXChain chain;
         chain.setRingModDepth (c.depthBefore);
@@ -115,7 +119,11 @@ TEST (RuntimeFXSettings, RingModMixBringsADepth)
 
 TEST (RuntimeFXSettings, ReverbIsClearedOnSwitchOnAndOnLargeJumps)
 {
-    struct Case { float sizeFrom, sizeTo, mixFrom, mixTo; bool clears; };
+    struct Case
+    {
+        float sizeFrom, sizeTo, mixFrom, mixTo;
+        bool clears;
+    };
     const Case cases[] = {
         { 20.0f, 60.0f, 50.0f, 50.0f, true },
         { 20.0f, 40.0f, 50.0f, 50.0f, false },
@@ -182,8 +190,12 @@ TEST (RuntimeFXSettings, ConvolutionStageKeepsOrRestartsItsPosition)
 TEST (RuntimeFXSettings, MasterGainClampsToPlusTwelve)
 {
     RuntimeFXChain chain;
-    struct Case { float in, dB; };
-    for (const auto& c : { Case { 20.0f, 12.0f }, Case { -80.0f, -60.0f }, Case { settingsNaN, 0.0f }, Case { -6.0f, -6.0f } })
+    struct Case
+    {
+        float in, dB;
+    };
+    for (const auto& c :
+         { Case{ 20.0f, 12.0f }, Case{ -80.0f, -60.0f }, Case{ settingsNaN, 0.0f }, Case{ -6.0f, -6.0f } })
     {
         chain.setMasterGainDb (c.in);
         EXPECT_NEAR (chain.getMasterGainDb(), c.dB, 1.0e-4f);
@@ -218,8 +230,11 @@ TEST (RuntimeFXSettings, CreativeSettersClampAndReplaceNonFiniteValues)
 TEST (RuntimeFXSettings, FilterSectionsFollowTheSlope)
 {
     auto chain = makeSettingsChain();
-    struct Case { int slope, sections; };
-    for (const auto& c : { Case { 0, 1 }, Case { 1, 2 }, Case { 2, 3 }, Case { 3, 4 }, Case { 7, 1 } })
+    struct Case
+    {
+        int slope, sections;
+    };
+    for (const auto& c : { Case{ 0, 1 }, Case{ 1, 2 }, Case{ 2, 3 }, Case{ 3, 4 }, Case{ 7, 1 } })
     {
         chain->filterStage.type = 1;
         chain->filterStage.cutoff = 2000.0f;
@@ -248,7 +263,9 @@ TEST (RuntimeFXSettings, FilterSectionsFollowTheSlope)
         juce::AudioBuffer<float> buffer (2, 9600);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             for (int ch = 0; ch < 2; ++ch)
-                buffer.setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / settingsRate));
+                buffer.setSample (
+                    ch, i,
+                    0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / settingsRate));
         c->process (buffer);
         return buffer.getMagnitude (0, 4800, 4800) / 0.5f;
     };
@@ -278,7 +295,8 @@ TEST (RuntimeFXSettings, CompressorStageConversions)
     chain->setCompressorMakeup (-120.0f);
     chain->setCompressorMix (150.0f);
     EXPECT_FLOAT_EQ (chain->compressorStage.ratio.load(), 1.0f);
-    EXPECT_NEAR (chain->compressorStage.attackCoefficient.load(), std::exp (-1.0 / (0.010 * settingsRate)), 1.0e-6);
+    EXPECT_NEAR (chain->compressorStage.attackCoefficient.load(), std::exp (-1.0 / (0.010 * settingsRate)),
+                 1.0e-6);
     EXPECT_FLOAT_EQ (chain->compressorStage.makeup.load(), 0.0f);
     EXPECT_FLOAT_EQ (chain->compressorStage.mix.load(), 1.0f);
 
@@ -328,7 +346,8 @@ TEST (RuntimeFXSettings, PrepareDesignsEverythingAgainForTheNewRate)
     reference->filterStage.type = 1;
     reference->filterStage.cutoff = 1000.0f;
     reference->updateFilterCoefficients();
-    EXPECT_DOUBLE_EQ (chain.filterStage.design.coefficients.b0, reference->filterStage.design.coefficients.b0);
+    EXPECT_DOUBLE_EQ (chain.filterStage.design.coefficients.b0,
+                      reference->filterStage.design.coefficients.b0);
     EXPECT_NEAR (chain.compressorStage.attackCoefficient.load(), std::exp (-1.0 / (0.010 * 96000.0)), 1.0e-7);
     EXPECT_NEAR (chain.limiter.releaseCoefficient, std::exp (-1.0 / (96000.0 * 0.08)), 1.0e-7);
 
@@ -342,22 +361,23 @@ TEST (RuntimeFXSettings, SettingsChangingWhileBlocksRunStayWhole)
     auto chain = makeSettingsChain();
     chain->setDelayMix (30.0f);
     chain->setLimiterOnOff (true);
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{ false };
 
-    std::thread editor ([&]
-    {
-        for (int k = 0; ! stop.load(); ++k)
+    std::thread editor (
+        [&]
         {
-            chain->filterStage.type = 1 + (k % 2);
-            chain->filterStage.cutoff = 200.0f + (float) (k % 50) * 300.0f;
-            chain->filterStage.slope = k % 4;
-            chain->updateFilterCoefficients();
-            chain->updateEQCoefficients (100.0f + (float) (k % 7) * 10.0f, (float) (k % 25) - 12.0f, 0.7f,
-                                         1000.0f, (float) (k % 13) - 6.0f, 2.0f, 8000.0f, 3.0f, 0.5f);
-            chain->setReverbMix ((float) (k % 3) * 20.0f);
-            chain->setDelayTime ((float) (k % 40) * 10.0f);
-        }
-    });
+            for (int k = 0; ! stop.load(); ++k)
+            {
+                chain->filterStage.type = 1 + (k % 2);
+                chain->filterStage.cutoff = 200.0f + (float) (k % 50) * 300.0f;
+                chain->filterStage.slope = k % 4;
+                chain->updateFilterCoefficients();
+                chain->updateEQCoefficients (100.0f + (float) (k % 7) * 10.0f, (float) (k % 25) - 12.0f, 0.7f,
+                                             1000.0f, (float) (k % 13) - 6.0f, 2.0f, 8000.0f, 3.0f, 0.5f);
+                chain->setReverbMix ((float) (k % 3) * 20.0f);
+                chain->setDelayTime ((float) (k % 40) * 10.0f);
+            }
+        });
 
     juce::Random random (5);
     juce::AudioBuffer<float> buffer (2, 256);

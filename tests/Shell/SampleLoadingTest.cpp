@@ -1,8 +1,8 @@
-#include "ShellFixtures.h"
 #include "ControlIds.h"
 #include "ExportedPluginProcessor.h"
 #include "ExportedPluginProcessorSamples.h"
 #include "ProcessorLog.h"
+#include "ShellFixtures.h"
 #include "ShellIdentity.h"
 #include "SimpleSamplerSound.h"
 #include "SimpleSamplerVoice.h"
@@ -18,8 +18,8 @@
 
 namespace
 {
-using ShellFixtures::samplerSounds;
 using ShellFixtures::LogMark;
+using ShellFixtures::samplerSounds;
 juce::File sampleFolder()
 {
     auto folder = TestSupport::testHome().getChildFile ("loading-fixtures");
@@ -63,8 +63,6 @@ juce::ValueTree makeLayer (std::initializer_list<std::pair<juce::Identifier, juc
         layer.setProperty (p.first, p.second, nullptr);
     return layer;
 }
-
-
 
 juce::ValueTree findLayer (const juce::ValueTree& preset, int index)
 {

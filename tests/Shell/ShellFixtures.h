@@ -13,7 +13,8 @@ struct ScopedResources
 {
     explicit ScopedResources (const juce::String& prefix = "shell-bundle")
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, "");
+        folder =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, "");
         folder.createDirectory();
         setResourcesFolderOverrideForTesting (folder);
     }

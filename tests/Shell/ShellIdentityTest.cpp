@@ -316,8 +316,8 @@ TEST_F (ShellIdentityFiles, FolderNamesFallBackForNamesThatLeadElsewhere)
 
     for (const auto& c : cases)
     {
-        write ("ExportMetadata.json", juce::String ("{\"pluginName\": \"") + c.plugin + "\", \"companyName\": \""
-                                          + c.company + "\"}");
+        write ("ExportMetadata.json", juce::String ("{\"pluginName\": \"") + c.plugin +
+                                          "\", \"companyName\": \"" + c.company + "\"}");
         setResourcesFolderOverrideForTesting (root);
         EXPECT_EQ (getPluginFolderName(), c.pluginFolder) << c.plugin;
         EXPECT_EQ (getCompanyFolderName(), c.companyFolder) << c.company;

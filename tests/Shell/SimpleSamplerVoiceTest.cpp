@@ -188,8 +188,8 @@ TEST (SimpleSamplerSound, AnswersOnlyItsNotesOnEveryChannel)
 {
     juce::BigInteger notes;
     notes.setRange (60, 5, true);
-    SimpleSamplerSound sound ("range", makeSamplerBuffer (1, 10, [] (int, int) { return 0.0f; }), 44100.0, notes,
-                              60);
+    SimpleSamplerSound sound ("range", makeSamplerBuffer (1, 10, [] (int, int) { return 0.0f; }), 44100.0,
+                              notes, 60);
 
     EXPECT_FALSE (sound.appliesToNote (59));
     EXPECT_TRUE (sound.appliesToNote (60));
@@ -202,8 +202,8 @@ TEST (SimpleSamplerSound, AnswersOnlyItsNotesOnEveryChannel)
 TEST (SimpleSamplerSound, SetLoopKeepsTheLoopInsideTheStoredFrames)
 {
     // 96 frames + 4 = F = 100.
-    SimpleSamplerSound sound ("loop", makeSamplerBuffer (1, 96, [] (int, int) { return 0.0f; }), 44100.0, allNotes(),
-                              60);
+    SimpleSamplerSound sound ("loop", makeSamplerBuffer (1, 96, [] (int, int) { return 0.0f; }), 44100.0,
+                              allNotes(), 60);
 
     struct Case
     {
@@ -308,7 +308,8 @@ TEST (SimpleSamplerVoice, PanIsABalanceWithoutCentreBoost)
     }
 
     // Gain and velocity scale; one output channel takes the mean of both sides.
-    VoiceFixture f (makeSamplerBuffer (2, 1000, [] (int c, int) { return c == 0 ? 0.4f : 0.2f; }), 48000.0, 48000.0);
+    VoiceFixture f (makeSamplerBuffer (2, 1000, [] (int c, int) { return c == 0 ? 0.4f : 0.2f; }), 48000.0,
+                    48000.0);
     f.sound->setGain (2.0f);
     f.synth.noteOn (1, 60, 0.5f);
     const auto mono = f.render (10, 1);
@@ -438,7 +439,8 @@ TEST (SimpleSamplerVoice, LoopReadsStayInsideTheBufferWhateverTheStep)
     };
     for (const auto c : { Case{ 10, 12, 127 }, Case{ 0, 0, 120 }, Case{ 50, 51, 100 }, Case{ 90, 0, 127 } })
     {
-        VoiceFixture f (makeSamplerBuffer (2, 100, [] (int, int i) { return (float) i; }), 48000.0, 8000.0, 0);
+        VoiceFixture f (makeSamplerBuffer (2, 100, [] (int, int i) { return (float) i; }), 48000.0, 8000.0,
+                        0);
         f.sound->setLoop (false, c.loopStart, c.loopEnd, 0.0f);
         f.voice->setPitchBendRange (1000);
         f.synth.noteOn (1, c.note, 1.0f);

@@ -19,9 +19,9 @@ juce::Point<int> expectedOpeningSize (int designWidth, int designHeight)
     const auto availableWidth = juce::jmax (320, (int) std::round (area.getWidth() * 0.82));
     const auto availableHeight = juce::jmax (240, (int) std::round (area.getHeight() * 0.76));
     const auto cap = (designWidth > 1200 || designHeight > 760) ? 0.75 : 1.0;
-    const auto scale = juce::jlimit (0.2, 1.0,
-                                     juce::jmin (cap, (double) availableHeight / designHeight,
-                                                 (double) availableWidth / designWidth));
+    const auto scale = juce::jlimit (
+        0.2, 1.0,
+        juce::jmin (cap, (double) availableHeight / designHeight, (double) availableWidth / designWidth));
     return { juce::jmax (120, (int) std::round (designWidth * scale)),
              juce::jmax (80, (int) std::round (designHeight * scale)) };
 }

@@ -16,7 +16,8 @@ juce::AudioBuffer<float> makeBurst (double rate, double burstMs = 5.0, double fi
     for (int i = 0; i < burstFrames; ++i)
     {
         const auto window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / (burstFrames - 1));
-        burst.setSample (0, i, (float) (0.5 * window * std::sin (juce::MathConstants<double>::twoPi * 2000.0 * i / rate)));
+        burst.setSample (
+            0, i, (float) (0.5 * window * std::sin (juce::MathConstants<double>::twoPi * 2000.0 * i / rate)));
     }
 
     return burst;
@@ -60,11 +61,11 @@ ShellTestHost::SideFile burstInstrument (Properties effects)
 /** Every effect that mixes into the signal, switched off. */
 Properties everyMixAtZero()
 {
-    return { { "delayMix", 0.0 },       { "delayTimeMSec", 100.0 }, { "delayFeedbackPct", 0.0 },
-             { "reverbMix", 0.0 },      { "chorusMix", 0.0 },       { "phaserMix", 0.0 },
-             { "compressorMix", 0.0 },  { "distFilterGain", 0.0 },  { "convReverbMix", 0.0 },
-             { "granularMix", 0.0 },    { "bitcrusherMix", 0.0 },   { "ringModMix", 0.0 },
-             { "shimmerMix", 0.0 },     { "driveOnOff", false },    { "limiterOnOff", false } };
+    return { { "delayMix", 0.0 },      { "delayTimeMSec", 100.0 }, { "delayFeedbackPct", 0.0 },
+             { "reverbMix", 0.0 },     { "chorusMix", 0.0 },       { "phaserMix", 0.0 },
+             { "compressorMix", 0.0 }, { "distFilterGain", 0.0 },  { "convReverbMix", 0.0 },
+             { "granularMix", 0.0 },   { "bitcrusherMix", 0.0 },   { "ringModMix", 0.0 },
+             { "shimmerMix", 0.0 },    { "driveOnOff", false },    { "limiterOnOff", false } };
 }
 
 Properties halfMixEcho()
@@ -97,8 +98,9 @@ TEST_P (ShellHostPresetEffects, PresetDelayEchoesAfterAHundredMilliseconds)
     const auto param = GetParam();
     const auto rate = param.rate;
     ShellTestHost host;
-    ASSERT_TRUE (startInstrument (host, { burstInstrument (halfMixEcho()) }, { { "Samples/burst.wav", makeBurst (rate), rate, 24 } },
-                                  rate, param.blockSize));
+    ASSERT_TRUE (startInstrument (host, { burstInstrument (halfMixEcho()) },
+                                  { { "Samples/burst.wav", makeBurst (rate), rate, 24 } }, rate,
+                                  param.blockSize));
 
     const auto out = renderSamples (host, framesOf (320.0, rate), noteEvents (69, 0));
 
@@ -124,7 +126,8 @@ TEST_P (ShellHostPresetEffects, EveryMixAtZeroPlaysTheDryBurstOnly)
     const auto rate = param.rate;
     ShellTestHost host;
     ASSERT_TRUE (startInstrument (host, { burstInstrument (everyMixAtZero()) },
-                                  { { "Samples/burst.wav", makeBurst (rate), rate, 24 } }, rate, param.blockSize));
+                                  { { "Samples/burst.wav", makeBurst (rate), rate, 24 } }, rate,
+                                  param.blockSize));
 
     const auto out = renderSamples (host, framesOf (320.0, rate), noteEvents (69, 0));
 
@@ -133,11 +136,12 @@ TEST_P (ShellHostPresetEffects, EveryMixAtZeroPlaysTheDryBurstOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ShellHostPresetEffects,
-                          testing::Values (EchoRateCase { "At44k", 44100.0, 441 },
-                                           EchoRateCase { "At48k", 48000.0, 480 },
-                                           EchoRateCase { "At96k", 96000.0, 512 },
-                                           EchoRateCase { "At192k", 192000.0, 1024 }),
-                          [] (const testing::TestParamInfo<EchoRateCase>& paramInfo) { return std::string (paramInfo.param.label); });
+                          testing::Values (EchoRateCase{ "At44k", 44100.0, 441 },
+                                           EchoRateCase{ "At48k", 48000.0, 480 },
+                                           EchoRateCase{ "At96k", 96000.0, 512 },
+                                           EchoRateCase{ "At192k", 192000.0, 1024 }),
+                          [] (const testing::TestParamInfo<EchoRateCase>& paramInfo)
+                          { return std::string (paramInfo.param.label); });
 
 //==============================================================================
 struct MasterGainCase
@@ -145,7 +149,7 @@ struct MasterGainCase
     const char* label;
     const char* property; // "gain", or the older name it falls back to
     double decibels;
-    float factor;         // of the sample's own level
+    float factor; // of the sample's own level
 };
 
 class ShellHostPresetMasterGain : public testing::TestWithParam<MasterGainCase>
@@ -165,13 +169,16 @@ TEST_P (ShellHostPresetMasterGain, ScalesTheOutput)
     const auto out = renderSamples (host, 24000, noteEvents (69, 0));
 
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_NEAR (ShellTestHost::rmsOf (out, ch, 1000, 20000) / fullRms, param.factor, param.factor * 0.01f)
+        EXPECT_NEAR (ShellTestHost::rmsOf (out, ch, 1000, 20000) / fullRms, param.factor,
+                     param.factor * 0.01f)
             << "channel " << ch;
 }
 
-INSTANTIATE_TEST_SUITE_P (Gains, ShellHostPresetMasterGain,
-                          testing::Values (MasterGainCase { "ZeroDecibels", "gain", 0.0, 1.0f },
-                                           MasterGainCase { "MinusTwelve", "gain", -12.0, 0.25119f },
-                                           MasterGainCase { "OlderNameMinusTwelve", "masterGain_dB", -12.0, 0.25119f },
-                                           MasterGainCase { "FloorAtMinusSixty", "masterGain_dB", -80.0, 0.001f }),
-                          [] (const testing::TestParamInfo<MasterGainCase>& paramInfo) { return std::string (paramInfo.param.label); });
+INSTANTIATE_TEST_SUITE_P (
+    Gains, ShellHostPresetMasterGain,
+    testing::Values (MasterGainCase{ "ZeroDecibels", "gain", 0.0, 1.0f },
+                     MasterGainCase{ "MinusTwelve", "gain", -12.0, 0.25119f },
+                     MasterGainCase{ "OlderNameMinusTwelve", "masterGain_dB", -12.0, 0.25119f },
+                     MasterGainCase{ "FloorAtMinusSixty", "masterGain_dB", -80.0, 0.001f }),
+    [] (const testing::TestParamInfo<MasterGainCase>& paramInfo)
+    { return std::string (paramInfo.param.label); });

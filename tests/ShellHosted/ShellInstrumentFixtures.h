@@ -42,7 +42,8 @@ inline juce::ValueTree sample (const juce::String& storedPath, int rootNote, Pro
     return node ("SAMPLE", more);
 }
 
-inline juce::ValueTree layer (std::initializer_list<juce::ValueTree> children, const Properties& properties = {})
+inline juce::ValueTree layer (std::initializer_list<juce::ValueTree> children,
+                              const Properties& properties = {})
 {
     return node ("LAYER", properties, children);
 }
@@ -51,8 +52,9 @@ inline juce::ValueTree layer (std::initializer_list<juce::ValueTree> children, c
 inline juce::ValueTree preset (const juce::String& name, std::initializer_list<juce::ValueTree> children,
                                Properties more = {})
 {
-    Properties properties { { "presetName", name }, { "attack", 0.0 }, { "decay", 0.1 },
-                            { "sustain", 1.0 },     { "release", 0.0 } };
+    Properties properties{
+        { "presetName", name }, { "attack", 0.0 }, { "decay", 0.1 }, { "sustain", 1.0 }, { "release", 0.0 }
+    };
     for (auto& entry : more)
     {
         auto found = std::find_if (properties.begin(), properties.end(),
@@ -93,7 +95,8 @@ inline AudioSideFile sine440 (const juce::String& path, double rate = 48000.0, i
 }
 
 /** Stages, writes the files, loads and renders past the silent start. */
-inline testing::AssertionResult startInstrument (ShellTestHost& host, const std::vector<ShellTestHost::SideFile>& files,
+inline testing::AssertionResult startInstrument (ShellTestHost& host,
+                                                 const std::vector<ShellTestHost::SideFile>& files,
                                                  const std::vector<AudioSideFile>& audioFiles = {},
                                                  double rate = 48000.0, int blockSize = 480)
 {
@@ -124,7 +127,8 @@ inline juce::MidiBuffer noteEvents (int note, int on, int off = -1, juce::uint8 
 }
 
 /** Renders enough blocks for `numSamples`. */
-inline juce::AudioBuffer<float> renderSamples (ShellTestHost& host, int numSamples, const juce::MidiBuffer& midi = {})
+inline juce::AudioBuffer<float> renderSamples (ShellTestHost& host, int numSamples,
+                                               const juce::MidiBuffer& midi = {})
 {
     return host.render ((numSamples + host.getBlockSize() - 1) / host.getBlockSize(), midi);
 }
@@ -133,7 +137,8 @@ inline float peakOf (const juce::AudioBuffer<float>& audio, int start, int count
 {
     float peak = 0.0f;
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        peak = juce::jmax (peak, audio.getMagnitude (ch, start, juce::jmin (count, audio.getNumSamples() - start)));
+        peak = juce::jmax (peak,
+                           audio.getMagnitude (ch, start, juce::jmin (count, audio.getNumSamples() - start)));
 
     return peak;
 }

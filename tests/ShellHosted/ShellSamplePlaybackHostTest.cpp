@@ -31,30 +31,35 @@ TEST_P (ShellHostSampleFormats, NoteSoundsAtItsPitch)
     const auto param = GetParam();
     ShellTestHost host;
 
-    AudioSideFile audio { juce::String ("Samples/") + param.fileName,
-                          ShellTestHost::makeSine (440.0, param.fileRate, (int) param.fileRate, param.channels),
-                          param.fileRate, param.bits };
+    AudioSideFile audio{ juce::String ("Samples/") + param.fileName,
+                         ShellTestHost::makeSine (440.0, param.fileRate, (int) param.fileRate,
+                                                  param.channels),
+                         param.fileRate, param.bits };
 
-    ASSERT_TRUE (startInstrument (host, { instrumentState ({ preset ("Sine", { layer ({ sample (param.storedPath, 69) }) }) }) },
-                                  { audio }, hostRate, hostBlock));
+    ASSERT_TRUE (startInstrument (
+        host, { instrumentState ({ preset ("Sine", { layer ({ sample (param.storedPath, 69) }) }) }) },
+        { audio }, hostRate, hostBlock));
 
     const auto out = renderSamples (host, 19200, noteEvents (param.note, 0));
     const auto expected = hertzOfNote (param.note);
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        EXPECT_NEAR (ShellTestHost::estimateFrequency (out, ch, 2000, 16000, hostRate), expected, expected * 0.002)
+        EXPECT_NEAR (ShellTestHost::estimateFrequency (out, ch, 2000, 16000, hostRate), expected,
+                     expected * 0.002)
             << "channel " << ch;
-        EXPECT_NEAR (ShellTestHost::rmsOf (out, ch, 2000, 16000), fullRms, fullRms * 0.05) << "channel " << ch;
+        EXPECT_NEAR (ShellTestHost::rmsOf (out, ch, 2000, 16000), fullRms, fullRms * 0.05)
+            << "channel " << ch;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Files, ShellHostSampleFormats,
-    testing::Values (FormatCase { "Wav", "sine.wav", 44100.0, 1, 16, "C:\\Users\\Composer\\Samples\\sine.wav", 81 },
-                     FormatCase { "Flac", "sine.flac", 48000.0, 2, 24, "/home/composer/Samples/sine.flac", 69 },
-                     FormatCase { "Ogg", "sine.ogg", 44100.0, 2, 16, "sine.ogg", 57 },
-                     FormatCase { "Aiff", "sine.aiff", 22050.0, 1, 16, "Samples/sine.aiff", 76 }),
+    testing::Values (
+        FormatCase{ "Wav", "sine.wav", 44100.0, 1, 16, "C:\\Users\\Composer\\Samples\\sine.wav", 81 },
+        FormatCase{ "Flac", "sine.flac", 48000.0, 2, 24, "/home/composer/Samples/sine.flac", 69 },
+        FormatCase{ "Ogg", "sine.ogg", 44100.0, 2, 16, "sine.ogg", 57 },
+        FormatCase{ "Aiff", "sine.aiff", 22050.0, 1, 16, "Samples/sine.aiff", 76 }),
     [] (const testing::TestParamInfo<FormatCase>& paramInfo) { return std::string (paramInfo.param.label); });
 
 //==============================================================================
@@ -74,8 +79,9 @@ TEST_P (ShellHostKeyRange, OnlyNotesInTheRangeSound)
 {
     const auto param = GetParam();
     ShellTestHost host;
-    const auto state = instrumentState (
-        { preset ("Range", { layer ({ sample ("sine.wav", 69, { { "keyStart", param.keyStart }, { "keyEnd", param.keyEnd } }) }) }) });
+    const auto state = instrumentState ({ preset (
+        "Range", { layer ({ sample ("sine.wav", 69,
+                                    { { "keyStart", param.keyStart }, { "keyEnd", param.keyEnd } }) }) }) });
     ASSERT_TRUE (startInstrument (host, { state }, { sine440 ("Samples/sine.wav") }, hostRate, hostBlock));
 
     const auto play = [&] (int note)
@@ -92,11 +98,12 @@ TEST_P (ShellHostKeyRange, OnlyNotesInTheRangeSound)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ranges, ShellHostKeyRange,
-                          testing::Values (KeyRangeCase { "Forward", 60, 64, { 60, 62, 64 }, { 59, 65, 69 } },
-                                           KeyRangeCase { "HighToLow", 64, 60, { 60, 64 }, { 59, 65 } },
-                                           KeyRangeCase { "BothZeroMeansEveryNote", 0, 0, { 0, 69, 127 }, {} },
-                                           KeyRangeCase { "SingleKey", 64, 64, { 64 }, { 63, 65 } }),
-                          [] (const testing::TestParamInfo<KeyRangeCase>& paramInfo) { return std::string (paramInfo.param.label); });
+                          testing::Values (KeyRangeCase{ "Forward", 60, 64, { 60, 62, 64 }, { 59, 65, 69 } },
+                                           KeyRangeCase{ "HighToLow", 64, 60, { 60, 64 }, { 59, 65 } },
+                                           KeyRangeCase{ "BothZeroMeansEveryNote", 0, 0, { 0, 69, 127 }, {} },
+                                           KeyRangeCase{ "SingleKey", 64, 64, { 64 }, { 63, 65 } }),
+                          [] (const testing::TestParamInfo<KeyRangeCase>& paramInfo)
+                          { return std::string (paramInfo.param.label); });
 
 //==============================================================================
 struct LevelCase
@@ -118,7 +125,8 @@ TEST_P (ShellHostLevels, GainAndPanReachTheOutput)
     ShellTestHost host;
     const auto state = instrumentState ({ preset (
         "Levels",
-        { layer ({ sample ("sine.wav", 69, { { "sampleGain", param.sampleGain }, { "samplePan", param.samplePan } }) },
+        { layer ({ sample ("sine.wav", 69,
+                           { { "sampleGain", param.sampleGain }, { "samplePan", param.samplePan } }) },
                  { { "layerGain", param.layerGain }, { "layerPan", param.layerPan } }) }) });
     ASSERT_TRUE (startInstrument (host, { state }, { sine440 ("Samples/sine.wav") }, hostRate, hostBlock));
 
@@ -134,14 +142,14 @@ TEST_P (ShellHostLevels, GainAndPanReachTheOutput)
 
 INSTANTIATE_TEST_SUITE_P (
     Layers, ShellHostLevels,
-    testing::Values (LevelCase { "Unity", 0, 0, 0, 0, 1.0f, 1.0f },
-                     LevelCase { "GainsAdd", -6, -6, 0, 0, 0.25119f, 0.25119f },
-                     LevelCase { "LayerBoostSampleCut", 6, -12, 0, 0, 0.50119f, 0.50119f },
-                     LevelCase { "FarBelowTheFloorIsTheFloor", 0, -200, 0, 0, 1.5849e-5f, 1.5849e-5f },
-                     LevelCase { "LayerHalfRight", 0, 0, 0.5, 0, 0.5f, 1.0f },
-                     LevelCase { "SamplePanInPercent", 0, 0, 0, -30, 1.0f, 0.7f },
-                     LevelCase { "LayerHardLeft", 0, 0, -1, 0, 1.0f, 0.0f },
-                     LevelCase { "PansAddAndClamp", 0, 0, 0.8, 0.8, 0.0f, 1.0f }),
+    testing::Values (LevelCase{ "Unity", 0, 0, 0, 0, 1.0f, 1.0f },
+                     LevelCase{ "GainsAdd", -6, -6, 0, 0, 0.25119f, 0.25119f },
+                     LevelCase{ "LayerBoostSampleCut", 6, -12, 0, 0, 0.50119f, 0.50119f },
+                     LevelCase{ "FarBelowTheFloorIsTheFloor", 0, -200, 0, 0, 1.5849e-5f, 1.5849e-5f },
+                     LevelCase{ "LayerHalfRight", 0, 0, 0.5, 0, 0.5f, 1.0f },
+                     LevelCase{ "SamplePanInPercent", 0, 0, 0, -30, 1.0f, 0.7f },
+                     LevelCase{ "LayerHardLeft", 0, 0, -1, 0, 1.0f, 0.0f },
+                     LevelCase{ "PansAddAndClamp", 0, 0, 0.8, 0.8, 0.0f, 1.0f }),
     [] (const testing::TestParamInfo<LevelCase>& paramInfo) { return std::string (paramInfo.param.label); });
 
 //==============================================================================
@@ -164,17 +172,18 @@ TEST_P (ShellHostLoops, HeldNoteAndTheSampleEnd)
     const auto param = GetParam();
     ShellTestHost host;
 
-    Properties loop { { "loopMode", param.loopMode } };
+    Properties loop{ { "loopMode", param.loopMode } };
     if (! param.loopStart.isVoid())
         loop.push_back ({ "loopStart", param.loopStart });
     if (! param.loopEnd.isVoid())
         loop.push_back ({ "loopEnd", param.loopEnd });
 
-    const auto state =
-        instrumentState ({ preset ("Loop", { layer ({ sample ("short.wav", 69, loop) }) }, { { "release", 0.05 } }) });
+    const auto state = instrumentState (
+        { preset ("Loop", { layer ({ sample ("short.wav", 69, loop) }) }, { { "release", 0.05 } }) });
 
     // 480 Hz at 48 kHz: 100 frames a period, 120 periods in the file.
-    AudioSideFile audio { "Samples/short.wav", ShellTestHost::makeSine (480.0, hostRate, 12000), hostRate, 24 };
+    AudioSideFile audio{ "Samples/short.wav", ShellTestHost::makeSine (480.0, hostRate, 12000), hostRate,
+                         24 };
     ASSERT_TRUE (startInstrument (host, { state }, { audio }, hostRate, hostBlock));
 
     const auto out = renderSamples (host, 60000, noteEvents (69, 0, 48000));
@@ -195,15 +204,15 @@ TEST_P (ShellHostLoops, HeldNoteAndTheSampleEnd)
     EXPECT_LT (peakOf (out, 48000 + 2500, 9500), silence);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Modes, ShellHostLoops,
-    testing::Values (LoopCase { "OneShot", 0, 0, 12000, false },
-                     LoopCase { "WholeFile", 1, 0, 12000, true },
-                     LoopCase { "TailOfTheFile", 1, 2400, 12000, true },
-                     LoopCase { "EndBeyondTheFile", 1, 2400, 100000, true },
-                     LoopCase { "EndZeroIsTheEnd", 1, 2400, 0, true },
-                     LoopCase { "NoLoopPoints", 1, juce::var(), juce::var(), true }),
-    [] (const testing::TestParamInfo<LoopCase>& paramInfo) { return std::string (paramInfo.param.label); });
+INSTANTIATE_TEST_SUITE_P (Modes, ShellHostLoops,
+                          testing::Values (LoopCase{ "OneShot", 0, 0, 12000, false },
+                                           LoopCase{ "WholeFile", 1, 0, 12000, true },
+                                           LoopCase{ "TailOfTheFile", 1, 2400, 12000, true },
+                                           LoopCase{ "EndBeyondTheFile", 1, 2400, 100000, true },
+                                           LoopCase{ "EndZeroIsTheEnd", 1, 2400, 0, true },
+                                           LoopCase{ "NoLoopPoints", 1, juce::var(), juce::var(), true }),
+                          [] (const testing::TestParamInfo<LoopCase>& paramInfo)
+                          { return std::string (paramInfo.param.label); });
 
 //==============================================================================
 struct OscillatorCase
@@ -231,7 +240,8 @@ TEST_P (ShellHostOscillator, PlaysTheNoteWhenThePresetWantsIt)
         synth.setProperty ("synthEnabled", param.presetSynthEnabled, nullptr);
     if (! param.oscSynthEnabled.isVoid())
     {
-        auto oscLayer = layer ({ node ("OSC", { { "synthEnabled", param.oscSynthEnabled }, { "synthWaveform", 0 } }) });
+        auto oscLayer =
+            layer ({ node ("OSC", { { "synthEnabled", param.oscSynthEnabled }, { "synthWaveform", 0 } }) });
         if (param.missingSample)
             oscLayer.appendChild (sample ("C:\\Samples\\gone.wav", 60), nullptr);
 
@@ -251,18 +261,21 @@ TEST_P (ShellHostOscillator, PlaysTheNoteWhenThePresetWantsIt)
     const auto expected = hertzOfNote (param.note);
     EXPECT_GT (ShellTestHost::rmsOf (out, 0, 2000, 16000), 0.01f);
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_NEAR (ShellTestHost::estimateFrequency (out, ch, 2000, 16000, hostRate), expected, expected * 0.003)
+        EXPECT_NEAR (ShellTestHost::estimateFrequency (out, ch, 2000, 16000, hostRate), expected,
+                     expected * 0.003)
             << "channel " << ch;
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Presets, ShellHostOscillator,
-    testing::Values (OscillatorCase { "EnabledOscNode", juce::var(), true, 69, true },
-                     OscillatorCase { "PresetSwitchWithoutNodes", true, juce::var(), 81, true },
-                     OscillatorCase { "DisabledOscNode", juce::var(), false, 69, false },
-                     OscillatorCase { "PresetSwitchOffWins", false, true, 69, false },
-                     OscillatorCase { "SampleMissingOscillatorStillPlays", juce::var(), true, 64, true, true }),
-    [] (const testing::TestParamInfo<OscillatorCase>& paramInfo) { return std::string (paramInfo.param.label); });
+INSTANTIATE_TEST_SUITE_P (Presets, ShellHostOscillator,
+                          testing::Values (OscillatorCase{ "EnabledOscNode", juce::var(), true, 69, true },
+                                           OscillatorCase{ "PresetSwitchWithoutNodes", true, juce::var(), 81,
+                                                           true },
+                                           OscillatorCase{ "DisabledOscNode", juce::var(), false, 69, false },
+                                           OscillatorCase{ "PresetSwitchOffWins", false, true, 69, false },
+                                           OscillatorCase{ "SampleMissingOscillatorStillPlays", juce::var(),
+                                                           true, 64, true, true }),
+                          [] (const testing::TestParamInfo<OscillatorCase>& paramInfo)
+                          { return std::string (paramInfo.param.label); });
 
 //==============================================================================
 struct MuteCase
@@ -282,7 +295,8 @@ TEST_P (ShellHostStartMute, FirstHundredMillisecondsAreSilent)
 {
     const auto param = GetParam();
     ShellTestHost host;
-    ASSERT_NE (host.stage ("Mute Synth", { instrumentState ({ preset ("Sine", { layer ({ sample ("sine.wav", 69) }) }) }) }),
+    ASSERT_NE (host.stage ("Mute Synth", { instrumentState (
+                                             { preset ("Sine", { layer ({ sample ("sine.wav", 69) }) }) }) }),
                juce::File());
     ASSERT_TRUE (ShellTestHost::writeAudioFile (host.getResourcesFolder().getChildFile ("Samples/sine.wav"),
                                                 ShellTestHost::makeSine (440.0, param.rate, (int) param.rate),
@@ -303,7 +317,8 @@ TEST_P (ShellHostStartMute, FirstHundredMillisecondsAreSilent)
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 0);
         midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 127), lastMuted * param.blockSize);
-        midi.addEvent (juce::MidiMessage::noteOn (1, 76, (juce::uint8) 127), param.firstAudibleBlock * param.blockSize + 1);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 76, (juce::uint8) 127),
+                       param.firstAudibleBlock * param.blockSize + 1);
 
         const auto out = host.render (param.firstAudibleBlock + 2, midi);
         const auto firstAudible = param.firstAudibleBlock * param.blockSize;
@@ -313,8 +328,9 @@ TEST_P (ShellHostStartMute, FirstHundredMillisecondsAreSilent)
 
         // Only the note sent after the silent start sounds.
         const auto expected = hertzOfNote (76);
-        EXPECT_NEAR (ShellTestHost::estimateFrequency (out, 0, firstAudible + 1, 2 * param.blockSize - 1, param.rate),
-                     expected, expected * 0.01)
+        EXPECT_NEAR (
+            ShellTestHost::estimateFrequency (out, 0, firstAudible + 1, 2 * param.blockSize - 1, param.rate),
+            expected, expected * 0.01)
             << "prepare " << prepare;
 
         // Let the note end before the next round.
@@ -325,12 +341,11 @@ TEST_P (ShellHostStartMute, FirstHundredMillisecondsAreSilent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, ShellHostStartMute,
-                          testing::Values (MuteCase { "At48kIn480", 48000.0, 480, 10 },
-                                           MuteCase { "At48kIn512", 48000.0, 512, 10 },
-                                           MuteCase { "At44kIn441", 44100.0, 441, 10 },
-                                           MuteCase { "At44kIn4096", 44100.0, 4096, 2 }),
-                          [] (const testing::TestParamInfo<MuteCase>& paramInfo) { return std::string (paramInfo.param.label); });
+INSTANTIATE_TEST_SUITE_P (
+    Rates, ShellHostStartMute,
+    testing::Values (MuteCase{ "At48kIn480", 48000.0, 480, 10 }, MuteCase{ "At48kIn512", 48000.0, 512, 10 },
+                     MuteCase{ "At44kIn441", 44100.0, 441, 10 }, MuteCase{ "At44kIn4096", 44100.0, 4096, 2 }),
+    [] (const testing::TestParamInfo<MuteCase>& paramInfo) { return std::string (paramInfo.param.label); });
 
 //==============================================================================
 struct GuardCase
@@ -350,8 +365,9 @@ TEST_P (ShellHostOutputGuard, LoudPresetsPeakAtTheGuardLevel)
 {
     const auto param = GetParam();
     ShellTestHost host;
-    const auto state = instrumentState ({ preset (
-        "Loud", { layer ({ sample ("sine.wav", 69, { { "sampleGain", param.sampleGain } }) }, { { "layerGain", param.layerGain } }) }) });
+    const auto state = instrumentState (
+        { preset ("Loud", { layer ({ sample ("sine.wav", 69, { { "sampleGain", param.sampleGain } }) },
+                                   { { "layerGain", param.layerGain } }) }) });
     ASSERT_TRUE (startInstrument (host, { state }, { sine440 ("Samples/sine.wav") }, hostRate, hostBlock));
 
     const auto out = renderSamples (host, 20 * hostBlock, noteEvents (69, 0));
@@ -364,11 +380,12 @@ TEST_P (ShellHostOutputGuard, LoudPresetsPeakAtTheGuardLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P (Gains, ShellHostOutputGuard,
-                          testing::Values (GuardCase { "FortyEightDecibelsUp", 24, 24, 0.98f },
-                                           GuardCase { "GainsBeyondTheirCeiling", 40, 40, 0.98f },
-                                           GuardCase { "JustBelowTheGuard", 5, 0, 0.88914f },
-                                           GuardCase { "Quiet", -6, 0, 0.25059f }),
-                          [] (const testing::TestParamInfo<GuardCase>& paramInfo) { return std::string (paramInfo.param.label); });
+                          testing::Values (GuardCase{ "FortyEightDecibelsUp", 24, 24, 0.98f },
+                                           GuardCase{ "GainsBeyondTheirCeiling", 40, 40, 0.98f },
+                                           GuardCase{ "JustBelowTheGuard", 5, 0, 0.88914f },
+                                           GuardCase{ "Quiet", -6, 0, 0.25059f }),
+                          [] (const testing::TestParamInfo<GuardCase>& paramInfo)
+                          { return std::string (paramInfo.param.label); });
 
 //==============================================================================
 struct BendCase
@@ -389,8 +406,9 @@ TEST_P (ShellHostPitchWheel, NotesFollowTheWheel)
 {
     const auto param = GetParam();
     ShellTestHost host;
-    ASSERT_TRUE (startInstrument (host, { instrumentState ({ preset ("Sine", { layer ({ sample ("sine.wav", 69) }) }) }) },
-                                  { sine440 ("Samples/sine.wav") }, hostRate, hostBlock));
+    ASSERT_TRUE (startInstrument (
+        host, { instrumentState ({ preset ("Sine", { layer ({ sample ("sine.wav", 69) }) }) }) },
+        { sine440 ("Samples/sine.wav") }, hostRate, hostBlock));
 
     juce::MidiBuffer midi;
     for (const auto& [position, message] : param.events)
@@ -412,12 +430,25 @@ INSTANTIATE_TEST_SUITE_P (
     Wheel, ShellHostPitchWheel,
     testing::Values (
         // 2 × 8191 / 8192 semitones up; a full two down.
-        BendCase { "UpWhileHeld", { { 0, on69() }, { 480, wheel (16383) } }, 2000, 440.0 * std::pow (2.0, 2.0 * 8191.0 / 8192.0 / 12.0) },
-        BendCase { "DownWhileHeld", { { 0, on69() }, { 480, wheel (0) } }, 2000, 440.0 * std::pow (2.0, -2.0 / 12.0) },
-        BendCase { "UpBeforeTheNote", { { 0, wheel (16383) }, { 480, on69() } }, 2000,
-                   440.0 * std::pow (2.0, 2.0 * 8191.0 / 8192.0 / 12.0) },
+        BendCase{ "UpWhileHeld",
+                  { { 0, on69() }, { 480, wheel (16383) } },
+                  2000,
+                  440.0 * std::pow (2.0, 2.0 * 8191.0 / 8192.0 / 12.0) },
+        BendCase{ "DownWhileHeld",
+                  { { 0, on69() }, { 480, wheel (0) } },
+                  2000,
+                  440.0 * std::pow (2.0, -2.0 / 12.0) },
+        BendCase{ "UpBeforeTheNote",
+                  { { 0, wheel (16383) }, { 480, on69() } },
+                  2000,
+                  440.0 * std::pow (2.0, 2.0 * 8191.0 / 8192.0 / 12.0) },
         // The wheel springs back after the key is up: the next note on the same voice is unbent.
-        BendCase { "ReturnedAfterTheRelease",
-                   { { 0, on69() }, { 480, wheel (16383) }, { 4800, off69() }, { 5760, wheel (8192) }, { 7200, on69() } },
-                   9000, 440.0 }),
+        BendCase{ "ReturnedAfterTheRelease",
+                  { { 0, on69() },
+                    { 480, wheel (16383) },
+                    { 4800, off69() },
+                    { 5760, wheel (8192) },
+                    { 7200, on69() } },
+                  9000,
+                  440.0 }),
     [] (const testing::TestParamInfo<BendCase>& paramInfo) { return std::string (paramInfo.param.label); });

@@ -138,24 +138,27 @@ TEST_P (ShellHostIgnoredChunks, InstanceKeepsItsPreset)
 
 INSTANTIATE_TEST_SUITE_P (
     Chunks, ShellHostIgnoredChunks,
-    testing::Values (
-        IgnoredChunkCase { "Empty", [] { return juce::MemoryBlock(); } },
-        IgnoredChunkCase { "AnotherPluginsTree", [] { return chunkSelectingPreset (1, "SomeOtherPluginState"); } },
-        IgnoredChunkCase { "Truncated",
-                           [] {
-                               auto chunk = chunkSelectingPreset (1);
-                               chunk.setSize (chunk.getSize() / 2);
-                               return chunk;
-                           } },
-        IgnoredChunkCase { "NotXml",
-                           [] {
-                               juce::MemoryBlock garbage;
-                               for (int i = 0; i < 64; ++i)
-                                   garbage.append (&i, 1);
-                               return garbage;
-                           } },
-        IgnoredChunkCase { "PresetThatDoesNotExist", [] { return chunkSelectingPreset (7); } }),
-    [] (const testing::TestParamInfo<IgnoredChunkCase>& paramInfo) { return std::string (paramInfo.param.label); });
+    testing::Values (IgnoredChunkCase{ "Empty", [] { return juce::MemoryBlock(); } },
+                     IgnoredChunkCase{ "AnotherPluginsTree",
+                                       [] { return chunkSelectingPreset (1, "SomeOtherPluginState"); } },
+                     IgnoredChunkCase{ "Truncated",
+                                       []
+                                       {
+                                           auto chunk = chunkSelectingPreset (1);
+                                           chunk.setSize (chunk.getSize() / 2);
+                                           return chunk;
+                                       } },
+                     IgnoredChunkCase{ "NotXml",
+                                       []
+                                       {
+                                           juce::MemoryBlock garbage;
+                                           for (int i = 0; i < 64; ++i)
+                                               garbage.append (&i, 1);
+                                           return garbage;
+                                       } },
+                     IgnoredChunkCase{ "PresetThatDoesNotExist", [] { return chunkSelectingPreset (7); } }),
+    [] (const testing::TestParamInfo<IgnoredChunkCase>& paramInfo)
+    { return std::string (paramInfo.param.label); });
 
 // Without presets there is nothing to store: the chunk is empty, and restoring it keeps the
 // instance silent and working.

@@ -438,8 +438,8 @@ juce::MemoryBlock ShellTestHost::hostStateFor (const juce::MemoryBlock& componen
 }
 
 //==============================================================================
-juce::AudioBuffer<float> ShellTestHost::makeSine (double frequency, double rate, int numFrames, int numChannels,
-                                                  float amplitude)
+juce::AudioBuffer<float> ShellTestHost::makeSine (double frequency, double rate, int numFrames,
+                                                  int numChannels, float amplitude)
 {
     juce::AudioBuffer<float> sine (numChannels, numFrames);
     for (int i = 0; i < numFrames; ++i)
@@ -468,8 +468,8 @@ juce::String ShellTestHost::embeddedPng (juce::Colour colour, int width, int hei
     return stream.getMemoryBlock().toBase64Encoding();
 }
 
-bool ShellTestHost::writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate,
-                                    int bitsPerSample)
+bool ShellTestHost::writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio,
+                                    double rate, int bitsPerSample)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -496,8 +496,8 @@ bool ShellTestHost::writeAudioFile (const juce::File& file, const juce::AudioBuf
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
-double ShellTestHost::estimateFrequency (const juce::AudioBuffer<float>& audio, int channel, int start, int count,
-                                         double rate)
+double ShellTestHost::estimateFrequency (const juce::AudioBuffer<float>& audio, int channel, int start,
+                                         int count, double rate)
 {
     const auto end = juce::jmin (audio.getNumSamples(), start + count);
     const auto* data = audio.getReadPointer (channel);

@@ -129,8 +129,8 @@ public:
 
     /** Frequency of a periodic signal from its rising zero crossings (interpolated); 0 when
         fewer than two crossings lie in the range. */
-    static double estimateFrequency (const juce::AudioBuffer<float>& audio, int channel, int start,
-                                     int count, double sampleRate);
+    static double estimateFrequency (const juce::AudioBuffer<float>& audio, int channel, int start, int count,
+                                     double sampleRate);
 
     static float rmsOf (const juce::AudioBuffer<float>& audio, int channel, int start, int count);
 
