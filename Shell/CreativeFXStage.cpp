@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
 constexpr float activeThreshold = 0.0001f;
 
 float clean (float x) noexcept { return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f; }
@@ -33,13 +32,14 @@ float finiteLimited (float value, float fallback, float lower, float upper) noex
 // Phase increments are reduced to one turn so that a single wrap per sample always suffices.
 double turnIncrement (double radiansPerSample) noexcept
 {
-    return std::isfinite (radiansPerSample) ? std::fmod (radiansPerSample, twoPi) : 0.0;
+    return std::isfinite (radiansPerSample) ? std::fmod (radiansPerSample, juce::MathConstants<double>::twoPi)
+                                            : 0.0;
 }
 
 void wrapTurn (double& phase) noexcept
 {
-    if (phase >= twoPi)
-        phase -= twoPi;
+    if (phase >= juce::MathConstants<double>::twoPi)
+        phase -= juce::MathConstants<double>::twoPi;
 }
 } // namespace
 
@@ -293,9 +293,11 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto levels = std::pow (2.0f, s.bits) - 1.0f;
     const auto hold = juce::jlimit (1, 64, (int) std::round (s.downsample));
     const auto monoBassCoefficient =
-        s.monoBass > 0.0f ? (float) juce::jlimit (0.0, 1.0, (double) s.monoBass * twoPi / fs) : 0.0f;
-    const auto ringStep = turnIncrement (twoPi * (double) s.ringFrequency / fs);
-    const auto motionStep = turnIncrement (twoPi * (double) s.motionRate / fs);
+        s.monoBass > 0.0f
+            ? (float) juce::jlimit (0.0, 1.0, (double) s.monoBass * juce::MathConstants<double>::twoPi / fs)
+            : 0.0f;
+    const auto ringStep = turnIncrement (juce::MathConstants<double>::twoPi * (double) s.ringFrequency / fs);
+    const auto motionStep = turnIncrement (juce::MathConstants<double>::twoPi * (double) s.motionRate / fs);
 
     const auto crushOn = s.crushMix > activeThreshold;
     const auto ringOn = s.ringMix > activeThreshold && s.ringDepth > activeThreshold;

@@ -4,7 +4,7 @@
 # so JUCE's headers and the inline code they bring are compiled once per batch, not once
 # per file. Off gives one object per source (quicker rebuilds of one edited file).
 option(KAVRINO_UNITY_BUILD "Compile our own sources in batches" ON)
-set(KAVRINO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(KAVRINO_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 
 function(kavrino_configure_target target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)

@@ -11,12 +11,15 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 
 jobs="${KAVRINO_JOBS:-$(nproc)}"
+# Two tests per core: a test process spends much of its time starting up and waiting on the
+# display, so one per core leaves the cores idle a quarter of the time.
+test_jobs=$((jobs * 2))
 
 run_ctest() {
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure --parallel "$jobs"
+        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure --parallel "$test_jobs"
     else
-        ctest --test-dir "$1" --output-on-failure --parallel "$jobs"
+        ctest --test-dir "$1" --output-on-failure --parallel "$test_jobs"
     fi
 }
 

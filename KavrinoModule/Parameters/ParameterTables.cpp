@@ -347,8 +347,8 @@ struct Tables
 /** Built on first use (thread-safe) and, through the flag below, before main runs. */
 const Tables& tables()
 {
-    static const Tables instance;
-    return instance;
+    static const Tables builtTables;
+    return builtTables;
 }
 
 [[maybe_unused]] const bool tablesBuiltAtStartUp = (tables(), true);

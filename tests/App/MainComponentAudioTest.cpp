@@ -15,7 +15,7 @@ namespace
 using Access = MainComponentTestAccess;
 
 constexpr double deviceRate = 48000.0;
-constexpr int blockSize = 256;
+constexpr int deviceBlock = 256;
 
 juce::File writePreviewFile()
 {
@@ -67,12 +67,13 @@ protected:
     /** Runs one device block over outputs that start out non-zero. */
     void runBlock()
     {
-        output.setSize (2, blockSize);
+        output.setSize (2, deviceBlock);
 
         for (int ch = 0; ch < 2; ++ch)
-            juce::FloatVectorOperations::fill (output.getWritePointer (ch), 0.5f, blockSize);
+            juce::FloatVectorOperations::fill (output.getWritePointer (ch), 0.5f, deviceBlock);
 
-        mc->audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, blockSize, {});
+        mc->audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, deviceBlock,
+                                              {});
     }
 
     /** Whether the engine took part in the next block: it consumes the test note request. */
@@ -86,12 +87,12 @@ protected:
         return rendered;
     }
 
-    bool outputSilent() const { return output.getMagnitude (0, blockSize) == 0.0f; }
+    bool outputSilent() const { return output.getMagnitude (0, deviceBlock) == 0.0f; }
 
     void startPreview() { mc->getSamplePreview().play (writePreviewFile()); }
 
     FakeAppDialogs dialogs;
-    FakeAudioDevice device{ deviceRate, blockSize };
+    FakeAudioDevice device{ deviceRate, deviceBlock };
     std::unique_ptr<MainComponent> mc;
     juce::AudioBuffer<float> output;
 };
@@ -119,7 +120,7 @@ TEST_F (MainComponentAudio, PlaygroundPageKeepsTheEngineQuietButThePreviewSounds
 
     startPreview();
     EXPECT_FALSE (engineRendersNextBlock());
-    EXPECT_GT (output.getMagnitude (0, blockSize), 0.01f);
+    EXPECT_GT (output.getMagnitude (0, deviceBlock), 0.01f);
 
     Access::pageForAudio (*mc).store (MainComponent::guiDesignerPage);
     EXPECT_TRUE (engineRendersNextBlock());
@@ -288,7 +289,7 @@ TEST_F (MainComponentAudio, PreviewHasItsOwnEffectsOnTheEnginesInstrument)
 
     startPreview();
     runBlock();
-    EXPECT_GT (output.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_GT (output.getMagnitude (0, deviceBlock), 0.0f);
 }
 
 //==============================================================================

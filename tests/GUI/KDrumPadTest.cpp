@@ -13,15 +13,15 @@
 
 namespace
 {
-const juce::Colour red{ 0xffff0000 };
-const juce::Colour blue{ 0xff0000ff };
+const juce::Colour padRed{ 0xffff0000 };
+const juce::Colour padBlue{ 0xff0000ff };
 
 /** 200 x 100: the left frame red, the right one blue. */
 juce::Image twoFrames()
 {
     juce::Image image (juce::Image::ARGB, 200, 100, true);
-    image.clear ({ 0, 0, 100, 100 }, red);
-    image.clear ({ 100, 0, 100, 100 }, blue);
+    image.clear ({ 0, 0, 100, 100 }, padRed);
+    image.clear ({ 100, 0, 100, 100 }, padBlue);
     return image;
 }
 
@@ -54,10 +54,10 @@ TEST (KDrumPadTest, DrawsTheLeftFrameOffAndTheRightFrameOnStretchedOverThePad)
     KDrumPad pad (keyboard, twoFrames(), juce::Colours::black, juce::Colours::yellow, 1.0f, false, 36);
     pad.setSize (50, 30);
 
-    EXPECT_EQ (centreOf (pad), red);
-    EXPECT_EQ (pad.createComponentSnapshot (pad.getLocalBounds()).getPixelAt (48, 28), red);
+    EXPECT_EQ (centreOf (pad), padRed);
+    EXPECT_EQ (pad.createComponentSnapshot (pad.getLocalBounds()).getPixelAt (48, 28), padRed);
     pad.setPressed (true);
-    EXPECT_EQ (centreOf (pad), blue);
+    EXPECT_EQ (centreOf (pad), padBlue);
 }
 
 TEST (KDrumPadTest, TintScalesTheTintByOneAndAHalfTimesThePixelBrightness)
@@ -99,7 +99,7 @@ TEST (KDrumPadTest, OpacityCountsTwiceOnImagesAndOnceOnPlainFills)
     imagePad.setOpacity (0.5f);
     EXPECT_NEAR ((int) centreOf (imagePad).getAlpha(), 64, 3);
 
-    KDrumPad plainPad (keyboard, {}, red, blue, 0.5f, true, 36);
+    KDrumPad plainPad (keyboard, {}, padRed, padBlue, 0.5f, true, 36);
     plainPad.setSize (40, 40);
     EXPECT_NEAR ((int) centreOf (plainPad).getAlpha(), 128, 3);
     plainPad.setPressed (true);
@@ -116,7 +116,7 @@ TEST (KDrumPadTest, PressPlaysItsNoteAndTheTimerLightsIt)
     NoteRecorder recorder;
     keyboard.addListener (&recorder);
 
-    KDrumPad pad (keyboard, {}, red, blue, 1.0f, true, 38);
+    KDrumPad pad (keyboard, {}, padRed, padBlue, 1.0f, true, 38);
     int presses = 0, releases = 0;
     pad.onPress = [&] { ++presses; };
     pad.onRelease = [&] { ++releases; };
@@ -192,10 +192,10 @@ TEST_F (KDrumPadDesignTest, ShowsTheToggleStateAndRetintsWithoutRebuilding)
     EXPECT_EQ (node[IDs::drumImagePath].toString(),
                getGuiImagesFolder().getChildFile ("pad.png").getFullPathName());
     EXPECT_EQ (pad, design->getDrumPad()) << "the rewritten path does not rebuild again";
-    EXPECT_EQ (centreOf (*design), red);
+    EXPECT_EQ (centreOf (*design), padRed);
 
     node.setProperty (IDs::toggleState, true, nullptr);
-    EXPECT_EQ (centreOf (*design), blue);
+    EXPECT_EQ (centreOf (*design), padBlue);
 
     node.setProperty (IDs::colorizeDrumPad, true, nullptr);
     EXPECT_EQ (design->getDrumPad(), pad);
