@@ -3,6 +3,7 @@
 #include "Engine/DadiSynthVoice.h"
 #include "ExportedPluginEditor.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/SafeReaders.h"
 #include "Parameters/TreeValues.h"
 #include "ShellFlavour.h"
 #include "ShellIdentity.h"
@@ -202,7 +203,8 @@ void ExportedPluginProcessor::setStateInformation (const void* data, int sizeInB
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A chunk comes from the host's project file: anything JUCE's parser would choke on is refused.
+    auto xml = SafeReaders::xmlFromHostChunk (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
@@ -306,7 +308,7 @@ void ExportedPluginProcessor::restoreSessionState (const juce::ValueTree& sessio
     else if (source == "USER" && isExistingFile (filePath))
     {
         const juce::File file (filePath);
-        if (auto xml = juce::parseXML (file))
+        if (auto xml = SafeReaders::parseXmlFile (file))
             applied = applyPreset (juce::ValueTree::fromXml (*xml), -1, "USER", -1, -1, file);
     }
 

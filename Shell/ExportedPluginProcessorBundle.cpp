@@ -2,6 +2,7 @@
 
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/SafeReaders.h"
 #include "ShellIdentity.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -16,7 +17,7 @@ juce::ValueTree readTreeFile (const juce::File& folder, const char* fileName)
     if (! folder.isDirectory())
         return {};
 
-    if (auto xml = juce::parseXML (folder.getChildFile (fileName)))
+    if (auto xml = SafeReaders::parseXmlFile (folder.getChildFile (fileName)))
         return juce::ValueTree::fromXml (*xml);
 
     return {};
@@ -70,7 +71,7 @@ juce::File assetsFolderAround (const juce::File& folder)
 juce::File ExportedPluginProcessor::searchGuiAssetsFolder()
 {
     // Upwards from the module that holds this code: in a plug-in, the shell's own module file.
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    auto folder = getShellModuleFile().getParentDirectory();
     for (int level = 0; level < 8 && folder.exists(); ++level)
     {
         if (auto found = assetsFolderAround (folder); found != juce::File())
@@ -82,10 +83,9 @@ juce::File ExportedPluginProcessor::searchGuiAssetsFolder()
         folder = parent;
     }
 
-    const auto hostFolder =
-        juce::File::getSpecialLocation (juce::File::hostApplicationPath).getParentDirectory();
-    if (auto found = assetsFolderAround (hostFolder); found != juce::File())
-        return found;
+    if (const auto host = getHostProgramFile(); host != juce::File())
+        if (auto found = assetsFolderAround (host.getParentDirectory()); found != juce::File())
+            return found;
 
     const auto userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     const auto kavrino = userData.getChildFile ("Kavrino");

@@ -1,6 +1,7 @@
 #include "ExportedPluginProcessor.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/SafeReaders.h"
 #include "Parameters/TreeValues.h"
 
 namespace
@@ -80,7 +81,7 @@ void ExportedPluginProcessor::loadUserPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return;
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = SafeReaders::parseXmlFile (file);
 
     if (xml == nullptr)
         return;

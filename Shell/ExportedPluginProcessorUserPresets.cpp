@@ -2,6 +2,7 @@
 
 #include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/SafeReaders.h"
 #include "PresetLists.h"
 #include "ShellFlavour.h"
 #include "ShellIdentity.h"
@@ -301,7 +302,7 @@ bool ExportedPluginProcessor::updatePresetFile (const juce::File& file, const ju
 {
     userPresetMessage.clear();
 
-    const auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+    const auto xml = file.existsAsFile() ? SafeReaders::parseXmlFile (file) : nullptr;
     const auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
     auto preset = resolvePresetTree (tree);
 

@@ -1,6 +1,7 @@
 #include "PluginInfoReader.h"
 
 #include "Parameters/KLog.h"
+#include "Parameters/SafeReaders.h"
 
 namespace
 {
@@ -11,10 +12,13 @@ void trace (const juce::File& traceFile, const juce::String& text)
         traceFile.appendText (text, false, false, "\r\n");
 }
 
-juce::String fromUTF8Bytes (const std::string& bytes)
+// Nothing for bytes that are not clean UTF-8: JUCE's String would read past them.
+std::optional<juce::String> fromUTF8Bytes (const std::string& bytes)
 {
-    // The terminated copy keeps a damaged multi-byte sequence from reading past the bytes.
-    return juce::String (juce::CharPointer_UTF8 (bytes.c_str()));
+    if (bytes.empty())
+        return juce::String();
+
+    return SafeReaders::textFromUTF8 (bytes.data(), bytes.size());
 }
 } // namespace
 
@@ -131,11 +135,17 @@ void readPluginInfo (KavrinoPluginInfo::Data& info, const juce::File& file)
     const auto nameText = fromUTF8Bytes (name);
     const auto companyText = fromUTF8Bytes (company);
 
-    trace (traceFile, "Read plugin name: " + nameText + "\n");
-    trace (traceFile, "Read manufacturer: " + companyText + "\n");
+    if (! nameText.has_value() || ! companyText.has_value())
+    {
+        trace (traceFile, "ERROR: PluginInfo.dat name or manufacturer is not valid UTF-8\n");
+        return fail();
+    }
 
-    info.name = nameText;
-    info.company = companyText;
+    trace (traceFile, "Read plugin name: " + *nameText + "\n");
+    trace (traceFile, "Read manufacturer: " + *companyText + "\n");
+
+    info.name = *nameText;
+    info.company = *companyText;
     info.firstCode = firstCode;
     info.secondCode = secondCode;
 

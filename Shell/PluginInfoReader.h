@@ -9,8 +9,9 @@
     trace "PluginInfoLoad.txt" in "Kavrino"/"Logs" under the user application data folder.
 
     The record's name, company and codes change only on success. A damaged block (wrong magic,
-    codes or lengths past its end) empties the record's bytes; a file that is missing, unreadable
-    or shorter than 20 bytes leaves them as they were.
+    codes or lengths past its end, a name or company that is not valid UTF-8 or holds a NUL)
+    empties the record's bytes; a file that is missing, unreadable or shorter than 20 bytes leaves
+    them as they were.
 */
 void readPluginInfo (KavrinoPluginInfo::Data& info, const juce::File& file);
 

@@ -2,7 +2,9 @@
 
 #include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/SafeReaders.h"
 #include "ShellFlavour.h"
+#include "ShellIdentity.h"
 
 namespace PresetSelection
 {
@@ -78,7 +80,7 @@ int navigationTarget (int currentPresetIndex, int step, int numPresets)
 juce::File findPresetsFolder (const juce::String& companyName, const juce::String& pluginName)
 {
     // In a plug-in this is the module itself, not the host.
-    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto module = getShellModuleFile();
     return findPresetsFolder (companyName, pluginName, module.getParentDirectory());
 }
 
@@ -94,7 +96,7 @@ juce::File findPresetsFolder (const juce::String& companyName, const juce::Strin
 
 juce::File findFxPresetsFolder (const juce::String& companyName, const juce::String& pluginName)
 {
-    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto module = getShellModuleFile();
     return findFxPresetsFolder (companyName, pluginName, module.getParentDirectory());
 }
 
@@ -114,12 +116,13 @@ juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder)
     if (! presetsFolder.isDirectory())
         return {};
 
+    // Users fill this folder: names that are not valid UTF-8 are passed over, not read.
     if (isEffectShell())
-        return presetsFolder.findChildFiles (juce::File::findFiles, true, "*.fxpreset");
+        return SafeReaders::findChildFiles (presetsFolder, juce::File::findFiles, true, "*.fxpreset");
 
-    auto files = presetsFolder.findChildFiles (juce::File::findFiles, true, "*.preset");
+    auto files = SafeReaders::findChildFiles (presetsFolder, juce::File::findFiles, true, "*.preset");
 
-    for (const auto& file : presetsFolder.findChildFiles (juce::File::findFiles, true, "*.xml"))
+    for (const auto& file : SafeReaders::findChildFiles (presetsFolder, juce::File::findFiles, true, "*.xml"))
         if (! files.contains (file) && ! file.getFileName().equalsIgnoreCase ("expansion.xml"))
             files.add (file);
 

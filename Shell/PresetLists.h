@@ -78,8 +78,9 @@ juce::File findFxPresetsFolder (const juce::String& companyName, const juce::Str
 
 /**
     Every "*.preset" file in the folder and below it, then the "*.xml" files there not already
-    listed, except any "expansion.xml". Each group is in the order the folder search returns it.
-    The effect build lists its "*.fxpreset" files below the folder and nothing else.
+    listed, except any "expansion.xml". Each group is in order of full path. The effect build
+    lists its "*.fxpreset" files below the folder and nothing else. Files and folders whose names
+    are not valid UTF-8 are passed over.
 */
 juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder);
 

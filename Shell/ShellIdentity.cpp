@@ -2,8 +2,10 @@
 
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionFolders.h"
+#include "Parameters/SafeReaders.h"
 #include "ShellFlavour.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -11,6 +13,8 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 #endif
 
 namespace
@@ -28,6 +32,28 @@ std::string cachedValue (const char* key, const char* fallback)
     auto value = readMetadataKey (key);
     return value.empty() ? std::string (fallback) : value;
 }
+
+#if JUCE_LINUX || JUCE_BSD
+// What a symbolic link points at, one step as JUCE's getLinkedTarget goes; the link itself when
+// it is none, and an empty File when the target's name is not valid UTF-8.
+juce::File followSystemLinkOnce (const juce::File& link)
+{
+    if (! link.isSymbolicLink())
+        return link;
+
+    char target[PATH_MAX];
+    const auto length = readlink (link.getFullPathName().toRawUTF8(), target, sizeof (target));
+
+    if (length <= 0 || (size_t) length >= sizeof (target))
+        return link;
+
+    const auto text = SafeReaders::textFromUTF8 (target, (size_t) length);
+    if (! text.has_value())
+        return {};
+
+    return juce::File::isAbsolutePath (*text) ? juce::File (*text) : link.getSiblingFile (*text);
+}
+#endif
 } // namespace
 
 //==============================================================================
@@ -54,11 +80,39 @@ std::string getShellModulePath()
         *info.dli_fname == 0)
         return {};
 
-    const juce::String path (juce::CharPointer_UTF8 (info.dli_fname));
-    if (juce::File::isAbsolutePath (path))
-        return path.toStdString();
+    // A path that is not valid UTF-8 counts as no module: JUCE's String would read past it.
+    const auto path = SafeReaders::textFromUTF8 (info.dli_fname, std::strlen (info.dli_fname));
+    if (! path.has_value())
+        return {};
 
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName().toStdString();
+    if (juce::File::isAbsolutePath (*path))
+        return path->toStdString();
+
+    return juce::File::getCurrentWorkingDirectory().getChildFile (*path).getFullPathName().toStdString();
+#endif
+}
+
+juce::File getShellModuleFile()
+{
+#if JUCE_LINUX || JUCE_BSD
+    const auto modulePath = getShellModulePath();
+    if (modulePath.empty())
+        return {};
+
+    const auto module = SafeReaders::fileFromSystemPath (modulePath.c_str());
+    return module.has_value() ? followSystemLinkOnce (*module) : juce::File();
+#else
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+#endif
+}
+
+juce::File getHostProgramFile()
+{
+#if JUCE_LINUX
+    const juce::File self ("/proc/self/exe");
+    return self.isSymbolicLink() ? followSystemLinkOnce (self) : juce::File();
+#else
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath);
 #endif
 }
 
@@ -113,7 +167,13 @@ std::string readMetadataKeyInFile (const std::string& metadataPath, const std::s
     if (close == std::string::npos)
         return {};
 
-    return text.substr (open + 1, close - open - 1);
+    auto value = text.substr (open + 1, close - open - 1);
+
+    // The value becomes the host-facing name, which JUCE reads as UTF-8 up to its terminator.
+    if (! SafeReaders::textFromUTF8 (value.data(), value.size()).has_value())
+        return {};
+
+    return value;
 }
 
 std::string readMetadataKey (const std::string& key)
@@ -189,7 +249,8 @@ juce::File findResourcesFolder()
     if (modulePath.empty())
         return {};
 
-    return findResourcesFolder (juce::File (juce::String (juce::CharPointer_UTF8 (modulePath.c_str()))));
+    const auto moduleFile = SafeReaders::fileFromSystemPath (modulePath.c_str());
+    return moduleFile.has_value() ? findResourcesFolder (*moduleFile) : juce::File();
 }
 
 juce::File findBundleFile (const juce::String& storedPath, const juce::File& resourcesFolder)
@@ -235,11 +296,12 @@ juce::String readExportMetadata (const juce::File& resourcesFolder, const juce::
     if (! file.existsAsFile())
         return {};
 
-    const auto parsed = juce::JSON::parse (file);
-    if (! parsed.isObject())
+    // A file the safe reader refuses reads as one that does not parse: no member at all.
+    const auto parsed = SafeReaders::parseJsonFile (file);
+    if (! parsed.has_value() || ! parsed->isObject())
         return {};
 
-    return parsed.getProperty (juce::Identifier (key), {}).toString();
+    return parsed->getProperty (juce::Identifier (key), {}).toString();
 }
 
 juce::String readExportMetadata (const juce::String& key)

@@ -51,13 +51,22 @@ juce::String getCompanyFolderName();
 // layout can be checked on synthetic paths. The functions above call these with the
 // running module and the platform it was built for.
 
-/** The full path of the module holding this code (found with dladdr on Linux), or empty. */
+/** The full path of the module holding this code (found with dladdr on Linux), or empty, also
+    when the path is not valid UTF-8. */
 std::string getShellModulePath();
+
+/** The module file as File::currentExecutableFile names it (a symbolic link followed one step),
+    read without JUCE's conversion of system paths; an empty File when there is none. */
+juce::File getShellModuleFile();
+
+/** The host program as File::hostApplicationPath names it, read the same way; or an empty File. */
+juce::File getHostProgramFile();
 
 /** The metadata path for a module path in the given layout, or an empty string. */
 std::string findExportMetadataFile (const std::string& modulePath, BundlePlatform platform);
 
-/** The plain-text value of a key in the given metadata file, or an empty string. */
+/** The plain-text value of a key in the given metadata file, or an empty string (also for a
+    value that is not valid UTF-8). */
 std::string readMetadataKeyInFile (const std::string& metadataPath, const std::string& key);
 
 /** The first existing resources folder around the given module file, or an empty File. */
@@ -66,8 +75,10 @@ juce::File findResourcesFolder (const juce::File& moduleFile);
 /** A file of the stored path's file name inside the given resources folder, or an empty File. */
 juce::File findBundleFile (const juce::String& storedPath, const juce::File& resourcesFolder);
 
-/** The first file below a folder whose name equals the given name exactly, or an empty File. */
+/** The first file below a folder, in order of full path, whose name equals the given name
+    exactly, or an empty File. Entries whose names are not valid UTF-8 are passed over. */
 juce::File findFileRecursively (const juce::File& folder, const juce::String& fileName);
 
-/** A member of the JSON metadata in the given resources folder as a string, or empty. */
+/** A member of the JSON metadata in the given resources folder as a string, or empty; empty for
+    every key when the file is refused as damaged. */
 juce::String readExportMetadata (const juce::File& resourcesFolder, const juce::String& key);

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -57,10 +58,21 @@ std::string TestSupport::fileBytes (const juce::File& file)
     return std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
+// JUCE's own recursive delete walks folders with its directory iterator, which reads past a
+// file name that is not UTF-8; tests create such names on purpose.
+namespace
+{
+void removeTree (const juce::File& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
+}
+} // namespace
+
 juce::File TestSupport::freshFolder (const juce::String& relativePath)
 {
     auto folder = homeFolder().getChildFile (relativePath);
-    folder.deleteRecursively();
+    removeTree (folder);
     folder.createDirectory();
     return folder;
 }
@@ -140,6 +152,6 @@ int main (int argc, char** argv)
 #endif
     }
 
-    homeFolder().deleteRecursively();
+    removeTree (homeFolder());
     return result;
 }

@@ -4,6 +4,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/ParameterTables.h"
+#include "Parameters/SafeReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,7 +340,7 @@ void EffectsProcessor::loadFXPresetIntoSelectedPreset (const juce::File& file)
     if (preset == nullptr)
         return;
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = SafeReaders::parseXmlFile (file);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (IDs::FX_PRESET.toString()))
         return;

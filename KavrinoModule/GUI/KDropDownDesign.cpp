@@ -5,6 +5,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ListenerCalls.h"
 #include "Parameters/ParameterTables.h"
+#include "Parameters/SafeReaders.h"
 #include "Parameters/TreeValues.h"
 
 namespace
@@ -410,5 +411,5 @@ juce::Array<juce::File> KDropDownDesign::listPresetFiles (const juce::File& fold
     if (! folder.isDirectory())
         return {};
 
-    return folder.findChildFiles (juce::File::findFiles, false, pattern);
+    return SafeReaders::findChildFiles (folder, juce::File::findFiles, false, pattern);
 }

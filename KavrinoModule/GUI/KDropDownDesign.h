@@ -75,7 +75,8 @@ public:
     /** getFXPresetFolders() searching from the running executable's folder. */
     static juce::File getFXPresetFolders (const juce::String& company, const juce::String& product);
 
-    /** The files of the pattern directly in the folder, in the folder listing's order. */
+    /** The files of the pattern directly in the folder, sorted by path; names that are not UTF-8
+        are left out. */
     static juce::Array<juce::File> listPresetFiles (const juce::File& folder, const juce::String& pattern);
 
 private:

@@ -3,6 +3,7 @@
 #include "AppDataLocation.h"
 #include "ExpansionFolders.h"
 #include "FolderProvider.h"
+#include "SafeReaders.h"
 
 namespace
 {
@@ -65,13 +66,12 @@ juce::File findFileByNameInFolder (const juce::File& folder, const juce::String&
 
     // Names are compared, not used as wildcards, so "*" or ";" in a name matches only itself;
     // a symbolic link back up the tree is not followed round.
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
-                                                            juce::File::FollowSymlinks::noCycles))
+    for (const auto& file : SafeReaders::findChildFiles (folder, juce::File::findFiles, true))
     {
-        const auto name = entry.getFile().getFileName();
+        const auto name = file.getFileName();
 
         if (match == FileNameMatch::exact ? name == fileName : name.equalsIgnoreCase (fileName))
-            return entry.getFile();
+            return file;
     }
 
     return {};

@@ -28,10 +28,10 @@ enum class FileNameMatch
     ignoringCase
 };
 
-/** The first file, in the order of a recursive search, below the folder whose name
-    equals the given name. Symbolic links are followed, never round a cycle. Names are
-    compared, not used as wildcards. An empty File when the name is empty, the folder
-    is not a folder or nothing matches.
+/** The first file by full path below the folder whose name equals the given name.
+    Symbolic links are followed, never round a cycle; names that are not UTF-8 are
+    skipped. Names are compared, not used as wildcards. An empty File when the name is
+    empty, the folder is not a folder or nothing matches.
 */
 juce::File findFileByNameInFolder (const juce::File& folder, const juce::String& fileName,
                                    FileNameMatch match);

@@ -2,6 +2,7 @@
 
 #include "ExpansionFolders.h"
 #include "Identifiers.h"
+#include "SafeReaders.h"
 
 #include <algorithm>
 #include <functional>
@@ -39,9 +40,8 @@ void walkFilesInside (const juce::File& folder, const juce::File& realRoot, std:
         return;
 
     juce::Array<juce::File> files, folders;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        (entry.isDirectory() ? folders : files).add (entry.getFile());
+    for (const auto& entry : SafeReaders::findChildFiles (folder, juce::File::findFilesAndDirectories, false))
+        (entry.isDirectory() ? folders : files).add (entry);
 
     sortByPathIgnoringCase (files);
     sortByPathIgnoringCase (folders);
@@ -88,7 +88,7 @@ bool Expansion::loadFromFolder (const juce::File& expansionFolder)
     if (! metadataFile.existsAsFile() || ! containsFile (metadataFile))
         return false;
 
-    const auto xml = juce::parseXML (metadataFile);
+    const auto xml = SafeReaders::parseXmlFile (metadataFile);
     if (xml == nullptr)
         return false;
 
@@ -164,7 +164,7 @@ juce::ValueTree Expansion::readPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return {};
 
-    if (const auto xml = juce::parseXML (file))
+    if (const auto xml = SafeReaders::parseXmlFile (file))
         return juce::ValueTree::fromXml (*xml);
 
     return {};

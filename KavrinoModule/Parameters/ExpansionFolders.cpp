@@ -1,5 +1,7 @@
 #include "ExpansionFolders.h"
 
+#include "SafeReaders.h"
+
 #if ! JUCE_WINDOWS
 #include <climits>
 #include <cstdlib>
@@ -108,7 +110,11 @@ juce::File findRealLocation (const juce::File& file)
 #else
     char resolved[PATH_MAX];
     if (::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
-        return juce::File (juce::CharPointer_UTF8 (resolved));
+    {
+        // A link may point at a name that is not UTF-8; such a place cannot be named safely.
+        const auto real = SafeReaders::fileFromSystemPath (resolved);
+        return real.has_value() ? *real : juce::File();
+    }
 
     if (file.isSymbolicLink())
         return {};

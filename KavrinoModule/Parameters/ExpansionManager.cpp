@@ -1,6 +1,7 @@
 #include "ExpansionManager.h"
 
 #include "ListenerCalls.h"
+#include "SafeReaders.h"
 
 #include <algorithm>
 
@@ -11,10 +12,7 @@ void ExpansionManager::scanExpansions()
     if (! expansionsFolder.isDirectory())
         return;
 
-    juce::Array<juce::File> folders;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator (expansionsFolder, false, "*", juce::File::findDirectories))
-        folders.add (entry.getFile());
+    auto folders = SafeReaders::findChildFiles (expansionsFolder, juce::File::findDirectories, false);
 
     std::sort (folders.begin(), folders.end(),
                [] (const juce::File& a, const juce::File& b)

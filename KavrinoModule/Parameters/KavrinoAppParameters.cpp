@@ -2,6 +2,7 @@
 
 #include "AppDataLocation.h"
 #include "Identifiers.h"
+#include "SafeReaders.h"
 
 #include <algorithm>
 
@@ -66,7 +67,7 @@ void KavrinoAppParameters::loadState()
 
     if (file.existsAsFile())
     {
-        if (auto xml = juce::parseXML (file))
+        if (auto xml = SafeReaders::parseXmlFile (file))
             state = juce::ValueTree::fromXml (*xml);
 
         if (! state.isValid())

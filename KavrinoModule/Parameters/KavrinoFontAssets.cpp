@@ -3,6 +3,7 @@
 #include "AssetsLocation.h"
 #include "FontLibrary.h"
 #include "Identifiers.h"
+#include "SafeReaders.h"
 
 #include <map>
 
@@ -176,8 +177,8 @@ void KavrinoFontAssets::addFontEntry (const FontEntry& entry) { fontEntries.add 
 
 void KavrinoFontAssets::findAssetFontFiles()
 {
-    assetFontFiles = getGuiAssetsFolder().getChildFile ("Fonts").findChildFiles (
-        juce::File::findFiles, true, "*", juce::File::FollowSymlinks::yes);
+    assetFontFiles = SafeReaders::findChildFiles (getGuiAssetsFolder().getChildFile ("Fonts"),
+                                                  juce::File::findFiles, true);
 }
 
 void KavrinoFontAssets::clear()

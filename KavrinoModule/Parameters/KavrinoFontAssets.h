@@ -65,7 +65,7 @@ public:
     void addFontEntry (const FontEntry& entry);
 
     /** Replaces the asset file list with every file under the "Fonts" subfolder of the
-        GUI assets folder (recursive, symbolic links followed). Loads nothing.
+        GUI assets folder (recursive, symbolic links followed, sorted by path). Loads nothing.
     */
     void findAssetFontFiles();
 

@@ -1,5 +1,7 @@
 #include "KavrinoPluginInfo.h"
 
+#include "SafeReaders.h"
+
 namespace KavrinoPluginInfo
 {
 namespace
@@ -50,9 +52,22 @@ bool decode (const juce::MemoryBlock& block, Data& info)
         if (length > in.getNumBytesRemaining())
             return false;
 
+        if (length == 0)
+        {
+            text = {};
+            return true;
+        }
+
         juce::MemoryBlock bytes;
         in.readIntoMemoryBlock (bytes, (ssize_t) length);
-        text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+
+        // A block that is not UTF-8 is not one of ours.
+        auto decoded = SafeReaders::textFromUTF8 (bytes.getData(), bytes.getSize());
+
+        if (! decoded.has_value())
+            return false;
+
+        text = std::move (*decoded);
         return true;
     };
 

@@ -5,6 +5,7 @@
 #include <Parameters/KLog.h>
 #include <Parameters/LayerParameters.h>
 #include <Parameters/PresetParameters.h>
+#include <Parameters/SafeReaders.h>
 #include <Parameters/SampleParameters.h>
 
 namespace
@@ -254,7 +255,7 @@ void MainComponent::openAudioDevices()
     const auto preferences = getAudioPreferencesFile();
 
     if (preferences.existsAsFile())
-        savedState = juce::parseXML (preferences);
+        savedState = SafeReaders::parseXmlFile (preferences);
 
     auto error = deviceManager.initialise (2, 2, savedState.get(), true);
 

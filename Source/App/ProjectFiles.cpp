@@ -2,6 +2,7 @@
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KLog.h>
+#include <Parameters/SafeReaders.h>
 
 namespace
 {
@@ -10,7 +11,8 @@ std::unique_ptr<juce::XmlElement> parseProjectXml (const juce::File& file)
     if (! file.existsAsFile())
         return {};
 
-    return juce::parseXML (file);
+    // A refused file reads as one that does not parse.
+    return SafeReaders::parseXmlFile (file);
 }
 
 const juce::String projectOpenTraceName{ "KavrinoProjectOpenTrace.txt" };

@@ -8,6 +8,7 @@
 #include <Parameters/ExpansionFolders.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KMemoryLog.h>
+#include <Parameters/SafeReaders.h>
 #include <Parameters/SampleFileLocation.h>
 
 namespace
@@ -241,9 +242,11 @@ bool ExportBundleWriter::writeBundle (const juce::File& outputFolder, juce::Stri
 
     logStep ("Wrote PluginInfo.dat");
 
+    // A shell module info that cannot be read as text gives the default class identifiers.
     const auto shellModuleInfo =
         shellBundle.getFullPathName().isNotEmpty()
-            ? shellBundle.getChildFile ("Contents/Resources/moduleinfo.json").loadFileAsString()
+            ? SafeReaders::readTextFile (shellBundle.getChildFile ("Contents/Resources/moduleinfo.json"))
+                  .value_or (juce::String())
             : juce::String();
 
     if (! resources.getChildFile ("moduleinfo.json")
@@ -276,7 +279,7 @@ bool ExportBundleWriter::copyShell (const juce::File& bundle, juce::String& erro
 
     const auto shellModuleInfo = shellBundle.getChildFile ("Contents/Resources/moduleinfo.json");
 
-    for (const auto& file : shellBundle.findChildFiles (juce::File::findFiles, true))
+    for (const auto& file : SafeReaders::findChildFiles (shellBundle, juce::File::findFiles, true))
     {
         // The module goes under the plug-in's name and the module info is generated.
         if (file == shellModule || file == shellModuleInfo)

@@ -3,6 +3,7 @@
 #include <Parameters/ExpansionFolders.h>
 #include <Parameters/KMemoryLog.h>
 #include <Parameters/KavrinoPluginInfo.h>
+#include <Parameters/SafeReaders.h>
 
 namespace
 {
@@ -94,7 +95,7 @@ juce::File findBundleIn (const juce::File& folder, const juce::String& bundleNam
     // Matched by hand: the wildcard search is case-sensitive on Linux.
     juce::Array<juce::File> bundles;
 
-    for (const auto& candidate : folder.findChildFiles (juce::File::findDirectories, true, "*"))
+    for (const auto& candidate : SafeReaders::findChildFiles (folder, juce::File::findDirectories, true))
         if (candidate.getFileName().endsWithIgnoreCase (".vst3") && ! candidate.isSymbolicLink())
             bundles.add (candidate);
 

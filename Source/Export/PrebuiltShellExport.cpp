@@ -5,6 +5,7 @@
 #include "Export/ZipPackageWriter.h"
 
 #include <Parameters/KMemoryLog.h>
+#include <Parameters/SafeReaders.h>
 
 #include <algorithm>
 #include <tuple>
@@ -57,20 +58,21 @@ juce::Array<juce::File> findModuleFiles (const juce::File& bundle, BundlePlatfor
     switch (platform)
     {
         case BundlePlatform::Windows:
-            modules = bundle.getChildFile ("Contents/x86_64-win")
-                          .findChildFiles (juce::File::findFiles, false, "*.vst3");
+            modules = SafeReaders::findChildFiles (bundle.getChildFile ("Contents/x86_64-win"),
+                                                   juce::File::findFiles, false, "*.vst3");
             break;
         case BundlePlatform::Linux:
-            modules = bundle.getChildFile ("Contents/x86_64-linux")
-                          .findChildFiles (juce::File::findFiles, false, "*.so");
+            modules = SafeReaders::findChildFiles (bundle.getChildFile ("Contents/x86_64-linux"),
+                                                   juce::File::findFiles, false, "*.so");
             break;
         case BundlePlatform::MacOS:
-            modules = bundle.getChildFile ("Contents/MacOS").findChildFiles (juce::File::findFiles, false);
+            modules = SafeReaders::findChildFiles (bundle.getChildFile ("Contents/MacOS"),
+                                                   juce::File::findFiles, false);
             break;
     }
 
     if (modules.isEmpty())
-        modules = bundle.findChildFiles (juce::File::findFiles, true);
+        modules = SafeReaders::findChildFiles (bundle, juce::File::findFiles, true);
 
     return modules;
 }
@@ -345,7 +347,7 @@ juce::File findShellTemplate (int pluginType, const ShellSearchRoots& roots, KMe
         if (! bay.isDirectory())
             continue;
 
-        auto bundles = bay.findChildFiles (juce::File::findDirectories, false, "*.vst3");
+        auto bundles = SafeReaders::findChildFiles (bay, juce::File::findDirectories, false, "*.vst3");
         bundles.sort();
 
         juce::File newest;
@@ -464,7 +466,7 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
 
     std::vector<Entry> entries;
 
-    for (const auto& file : staged.findChildFiles (juce::File::findFiles, true))
+    for (const auto& file : SafeReaders::findChildFiles (staged, juce::File::findFiles, true))
     {
         const auto relative = forwardSlashes (file.getRelativePathFrom (staged));
 
@@ -502,8 +504,15 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
 
     for (; next < entries.size() && entries[next].group == EntryGroup::moduleInfo; ++next)
     {
-        const auto text = entries[next].source.loadFileAsString().replace ("\r\n", "\n");
-        addTextEntry (zip, bundleName, "moduleinfo.json", text);
+        const auto text = SafeReaders::readTextFile (entries[next].source);
+
+        if (! text.has_value())
+        {
+            logExport (log, "ERROR: Could not read " + entries[next].source.getFullPathName());
+            return false;
+        }
+
+        addTextEntry (zip, bundleName, "moduleinfo.json", text->replace ("\r\n", "\n"));
     }
 
     zip.addEntry (pluginInfo.release(), zipLevel, bundleName + "/Contents/Resources/PluginInfo.dat",
@@ -563,7 +572,7 @@ void addPathToZip (ZipPackageWriter& writer, const juce::File& item, const juce:
 
     if (item.isDirectory())
     {
-        for (const auto& file : item.findChildFiles (juce::File::findFiles, true))
+        for (const auto& file : SafeReaders::findChildFiles (item, juce::File::findFiles, true))
         {
             writer.addFile (file, zipLevel, target + "/" + forwardSlashes (file.getRelativePathFrom (item)),
                             ZipPackageWriter::defaultFileAttributes);

@@ -2,6 +2,8 @@
 
 #include "Export/SamplePackEntry.h"
 
+#include <Parameters/SafeReaders.h>
+
 #include <optional>
 
 namespace
@@ -127,6 +129,12 @@ std::unique_ptr<juce::InputStream> SamplePackReader::openEntry (juce::uint32 kin
     }
 
     return scanForEntry (kind, id);
+}
+
+juce::ValueTree SamplePackReader::readState()
+{
+    const auto stream = openEntry (SamplePackEntry::stateKind, SamplePackEntry::stateId);
+    return stream != nullptr ? SafeReaders::readValueTree (*stream) : juce::ValueTree();
 }
 
 std::unique_ptr<juce::InputStream> SamplePackReader::scanForEntry (juce::uint32 kind, juce::uint64 id) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
 #include <map>
@@ -29,6 +30,12 @@ public:
         file, or nullptr when there is no such entry.
     */
     std::unique_ptr<juce::InputStream> openEntry (juce::uint32 kind, juce::uint64 id);
+
+    /** The project state tree of the state entry, or an invalid tree when there is none or its
+        bytes are not a whole, well-formed tree (every count and length is checked against the
+        entry's size before anything is allocated).
+    */
+    juce::ValueTree readState();
 
 private:
     struct Location

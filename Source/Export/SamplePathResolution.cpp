@@ -3,6 +3,7 @@
 #include <Parameters/ExpansionFolders.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/InstrumentParameters.h>
+#include <Parameters/SafeReaders.h>
 #include <Parameters/SampleFileLocation.h>
 #include <Parameters/SampleParameters.h>
 
@@ -50,11 +51,8 @@ juce::File findFirstMatchingFile (const juce::File& folder, const juce::String& 
 
     const auto ignoreCase = ! juce::File::areFileNamesCaseSensitive();
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
-                                                            juce::File::FollowSymlinks::noCycles))
+    for (const auto& file : SafeReaders::findChildFiles (folder, juce::File::findFiles, true))
     {
-        const auto file = entry.getFile();
-
         if (file.getFileName().matchesWildcard (pattern, ignoreCase) && accept (file))
             return file;
     }

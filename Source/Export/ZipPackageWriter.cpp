@@ -1,8 +1,13 @@
 #include "ZipPackageWriter.h"
 
 #include "../../KavrinoModule/Parameters/ExpansionFolders.h"
+#include "../../KavrinoModule/Parameters/SafeReaders.h"
 
 #include <array>
+
+#if ! JUCE_WINDOWS
+#include <unistd.h>
+#endif
 
 struct ZipPackageWriter::Item
 {
@@ -42,7 +47,21 @@ constexpr int readBlockSize = 4096;
 // What a link entry stores: the link's own target text, with forward slashes.
 juce::String linkTargetText (const ZipPackageWriter::Item& item)
 {
+#if JUCE_WINDOWS
     return item.file.getNativeLinkedTarget().replaceCharacter ('\\', '/');
+#else
+    // JUCE takes the link's bytes as UTF-8 unchecked. A target that is not UTF-8 reads as
+    // empty, which no link may point at, so the archive is refused.
+    char target[8192];
+    const auto numBytes = ::readlink (item.file.getFullPathName().toRawUTF8(), target, sizeof (target));
+
+    if (numBytes <= 0 || (size_t) numBytes >= sizeof (target))
+        return {};
+
+    return SafeReaders::textFromUTF8 (target, (size_t) numBytes)
+        .value_or (juce::String())
+        .replaceCharacter ('\\', '/');
+#endif
 }
 } // namespace
 

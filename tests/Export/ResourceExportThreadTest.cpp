@@ -125,9 +125,7 @@ void expectDataFile (const juce::File& pack, const juce::ValueTree& state,
     SamplePackReader reader (pack);
     ASSERT_TRUE (reader.buildIndex());
 
-    auto stateStream = reader.openEntry (stateKind, stateId);
-    ASSERT_NE (stateStream, nullptr);
-    EXPECT_TRUE (juce::ValueTree::readFromStream (*stateStream).isEquivalentTo (state));
+    EXPECT_TRUE (reader.readState().isEquivalentTo (state));
 
     for (const auto& sample : samples)
         EXPECT_EQ (readAll (reader.openEntry (audioKind, pathId (sample.getFullPathName()))),

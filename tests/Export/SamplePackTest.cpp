@@ -125,9 +125,7 @@ TEST_F (SamplePackTest, StateImageAndStreamedEntriesReadBack)
     SamplePackReader reader (pack);
     ASSERT_TRUE (reader.buildIndex());
 
-    auto stateStream = reader.openEntry (stateKind, stateId);
-    ASSERT_NE (stateStream, nullptr);
-    EXPECT_TRUE (juce::ValueTree::readFromStream (*stateStream).isEquivalentTo (state));
+    EXPECT_TRUE (reader.readState().isEquivalentTo (state));
 
     EXPECT_EQ (readAll (reader.openEntry (audioKind, 42)),
                std::string ((const char*) big.getData(), big.getSize()));
@@ -201,11 +199,13 @@ TEST_F (SamplePackTest, ReaderWithoutFileFindsNothing)
     SamplePackReader reader (folder.getChildFile ("missing.rom"));
     EXPECT_FALSE (reader.buildIndex());
     EXPECT_EQ (reader.openEntry (stateKind, stateId), nullptr);
+    EXPECT_FALSE (reader.readState().isValid());
 
     pack.create();
     SamplePackReader empty (pack);
     EXPECT_TRUE (empty.buildIndex());
     EXPECT_EQ (empty.openEntry (stateKind, stateId), nullptr);
+    EXPECT_FALSE (empty.readState().isValid());
 }
 
 TEST_F (SamplePackTest, LaterEntryOfTheSameKindAndIdWins)

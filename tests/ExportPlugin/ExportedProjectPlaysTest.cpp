@@ -446,9 +446,8 @@ TEST_F (ExportedFixture, TheDataFileReadsBack)
         SamplePackReader reader (pack);
         ASSERT_TRUE (reader.buildIndex());
 
-        auto stateStream = reader.openEntry (stateKind, stateId);
-        ASSERT_NE (stateStream, nullptr);
-        const auto state = juce::ValueTree::readFromStream (*stateStream);
+        const auto state = reader.readState();
+        ASSERT_TRUE (state.isValid());
         const auto instrument = state.getChildWithName ("INSTRUMENT");
         EXPECT_EQ (instrument.getProperty ("instrumentName").toString(), pluginName);
         EXPECT_EQ (instrument.getProperty ("uniqueCode").toString(), uniqueCode);
