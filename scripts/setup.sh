@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need. Safe to run again:
-# it installs only what is missing.
+# Installs every Debian package the build and the tests need; "setup.sh fuzz" adds what the
+# fuzz build needs (clang, its libFuzzer and sanitizer runtimes, the symboliser). Safe to run
+# again: it installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,9 @@ packages=(
     xvfb xauth fonts-dejavu-core fonts-roboto-unhinted unzip
     ccache mold clang-format
 )
+if [ "${1:-}" = "fuzz" ]; then
+    packages+=(clang libclang-rt-14-dev llvm-14)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds everything and runs
 # every test: the main build first, then the data model and engine under AddressSanitizer and
-# ThreadSanitizer. KAVRINO_SKIP_SANITIZERS=1 skips the latter (local use only).
+# ThreadSanitizer. The tests include one replay of every fuzz target's seeds and reproducers
+# (scripts/fuzz.sh does the fuzzing itself). KAVRINO_SKIP_SANITIZERS=1 skips the sanitizer builds
+# (local use only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,12 +30,15 @@ run_ctest build
 if [ "${KAVRINO_SKIP_SANITIZERS:-0}" != "1" ]; then
     for sanitizer in address thread; do
         dir="build-${sanitizer}"
+        # The fuzz targets' replays run in the main build and under AddressSanitizer.
+        fuzz_targets=ON
+        [ "$sanitizer" = address ] || fuzz_targets=OFF
         # -O1 with line tables only: enough for the sanitizers' reports, and much
         # quicker to compile than full debug information.
         cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-            -DKAVRINO_CORE_ONLY=ON -DKAVRINO_SANITIZER="$sanitizer"
+            -DKAVRINO_CORE_ONLY=ON -DKAVRINO_SANITIZER="$sanitizer" -DKAVRINO_BUILD_FUZZ_TARGETS="$fuzz_targets"
         cmake --build "$dir" --parallel "$jobs"
         run_ctest "$dir"
     done

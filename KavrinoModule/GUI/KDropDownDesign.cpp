@@ -15,10 +15,7 @@ constexpr auto productName = "Kavrino";
 const char* const arpRateDivisions[] = { "1/64", "1/32", "1/16T", "1/16", "1/8T",
                                          "1/8",  "1/4T", "1/4",   "1/2",  "1/1" };
 
-juce::File executableFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-}
+juce::File executableFolder() { return SafeReaders::executableFile().getParentDirectory(); }
 } // namespace
 
 //==============================================================================

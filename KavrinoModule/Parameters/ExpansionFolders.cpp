@@ -51,8 +51,7 @@ juce::File getUserDocumentsFolderFor (const juce::String& firstName, const juce:
 
 juce::File getExpansionsFolder (const juce::String& applicationFolderName, const juce::String& subfolderName)
 {
-    const auto executableFolder =
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const auto executableFolder = SafeReaders::executableFile().getParentDirectory();
 
     return getExpansionsFolderFrom (executableFolder, applicationFolderName, subfolderName);
 }

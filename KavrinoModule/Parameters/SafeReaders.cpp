@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#if JUCE_LINUX || JUCE_BSD
+#include <dlfcn.h>
+#endif
 #if JUCE_LINUX
 #include <dirent.h>
 #include <fnmatch.h>
@@ -1183,4 +1188,76 @@ juce::Array<juce::File> SafeReaders::findChildFiles (const juce::File& folder, i
 #endif
     results.sort();
     return results;
+}
+
+juce::File SafeReaders::executableFile()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The same lookup as JUCE's, whose String would read past a path that is not UTF-8.
+    Dl_info info{};
+    if (dladdr (reinterpret_cast<const void*> (&SafeReaders::executableFile), &info) == 0 ||
+        info.dli_fname == nullptr || *info.dli_fname == 0)
+        return {};
+
+    const auto path = textFromUTF8 (info.dli_fname, std::strlen (info.dli_fname));
+    if (! path.has_value())
+        return {};
+
+    return juce::File::isAbsolutePath (*path) ? juce::File (*path)
+                                              : juce::File::getCurrentWorkingDirectory().getChildFile (*path);
+#else
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+#endif
+}
+
+namespace
+{
+bool copySafeFolderContents (const std::filesystem::path& source, const juce::File& target, int depth)
+{
+    if (depth > SafeReaders::maxNestingDepth || ! target.createDirectory())
+        return false;
+
+    std::error_code error;
+    std::filesystem::directory_iterator entries (source, error);
+    if (error)
+        return false;
+
+    bool copiedAll = true;
+    for (const auto& entry : entries)
+    {
+        const std::string name = entry.path().filename().native();
+        const auto text = SafeReaders::textFromUTF8 (name.data(), name.size());
+        if (! text.has_value())
+        {
+            copiedAll = false;
+            continue;
+        }
+
+        const auto child = target.getChildFile (*text);
+        if (entry.is_directory (error)) // links to folders are followed, as JUCE follows them
+            copiedAll = copySafeFolderContents (entry.path(), child, depth + 1) && copiedAll;
+        else
+            copiedAll = juce::File (juce::String (entry.path().string())).copyFileTo (child) && copiedAll;
+    }
+    return copiedAll;
+}
+} // namespace
+
+bool SafeReaders::copyFolder (const juce::File& source, const juce::File& target)
+{
+    if (! source.isDirectory())
+        return false;
+
+    return copySafeFolderContents (std::filesystem::path (source.getFullPathName().toStdString()), target, 0);
+}
+
+bool SafeReaders::deleteRecursively (const juce::File& path)
+{
+    if (path.getFullPathName().isEmpty())
+        return false;
+
+    const std::filesystem::path native (path.getFullPathName().toStdString());
+    std::error_code error;
+    std::filesystem::remove_all (native, error);
+    return ! std::filesystem::exists (std::filesystem::symlink_status (native, error));
 }

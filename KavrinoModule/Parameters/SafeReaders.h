@@ -80,4 +80,17 @@ std::optional<juce::File> fileFromSystemPath (const char* path);
     The result is sorted by full path. */
 juce::Array<juce::File> findChildFiles (const juce::File& folder, int whatToLookFor, bool searchRecursively,
                                         const juce::String& wildcard = "*");
+
+/** The running program's (or plug-in module's) file, as File::currentExecutableFile names it, or
+    File() when the system's path for it is not valid UTF-8. */
+juce::File executableFile();
+
+/** Copies a folder's contents into target (created when missing), as File::copyDirectoryTo does:
+    links are followed, at most maxNestingDepth folders deep. An entry whose name is not valid
+    UTF-8 is not copied and makes the result false, as does any copy that fails. */
+bool copyFolder (const juce::File& source, const juce::File& target);
+
+/** Deletes a file, or a folder with everything in it, whatever the names inside; links are
+    deleted, never followed. True when nothing is left at the path. */
+bool deleteRecursively (const juce::File& path);
 } // namespace SafeReaders

@@ -1,6 +1,7 @@
 #include "App/ApplicationDataFolder.h"
 
 #include <Parameters/AppDataLocation.h>
+#include <Parameters/SafeReaders.h>
 
 namespace
 {
@@ -37,7 +38,7 @@ juce::File getApplicationDataFolder()
         if (! parent.isDirectory())
             parent.createDirectory();
 
-        older.copyDirectoryTo (folder);
+        SafeReaders::copyFolder (older, folder);
     }
 
     if (! folder.exists())

@@ -5,6 +5,8 @@
 #include <Parameters/KavrinoPluginInfo.h>
 #include <Parameters/SafeReaders.h>
 
+#include <cstring>
+
 namespace
 {
 constexpr const char* cannotReplaceText = "Close any DAW/plugin scanner using it, delete it manually, or "
@@ -44,6 +46,11 @@ bool isSameIdentity (const KavrinoPluginInfo::Data& a, const KavrinoPluginInfo::
 /** Zip entry names that stay inside the folder they are unpacked into. */
 bool isSafeEntryName (const juce::String& entryName)
 {
+    // JUCE keeps a name that is not UTF-8 as raw bytes, which its String later reads past.
+    const auto* raw = entryName.toRawUTF8();
+    if (! SafeReaders::textFromUTF8 (raw, std::strlen (raw)).has_value())
+        return false;
+
     const auto name = entryName.replaceCharacter ('\\', '/');
 
     if (name.isEmpty() || name.startsWithChar ('/'))
@@ -127,8 +134,8 @@ bool removeExistingDestination (const juce::File& path, const juce::String& disp
     if (! path.exists() && ! path.isSymbolicLink())
         return true;
 
-    const auto deleted =
-        path.isDirectory() && ! path.isSymbolicLink() ? path.deleteRecursively (false) : path.deleteFile();
+    const auto deleted = path.isDirectory() && ! path.isSymbolicLink() ? SafeReaders::deleteRecursively (path)
+                                                                       : path.deleteFile();
 
     if (deleted || (! path.exists() && ! path.isSymbolicLink()))
         return true;
@@ -332,11 +339,11 @@ bool installVST3IntoFolders (const juce::File& source, const juce::String& desti
         const auto staging =
             folder.getNonexistentChildFile ("." + destinationName + "-installing", {}, false);
         const auto copied =
-            source.isDirectory() ? source.copyDirectoryTo (staging) : source.copyFileTo (staging);
+            source.isDirectory() ? SafeReaders::copyFolder (source, staging) : source.copyFileTo (staging);
 
         if (! copied)
         {
-            staging.deleteRecursively (false);
+            SafeReaders::deleteRecursively (staging);
             appendReportLine (report, "Could not copy to " + destination.getFullPathName());
             continue;
         }
@@ -349,7 +356,7 @@ bool installVST3IntoFolders (const juce::File& source, const juce::String& desti
 
             if (! destination.moveFileTo (previous))
             {
-                staging.deleteRecursively (false);
+                SafeReaders::deleteRecursively (staging);
                 appendReportLine (report, "Destination already contains " + destination.getFileName() +
                                               " and Kavrino could not replace it. " + cannotReplaceText +
                                               destination.getFullPathName());
@@ -362,13 +369,13 @@ bool installVST3IntoFolders (const juce::File& source, const juce::String& desti
             if (previous != juce::File())
                 previous.moveFileTo (destination);
 
-            staging.deleteRecursively (false);
+            SafeReaders::deleteRecursively (staging);
             appendReportLine (report, "Could not copy to " + destination.getFullPathName());
             continue;
         }
 
         if (previous != juce::File())
-            previous.deleteRecursively (false);
+            SafeReaders::deleteRecursively (previous);
 
         installed = destination;
         return true;
@@ -430,7 +437,7 @@ bool installVST3FromZipIntoFolders (const juce::File& zip, const juce::String& p
             report = "Could not find a .vst3 bundle inside the package.";
     }
 
-    temporary.deleteRecursively (false);
+    SafeReaders::deleteRecursively (temporary);
     return result;
 }
 

@@ -106,7 +106,7 @@ struct StagingFolder
         created = folder.createDirectory().wasOk();
     }
 
-    ~StagingFolder() { folder.deleteRecursively(); }
+    ~StagingFolder() { SafeReaders::deleteRecursively (folder); }
 
     juce::File folder;
     bool created = false;
@@ -174,8 +174,7 @@ void addTextEntry (ZipPackageWriter& zip, const juce::String& bundleName, const 
 ShellSearchRoots ShellSearchRoots::forThisProcess()
 {
     ShellSearchRoots roots;
-    roots.executableFolder =
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    roots.executableFolder = SafeReaders::executableFile().getParentDirectory();
     roots.workingFolder = juce::File::getCurrentWorkingDirectory();
 
     const auto commonData = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);

@@ -20,7 +20,7 @@ juce::File executableFolder()
     if (executableFolderOverride() != juce::File())
         return executableFolderOverride();
 
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    return SafeReaders::executableFile().getParentDirectory();
 }
 
 juce::File userApplicationDataFolder()

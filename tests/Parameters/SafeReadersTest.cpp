@@ -626,4 +626,45 @@ TEST_F (SafeReadersChildFiles, SkipsNamesThatAreNotUTF8AndVisitsEachFolderOnce)
     EXPECT_EQ (relative (SafeReaders::findChildFiles (root, juce::File::findDirectories, true, "*")),
                ".hiddenFolder | self | sub | sub/deeper | sub/deeper/loop | sub/toOutside");
 }
+
+TEST_F (SafeReadersChildFiles, CopiesAndDeletesFoldersWhateverTheNamesInside)
+{
+    const auto rootPath = root.getFullPathName().toStdString();
+    safeReadersWriteRawFile (rootPath + "/bad\xff\xfe.xml", "x");
+    ASSERT_EQ (::mkdir ((rootPath + "/badFolder\xc3").c_str(), 0755), 0);
+    safeReadersWriteRawFile (rootPath + "/badFolder\xc3/inside.xml", "x");
+    ASSERT_TRUE (root.getChildFile ("sub/d.xml").replaceWithText ("kept"));
+
+    // Everything that can be named is copied, links followed; the two bad names make it false.
+    const auto copy = TestSupport::freshFolder ("safe-readers-copy").getChildFile ("copy");
+    EXPECT_FALSE (SafeReaders::copyFolder (root, copy));
+    juce::StringArray copied;
+    for (const auto& file : SafeReaders::findChildFiles (copy, juce::File::findFiles, true))
+        copied.add (file.getRelativePathFrom (copy));
+    EXPECT_EQ (copied.joinIntoString (" | "),
+               ".hidden.xml | .hiddenFolder/g.xml | B.XML | a.xml | c.txt | sub/d.xml | sub/deeper/e.XML | "
+               "sub/deeper/f.json | sub/toOutside/linked.xml");
+    EXPECT_EQ (copy.getChildFile ("sub/d.xml").loadFileAsString(), "kept");
+    EXPECT_FALSE (copy.getChildFile ("sub/toOutside").isSymbolicLink());
+
+    // A clean folder copies whole.
+    const auto cleanCopy = copy.getSiblingFile ("clean");
+    EXPECT_TRUE (SafeReaders::copyFolder (root.getChildFile ("sub"), cleanCopy));
+    EXPECT_TRUE (cleanCopy.getChildFile ("deeper/e.XML").existsAsFile());
+    EXPECT_FALSE (SafeReaders::copyFolder (root.getChildFile ("missing"), cleanCopy.getSiblingFile ("none")));
+
+    // Deleting goes through the bad names and never through the link to the outside folder.
+    EXPECT_TRUE (SafeReaders::deleteRecursively (root));
+    EXPECT_FALSE (root.exists());
+    EXPECT_TRUE (outside.getChildFile ("linked.xml").existsAsFile());
+    EXPECT_TRUE (SafeReaders::deleteRecursively (root));
+    EXPECT_FALSE (SafeReaders::deleteRecursively (juce::File()));
+}
+
+TEST (SafeReadersSystemPaths, ExecutableFileIsTheOneJuceNames)
+{
+    EXPECT_EQ (SafeReaders::executableFile(),
+               juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+    EXPECT_TRUE (SafeReaders::executableFile().existsAsFile());
+}
 } // namespace

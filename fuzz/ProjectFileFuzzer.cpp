@@ -1,0 +1,14 @@
+// Any bytes as a project file the program opens.
+#include "FuzzSupport.h"
+
+#include "App/ProjectFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto file = FuzzSupport::writeScratchFile ("Song.kvrno", data, size);
+    const auto contents = readProjectFile (file);
+    if (contents.project.isValid())
+        (void) contents.project.getNumChildren();
+    (void) readProjectStateFromFile (file);
+    return 0;
+}

@@ -1,0 +1,15 @@
+// Any bytes as the bundle's "ExportMetadata.json", read by the shell's two readers.
+#include "FuzzSupport.h"
+
+#include "ShellIdentity.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto folder = FuzzSupport::freshScratchSubfolder ("metadata");
+    const auto file = folder.getChildFile ("ExportMetadata.json");
+    file.replaceWithData (data, size);
+
+    (void) readExportMetadata (folder, "pluginName");
+    (void) readMetadataKeyInFile (file.getFullPathName().toStdString(), "companyName");
+    return 0;
+}
