@@ -372,7 +372,10 @@ void DesignWrapper::removeComponent()
     auto parent = guiNode;
     const auto compIndex = getCompIndex();
 
-    if (settings.removal == Removal::direct)
+    auto* canvas = findCanvas();
+
+    if (settings.removal == Removal::direct ||
+        (settings.removal == Removal::deferredOnCanvas && canvas == nullptr))
     {
         // Not undoable; the steps before it would replay onto the wrong children.
         parent.removeChild (tree, nullptr);
@@ -383,7 +386,7 @@ void DesignWrapper::removeComponent()
         return;
     }
 
-    if (auto* canvas = findCanvas())
+    if (canvas != nullptr)
     {
         juce::Component::SafePointer<juce::Component> safeCanvas (dynamic_cast<juce::Component*> (canvas));
         const auto undoName = settings.removalUndoName;

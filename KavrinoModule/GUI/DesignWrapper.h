@@ -33,8 +33,9 @@ public:
     /** How the kind's "Remove" works. */
     enum class Removal
     {
-        direct,  ///< the node leaves the GUI tree without the undo manager
-        deferred ///< the canvas deletes the component later, as an undo step
+        direct,          ///< the node leaves the GUI tree without the undo manager
+        deferred,        ///< the canvas deletes the component later, as an undo step
+        deferredOnCanvas ///< deferred on a canvas; off a canvas direct
     };
 
     /** What "Replace Image/Asset" reads and writes. */
@@ -228,6 +229,9 @@ protected:
     void paintPlaceholder (juce::Graphics& g);
     void paintHoverOutline (juce::Graphics& g);
 
+    /** Removes the component as the kind's Removal says. The wrapper may be gone afterwards. */
+    void removeComponent();
+
     juce::ValueTree node;
     juce::ValueTree guiNode;
     juce::ValueTree imagesNode;
@@ -247,7 +251,6 @@ private:
     void updateDragZone (juce::Point<int> localPosition);
     void beginEditPress (const juce::MouseEvent& e);
     void writeBounds (juce::Rectangle<int> bounds, DragZone zone);
-    void removeComponent();
     void disconnect();
     void moveToLayer (int layerIndex);
 

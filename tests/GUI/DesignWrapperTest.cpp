@@ -385,6 +385,28 @@ TEST_F (DesignWrapperTest, DeferredRemovalAsksTheCanvasLaterAndOnlyWhileItExists
     EXPECT_TRUE (n.getParent().isValid());
 }
 
+TEST_F (DesignWrapperTest, RemovalDeferredOnACanvasIsDirectOffOne)
+{
+    auto s = makeSettings();
+    s.removal = DesignWrapper::Removal::deferredOnCanvas;
+    s.removalUndoName = "Remove Test";
+
+    auto onCanvas = addNode (7);
+    canvas->add (onCanvas, s).handleMenuResult (DesignWrapper::removeResult);
+    EXPECT_TRUE (onCanvas.getParent().isValid());
+    TestSupport::pumpMessages (50);
+    EXPECT_EQ (canvas->deleted, (std::vector<std::pair<int, juce::String>>{ { 7, "Remove Test" } }));
+
+    // Off a canvas the node goes at once, and the history before it with it.
+    auto n = addNode (8);
+    TestWrapper alone (n, s);
+    beginUndoTransaction ("Rename");
+    n.setProperty (IDs::linkID, "cutoff", &undo());
+    alone.handleMenuResult (DesignWrapper::removeResult);
+    EXPECT_FALSE (n.getParent().isValid());
+    EXPECT_FALSE (undo().canUndo());
+}
+
 TEST_F (DesignWrapperTest, OldWidthAndHeightMoveToWAndHWithoutUndo)
 {
     juce::ValueTree n ("TESTCONTROL");
