@@ -68,4 +68,18 @@ public:
 
     /** The wired callback that selects the instrument's preset by index; empty when unset. */
     virtual std::function<void (int)> getPresetSelectedCallback() const { return {}; }
+
+    //==============================================================================
+    // Step sequencers: step links and the sequencer clock.
+
+    /** Links the selected control to the sequencer's step, or keeps the step link pending;
+        true when the press was taken for the link. */
+    virtual bool applyPendingStepLink (int /*compIndex*/, int /*step*/) { return false; }
+
+    /** Hands a link id that a component was given to the designer. */
+    virtual void announceLinkTarget (const juce::String& /*linkID*/) {}
+
+    /** The installed currentStepProvider (the step the sequencer clock plays, -1 when nothing
+        plays); empty when none is installed. */
+    virtual std::function<int()> getCurrentStepProvider() const { return {}; }
 };

@@ -637,4 +637,13 @@ inline const juce::Identifier PatternGrid{ "PatternGrid" };
 inline const juce::Identifier PluginToolbar{ "PluginToolbar" };
 inline const juce::Identifier GranularVisual{ "GranularVisual" };
 inline const juce::Identifier title{ "title" };
+
+// Step sequencers
+inline const juce::Identifier numSteps{ "numSteps" };
+inline const juce::Identifier sequencerType{ "sequencerType" };
+inline const juce::Identifier stepColor{ "stepColor" };
+inline const juce::Identifier stepOpacity{ "stepOpacity" };
+inline const juce::Identifier borderShape{ "borderShape" };
+inline const juce::Identifier borderCornerRadius{ "borderCornerRadius" };
+inline const juce::Identifier borderChamfer{ "borderChamfer" };
 } // namespace IDs

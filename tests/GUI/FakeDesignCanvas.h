@@ -73,6 +73,19 @@ struct FakeDesignCanvas : juce::Component, DesignCanvas
         panels.emplace_back (panelId, visible);
     }
 
+    // Step sequencers: the step links and link ids asked for, and the clock a test installs.
+    bool applyPendingStepLink (int compIndex, int step) override
+    {
+        stepLinks.emplace_back (compIndex, step);
+        return true;
+    }
+    void announceLinkTarget (const juce::String& linkID) override { announcedLinks.add (linkID); }
+    std::function<int()> getCurrentStepProvider() const override { return currentStepProvider; }
+
+    std::function<int()> currentStepProvider;
+    std::vector<std::pair<int, int>> stepLinks;
+    juce::StringArray announcedLinks;
+
     // The answers.
     juce::StringArray layers{ "Layer 1", "Layer 2" };
     bool editing = true, outlines = false;
