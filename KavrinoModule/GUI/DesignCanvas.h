@@ -68,4 +68,22 @@ public:
 
     /** The wired callback that selects the instrument's preset by index; empty when unset. */
     virtual std::function<void (int)> getPresetSelectedCallback() const { return {}; }
+
+    //==============================================================================
+    // Sequencer designs (pattern grid): lane links, the playing step and cell edits.
+
+    /** Links the selected control to the "patternLane:" id of the grid's lane (step -1) or
+        cell, or keeps that id as the pending link; true when the request was taken. */
+    virtual bool applyPendingLaneLink (int /*compIndex*/, int /*lane*/, int /*step*/) { return false; }
+
+    /** Hands a design's new link id to the designer's link listener ("drum:" ids excepted). */
+    virtual void announceLinkTarget (const juce::String& /*linkID*/) {}
+
+    /** The wired currentStepProvider: the step the drum sequencer plays, -1 while it is
+        stopped; empty when unset. */
+    virtual std::function<int()> getCurrentStepProvider() const { return {}; }
+
+    /** The wired onPatternGridEdited callback, called with the grid's compIndex and the lane
+        after a cell value changed; empty when unset. */
+    virtual std::function<void (int, int)> getPatternGridEditedCallback() const { return {}; }
 };

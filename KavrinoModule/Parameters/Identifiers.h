@@ -637,4 +637,15 @@ inline const juce::Identifier PatternGrid{ "PatternGrid" };
 inline const juce::Identifier PluginToolbar{ "PluginToolbar" };
 inline const juce::Identifier GranularVisual{ "GranularVisual" };
 inline const juce::Identifier title{ "title" };
+
+// Pattern grid: its size, outline and presets (the lane and cell properties are built from
+// their lane and step numbers).
+inline const juce::Identifier numSteps{ "numSteps" };
+inline const juce::Identifier numLanes{ "numLanes" };
+inline const juce::Identifier borderShape{ "borderShape" };
+inline const juce::Identifier borderCornerRadius{ "borderCornerRadius" };
+inline const juce::Identifier borderChamfer{ "borderChamfer" };
+inline const juce::Identifier tutorialKey{ "tutorialKey" };
+inline const juce::Identifier PatternGridPresets{ "PatternGridPresets" };
+inline const juce::Identifier PatternGridSnapshot{ "PatternGridSnapshot" };
 } // namespace IDs
