@@ -18,10 +18,29 @@ public:
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message);
     }
+
+    int runModalWindow (juce::DialogWindow& window) override { return window.runModalLoop(); }
+
+    std::optional<juce::String> askForText (const TextPrompt& prompt) override
+    {
+        juce::AlertWindow window (prompt.title, prompt.message, juce::MessageBoxIconType::NoIcon);
+        window.addTextEditor (prompt.editorName, prompt.initialText);
+        window.addButton (prompt.confirmButton, 1);
+        window.addButton (prompt.cancelButton, 0);
+
+        if (window.runModalLoop() != 1)
+            return std::nullopt;
+
+        return window.getTextEditorContents (prompt.editorName);
+    }
 };
 
 std::atomic<ControlDialogs*> installedDialogs{ nullptr };
 } // namespace
+
+int ControlDialogs::runModalWindow (juce::DialogWindow&) { return 0; }
+
+std::optional<juce::String> ControlDialogs::askForText (const TextPrompt&) { return std::nullopt; }
 
 ControlDialogs& ControlDialogs::getInstance()
 {

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /**
     The dialogs that the designed controls open: the file chooser of "Replace
     Image/Asset" and the information boxes that follow it.
@@ -21,6 +23,31 @@ public:
     /** Shows an information box without waiting for it to close. */
     virtual void showInformation (const juce::String& title, const juce::String& message) = 0;
 
+    //==============================================================================
+    // Modal windows of the pattern grid: its cell editor and its preset name prompt.
+    // Not pure, so that a test's dialogs need only answer what it reaches; an unanswered
+    // window counts as cancelled.
+
+    /** What a text prompt shows: an alert window with one text editor and two buttons. */
+    struct TextPrompt
+    {
+        juce::String title;
+        juce::String message;
+        juce::String editorName;  ///< the text editor's name in the window
+        juce::String initialText; ///< what the editor holds when it opens
+        juce::String confirmButton;
+        juce::String cancelButton;
+    };
+
+    /** Runs the window modally until it closes and returns its modal result (0 when it was
+        closed without one). The window stays the caller's. Without an answer: 0. */
+    virtual int runModalWindow (juce::DialogWindow& window);
+
+    /** Asks for a text and waits for the answer: the editor's text after the confirm button,
+        nothing after cancel. Without an answer: nothing. */
+    virtual std::optional<juce::String> askForText (const TextPrompt& prompt);
+
+    //==============================================================================
     /** The installed instance, or the native one. */
     static ControlDialogs& getInstance();
 

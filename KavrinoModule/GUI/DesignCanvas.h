@@ -70,16 +70,24 @@ public:
     virtual std::function<void (int)> getPresetSelectedCallback() const { return {}; }
 
     //==============================================================================
-    // Step sequencers: step links and the sequencer clock.
+    // Sequencer designs (step sequencer, pattern grid): links, the playing step and cell edits.
 
     /** Links the selected control to the sequencer's step, or keeps the step link pending;
         true when the press was taken for the link. */
     virtual bool applyPendingStepLink (int /*compIndex*/, int /*step*/) { return false; }
 
-    /** Hands a link id that a component was given to the designer. */
+    /** Links the selected control to the "patternLane:" id of the grid's lane (step -1) or
+        cell, or keeps that id as the pending link; true when the request was taken. */
+    virtual bool applyPendingLaneLink (int /*compIndex*/, int /*lane*/, int /*step*/) { return false; }
+
+    /** Hands a design's new link id to the designer's link listener ("drum:" ids excepted). */
     virtual void announceLinkTarget (const juce::String& /*linkID*/) {}
 
-    /** The installed currentStepProvider (the step the sequencer clock plays, -1 when nothing
-        plays); empty when none is installed. */
+    /** The wired currentStepProvider: the step the drum sequencer plays, -1 while it is
+        stopped; empty when unset. */
     virtual std::function<int()> getCurrentStepProvider() const { return {}; }
+
+    /** The wired onPatternGridEdited callback, called with the grid's compIndex and the lane
+        after a cell value changed; empty when unset. */
+    virtual std::function<void (int, int)> getPatternGridEditedCallback() const { return {}; }
 };

@@ -1,5 +1,7 @@
 #include "KStepSequencerDesign.h"
 
+#include "BorderShapePath.h"
+
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/ListenerCalls.h"
@@ -39,52 +41,6 @@ juce::Colour KStepSequencerDesign::getLaneColour (const juce::String& name)
                                             0xff66ff66, 0xff66ffff, 0xff3399ff };
     const auto index = getLaneColourNames().indexOf (name);
     return juce::Colour (index >= 0 ? colours[index] : 0xffff9933);
-}
-
-KStepSequencerDesign::BorderShapeKind KStepSequencerDesign::getBorderShapeKind (const juce::String& shapeName)
-{
-    const auto shape = shapeName.trim().toLowerCase();
-
-    if (shape == "rounded")
-        return roundedShape;
-
-    if (shape == "chamfered")
-        return chamferedShape;
-
-    return rectangleShape;
-}
-
-juce::Path KStepSequencerDesign::makeBorderShapePath (juce::Rectangle<float> bounds, int shapeKind,
-                                                      float cornerRadius, float chamfer)
-{
-    juce::Path path;
-
-    if (shapeKind == roundedShape)
-    {
-        path.addRoundedRectangle (bounds, juce::jmax (0.0f, cornerRadius));
-    }
-    else if (shapeKind == chamferedShape)
-    {
-        const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
-        // Only the width limits the chamfer.
-        const auto k = chamfer >= 0.0f ? juce::jmin (0.45f * w, chamfer) : 0.0f;
-
-        path.startNewSubPath (x + k, y);
-        path.lineTo (x + w - k, y);
-        path.lineTo (x + w, y + k);
-        path.lineTo (x + w, y + h - k);
-        path.lineTo (x + w - k, y + h);
-        path.lineTo (x + k, y + h);
-        path.lineTo (x, y + h - k);
-        path.lineTo (x, y + k);
-        path.closeSubPath();
-    }
-    else
-    {
-        path.addRectangle (bounds);
-    }
-
-    return path;
 }
 
 //==============================================================================
@@ -486,7 +442,7 @@ void KStepSequencerDesign::paint (juce::Graphics& g)
 
     const juce::Graphics::ScopedSaveState savedState (g);
     g.reduceClipRegion (makeBorderShapePath (
-        bounds, getBorderShapeKind (node.getProperty (IDs::borderShape, "Rectangle").toString()),
+        bounds, borderShapeKindFromName (node.getProperty (IDs::borderShape, "Rectangle").toString()),
         static_cast<float> (node.getProperty (IDs::borderCornerRadius, 4.0f)),
         static_cast<float> (node.getProperty (IDs::borderChamfer, 12.0f))));
 

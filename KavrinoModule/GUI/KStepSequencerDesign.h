@@ -29,14 +29,6 @@ public:
         virtual void componentDragged (int /*compIndex*/, juce::Point<int> /*delta*/, bool /*commandDown*/) {}
     };
 
-    /** The outlines makeBorderShapePath draws. */
-    enum BorderShapeKind
-    {
-        rectangleShape = 0,
-        roundedShape = 1,
-        chamferedShape = 2
-    };
-
     /** The menu's result ids beyond duplicate (1) and remove (2): the lane styles and colours. */
     static constexpr int firstStyleResult = 3;
     static constexpr int firstColourResult = 10;
@@ -52,15 +44,6 @@ public:
 
     /** The drawing colour of a lane colour name; unknown names (and "Orange") give ffff9933. */
     static juce::Colour getLaneColour (const juce::String& name);
-
-    /** The kind a borderShape text names: "rounded" or "chamfered" after trimming and
-        lower-casing, else the rectangle. */
-    static BorderShapeKind getBorderShapeKind (const juce::String& shapeName);
-
-    /** The outline of a rectangle, a rounded rectangle (corner max(0, cornerRadius)) or a
-        chamfered octagon (chamfer min(0.45 x width, chamfer), none when negative). */
-    static juce::Path makeBorderShapePath (juce::Rectangle<float> bounds, int shapeKind, float cornerRadius,
-                                           float chamfer);
 
     /** Listens to the node and takes its bounds from it (400 x 100 when it has no size). */
     explicit KStepSequencerDesign (const juce::ValueTree& sequencerNode);

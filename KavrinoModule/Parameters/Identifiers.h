@@ -638,12 +638,17 @@ inline const juce::Identifier PluginToolbar{ "PluginToolbar" };
 inline const juce::Identifier GranularVisual{ "GranularVisual" };
 inline const juce::Identifier title{ "title" };
 
-// Step sequencers
+// Step sequencers and pattern grids: size, style, outline and grid presets (the lane, step and
+// cell properties are built from their numbers).
 inline const juce::Identifier numSteps{ "numSteps" };
+inline const juce::Identifier numLanes{ "numLanes" };
 inline const juce::Identifier sequencerType{ "sequencerType" };
 inline const juce::Identifier stepColor{ "stepColor" };
 inline const juce::Identifier stepOpacity{ "stepOpacity" };
 inline const juce::Identifier borderShape{ "borderShape" };
 inline const juce::Identifier borderCornerRadius{ "borderCornerRadius" };
 inline const juce::Identifier borderChamfer{ "borderChamfer" };
+inline const juce::Identifier tutorialKey{ "tutorialKey" };
+inline const juce::Identifier PatternGridPresets{ "PatternGridPresets" };
+inline const juce::Identifier PatternGridSnapshot{ "PatternGridSnapshot" };
 } // namespace IDs

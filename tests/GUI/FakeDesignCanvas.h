@@ -13,6 +13,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -73,19 +75,32 @@ struct FakeDesignCanvas : juce::Component, DesignCanvas
         panels.emplace_back (panelId, visible);
     }
 
-    // Step sequencers: the step links and link ids asked for, and the clock a test installs.
+    //==============================================================================
+    // Sequencer designs: step and lane links, link ids, the playing step and cell edits.
     bool applyPendingStepLink (int compIndex, int step) override
     {
         stepLinks.emplace_back (compIndex, step);
         return true;
     }
+    bool applyPendingLaneLink (int compIndex, int lane, int step) override
+    {
+        laneLinkRequests.push_back ({ compIndex, lane, step });
+        return true;
+    }
     void announceLinkTarget (const juce::String& linkID) override { announcedLinks.add (linkID); }
     std::function<int()> getCurrentStepProvider() const override { return currentStepProvider; }
+    std::function<void (int, int)> getPatternGridEditedCallback() const override
+    {
+        return onPatternGridEdited;
+    }
 
-    std::function<int()> currentStepProvider;
     std::vector<std::pair<int, int>> stepLinks;
+    std::vector<std::array<int, 3>> laneLinkRequests; // compIndex, lane, step
     juce::StringArray announcedLinks;
+    std::function<int()> currentStepProvider;
+    std::function<void (int, int)> onPatternGridEdited;
 
+    //==============================================================================
     // The answers.
     juce::StringArray layers{ "Layer 1", "Layer 2" };
     bool editing = true, outlines = false;

@@ -1,4 +1,5 @@
 #include "GUI/KStepSequencerDesign.h"
+#include "GUI/BorderShapePath.h"
 #include "GUI/DesignGeometry.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
@@ -515,12 +516,11 @@ TEST_F (KStepSequencerDesignTest, TheBorderShapeClipsThePainting)
 
 TEST (KStepSequencerBorderShape, PathsPerKind)
 {
-    using D = KStepSequencerDesign;
-    EXPECT_EQ (D::getBorderShapeKind (" Rounded "), D::roundedShape);
-    EXPECT_EQ (D::getBorderShapeKind ("chamfered\t"), D::chamferedShape);
-    EXPECT_EQ (D::getBorderShapeKind ("Rectangle"), D::rectangleShape);
-    EXPECT_EQ (D::getBorderShapeKind (""), D::rectangleShape);
-    EXPECT_EQ (D::getBorderShapeKind ("octagon"), D::rectangleShape);
+    EXPECT_EQ (borderShapeKindFromName (" Rounded "), BorderShapeKind::rounded);
+    EXPECT_EQ (borderShapeKindFromName ("chamfered\t"), BorderShapeKind::chamfered);
+    EXPECT_EQ (borderShapeKindFromName ("Rectangle"), BorderShapeKind::rectangle);
+    EXPECT_EQ (borderShapeKindFromName (""), BorderShapeKind::rectangle);
+    EXPECT_EQ (borderShapeKindFromName ("octagon"), BorderShapeKind::rectangle);
 
     struct Case
     {
@@ -565,7 +565,8 @@ TEST (KStepSequencerBorderShape, PathsPerKind)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto path = D::makeBorderShapePath (c.bounds, c.kind, c.radius, c.chamfer);
+        const auto path =
+            makeBorderShapePath (c.bounds, static_cast<BorderShapeKind> (c.kind), c.radius, c.chamfer);
         EXPECT_EQ (path.getBounds(), c.bounds);
 
         for (const auto& p : c.inside)
