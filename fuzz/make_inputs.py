@@ -140,6 +140,10 @@ for target in ("xml_text", "fx_chain_file", "shell_side_files", "expansion_files
     write("reproducers", target, "pi_in_element", pi_element)
     write("reproducers", target, "malformed_utf8", malformed)
 write("reproducers", "xml_text", "nul_after_root", preset_nul)
+# Found by the fuzzer: JUCE's number reader overflows an int on the exponent.
+long_exponent = '<FX_PRESET reverbMix="0000E000000000009638230412172400"elayMix=" 0"/>'
+write("reproducers", "fx_chain_file", "long_exponent", long_exponent)
+write("reproducers", "xml_text", "long_exponent", long_exponent)
 write("reproducers", "project_file", "pi_in_project", pi_project)
 write("reproducers", "project_file", "malformed_utf8", malformed)
 for target in ("host_chunk", "shell_state"):

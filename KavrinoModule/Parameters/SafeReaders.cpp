@@ -936,6 +936,99 @@ struct ChildFileSearch
     }
 };
 #endif
+//==============================================================================
+// JUCE's double reader gathers an exponent's digits into an int without a limit: past nine
+// significant digits that overflows (undefined behaviour). Text that it would read as such a
+// number (sign, digits with at most one '.', then the exponent) is refused.
+bool startsWithOverlongExponent (const juce::String& value)
+{
+    auto t = value.getCharPointer().findEndOfWhitespace();
+
+    if (*t == '-' || *t == '+')
+        ++t;
+
+    bool digits = false, point = false;
+    for (;; ++t)
+    {
+        if (t.isDigit())
+            digits = true;
+        else if (*t == '.' && ! point)
+            point = true;
+        else
+            break;
+    }
+
+    if (! digits || (*t != 'e' && *t != 'E'))
+        return false;
+
+    ++t;
+    if (*t == '-' || *t == '+')
+        ++t;
+
+    while (*t == '0')
+        ++t;
+
+    int significant = 0;
+    while (t.isDigit())
+    {
+        ++significant;
+        ++t;
+    }
+
+    return significant > 9;
+}
+
+/** True when an attribute value or a text of the document is such a number. */
+bool xmlHoldsOverlongExponent (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending{ &root };
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+
+        if (element->isTextElement())
+        {
+            if (startsWithOverlongExponent (element->getText()))
+                return true;
+            continue;
+        }
+
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+            if (startsWithOverlongExponent (element->getAttributeValue (i)))
+                return true;
+
+        for (const auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return false;
+}
+
+/** True when a string property anywhere in the tree is such a number. */
+bool treeHoldsOverlongExponent (const juce::ValueTree& root)
+{
+    std::vector<juce::ValueTree> pending{ root };
+
+    while (! pending.empty())
+    {
+        const auto tree = pending.back();
+        pending.pop_back();
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto& value = tree.getProperty (tree.getPropertyName (i));
+            if (value.isString() && startsWithOverlongExponent (value.toString()))
+                return true;
+        }
+
+        for (const auto& child : tree)
+            pending.push_back (child);
+    }
+
+    return false;
+}
 } // namespace
 
 //==============================================================================
@@ -1031,12 +1124,20 @@ std::unique_ptr<juce::XmlElement> SafeReaders::parseXml (const juce::String& tex
     auto xml = document.getDocumentElement();
 
     if (xml == nullptr)
+    {
         setSafeReaderError (error, document.getLastParseError().isNotEmpty()
                                        ? document.getLastParseError()
                                        : juce::String ("no root element"));
-    else
-        setSafeReaderError (error, {});
+        return nullptr;
+    }
 
+    if (xmlHoldsOverlongExponent (*xml))
+    {
+        setSafeReaderError (error, "a number with a longer exponent than JUCE's number reader can hold");
+        return nullptr;
+    }
+
+    setSafeReaderError (error, {});
     return xml;
 }
 
@@ -1089,7 +1190,8 @@ juce::ValueTree SafeReaders::readValueTree (const void* data, size_t numBytes)
         return {};
 
     juce::MemoryInputStream in (data, numBytes, false);
-    return juce::ValueTree::readFromStream (in);
+    auto tree = juce::ValueTree::readFromStream (in);
+    return treeHoldsOverlongExponent (tree) ? juce::ValueTree() : tree;
 }
 
 juce::ValueTree SafeReaders::readValueTree (juce::InputStream& stream)

@@ -37,7 +37,9 @@ std::optional<juce::String> readTextFile (const juce::File& file);
 //==============================================================================
 /** Parses an XML document, or gives nothing (and, when asked, the reason) when the bytes hold a
     NUL, are not valid UTF-8, hold "<?" after the root element has opened, nest deeper than
-    maxNestingDepth, or do not parse. A leading "<?xml ...?>" prolog is accepted. */
+    maxNestingDepth, or do not parse, or when an attribute value or text begins with a number
+    whose exponent has more than nine digits (JUCE's number reader overflows on it). A leading
+    "<?xml ...?>" prolog is accepted. */
 std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes, juce::String* error = nullptr);
 
 /** As above, for text already in memory. */
@@ -53,7 +55,8 @@ std::unique_ptr<juce::XmlElement> xmlFromHostChunk (const void* data, int numByt
 //==============================================================================
 /** A value tree in the binary form ValueTree::writeToStream writes, or an invalid tree when any
     count or length exceeds the bytes left, the nesting is deeper than maxNestingDepth, a name or
-    string is not valid UTF-8, or bytes are left over. */
+    string is not valid UTF-8, a string is a number with an exponent of more than nine digits
+    (as for XML), or bytes are left over. */
 juce::ValueTree readValueTree (const void* data, size_t numBytes);
 
 /** As above, reading the stream to its end first (at most maxFileBytes). */

@@ -138,6 +138,21 @@ TEST (SafeReadersHostileInput, EveryReaderRefusesWhatJuceMishandles)
                                        safeReadersRepeat ("</a>", 200000)) == nullptr;
           } },
         { "XML text only", [] { return safeReadersXmlOf ("just text") == nullptr; } },
+        // JUCE's number reader overflows an int on an exponent of ten or more digits.
+        { "XML attribute with a ten-digit exponent",
+          [] {
+              return safeReadersXmlOf ("<FX_PRESET reverbMix=\"0000E000000000009638230412172400\"/>") ==
+                     nullptr;
+          } },
+        { "XML text with a long negative exponent",
+          [] { return safeReadersXmlOf ("<a> -1.5e-0012345678901</a>") == nullptr; } },
+        { "tree: string with a ten-digit exponent",
+          []
+          {
+              juce::ValueTree tree ("T");
+              tree.setProperty ("v", "2e1234567890", nullptr);
+              return ! safeReadersTreeOf (safeReadersTreeBytes (tree)).isValid();
+          } },
 
         // Host chunks.
         { "chunk with PI inside element",
@@ -369,6 +384,8 @@ TEST (SafeReadersXml, ValidDocumentsReadExactlyAsJuceReadsThem)
         "<R name=\"Gr\xc3\xbc\xc3\x9f"
         "e \xe4\xb8\xad \xf0\x9f\x98\x80\">\r\n  <C/>\r\n  line\r\n</R>",
         "< R ><A><B><C/></B></A><A/>tail</R>trailing text JUCE ignores",
+        // Exponents JUCE holds, and "e" that does not follow a number.
+        "<R a=\"1e308\" b=\"-2.5E-000000000300\" c=\"e1234567890123\" d=\"x1e1234567890123\">7e123456789</R>",
         safeReadersRepeat ("<a>", SafeReaders::maxNestingDepth) +
             safeReadersRepeat ("</a>", SafeReaders::maxNestingDepth),
         written.toString().toStdString(),
