@@ -490,6 +490,9 @@ inline const juce::Identifier parentTabId{ "parentTabId" };
 inline const juce::Identifier activeTabIndex{ "activeTabIndex" };
 inline const juce::Identifier panelId{ "panelId" };
 
+// Tabbed containers
+inline const juce::Identifier tabContentColor{ "tabContentColor" };
+
 // Fonts
 inline const juce::Identifier fontName{ "fontName" };
 inline const juce::Identifier fontData{ "fontData" };
