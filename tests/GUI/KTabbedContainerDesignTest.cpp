@@ -31,16 +31,16 @@ juce::ValueTree makeTabbedContainerNode (const std::vector<TabSpec>& tabs, juce:
 
     juce::ValueTree tabsNode (IDs::TABS);
 
-    for (const auto& spec : tabs)
+    for (const auto& wanted : tabs)
     {
         juce::ValueTree tab (IDs::TAB);
-        tab.setProperty (IDs::tabName, spec.name, nullptr);
-        tab.setProperty (IDs::tabColor, spec.colour, nullptr);
+        tab.setProperty (IDs::tabName, wanted.name, nullptr);
+        tab.setProperty (IDs::tabColor, wanted.colour, nullptr);
 
-        if (spec.content.isNotEmpty())
-            tab.setProperty (IDs::tabContentColor, spec.content, nullptr);
+        if (wanted.content.isNotEmpty())
+            tab.setProperty (IDs::tabContentColor, wanted.content, nullptr);
 
-        tab.setProperty (IDs::tabId, spec.id, nullptr);
+        tab.setProperty (IDs::tabId, wanted.id, nullptr);
         tabsNode.appendChild (tab, nullptr);
     }
 
