@@ -90,4 +90,10 @@ public:
     /** The wired onPatternGridEdited callback, called with the grid's compIndex and the lane
         after a cell value changed; empty when unset. */
     virtual std::function<void (int, int)> getPatternGridEditedCallback() const { return {}; }
+
+    //==============================================================================
+    // Panel switchers and the Containers tab.
+
+    /** Appends a new panel container node at the position and loads its design. */
+    virtual void addPanelContainer (int /*x*/, int /*y*/) {}
 };

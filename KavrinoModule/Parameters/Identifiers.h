@@ -654,4 +654,12 @@ inline const juce::Identifier borderChamfer{ "borderChamfer" };
 inline const juce::Identifier tutorialKey{ "tutorialKey" };
 inline const juce::Identifier PatternGridPresets{ "PatternGridPresets" };
 inline const juce::Identifier PatternGridSnapshot{ "PatternGridSnapshot" };
+
+// Panel switchers and the Containers tab
+inline const juce::Identifier Panel{ "Panel" };
+inline const juce::Identifier panelNames{ "panelNames" };
+inline const juce::Identifier panelLabels{ "panelLabels" };
+inline const juce::Identifier panelGroups{ "panelGroups" };
+inline const juce::Identifier categoryTitle{ "categoryTitle" };
+inline const juce::Identifier defaultVisible{ "defaultVisible" };
 } // namespace IDs

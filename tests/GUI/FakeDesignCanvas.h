@@ -101,6 +101,12 @@ struct FakeDesignCanvas : juce::Component, DesignCanvas
     std::function<void (int, int)> onPatternGridEdited;
 
     //==============================================================================
+    // Panel switchers and the Containers tab.
+    void addPanelContainer (int x, int y) override { addedPanelContainers.emplace_back (x, y); }
+
+    std::vector<std::pair<int, int>> addedPanelContainers;
+
+    //==============================================================================
     // The answers.
     juce::StringArray layers{ "Layer 1", "Layer 2" };
     bool editing = true, outlines = false;
