@@ -60,7 +60,8 @@ public:
     /** The meter level of the link id, -60 when no level source is installed. */
     virtual float getMeterLevel (const juce::String& linkID) const = 0;
 
-    /** Shows or hides the panel container with that id. */
+    /** Shows or hides a panel container: the reference is its panelId, or else its title (the
+        panel switcher lists either). */
     virtual void showPanel (const juce::String& /*panelId*/, bool /*visible*/) {}
 
     /** The wired callback that loads an FX preset file into the selected preset; empty when unset. */

@@ -11,7 +11,7 @@
 
 namespace
 {
-struct ContainerSpec
+struct ContainerWanted
 {
     const char* panelId;
     const char* title;
@@ -58,18 +58,18 @@ protected:
         ControlDialogs::setInstance (nullptr);
     }
 
-    juce::ValueTree addContainer (const ContainerSpec& spec, juce::ValueTree parent = {})
+    juce::ValueTree addContainer (const ContainerWanted& wanted, juce::ValueTree parent = {})
     {
         juce::ValueTree n (IDs::PanelContainer);
-        n.setProperty (IDs::panelId, spec.panelId, nullptr);
+        n.setProperty (IDs::panelId, wanted.panelId, nullptr);
 
-        if (spec.title != nullptr)
-            n.setProperty (IDs::title, spec.title, nullptr);
+        if (wanted.title != nullptr)
+            n.setProperty (IDs::title, wanted.title, nullptr);
 
-        n.setProperty (IDs::panelToggleGroup, spec.group, nullptr);
-        n.setProperty (IDs::visible, spec.visible, nullptr);
-        n.setProperty (IDs::defaultVisible, spec.defaultVisible, nullptr);
-        n.setProperty (IDs::compIndex, spec.compIndex, nullptr);
+        n.setProperty (IDs::panelToggleGroup, wanted.group, nullptr);
+        n.setProperty (IDs::visible, wanted.visible, nullptr);
+        n.setProperty (IDs::defaultVisible, wanted.defaultVisible, nullptr);
+        n.setProperty (IDs::compIndex, wanted.compIndex, nullptr);
         (parent.isValid() ? parent : gui).appendChild (n, nullptr);
         return n;
     }
