@@ -651,4 +651,9 @@ inline const juce::Identifier borderChamfer{ "borderChamfer" };
 inline const juce::Identifier tutorialKey{ "tutorialKey" };
 inline const juce::Identifier PatternGridPresets{ "PatternGridPresets" };
 inline const juce::Identifier PatternGridSnapshot{ "PatternGridSnapshot" };
+
+// Panel containers: the header colour (stored as a number, as bgColor and borderColor are on a
+// panel) and the collapse state.
+inline const juce::Identifier headerColor{ "headerColor" };
+inline const juce::Identifier expanded{ "expanded" };
 } // namespace IDs

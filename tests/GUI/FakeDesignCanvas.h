@@ -101,6 +101,13 @@ struct FakeDesignCanvas : juce::Component, DesignCanvas
     std::function<void (int, int)> onPatternGridEdited;
 
     //==============================================================================
+    // Panel containers: the stacking order requests.
+    void bringComponentToFront (int compIndex) override { broughtToFront.push_back (compIndex); }
+    void sendComponentToBack (int compIndex) override { sentToBack.push_back (compIndex); }
+
+    std::vector<int> broughtToFront, sentToBack;
+
+    //==============================================================================
     // The answers.
     juce::StringArray layers{ "Layer 1", "Layer 2" };
     bool editing = true, outlines = false;
