@@ -71,6 +71,15 @@ public:
     virtual std::function<void (int)> getPresetSelectedCallback() const { return {}; }
 
     //==============================================================================
+    // Panel containers: their place in the stacking order.
+
+    /** Moves the component's layer to the front of the stacking order. */
+    virtual void bringComponentToFront (int /*compIndex*/) {}
+
+    /** Moves the component's layer to the back of the stacking order. */
+    virtual void sendComponentToBack (int /*compIndex*/) {}
+
+    //==============================================================================
     // Sequencer designs (step sequencer, pattern grid): links, the playing step and cell edits.
 
     /** Links the selected control to the sequencer's step, or keeps the step link pending;

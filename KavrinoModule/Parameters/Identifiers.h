@@ -662,4 +662,9 @@ inline const juce::Identifier panelLabels{ "panelLabels" };
 inline const juce::Identifier panelGroups{ "panelGroups" };
 inline const juce::Identifier categoryTitle{ "categoryTitle" };
 inline const juce::Identifier defaultVisible{ "defaultVisible" };
+
+// Panel containers: the header colour (stored as a number, as bgColor and borderColor are on a
+// panel) and the collapse state.
+inline const juce::Identifier headerColor{ "headerColor" };
+inline const juce::Identifier expanded{ "expanded" };
 } // namespace IDs

@@ -106,6 +106,12 @@ struct FakeDesignCanvas : juce::Component, DesignCanvas
 
     std::vector<std::pair<int, int>> addedPanelContainers;
 
+    // Panel containers: the stacking order requests.
+    void bringComponentToFront (int compIndex) override { broughtToFront.push_back (compIndex); }
+    void sendComponentToBack (int compIndex) override { sentToBack.push_back (compIndex); }
+
+    std::vector<int> broughtToFront, sentToBack;
+
     //==============================================================================
     // The answers.
     juce::StringArray layers{ "Layer 1", "Layer 2" };
