@@ -204,14 +204,26 @@ TEST_F (ContainerManagerTest, LosingTheFocusWritesTheNameAndAllThreeColours)
     auto& editor = manager.getNameEditor();
     ASSERT_TRUE (focusManagerComponent (editor));
 
+    // The tests share one display: another test's window may take the focus for a moment, and
+    // that loss of focus writes, as it should. Return alone is checked only when none happened.
+    struct FocusWatch : juce::FocusChangeListener
+    {
+        void globalFocusChanged (juce::Component*) override { changed = true; }
+        bool changed = false;
+    } focusWatch;
+    TestSupport::pumpMessages (50); // the editor's own gain of focus is told first
+    juce::Desktop::getInstance().addFocusChangeListener (&focusWatch);
+
     editor.selectAll();
     typeIntoManager (editor, "Bass");
     editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    // Return alone writes nothing. The tests share one display, so another test's window may
-    // take the focus first, and that loss of focus writes (as it should).
-    if (editor.hasKeyboardFocus (false))
+    const bool writtenOnReturn = panel.hasProperty (IDs::title);
+    TestSupport::pumpMessages (50); // focus changes are told asynchronously
+    juce::Desktop::getInstance().removeFocusChangeListener (&focusWatch);
+
+    if (! focusWatch.changed)
     {
-        EXPECT_FALSE (panel.hasProperty (IDs::title));
+        EXPECT_FALSE (writtenOnReturn);
     }
 
     ASSERT_TRUE (focusManagerComponent (manager.getCloseButton()));
