@@ -204,26 +204,16 @@ TEST_F (ContainerManagerTest, LosingTheFocusWritesTheNameAndAllThreeColours)
     auto& editor = manager.getNameEditor();
     ASSERT_TRUE (focusManagerComponent (editor));
 
-    // The tests share one display: another test's window may take the focus for a moment, and
-    // that loss of focus writes, as it should. Return alone is checked only when none happened.
-    struct FocusWatch : juce::FocusChangeListener
-    {
-        void globalFocusChanged (juce::Component*) override { changed = true; }
-        bool changed = false;
-    } focusWatch;
-    TestSupport::pumpMessages (50); // the editor's own gain of focus is told first
-    juce::Desktop::getInstance().addFocusChangeListener (&focusWatch);
-
     editor.selectAll();
     typeIntoManager (editor, "Bass");
-    editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    const bool writtenOnReturn = panel.hasProperty (IDs::title);
-    TestSupport::pumpMessages (50); // focus changes are told asynchronously
-    juce::Desktop::getInstance().removeFocusChangeListener (&focusWatch);
 
-    if (! focusWatch.changed)
+    // Return alone writes nothing. Counted over the key press only: the tests share one display,
+    // and a moment's loss of focus to another test's window (told through the message loop,
+    // which the key press does not run) writes, as it should.
     {
-        EXPECT_FALSE (writtenOnReturn);
+        PanelWriteCounter counter (panel);
+        editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_TRUE (counter.writes.isEmpty()) << counter.writes.joinIntoString (", ");
     }
 
     ASSERT_TRUE (focusManagerComponent (manager.getCloseButton()));
