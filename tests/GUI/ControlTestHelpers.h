@@ -117,6 +117,23 @@ inline juce::MouseEvent pressAt (juce::Component& target, juce::Point<float> pos
 
 //==============================================================================
 /** The texts of the menu's items, sub-menu items left out, joined with "|". */
+/** A design that keeps the menus it would have shown instead of showing them. */
+template <typename Design> class MenuRecording : public Design
+{
+public:
+    using Design::Design;
+
+    int menusLaunched = 0;
+    juce::PopupMenu lastMenu;
+
+protected:
+    void launchMenu (juce::PopupMenu menu, juce::Point<int>) override
+    {
+        ++menusLaunched;
+        lastMenu = menu;
+    }
+};
+
 inline juce::String menuItemTexts (const juce::PopupMenu& menu)
 {
     juce::StringArray texts;

@@ -14,22 +14,7 @@
 
 namespace
 {
-/** Keeps the menus it would have shown. */
-class MenuRecordingLed : public KLedDesign
-{
-public:
-    using KLedDesign::KLedDesign;
-
-    int menusLaunched = 0;
-    juce::PopupMenu lastMenu;
-
-protected:
-    void launchMenu (juce::PopupMenu menu, juce::Point<int>) override
-    {
-        ++menusLaunched;
-        lastMenu = menu;
-    }
-};
+using MenuRecordingLed = MenuRecording<KLedDesign>;
 
 struct RecordingLedListener : KLedDesign::Listener
 {

@@ -27,22 +27,7 @@ struct PanelSnappingCanvas : FakeDesignCanvas
     }
 };
 
-/** Keeps the menus it would have shown. */
-class MenuRecordingPanel : public KPanelContainerDesign
-{
-public:
-    using KPanelContainerDesign::KPanelContainerDesign;
-
-    int menusLaunched = 0;
-    juce::PopupMenu lastMenu;
-
-protected:
-    void launchMenu (juce::PopupMenu menu, juce::Point<int>) override
-    {
-        ++menusLaunched;
-        lastMenu = menu;
-    }
-};
+using MenuRecordingPanel = MenuRecording<KPanelContainerDesign>;
 
 struct RecordingPanelListener : KPanelContainerDesign::Listener
 {

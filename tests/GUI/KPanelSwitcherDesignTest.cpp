@@ -17,22 +17,7 @@ namespace
 {
 using PanelCalls = std::vector<std::pair<juce::String, bool>>;
 
-/** Keeps the menus it would have shown. */
-class MenuRecordingSwitcher : public KPanelSwitcherDesign
-{
-public:
-    using KPanelSwitcherDesign::KPanelSwitcherDesign;
-
-    int menusLaunched = 0;
-    juce::PopupMenu lastMenu;
-
-protected:
-    void launchMenu (juce::PopupMenu menu, juce::Point<int>) override
-    {
-        ++menusLaunched;
-        lastMenu = menu;
-    }
-};
+using MenuRecordingSwitcher = MenuRecording<KPanelSwitcherDesign>;
 
 struct RecordingSwitcherListener : KPanelSwitcherDesign::Listener
 {
