@@ -667,4 +667,20 @@ inline const juce::Identifier defaultVisible{ "defaultVisible" };
 // panel) and the collapse state.
 inline const juce::Identifier headerColor{ "headerColor" };
 inline const juce::Identifier expanded{ "expanded" };
+
+// Design canvas: the loaders and the tree mirror.
+inline const juce::Identifier patternGridBundleId{ "patternGridBundleId" };
+// (canvas loaders and mirror: add here)
+
+// Design canvas: layers.
+// (canvas layers: add here)
+
+// Design canvas: adds, composite builders and node factories.
+// (canvas adds and factories: add here)
+
+// Design canvas: deleting, duplicating, copying and pasting.
+// (canvas editing: add here)
+
+// Design canvas: mouse, keys and painting.
+// (canvas interaction: add here)
 } // namespace IDs

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <GUI/KButtonDesign.h>
+#include <GUI/KDropDownDesign.h>
+#include <GUI/KDrumPadDesign.h>
+#include <GUI/KFaderDesign.h>
+#include <GUI/KKeyboardDesign.h>
+#include <GUI/KKnobDesign.h>
+#include <GUI/KLabelDesign.h>
+#include <GUI/KLedDesign.h>
+#include <GUI/KMeterDesign.h>
+#include <GUI/KMidiMeterDesign.h>
+#include <GUI/KPanelContainerDesign.h>
+#include <GUI/KPanelSwitcherDesign.h>
+#include <GUI/KPatternGridDesign.h>
+#include <GUI/KSpectrumAnalyzerDesign.h>
+#include <GUI/KStaticImageDesign.h>
+#include <GUI/KStepSequencerDesign.h>
+#include <GUI/KTabbedContainerDesign.h>
+#include <GUI/KVUMeterDesign.h>
+#include <GUI/KVendorButtonDesign.h>
+
+#include "Expansions/KExpansionBrowserDesign.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class GUIView;
+
+/**
+    The canvas's designs, one list per kind, and the loaders that turn a component node into
+    its design. A kind's index property is its design's position in the list.
+*/
+class CanvasDesigns
+{
+public:
+    explicit CanvasDesigns (GUIView& canvas);
+    ~CanvasDesigns();
+
+    /** Calls the loader that matches the node's type; other nodes get no design. */
+    void loadNode (juce::ValueTree& node);
+
+    /** True for the node types that have a loader. */
+    static bool hasLoaderFor (const juce::ValueTree& node);
+
+    void loadKnob (juce::ValueTree& node);
+    void loadFader (juce::ValueTree& node);
+    void loadButton (juce::ValueTree& node);
+    void loadDropDown (juce::ValueTree& node);
+    void loadLabel (juce::ValueTree& node);
+    void loadMeter (juce::ValueTree& node);
+    void loadAssetBrowser (juce::ValueTree& node);
+    void loadVUMeter (juce::ValueTree& node);
+    void loadAnalyzer (juce::ValueTree& node);
+    void loadKeyboard (juce::ValueTree& node);
+    void loadDrumPad (juce::ValueTree& node);
+    void loadMidiMeter (juce::ValueTree& node);
+    void loadVendorButton (juce::ValueTree& node);
+    void loadStaticImage (juce::ValueTree& node);
+    void loadVisualEQ (juce::ValueTree& node);
+    void loadGranularVisual (juce::ValueTree& node);
+    void loadTabbedContainer (juce::ValueTree& node);
+    void loadPanelContainer (juce::ValueTree& node);
+    void loadPluginToolbar (juce::ValueTree& node);
+    void loadLed (juce::ValueTree& node);
+    void loadStepSequencer (juce::ValueTree& node);
+    void loadPatternGrid (juce::ValueTree& node);
+    void loadPanelSwitcher (juce::ValueTree& node);
+
+    /** The design that shows the node (by its type's lookup rule), or nullptr. */
+    DesignWrapper* findDesignForNode (const juce::ValueTree& node) const;
+
+    /** Destroys the design of a node that left the GUI tree, takes it out of its list and
+        writes the new kind index into each remaining design's node of that kind. */
+    void removeDesignForNode (const juce::ValueTree& node);
+
+    /** Every design of every list, in declaration order of the lists. */
+    void forEachDesign (const std::function<void (DesignWrapper&)>& visit) const;
+
+    /** Deletes every design but the visual EQs and panel switchers (clearCanvas). */
+    void clearAllButVisualEQsAndPanelSwitchers();
+
+    /** Puts every design in the live and test mode of the canvas. */
+    void applyModes (bool preview, bool test);
+
+    // In declaration order; an entry may be empty. The visual EQ, granular visual and plug-in
+    // toolbar lists come with their designs (a later issue), in their places of the order.
+    juce::OwnedArray<KKnobDesign> knobs;
+    juce::OwnedArray<KFaderDesign> faders;
+    juce::OwnedArray<KButtonDesign> buttons;
+    juce::OwnedArray<KDropDownDesign> dropDowns;
+    juce::OwnedArray<KLabelDesign> labels;
+    juce::OwnedArray<KMeterDesign> meters;
+    juce::OwnedArray<KExpansionBrowserDesign> assetBrowsers;
+    juce::OwnedArray<KVUMeterDesign> vuMeters;
+    juce::OwnedArray<KSpectrumAnalyzerDesign> analyzers;
+    juce::OwnedArray<KKeyboardDesign> keyboards;
+    juce::OwnedArray<KDrumPadDesign> drumPads;
+    juce::OwnedArray<KMidiMeterDesign> midiMeters;
+    juce::OwnedArray<KVendorButtonDesign> vendorButtons;
+    juce::OwnedArray<KStaticImageDesign> staticImages;
+    juce::OwnedArray<KTabbedContainerDesign> tabbedContainers;
+    juce::OwnedArray<KPanelContainerDesign> panelContainers;
+    juce::OwnedArray<KLedDesign> leds;
+    juce::OwnedArray<KStepSequencerDesign> stepSequencers;
+    juce::OwnedArray<KPatternGridDesign> patternGrids;
+    juce::OwnedArray<KPanelSwitcherDesign> panelSwitchers;
+
+private:
+    GUIView& canvas;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CanvasDesigns)
+};
