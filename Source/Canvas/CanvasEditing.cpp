@@ -3,46 +3,35 @@
 #include "Canvas/GUIView.h"
 
 // Stub: to be built.
-CanvasEditing::CanvasEditing (GUIView& canvasToUse) : canvas (canvasToUse) {}
+CanvasEditing::CanvasEditing (GUIView& canvasToUse)
+    : canvas (canvasToUse)
+{
+}
 
-void CanvasEditing::deleteComponent (int, const juce::String&)
-{}
+void CanvasEditing::deleteComponent (int, const juce::String&) {}
 
-void CanvasEditing::deleteSelectedComponents()
-{}
+void CanvasEditing::deleteSelectedComponents() {}
 
-void CanvasEditing::duplicateComponent (int)
-{}
+void CanvasEditing::duplicateComponent (int) {}
 
-void CanvasEditing::duplicateSelection()
-{}
+void CanvasEditing::duplicateSelection() {}
 
-void CanvasEditing::copySelectionToClipboard()
-{}
+void CanvasEditing::copySelectionToClipboard() {}
 
-void CanvasEditing::pasteComponents (int, int)
-{}
+void CanvasEditing::pasteComponents (int, int) {}
 
-void CanvasEditing::clearCanvas()
-{}
+void CanvasEditing::clearCanvas() {}
 
-void CanvasEditing::clearSelection()
-{}
+void CanvasEditing::clearSelection() {}
 
-juce::Array<int> CanvasEditing::getSelectedComponentNodes() const
-{ return {}; }
+juce::Array<int> CanvasEditing::getSelectedComponentNodes() const { return {}; }
 
-void CanvasEditing::moveTabChildrenWithContainer (int, juce::Point<int>)
-{}
+void CanvasEditing::moveTabChildrenWithContainer (int, juce::Point<int>) {}
 
-void CanvasEditing::onDesignButtonToggled (int, bool)
-{}
+void CanvasEditing::onDesignButtonToggled (int, bool) {}
 
-void CanvasEditing::onDesignLabelClicked (int, bool)
-{}
+void CanvasEditing::onDesignLabelClicked (int, bool) {}
 
-float CanvasEditing::getMeterLevel (const juce::String&) const
-{ return -60.0f; }
+float CanvasEditing::getMeterLevel (const juce::String&) const { return -60.0f; }
 
-juce::File getAssetImageFolder()
-{ return {}; }
+juce::File getAssetImageFolder() { return {}; }

@@ -8,8 +8,10 @@
     index, the compIndex, the wanted point and the canvas size (W x H) and returns a node with the
     layout tree's defaults, fitted into the canvas as the adds require; none touches a tree.
 */
-juce::ValueTree createKnobNode (int knobIndex, int compIndex, int x, int y, int canvasWidth, int canvasHeight);
-juce::ValueTree createFaderNode (int faderIndex, int compIndex, int x, int y, int canvasWidth, int canvasHeight);
+juce::ValueTree createKnobNode (int knobIndex, int compIndex, int x, int y, int canvasWidth,
+                                int canvasHeight);
+juce::ValueTree createFaderNode (int faderIndex, int compIndex, int x, int y, int canvasWidth,
+                                 int canvasHeight);
 juce::ValueTree createDropDownNode (int dropDownIndex, int compIndex, int x, int y, int canvasWidth,
                                     int canvasHeight);
 juce::ValueTree createAnalyzerNode (int analyzerIndex, int compIndex, int x, int y, int canvasWidth,
@@ -24,11 +26,11 @@ juce::ValueTree createStaticImageNode (int staticImageIndex, int compIndex, int 
                                        int canvasHeight);
 juce::ValueTree createVisualEQNode (int visualEQIndex, int compIndex, int x, int y, int canvasWidth,
                                     int canvasHeight);
-juce::ValueTree createGranularVisualNode (int granularVisualIndex, int compIndex, int x, int y, int canvasWidth,
-                                          int canvasHeight);
+juce::ValueTree createGranularVisualNode (int granularVisualIndex, int compIndex, int x, int y,
+                                          int canvasWidth, int canvasHeight);
 juce::ValueTree createPluginToolbarNode (int toolbarIndex, int compIndex, int x, int y, int canvasWidth,
                                          int canvasHeight);
 
 /** A STATICIMAGE node for a dropped image file: its name and path, these bounds (no fitting). */
-juce::ValueTree createStaticImageNodeForFile (const juce::File& imageFile, int staticImageIndex, int compIndex,
-                                              int x, int y, int w, int h);
+juce::ValueTree createStaticImageNodeForFile (const juce::File& imageFile, int staticImageIndex,
+                                              int compIndex, int x, int y, int w, int h);

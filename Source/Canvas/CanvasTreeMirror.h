@@ -49,7 +49,9 @@ public:
         selection (a nudge or a paste moves every component itself). */
     struct GroupMoveSuspender
     {
-        explicit GroupMoveSuspender (CanvasTreeMirror& m) : mirror (m), previous (m.propagating)
+        explicit GroupMoveSuspender (CanvasTreeMirror& m)
+            : mirror (m)
+            , previous (m.propagating)
         {
             mirror.propagating = true;
         }

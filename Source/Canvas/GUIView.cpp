@@ -30,15 +30,9 @@ GUIView::~GUIView()
 }
 
 //==============================================================================
-bool GUIView::isComponentSelected (int compIndex) const
-{
-    return selection.contains (compIndex);
-}
+bool GUIView::isComponentSelected (int compIndex) const { return selection.contains (compIndex); }
 
-bool GUIView::isComponentNode (const juce::ValueTree& node)
-{
-    return ::isComponentNode (node);
-}
+bool GUIView::isComponentNode (const juce::ValueTree& node) { return ::isComponentNode (node); }
 
 bool GUIView::isGenericComponentName (const juce::String& name)
 {
@@ -69,8 +63,8 @@ bool GUIView::isPatternGridPad (const juce::ValueTree& grid, const juce::ValueTr
     if (gridLayer.isEmpty() || gridLayer != pad[IDs::layerID].toString())
         return false;
 
-    const auto sizeOf = [] (const juce::ValueTree& n, const juce::Identifier& primary,
-                            const juce::Identifier& fallback)
+    const auto sizeOf =
+        [] (const juce::ValueTree& n, const juce::Identifier& primary, const juce::Identifier& fallback)
     { return juce::jmax (1, (int) n.getProperty (primary, n.getProperty (fallback, 0))); };
 
     const int gx = grid[IDs::x], gy = grid[IDs::y];
@@ -90,57 +84,30 @@ juce::ValueTree GUIView::findComponentNode (int compIndex) const
 //==============================================================================
 // DesignCanvas, as far as this issue serves it; the pending links, connection outlines and
 // asset replacement come with the designer workspace (later issues).
-bool GUIView::applyPendingShortcutLink (int)
-{
-    return false;
-}
+bool GUIView::applyPendingShortcutLink (int) { return false; }
 
-int GUIView::getNumSelectedComponents() const
-{
-    return getSelectedComponentNodes().size();
-}
+int GUIView::getNumSelectedComponents() const { return getSelectedComponentNodes().size(); }
 
 void GUIView::replaceAssetGlobally (const juce::String&, const juce::File&) {}
 
-bool GUIView::isEditing() const
-{
-    return editingAllowed;
-}
+bool GUIView::isEditing() const { return editingAllowed; }
 
-bool GUIView::showConnectedOutlines() const
-{
-    return false;
-}
+bool GUIView::showConnectedOutlines() const { return false; }
 
-void GUIView::showPanel (const juce::String& panelId, bool visible)
-{
-    setPanelShown (panelId, visible);
-}
+void GUIView::showPanel (const juce::String& panelId, bool visible) { setPanelShown (panelId, visible); }
 
 std::function<void (const juce::File&)> GUIView::getLoadFXPresetFileCallback() const
 {
     return onFXPresetFileChosen;
 }
 
-std::function<void (int)> GUIView::getPresetSelectedCallback() const
-{
-    return onPresetSelected;
-}
+std::function<void (int)> GUIView::getPresetSelectedCallback() const { return onPresetSelected; }
 
-std::function<int()> GUIView::getCurrentStepProvider() const
-{
-    return currentStepProvider;
-}
+std::function<int()> GUIView::getCurrentStepProvider() const { return currentStepProvider; }
 
-std::function<void (int, int)> GUIView::getPatternGridEditedCallback() const
-{
-    return onPatternGridEdited;
-}
+std::function<void (int, int)> GUIView::getPatternGridEditedCallback() const { return onPatternGridEdited; }
 
-bool GUIView::isInterestedInDragSource (const SourceDetails&)
-{
-    return false;
-}
+bool GUIView::isInterestedInDragSource (const SourceDetails&) { return false; }
 
 void GUIView::itemDropped (const SourceDetails&) {}
 
@@ -158,40 +125,22 @@ void GUIView::setTestMode (bool shouldBeTest)
 
 //==============================================================================
 // Forwarders.
-void GUIView::loadAllComponents()
-{
-    mirror.loadAllComponents();
-}
+void GUIView::loadAllComponents() { mirror.loadAllComponents(); }
 
-void GUIView::refreshComponentOrder()
-{
-    mirror.refreshComponentOrder();
-}
+void GUIView::refreshComponentOrder() { mirror.refreshComponentOrder(); }
 
-void GUIView::updateComponentVisibility()
-{
-    mirror.updateComponentVisibility();
-}
+void GUIView::updateComponentVisibility() { mirror.updateComponentVisibility(); }
 
-void GUIView::loadBackgroundImage()
-{
-    mirror.loadBackgroundImage();
-}
+void GUIView::loadBackgroundImage() { mirror.loadBackgroundImage(); }
 
-void GUIView::renderAdjustedBackground()
-{
-    mirror.renderAdjustedBackground();
-}
+void GUIView::renderAdjustedBackground() { mirror.renderAdjustedBackground(); }
 
 void GUIView::selectComponent (int compIndex, bool addToSelection)
 {
     mirror.selectComponent (compIndex, addToSelection);
 }
 
-bool GUIView::selectNextComponent (bool forward)
-{
-    return mirror.selectNextComponent (forward);
-}
+bool GUIView::selectNextComponent (bool forward) { return mirror.selectNextComponent (forward); }
 
 void GUIView::showSelectionContextMenu (juce::Point<int> screenPosition)
 {
@@ -208,40 +157,26 @@ void GUIView::setPanelShown (const juce::String& panelId, bool shown)
     mirror.setPanelShown (panelId, shown);
 }
 
-juce::Rectangle<int> GUIView::snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui, bool isMove)
+juce::Rectangle<int> GUIView::snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
+                                                bool isMove)
 {
     return mirror.snapBoundsToGrid (bounds, gui, isMove);
 }
 
-void GUIView::syncLayerName (const juce::ValueTree& componentNode)
-{
-    layers.syncLayerName (componentNode);
-}
+void GUIView::syncLayerName (const juce::ValueTree& componentNode) { layers.syncLayerName (componentNode); }
 
-void GUIView::markAdjustedBackgroundDirty() noexcept
-{
-    mirror.markAdjustedBackgroundDirty();
-}
+void GUIView::markAdjustedBackgroundDirty() noexcept { mirror.markAdjustedBackgroundDirty(); }
 
-const juce::Image& GUIView::getBackgroundImage() const noexcept
-{
-    return mirror.getBackgroundImage();
-}
+const juce::Image& GUIView::getBackgroundImage() const noexcept { return mirror.getBackgroundImage(); }
 
-const juce::Image& GUIView::getAdjustedBackground() const noexcept
-{
-    return mirror.getAdjustedBackground();
-}
+const juce::Image& GUIView::getAdjustedBackground() const noexcept { return mirror.getAdjustedBackground(); }
 
 bool GUIView::isRenderingAdjustedBackground() const noexcept
 {
     return mirror.isRenderingAdjustedBackground();
 }
 
-void GUIView::resized()
-{
-    mirror.layoutDesigns();
-}
+void GUIView::resized() { mirror.layoutDesigns(); }
 
 void GUIView::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
@@ -258,271 +193,115 @@ void GUIView::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& c
     mirror.childRemoved (parent, child, index);
 }
 
-void GUIView::timerCallback()
-{
-    mirror.timerTick();
-}
+void GUIView::timerCallback() { mirror.timerTick(); }
 
 //==============================================================================
 // Loaders.
 
-void GUIView::loadKnob (juce::ValueTree& node)
-{
-    designs.loadKnob (node);
-}
+void GUIView::loadKnob (juce::ValueTree& node) { designs.loadKnob (node); }
 
-void GUIView::loadFader (juce::ValueTree& node)
-{
-    designs.loadFader (node);
-}
+void GUIView::loadFader (juce::ValueTree& node) { designs.loadFader (node); }
 
-void GUIView::loadButton (juce::ValueTree& node)
-{
-    designs.loadButton (node);
-}
+void GUIView::loadButton (juce::ValueTree& node) { designs.loadButton (node); }
 
-void GUIView::loadDropDown (juce::ValueTree& node)
-{
-    designs.loadDropDown (node);
-}
+void GUIView::loadDropDown (juce::ValueTree& node) { designs.loadDropDown (node); }
 
-void GUIView::loadLabel (juce::ValueTree& node)
-{
-    designs.loadLabel (node);
-}
+void GUIView::loadLabel (juce::ValueTree& node) { designs.loadLabel (node); }
 
-void GUIView::loadMeter (juce::ValueTree& node)
-{
-    designs.loadMeter (node);
-}
+void GUIView::loadMeter (juce::ValueTree& node) { designs.loadMeter (node); }
 
-void GUIView::loadAssetBrowser (juce::ValueTree& node)
-{
-    designs.loadAssetBrowser (node);
-}
+void GUIView::loadAssetBrowser (juce::ValueTree& node) { designs.loadAssetBrowser (node); }
 
-void GUIView::loadVUMeter (juce::ValueTree& node)
-{
-    designs.loadVUMeter (node);
-}
+void GUIView::loadVUMeter (juce::ValueTree& node) { designs.loadVUMeter (node); }
 
-void GUIView::loadAnalyzer (juce::ValueTree& node)
-{
-    designs.loadAnalyzer (node);
-}
+void GUIView::loadAnalyzer (juce::ValueTree& node) { designs.loadAnalyzer (node); }
 
-void GUIView::loadKeyboard (juce::ValueTree& node)
-{
-    designs.loadKeyboard (node);
-}
+void GUIView::loadKeyboard (juce::ValueTree& node) { designs.loadKeyboard (node); }
 
-void GUIView::loadDrumPad (juce::ValueTree& node)
-{
-    designs.loadDrumPad (node);
-}
+void GUIView::loadDrumPad (juce::ValueTree& node) { designs.loadDrumPad (node); }
 
-void GUIView::loadMidiMeter (juce::ValueTree& node)
-{
-    designs.loadMidiMeter (node);
-}
+void GUIView::loadMidiMeter (juce::ValueTree& node) { designs.loadMidiMeter (node); }
 
-void GUIView::loadVendorButton (juce::ValueTree& node)
-{
-    designs.loadVendorButton (node);
-}
+void GUIView::loadVendorButton (juce::ValueTree& node) { designs.loadVendorButton (node); }
 
-void GUIView::loadStaticImage (juce::ValueTree& node)
-{
-    designs.loadStaticImage (node);
-}
+void GUIView::loadStaticImage (juce::ValueTree& node) { designs.loadStaticImage (node); }
 
-void GUIView::loadVisualEQ (juce::ValueTree& node)
-{
-    designs.loadVisualEQ (node);
-}
+void GUIView::loadVisualEQ (juce::ValueTree& node) { designs.loadVisualEQ (node); }
 
-void GUIView::loadGranularVisual (juce::ValueTree& node)
-{
-    designs.loadGranularVisual (node);
-}
+void GUIView::loadGranularVisual (juce::ValueTree& node) { designs.loadGranularVisual (node); }
 
-void GUIView::loadTabbedContainer (juce::ValueTree& node)
-{
-    designs.loadTabbedContainer (node);
-}
+void GUIView::loadTabbedContainer (juce::ValueTree& node) { designs.loadTabbedContainer (node); }
 
-void GUIView::loadPanelContainer (juce::ValueTree& node)
-{
-    designs.loadPanelContainer (node);
-}
+void GUIView::loadPanelContainer (juce::ValueTree& node) { designs.loadPanelContainer (node); }
 
-void GUIView::loadPluginToolbar (juce::ValueTree& node)
-{
-    designs.loadPluginToolbar (node);
-}
+void GUIView::loadPluginToolbar (juce::ValueTree& node) { designs.loadPluginToolbar (node); }
 
-void GUIView::loadLed (juce::ValueTree& node)
-{
-    designs.loadLed (node);
-}
+void GUIView::loadLed (juce::ValueTree& node) { designs.loadLed (node); }
 
-void GUIView::loadStepSequencer (juce::ValueTree& node)
-{
-    designs.loadStepSequencer (node);
-}
+void GUIView::loadStepSequencer (juce::ValueTree& node) { designs.loadStepSequencer (node); }
 
-void GUIView::loadPatternGrid (juce::ValueTree& node)
-{
-    designs.loadPatternGrid (node);
-}
+void GUIView::loadPatternGrid (juce::ValueTree& node) { designs.loadPatternGrid (node); }
 
-void GUIView::loadPanelSwitcher (juce::ValueTree& node)
-{
-    designs.loadPanelSwitcher (node);
-}
+void GUIView::loadPanelSwitcher (juce::ValueTree& node) { designs.loadPanelSwitcher (node); }
 
 //==============================================================================
 // Adds.
 
-void GUIView::addKnob (int x, int y)
-{
-    adder.addKnob (x, y);
-}
+void GUIView::addKnob (int x, int y) { adder.addKnob (x, y); }
 
-void GUIView::addFader (int x, int y)
-{
-    adder.addFader (x, y);
-}
+void GUIView::addFader (int x, int y) { adder.addFader (x, y); }
 
-void GUIView::addButton (int x, int y)
-{
-    adder.addButton (x, y);
-}
+void GUIView::addButton (int x, int y) { adder.addButton (x, y); }
 
-void GUIView::addCheckbox (int x, int y)
-{
-    adder.addCheckbox (x, y);
-}
+void GUIView::addCheckbox (int x, int y) { adder.addCheckbox (x, y); }
 
-void GUIView::addDropDown (int x, int y)
-{
-    adder.addDropDown (x, y);
-}
+void GUIView::addDropDown (int x, int y) { adder.addDropDown (x, y); }
 
-void GUIView::addLabel (int x, int y)
-{
-    adder.addLabel (x, y);
-}
+void GUIView::addLabel (int x, int y) { adder.addLabel (x, y); }
 
-void GUIView::addMeter (int x, int y)
-{
-    adder.addMeter (x, y);
-}
+void GUIView::addMeter (int x, int y) { adder.addMeter (x, y); }
 
-void GUIView::addExpansionBrowser (int x, int y)
-{
-    adder.addExpansionBrowser (x, y);
-}
+void GUIView::addExpansionBrowser (int x, int y) { adder.addExpansionBrowser (x, y); }
 
-void GUIView::addPresetBrowser (int x, int y)
-{
-    adder.addPresetBrowser (x, y);
-}
+void GUIView::addPresetBrowser (int x, int y) { adder.addPresetBrowser (x, y); }
 
-void GUIView::addPresetNavigator (int x, int y)
-{
-    adder.addPresetNavigator (x, y);
-}
+void GUIView::addPresetNavigator (int x, int y) { adder.addPresetNavigator (x, y); }
 
-void GUIView::addVUMeter (int x, int y)
-{
-    adder.addVUMeter (x, y);
-}
+void GUIView::addVUMeter (int x, int y) { adder.addVUMeter (x, y); }
 
-void GUIView::addAnalyzer (int x, int y)
-{
-    adder.addAnalyzer (x, y);
-}
+void GUIView::addAnalyzer (int x, int y) { adder.addAnalyzer (x, y); }
 
-void GUIView::addKeyboard (int x, int y)
-{
-    adder.addKeyboard (x, y);
-}
+void GUIView::addKeyboard (int x, int y) { adder.addKeyboard (x, y); }
 
-void GUIView::addDrumPad (int x, int y)
-{
-    adder.addDrumPad (x, y);
-}
+void GUIView::addDrumPad (int x, int y) { adder.addDrumPad (x, y); }
 
-void GUIView::addMidiMeter (int x, int y)
-{
-    adder.addMidiMeter (x, y);
-}
+void GUIView::addMidiMeter (int x, int y) { adder.addMidiMeter (x, y); }
 
-void GUIView::addVendorButton (int x, int y)
-{
-    adder.addVendorButton (x, y);
-}
+void GUIView::addVendorButton (int x, int y) { adder.addVendorButton (x, y); }
 
-void GUIView::addStaticImage (int x, int y)
-{
-    adder.addStaticImage (x, y);
-}
+void GUIView::addStaticImage (int x, int y) { adder.addStaticImage (x, y); }
 
-void GUIView::addVisualEQ (int x, int y)
-{
-    adder.addVisualEQ (x, y);
-}
+void GUIView::addVisualEQ (int x, int y) { adder.addVisualEQ (x, y); }
 
-void GUIView::addGranularVisual (int x, int y)
-{
-    adder.addGranularVisual (x, y);
-}
+void GUIView::addGranularVisual (int x, int y) { adder.addGranularVisual (x, y); }
 
-void GUIView::addTabbedContainer (int x, int y)
-{
-    adder.addTabbedContainer (x, y);
-}
+void GUIView::addTabbedContainer (int x, int y) { adder.addTabbedContainer (x, y); }
 
-void GUIView::addPanelContainer (int x, int y)
-{
-    adder.addPanelContainer (x, y);
-}
+void GUIView::addPanelContainer (int x, int y) { adder.addPanelContainer (x, y); }
 
-void GUIView::addLed (int x, int y)
-{
-    adder.addLed (x, y);
-}
+void GUIView::addLed (int x, int y) { adder.addLed (x, y); }
 
-void GUIView::addPluginToolbar (int x, int y)
-{
-    adder.addPluginToolbar (x, y);
-}
+void GUIView::addPluginToolbar (int x, int y) { adder.addPluginToolbar (x, y); }
 
-void GUIView::addStepSequencer (int x, int y)
-{
-    adder.addStepSequencer (x, y);
-}
+void GUIView::addStepSequencer (int x, int y) { adder.addStepSequencer (x, y); }
 
-void GUIView::addPatternGrid (int x, int y)
-{
-    adder.addPatternGrid (x, y);
-}
+void GUIView::addPatternGrid (int x, int y) { adder.addPatternGrid (x, y); }
 
-void GUIView::addArpStepBuilder (int x, int y)
-{
-    adder.addArpStepBuilder (x, y);
-}
+void GUIView::addArpStepBuilder (int x, int y) { adder.addArpStepBuilder (x, y); }
 
-void GUIView::addPanelSwitcher (int x, int y)
-{
-    adder.addPanelSwitcher (x, y);
-}
+void GUIView::addPanelSwitcher (int x, int y) { adder.addPanelSwitcher (x, y); }
 
-void GUIView::addComponentById (int id, int x, int y)
-{
-    adder.addComponentById (id, x, y);
-}
+void GUIView::addComponentById (int id, int x, int y) { adder.addComponentById (id, x, y); }
 
 void GUIView::addComponentToPanel (const juce::String& panelId, int panelCode, int x, int y)
 {
@@ -534,10 +313,7 @@ void GUIView::addComponentToTab (int containerCompIndex, int tabIndex, int menuI
     adder.addComponentToTab (containerCompIndex, tabIndex, menuId);
 }
 
-void GUIView::announceLinkTarget (const juce::String& linkID)
-{
-    adder.announceLinkTarget (linkID);
-}
+void GUIView::announceLinkTarget (const juce::String& linkID) { adder.announceLinkTarget (linkID); }
 
 //==============================================================================
 // Editing.
@@ -547,55 +323,25 @@ void GUIView::deleteComponent (int compIndex, const juce::String& transactionNam
     editing.deleteComponent (compIndex, transactionName);
 }
 
-void GUIView::deleteSelectedComponents()
-{
-    editing.deleteSelectedComponents();
-}
+void GUIView::deleteSelectedComponents() { editing.deleteSelectedComponents(); }
 
-void GUIView::duplicateComponent (int compIndex)
-{
-    editing.duplicateComponent (compIndex);
-}
+void GUIView::duplicateComponent (int compIndex) { editing.duplicateComponent (compIndex); }
 
-void GUIView::duplicateSelection()
-{
-    editing.duplicateSelection();
-}
+void GUIView::duplicateSelection() { editing.duplicateSelection(); }
 
-void GUIView::copySelectionToClipboard()
-{
-    editing.copySelectionToClipboard();
-}
+void GUIView::copySelectionToClipboard() { editing.copySelectionToClipboard(); }
 
-void GUIView::pasteComponents (int x, int y)
-{
-    editing.pasteComponents (x, y);
-}
+void GUIView::pasteComponents (int x, int y) { editing.pasteComponents (x, y); }
 
-void GUIView::bringComponentToFront (int compIndex)
-{
-    layers.bringComponentToFront (compIndex);
-}
+void GUIView::bringComponentToFront (int compIndex) { layers.bringComponentToFront (compIndex); }
 
-void GUIView::sendComponentToBack (int compIndex)
-{
-    layers.sendComponentToBack (compIndex);
-}
+void GUIView::sendComponentToBack (int compIndex) { layers.sendComponentToBack (compIndex); }
 
-void GUIView::clearCanvas()
-{
-    editing.clearCanvas();
-}
+void GUIView::clearCanvas() { editing.clearCanvas(); }
 
-void GUIView::clearSelection()
-{
-    editing.clearSelection();
-}
+void GUIView::clearSelection() { editing.clearSelection(); }
 
-juce::Array<int> GUIView::getSelectedComponentNodes() const
-{
-    return editing.getSelectedComponentNodes();
-}
+juce::Array<int> GUIView::getSelectedComponentNodes() const { return editing.getSelectedComponentNodes(); }
 
 void GUIView::moveTabChildrenWithContainer (int compIndex, juce::Point<int> offset)
 {
@@ -612,43 +358,22 @@ void GUIView::onDesignLabelClicked (int compIndex, bool state)
     editing.onDesignLabelClicked (compIndex, state);
 }
 
-float GUIView::getMeterLevel (const juce::String& linkID) const
-{
-    return editing.getMeterLevel (linkID);
-}
+float GUIView::getMeterLevel (const juce::String& linkID) const { return editing.getMeterLevel (linkID); }
 
-const juce::ValueTree& GUIView::getClipboard() const noexcept
-{
-    return editing.getClipboard();
-}
+const juce::ValueTree& GUIView::getClipboard() const noexcept { return editing.getClipboard(); }
 
 //==============================================================================
 // Layers.
 
-juce::String GUIView::addLayer (const juce::String& name)
-{
-    return layers.addLayer (name);
-}
+juce::String GUIView::addLayer (const juce::String& name) { return layers.addLayer (name); }
 
-void GUIView::addEmptyLayer (const juce::String& name)
-{
-    layers.addEmptyLayer (name);
-}
+void GUIView::addEmptyLayer (const juce::String& name) { layers.addEmptyLayer (name); }
 
-void GUIView::addEmptyLayerGroup (const juce::String& name)
-{
-    layers.addEmptyLayerGroup (name);
-}
+void GUIView::addEmptyLayerGroup (const juce::String& name) { layers.addEmptyLayerGroup (name); }
 
-void GUIView::groupLayers (const juce::Array<int>& flatIndices)
-{
-    layers.groupLayers (flatIndices);
-}
+void GUIView::groupLayers (const juce::Array<int>& flatIndices) { layers.groupLayers (flatIndices); }
 
-void GUIView::groupSelectionLayers()
-{
-    layers.groupSelectionLayers();
-}
+void GUIView::groupSelectionLayers() { layers.groupSelectionLayers(); }
 
 void GUIView::moveSelectionLayersIntoGroup (const juce::String& groupId)
 {
@@ -660,25 +385,17 @@ void GUIView::moveLayerIntoGroup (int flatIndex, const juce::String& groupId)
     layers.moveLayerIntoGroup (flatIndex, groupId);
 }
 
-void GUIView::moveLayerItem (int sourceIndex, const juce::String& sourceGroupId, int targetIndex, const juce::String& targetGroupId)
+void GUIView::moveLayerItem (int sourceIndex, const juce::String& sourceGroupId, int targetIndex,
+                             const juce::String& targetGroupId)
 {
     layers.moveLayerItem (sourceIndex, sourceGroupId, targetIndex, targetGroupId);
 }
 
-void GUIView::deleteLayer (int flatIndex)
-{
-    layers.deleteLayer (flatIndex);
-}
+void GUIView::deleteLayer (int flatIndex) { layers.deleteLayer (flatIndex); }
 
-void GUIView::deleteLayerGroup (const juce::String& groupId)
-{
-    layers.deleteLayerGroup (groupId);
-}
+void GUIView::deleteLayerGroup (const juce::String& groupId) { layers.deleteLayerGroup (groupId); }
 
-void GUIView::duplicateLayerComponents (int flatIndex)
-{
-    layers.duplicateLayerComponents (flatIndex);
-}
+void GUIView::duplicateLayerComponents (int flatIndex) { layers.duplicateLayerComponents (flatIndex); }
 
 void GUIView::moveComponentToLayer (int compIndex, int flatIndex)
 {
@@ -690,65 +407,32 @@ void GUIView::groupComponentLayerByName (const juce::ValueTree& componentNode)
     layers.groupComponentLayerByName (componentNode);
 }
 
-int GUIView::getActiveLayerIndex() const
-{
-    return layers.getActiveLayerIndex();
-}
+int GUIView::getActiveLayerIndex() const { return layers.getActiveLayerIndex(); }
 
-int GUIView::countLayers() const
-{
-    return layers.countLayers();
-}
+int GUIView::countLayers() const { return layers.countLayers(); }
 
-juce::String GUIView::getLayerName (int flatIndex) const
-{
-    return layers.getLayerName (flatIndex);
-}
+juce::String GUIView::getLayerName (int flatIndex) const { return layers.getLayerName (flatIndex); }
 
-juce::String GUIView::getLayerId (int flatIndex) const
-{
-    return layers.getLayerId (flatIndex);
-}
+juce::String GUIView::getLayerId (int flatIndex) const { return layers.getLayerId (flatIndex); }
 
 int GUIView::getLayerIndexOfComponent (int compIndex) const
 {
     return layers.getLayerIndexOfComponent (compIndex);
 }
 
-bool GUIView::isLayerEmpty (const juce::String& layerId) const
-{
-    return layers.isLayerEmpty (layerId);
-}
+bool GUIView::isLayerEmpty (const juce::String& layerId) const { return layers.isLayerEmpty (layerId); }
 
-void GUIView::ensureLayersNode()
-{
-    layers.ensureLayersNode();
-}
+void GUIView::ensureLayersNode() { layers.ensureLayersNode(); }
 
-void GUIView::repairLayerSystem()
-{
-    layers.repairLayerSystem();
-}
+void GUIView::repairLayerSystem() { layers.repairLayerSystem(); }
 
-void GUIView::renameLayer (int flatIndex, const juce::String& name)
-{
-    layers.renameLayer (flatIndex, name);
-}
+void GUIView::renameLayer (int flatIndex, const juce::String& name) { layers.renameLayer (flatIndex, name); }
 
-void GUIView::setLayerVisible (int flatIndex, bool visible)
-{
-    layers.setLayerVisible (flatIndex, visible);
-}
+void GUIView::setLayerVisible (int flatIndex, bool visible) { layers.setLayerVisible (flatIndex, visible); }
 
-void GUIView::setLayerLocked (int flatIndex, bool locked)
-{
-    layers.setLayerLocked (flatIndex, locked);
-}
+void GUIView::setLayerLocked (int flatIndex, bool locked) { layers.setLayerLocked (flatIndex, locked); }
 
-void GUIView::setLayerOpacity (int flatIndex, float opacity)
-{
-    layers.setLayerOpacity (flatIndex, opacity);
-}
+void GUIView::setLayerOpacity (int flatIndex, float opacity) { layers.setLayerOpacity (flatIndex, opacity); }
 
 void GUIView::setLayerGroupVisible (const juce::String& groupId, bool visible)
 {
@@ -770,161 +454,83 @@ void GUIView::setLayerGroupExpanded (const juce::String& groupId, bool expanded)
     layers.setLayerGroupExpanded (groupId, expanded);
 }
 
-void GUIView::setActiveLayerIndex (int index)
-{
-    layers.setActiveLayerIndex (index);
-}
+void GUIView::setActiveLayerIndex (int index) { layers.setActiveLayerIndex (index); }
 
-void GUIView::selectLayerContents (int flatIndex)
-{
-    layers.selectLayerContents (flatIndex);
-}
+void GUIView::selectLayerContents (int flatIndex) { layers.selectLayerContents (flatIndex); }
 
 //==============================================================================
 // Mouse, keys and painting.
 
-void GUIView::mouseDown (const juce::MouseEvent& e)
-{
-    interaction.mouseDown (e);
-}
+void GUIView::mouseDown (const juce::MouseEvent& e) { interaction.mouseDown (e); }
 
-void GUIView::mouseDrag (const juce::MouseEvent& e)
-{
-    interaction.mouseDrag (e);
-}
+void GUIView::mouseDrag (const juce::MouseEvent& e) { interaction.mouseDrag (e); }
 
-void GUIView::mouseUp (const juce::MouseEvent& e)
-{
-    interaction.mouseUp (e);
-}
+void GUIView::mouseUp (const juce::MouseEvent& e) { interaction.mouseUp (e); }
 
-bool GUIView::keyPressed (const juce::KeyPress& key)
-{
-    return interaction.keyPressed (key);
-}
+bool GUIView::keyPressed (const juce::KeyPress& key) { return interaction.keyPressed (key); }
 
-bool GUIView::keyStateChanged (bool isKeyDown)
-{
-    return interaction.keyStateChanged (isKeyDown);
-}
+bool GUIView::keyStateChanged (bool isKeyDown) { return interaction.keyStateChanged (isKeyDown); }
 
-void GUIView::paint (juce::Graphics& g)
-{
-    interaction.paint (g);
-}
+void GUIView::paint (juce::Graphics& g) { interaction.paint (g); }
 
-void GUIView::paintOverChildren (juce::Graphics& g)
-{
-    interaction.paintOverChildren (g);
-}
+void GUIView::paintOverChildren (juce::Graphics& g) { interaction.paintOverChildren (g); }
 
 //==============================================================================
 // The design listeners.
 
-void GUIView::duplicateKnob (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateKnob (int compIndex) { duplicateComponent (compIndex); }
 
 void GUIView::knobMoved (int compIndex, juce::Point<int> delta, bool)
 {
     moveTabChildrenWithContainer (compIndex, delta);
 }
 
-void GUIView::duplicateFader (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateFader (int compIndex) { duplicateComponent (compIndex); }
 
 void GUIView::faderMoved (int compIndex, juce::Point<int> delta, bool)
 {
     moveTabChildrenWithContainer (compIndex, delta);
 }
 
-void GUIView::duplicateButton (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateButton (int compIndex) { duplicateComponent (compIndex); }
 
-void GUIView::buttonToggled (int compIndex, bool isOn)
-{
-    onDesignButtonToggled (compIndex, isOn);
-}
+void GUIView::buttonToggled (int compIndex, bool isOn) { onDesignButtonToggled (compIndex, isOn); }
 
-void GUIView::duplicateDropDown (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateDropDown (int compIndex) { duplicateComponent (compIndex); }
 
-void GUIView::duplicateLabel (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateLabel (int compIndex) { duplicateComponent (compIndex); }
 
-void GUIView::labelToggled (int compIndex, bool newState)
-{
-    onDesignLabelClicked (compIndex, newState);
-}
+void GUIView::labelToggled (int compIndex, bool newState) { onDesignLabelClicked (compIndex, newState); }
 
-void GUIView::duplicateMeter (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateMeter (int compIndex) { duplicateComponent (compIndex); }
 
-void GUIView::duplicateSpectrumAnalyzer (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateSpectrumAnalyzer (int compIndex) { duplicateComponent (compIndex); }
 
-void GUIView::duplicateKeyboard (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateKeyboard (int compIndex) { duplicateComponent (compIndex); }
 
-void GUIView::duplicateDrumPad (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateDrumPad (int compIndex) { duplicateComponent (compIndex); }
 
-void GUIView::duplicateMidiMeter (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateMidiMeter (int compIndex) { duplicateComponent (compIndex); }
 
-void GUIView::duplicateStaticImage (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateStaticImage (int compIndex) { duplicateComponent (compIndex); }
 
-void GUIView::duplicateTabbedContainer (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateTabbedContainer (int compIndex) { duplicateComponent (compIndex); }
 
-void GUIView::tabbedContainerTabChanged (int, int, const juce::String&)
-{
-    updateComponentVisibility();
-}
+void GUIView::tabbedContainerTabChanged (int, int, const juce::String&) { updateComponentVisibility(); }
 
 void GUIView::tabbedContainerMoved (int compIndex, juce::Point<int> delta, bool)
 {
     moveTabChildrenWithContainer (compIndex, delta);
 }
 
-void GUIView::duplicatePanelContainer (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicatePanelContainer (int compIndex) { duplicateComponent (compIndex); }
 
 void GUIView::panelContainerMoved (int compIndex, juce::Point<int> delta, bool)
 {
     moveTabChildrenWithContainer (compIndex, delta);
 }
 
-void GUIView::duplicateRequested (int compIndex)
-{
-    duplicateComponent (compIndex);
-}
+void GUIView::duplicateRequested (int compIndex) { duplicateComponent (compIndex); }
 
 void GUIView::componentDragged (int compIndex, juce::Point<int> delta, bool)
 {

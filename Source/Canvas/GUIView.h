@@ -328,7 +328,8 @@ public:
     void duplicateStaticImage (int compIndex) override;
     void staticImageToggled (int compIndex, bool newState) override;
     void duplicateTabbedContainer (int compIndex) override;
-    void tabbedContainerTabChanged (int tabbedContainerIndex, int tabIndex, const juce::String& tabId) override;
+    void tabbedContainerTabChanged (int tabbedContainerIndex, int tabIndex,
+                                    const juce::String& tabId) override;
     void tabbedContainerMoved (int compIndex, juce::Point<int> delta, bool ctrlDown) override;
     void duplicatePanelContainer (int compIndex) override;
     void panelContainerMoved (int compIndex, juce::Point<int> delta, bool ctrlDown) override;

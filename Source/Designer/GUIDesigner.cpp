@@ -48,10 +48,7 @@ void GUIDesigner::setTestModeToggle (bool on)
     setForcedLiveMode (forcedLive);
 }
 
-void GUIDesigner::resized()
-{
-    viewport.setBounds (getLocalBounds());
-}
+void GUIDesigner::resized() { viewport.setBounds (getLocalBounds()); }
 
 void GUIDesigner::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {

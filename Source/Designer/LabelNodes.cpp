@@ -1,7 +1,4 @@
 #include "Designer/LabelNodes.h"
 
 // Stub: to be built.
-juce::ValueTree createLabelNode (int, int, int, int, int, int, double, const juce::String&)
-{
-    return {};
-}
+juce::ValueTree createLabelNode (int, int, int, int, int, int, double, const juce::String&) { return {}; }

@@ -8,16 +8,10 @@ KExpansionBrowserDesign::KExpansionBrowserDesign (const juce::ValueTree& browser
 
 KExpansionBrowserDesign::~KExpansionBrowserDesign() = default;
 
-void KExpansionBrowserDesign::setInteractive (bool shouldBeInteractive)
-{
-    interactive = shouldBeInteractive;
-}
+void KExpansionBrowserDesign::setInteractive (bool shouldBeInteractive) { interactive = shouldBeInteractive; }
 
 void KExpansionBrowserDesign::paint (juce::Graphics&) {}
 
-juce::PopupMenu KExpansionBrowserDesign::createContextMenu()
-{
-    return {};
-}
+juce::PopupMenu KExpansionBrowserDesign::createContextMenu() { return {}; }
 
 void KExpansionBrowserDesign::requestDuplicate() {}

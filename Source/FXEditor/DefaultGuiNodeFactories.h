@@ -12,5 +12,5 @@ juce::ValueTree createDefaultDropDownNode (int dropDownIndex, int compIndex, int
 
 /** A complete TABBEDCONTAINER node with a TABS child of three pages, whose tab ids are
     "container_<index>_tab_<0..2>". */
-juce::ValueTree createDefaultTabbedContainerNode (int tabbedContainerIndex, int compIndex, int x, int y, int w,
-                                                  int h);
+juce::ValueTree createDefaultTabbedContainerNode (int tabbedContainerIndex, int compIndex, int x, int y,
+                                                  int w, int h);
