@@ -110,6 +110,9 @@ public:
     /** The component's compIndex. */
     int getCompIndex() const;
 
+    /** The component node this wrapper stands for (the very tree object, not a copy of it). */
+    const juce::ValueTree& getNode() const noexcept { return node; }
+
     /** Takes over the images the canvas found for this component. */
     void setEmbeddedImages (std::vector<EmbeddedImage> images);
     const std::vector<EmbeddedImage>& getEmbeddedImages() const noexcept { return embeddedImages; }

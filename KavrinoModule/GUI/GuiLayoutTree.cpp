@@ -411,3 +411,14 @@ juce::Colour readColourProperty (const juce::ValueTree& node, const juce::Identi
     const auto text = node.getProperty (property).toString();
     return text.isEmpty() ? defaultColour : juce::Colour::fromString (text);
 }
+
+juce::StringArray getTabIds (const juce::ValueTree& container)
+{
+    juce::StringArray ids;
+
+    for (const auto& tab : container.getChildWithName (IDs::TABS))
+        if (const auto id = tab[IDs::tabId].toString(); id.isNotEmpty())
+            ids.add (id);
+
+    return ids;
+}

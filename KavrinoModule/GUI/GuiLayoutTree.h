@@ -84,3 +84,6 @@ EffectiveLayerState getComponentLayerState (const juce::ValueTree& guiRoot, cons
 /** The category of a link id that names the automatic layer group of its controls
     ("Filter", "Reverb", "Macros" ...); empty when the id belongs to none. */
 juce::String getLinkCategory (const juce::String& linkId);
+
+/** The non-empty tabIds of a tabbed container's pages (the TAB children of its TABS), in order. */
+juce::StringArray getTabIds (const juce::ValueTree& container);

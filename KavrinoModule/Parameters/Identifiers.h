@@ -670,15 +670,31 @@ inline const juce::Identifier expanded{ "expanded" };
 
 // Design canvas: the loaders and the tree mirror.
 inline const juce::Identifier patternGridBundleId{ "patternGridBundleId" };
+// The alternative type names the loaders accept.
+inline const juce::Identifier Led{ "Led" };
+inline const juce::Identifier TabbedContainer{ "TabbedContainer" };
+inline const juce::Identifier PANELCONTAINER{ "PANELCONTAINER" };
 // (canvas loaders and mirror: add here)
 
 // Design canvas: layers.
 // (canvas layers: add here)
 
 // Design canvas: adds, composite builders and node factories.
+inline const juce::Identifier visualEQIndex{ "visualEQIndex" };
+inline const juce::Identifier granularVisualIndex{ "granularVisualIndex" };
+inline const juce::Identifier toolbarIndex{ "toolbarIndex" };
+inline const juce::Identifier toolbarBgColor{ "toolbarBgColor" };
+inline const juce::Identifier toolbarTextColor{ "toolbarTextColor" };
+inline const juce::Identifier toolbarAccentColor{ "toolbarAccentColor" };
+inline const juce::Identifier toolbarScales{ "toolbarScales" };
+inline const juce::Identifier toolbarShowReset{ "toolbarShowReset" };
+inline const juce::Identifier primaryColour{ "primaryColour" };
+inline const juce::Identifier secondaryColour{ "secondaryColour" };
 // (canvas adds and factories: add here)
 
 // Design canvas: deleting, duplicating, copying and pasting.
+inline const juce::Identifier Clipboard{ "Clipboard" };
+inline const juce::Identifier index{ "index" };
 // (canvas editing: add here)
 
 // Design canvas: mouse, keys and painting.

@@ -65,7 +65,9 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 8.
     autoLoadMostRecentProject();
 
-    // 9. Settings panel, GUI designer, mapping, FX and synth editors.
+    // 9. Settings panel, GUI designer, mapping, FX and synth editors. The designer is handed the
+    // selected preset here once its link handler exists; the others come with their pages.
+    guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState);
     // 10. Designer callbacks, home page and its callbacks.
     // 11. Playground and marketplace.
     playgroundEngine = std::make_unique<PlaygroundEngine>();
@@ -125,7 +127,11 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     addChildComponent (pageTitle);
     writeStartupLog ("pageTitle setup done");
 
-    // 29. The editor pages, hidden until their page is shown: come with the editors.
+    // 29. The editor pages, hidden until their page is shown; the mapping, FX and synth editors, the
+    // home page and the settings panel come with their pages, in their places of this order.
+    writeStartupLog ("addChildComponent(editors) begin");
+    addChildComponent (*guiDesigner);
+    writeStartupLog ("addChildComponent(editors) done");
 
     // 30.
     writeStartupLog ("setPage begin");
@@ -167,6 +173,9 @@ MainComponent::~MainComponent()
 
     saveAudioDeviceState();
     closeAudioDevices();
+
+    // The canvas plays into the keyboard state and records into the undo manager.
+    guiDesigner = nullptr;
 
     state.removeListener (this);
     samplePreview.onProcessPreviewBlock = nullptr;

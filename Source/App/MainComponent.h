@@ -4,6 +4,7 @@
 #include "App/EngineOutputSpectrum.h"
 #include "App/SamplePreviewManager.h"
 #include "App/ThemeManager.h"
+#include "Designer/GUIDesigner.h"
 #include "Export/ExportManager.h"
 #include "Playground/PlaygroundEngine.h"
 
@@ -217,6 +218,9 @@ public:
     KavrinoAppParameters& getAppParameters() noexcept { return appParameters; }
     SamplePreviewManager& getSamplePreview() noexcept { return samplePreview; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+
+    /** The GUI designer page; replaced (with its canvas) by every sampler reload. */
+    GUIDesigner* getGUIDesigner() const noexcept { return guiDesigner.get(); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     bool isProjectJustLoaded() const noexcept { return projectJustLoaded; }
     bool isLoadProjectFlagSet() const noexcept { return loadProjectFlag.load(); }
@@ -304,6 +308,8 @@ private:
     // The preview's own effects, set up like the instrument's, so the engine's are never run twice.
     std::unique_ptr<EffectsProcessor> previewEffects;
     juce::MidiKeyboardState keyboardState;
+    // After the keyboard state, which its canvas plays into.
+    std::unique_ptr<GUIDesigner> guiDesigner;
     KavrinoAppParameters appParameters;
     AppDialogs& dialogs;
 

@@ -129,7 +129,13 @@ void MainComponent::setPage (int page)
     // settings panel, the alignment toolbar, the template drawer and the dock are hidden here.
     showPropertiesButton.setVisible (false);
 
-    // The designer's active and forced-live flags are set here once it exists.
+    // The designer is live on the FX and synth editor pages, which show it too; its active flag
+    // comes with the designer's own timers.
+    if (guiDesigner != nullptr)
+    {
+        guiDesigner->setForcedLiveMode (page == fxEditorPage || page == synthEditorPage);
+        guiDesigner->setVisible (page == guiDesignerPage || page == fxEditorPage || page == synthEditorPage);
+    }
     activeDock = nullptr;
 
     rightPanelAvailable = isEditorPage (page);
@@ -236,6 +242,10 @@ void MainComponent::resized()
 
     pageTitle.setBounds (layout.pageTitle);
     pageTitle.toFront (false);
+
+    if (guiDesigner != nullptr &&
+        (currentPage == guiDesignerPage || currentPage == fxEditorPage || currentPage == synthEditorPage))
+        guiDesigner->setBounds (layout.page);
 
     // Page 1: alignmentToolbar (layout.alignmentToolbar), templateDrawer (layout.templateDrawer),
     // guiDesigner (layout.page) and the dock's designer panels. Pages 3 and 4: guiDesigner

@@ -440,8 +440,17 @@ void MainComponent::reloadSampler()
 
     // The asset browser's content view is detached here once the browser exists.
 
-    // The editors are rebuilt here once they exist, each with its trace line.
-    // The designer's canvas callbacks are wired here once the designer exists.
+    // The mapping editor is rebuilt here once it exists, with its trace line.
+
+    // A new designer, and with it a new canvas that builds every design from the tree.
+    if (guiDesigner != nullptr)
+        removeChildComponent (guiDesigner.get());
+    guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState);
+    writeProjectOpenTrace ("reloadSampler guiDesigner rebuilt");
+    // The designer is handed the selected preset here once its link handler exists.
+
+    // The FX and synth editors are rebuilt here once they exist, each with its trace line.
+    // The designer's canvas callbacks are wired here once the wiring exists.
 
     // A design opens in the designer; the images, layers and fonts of a blank GUI are no design.
     bool hasComponents = false;
@@ -452,7 +461,9 @@ void MainComponent::reloadSampler()
 
     // The home page is rebuilt and wired here once it exists.
     // The right dock is rebuilt and wired here once it exists, then given the layer manager.
-    // The rebuilt pages are added as children here once they exist.
+    // The other rebuilt pages are added here too once they exist.
+    addChildComponent (*guiDesigner);
+    writeProjectOpenTrace ("reloadSampler child components reattached");
 
     setPage (pageToShow);
     writeProjectOpenTrace ("reloadSampler setPage done");

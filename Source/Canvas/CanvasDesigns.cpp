@@ -2,68 +2,491 @@
 
 #include "Canvas/GUIView.h"
 
-// Stub: to be built.
+#include <Parameters/Identifiers.h>
+
+namespace
+{
+template <class DesignType> bool holdsNode (const DesignType* design, const juce::ValueTree& node)
+{
+    // The very tree object: a copy of a node (a pasted template, a duplicate) may carry the
+    // same numbers as the original and still needs a design of its own.
+    return design != nullptr && design->getNode() == node;
+}
+
+template <class DesignType>
+DesignType* findHolder (const juce::OwnedArray<DesignType>& list, const juce::ValueTree& node)
+{
+    for (int i = list.size(); --i >= 0;)
+        if (holdsNode (list[i], node))
+            return list[i];
+
+    return nullptr;
+}
+
+/** Puts one design in the canvas's live and test mode. */
+void applyModesTo (DesignWrapper& design, bool preview, bool test)
+{
+    const auto live = preview || test;
+    design.setTestMode (test);
+
+    // Containers and sequencers stay editable in test mode; the rest follow both modes.
+    const auto followsPreviewOnly = dynamic_cast<KTabbedContainerDesign*> (&design) != nullptr ||
+                                    dynamic_cast<KStepSequencerDesign*> (&design) != nullptr ||
+                                    dynamic_cast<KPatternGridDesign*> (&design) != nullptr;
+    design.setLiveMode (followsPreviewOnly ? preview : live);
+
+    if (auto* browser = dynamic_cast<KExpansionBrowserDesign*> (&design))
+        browser->setInteractive (live);
+    else if (auto* panel = dynamic_cast<KPanelContainerDesign*> (&design))
+        panel->repaint();
+}
+
+/** The fullest loader: reuse check, index, design, name, set-up, listener, then on the canvas. */
+template <class DesignType, class Make, class SetUp>
+void loadIndexedKind (GUIView& canvas, juce::OwnedArray<DesignType>& list, juce::ValueTree& node,
+                      const juce::Identifier& indexProperty, bool writesIndex, const juce::String& namePrefix,
+                      Make&& make, SetUp&& setUp)
+{
+    if (findHolder (list, node) != nullptr)
+        return;
+
+    if (writesIndex)
+        node.setProperty (indexProperty, list.size(), nullptr);
+
+    auto* design = list.add (make());
+
+    if (namePrefix.isNotEmpty())
+        design->setName (namePrefix + juce::String (static_cast<int> (node.getProperty (indexProperty))));
+
+    setUp (*design);
+
+    // A design made while a live mode is on starts in it, whichever way it was added.
+    if (canvas.isPreviewMode() || canvas.isTestMode())
+        applyModesTo (*design, canvas.isPreviewMode(), canvas.isTestMode());
+
+    design->addListener (&canvas);
+    canvas.addAndMakeVisible (design);
+    canvas.refreshComponentOrder();
+    canvas.resized();
+}
+
+/** Calls visit (list, index property) with the design list of the node's type and the
+    property that holds a design's position in it (null for kinds without one). Returns
+    false for types without a list. */
+template <class Visit> bool visitKindList (CanvasDesigns& d, const juce::ValueTree& node, Visit&& visit)
+{
+    const auto type = node.getType();
+    const juce::Identifier none;
+
+    // clang-format off
+    if (type == IDs::KNOB)           { visit (d.knobs, IDs::knobIndex); return true; }
+    if (type == IDs::FADER)          { visit (d.faders, IDs::faderIndex); return true; }
+    if (type == IDs::BUTTON)         { visit (d.buttons, IDs::buttonIndex); return true; }
+    if (type == IDs::DROPDOWN)       { visit (d.dropDowns, IDs::dropDownIndex); return true; }
+    if (type == IDs::LABEL)          { visit (d.labels, IDs::labelIndex); return true; }
+    if (type == IDs::METER)          { visit (d.meters, IDs::meterIndex); return true; }
+    if (type == IDs::ASSETBROWSER)   { visit (d.assetBrowsers, none); return true; }
+    if (type == IDs::VUMETER)        { visit (d.vuMeters, IDs::vuMeterIndex); return true; }
+    if (type == IDs::ANALYZER)       { visit (d.analyzers, IDs::analyzerIndex); return true; }
+    if (type == IDs::KEYBOARD)       { visit (d.keyboards, IDs::keyboardIndex); return true; }
+    if (type == IDs::DRUMPAD)        { visit (d.drumPads, IDs::drumIndex); return true; }
+    if (type == IDs::MIDIMETER)      { visit (d.midiMeters, IDs::midiMeterIndex); return true; }
+    if (type == IDs::VENDORBUTTON)   { visit (d.vendorButtons, IDs::vendorButtonIndex); return true; }
+    if (type == IDs::STATICIMAGE)    { visit (d.staticImages, IDs::staticImageIndex); return true; }
+    if (type == IDs::TABBEDCONTAINER || type == IDs::TabbedContainer)
+                                     { visit (d.tabbedContainers, IDs::tabbedContainerIndex); return true; }
+    if (type == IDs::PanelContainer || type == IDs::PANELCONTAINER || type == IDs::Panel)
+                                     { visit (d.panelContainers, IDs::index); return true; }
+    if (type == IDs::LED || type == IDs::Led)
+                                     { visit (d.leds, IDs::ledIndex); return true; }
+    if (type == IDs::StepSequencer)  { visit (d.stepSequencers, none); return true; }
+    if (type == IDs::PatternGrid)    { visit (d.patternGrids, none); return true; }
+    if (type == IDs::PanelSwitcher)  { visit (d.panelSwitchers, none); return true; }
+    // clang-format on
+
+    // The visual EQ, granular visual and plug-in toolbar lists come with their designs (a
+    // later issue).
+    return false;
+}
+} // namespace
+
 CanvasDesigns::CanvasDesigns (GUIView& canvasToUse)
     : canvas (canvasToUse)
 {
 }
-CanvasDesigns::~CanvasDesigns() = default;
 
-bool CanvasDesigns::hasLoaderFor (const juce::ValueTree&) { return false; }
-void CanvasDesigns::loadNode (juce::ValueTree&) {}
+CanvasDesigns::~CanvasDesigns()
+{
+    // The designs go before the look-and-feels and the keyboard state they use.
+    forEachList ([] (auto& list) { list.clear(); });
+    knobLookAndFeels.clear();
+}
 
-void CanvasDesigns::loadKnob (juce::ValueTree&) {}
+juce::MidiKeyboardState& CanvasDesigns::getKeyboardState()
+{
+    if (auto* state = canvas.getMidiKeyboardState())
+        return *state;
 
-void CanvasDesigns::loadFader (juce::ValueTree&) {}
+    return spareKeyboardState;
+}
 
-void CanvasDesigns::loadButton (juce::ValueTree&) {}
+//==============================================================================
+bool CanvasDesigns::hasLoaderFor (const juce::ValueTree& node)
+{
+    static const juce::Identifier types[] = {
+        IDs::KNOB,
+        IDs::FADER,
+        IDs::BUTTON,
+        IDs::DROPDOWN,
+        IDs::LABEL,
+        IDs::METER,
+        IDs::ASSETBROWSER,
+        IDs::VUMETER,
+        IDs::ANALYZER,
+        IDs::KEYBOARD,
+        IDs::DRUMPAD,
+        IDs::MIDIMETER,
+        IDs::VENDORBUTTON,
+        IDs::STATICIMAGE,
+        IDs::VisualEQ,
+        IDs::GranularVisual,
+        IDs::TABBEDCONTAINER,
+        IDs::TabbedContainer,
+        IDs::PanelContainer,
+        IDs::PANELCONTAINER,
+        IDs::PluginToolbar,
+        IDs::LED,
+        IDs::Led,
+        IDs::StepSequencer,
+        IDs::PatternGrid,
+        IDs::PanelSwitcher,
+    };
 
-void CanvasDesigns::loadDropDown (juce::ValueTree&) {}
+    for (const auto& type : types)
+        if (node.hasType (type))
+            return true;
 
-void CanvasDesigns::loadLabel (juce::ValueTree&) {}
+    return false;
+}
 
-void CanvasDesigns::loadMeter (juce::ValueTree&) {}
+void CanvasDesigns::loadNode (juce::ValueTree& node)
+{
+    const auto type = node.getType();
 
-void CanvasDesigns::loadAssetBrowser (juce::ValueTree&) {}
+    // clang-format off
+    if (type == IDs::KNOB)                 loadKnob (node);
+    else if (type == IDs::FADER)           loadFader (node);
+    else if (type == IDs::BUTTON)          loadButton (node);
+    else if (type == IDs::DROPDOWN)        loadDropDown (node);
+    else if (type == IDs::LABEL)           loadLabel (node);
+    else if (type == IDs::METER)           loadMeter (node);
+    else if (type == IDs::ASSETBROWSER)    loadAssetBrowser (node);
+    else if (type == IDs::VUMETER)         loadVUMeter (node);
+    else if (type == IDs::ANALYZER)        loadAnalyzer (node);
+    else if (type == IDs::KEYBOARD)        loadKeyboard (node);
+    else if (type == IDs::DRUMPAD)         loadDrumPad (node);
+    else if (type == IDs::MIDIMETER)       loadMidiMeter (node);
+    else if (type == IDs::VENDORBUTTON)    loadVendorButton (node);
+    else if (type == IDs::STATICIMAGE)     loadStaticImage (node);
+    else if (type == IDs::VisualEQ)        loadVisualEQ (node);
+    else if (type == IDs::GranularVisual)  loadGranularVisual (node);
+    else if (type == IDs::TABBEDCONTAINER || type == IDs::TabbedContainer) loadTabbedContainer (node);
+    else if (type == IDs::PanelContainer || type == IDs::PANELCONTAINER)   loadPanelContainer (node);
+    else if (type == IDs::PluginToolbar)   loadPluginToolbar (node);
+    else if (type == IDs::LED || type == IDs::Led) loadLed (node);
+    else if (type == IDs::StepSequencer)   loadStepSequencer (node);
+    else if (type == IDs::PatternGrid)     loadPatternGrid (node);
+    else if (type == IDs::PanelSwitcher)   loadPanelSwitcher (node);
+    // clang-format on
+}
 
-void CanvasDesigns::loadVUMeter (juce::ValueTree&) {}
+//==============================================================================
+void CanvasDesigns::loadKnob (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, knobs, node, IDs::knobIndex, true, "Knob", [&node] { return new KKnobDesign (node); },
+        [this] (KKnobDesign& design)
+        {
+            auto lookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
+            design.setLookAndFeel (lookAndFeel.get());
+            knobLookAndFeels[&design] = std::move (lookAndFeel);
+            design.updateKnob();
+        });
+}
 
-void CanvasDesigns::loadAnalyzer (juce::ValueTree&) {}
+void CanvasDesigns::loadFader (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, faders, node, IDs::faderIndex, true, "Fader", [&node] { return new KFaderDesign (node); },
+        [] (KFaderDesign& design) { design.updateFader(); });
+}
 
-void CanvasDesigns::loadKeyboard (juce::ValueTree&) {}
+void CanvasDesigns::loadButton (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, buttons, node, IDs::buttonIndex, true, "Button", [&node] { return new KButtonDesign (node); },
+        [] (KButtonDesign& design) { design.updateButton(); });
+}
 
-void CanvasDesigns::loadDrumPad (juce::ValueTree&) {}
+void CanvasDesigns::loadDropDown (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, dropDowns, node, IDs::dropDownIndex, true, "DropDown",
+        [&node] { return new KDropDownDesign (node); },
+        [] (KDropDownDesign& design) { design.updateDropDown(); });
+}
 
-void CanvasDesigns::loadMidiMeter (juce::ValueTree&) {}
+void CanvasDesigns::loadLabel (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, labels, node, IDs::labelIndex, true, "Label", [&node] { return new KLabelDesign (node); },
+        [] (KLabelDesign& design) { design.updateLabel(); });
+}
 
-void CanvasDesigns::loadVendorButton (juce::ValueTree&) {}
+void CanvasDesigns::loadMeter (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, meters, node, IDs::meterIndex, true, "Meter", [&node] { return new KMeterDesign (node); },
+        [] (KMeterDesign& design) { design.updateMeter(); });
+}
 
-void CanvasDesigns::loadStaticImage (juce::ValueTree&) {}
+void CanvasDesigns::loadAssetBrowser (juce::ValueTree& node)
+{
+    if (findHolder (assetBrowsers, node) != nullptr)
+        return;
 
-void CanvasDesigns::loadVisualEQ (juce::ValueTree&) {}
+    auto* design = assetBrowsers.add (new KExpansionBrowserDesign (node));
+    design->setName (KExpansionBrowserDesign::getBrowserTitle (node));
+    design->setInteractive (canvas.isPreviewMode() || canvas.isTestMode());
+    design->addListener (&canvas);
+    canvas.addAndMakeVisible (design);
+    canvas.refreshComponentOrder();
+    canvas.resized();
+}
 
-void CanvasDesigns::loadGranularVisual (juce::ValueTree&) {}
+void CanvasDesigns::loadVUMeter (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, vuMeters, node, IDs::vuMeterIndex, true, "VU Meter",
+        [&node] { return new KVUMeterDesign (node); }, [] (KVUMeterDesign& design) { design.updateMeter(); });
+}
 
-void CanvasDesigns::loadTabbedContainer (juce::ValueTree&) {}
+void CanvasDesigns::loadAnalyzer (juce::ValueTree& node)
+{
+    // The analyzer keeps the index it came with; the adds and the removal keep it right.
+    loadIndexedKind (
+        canvas, analyzers, node, IDs::analyzerIndex, false, "Spectrum Analyzer",
+        [&node] { return new KSpectrumAnalyzerDesign (node); },
+        [] (KSpectrumAnalyzerDesign& design) { design.updateAnalyzer(); });
+}
 
-void CanvasDesigns::loadPanelContainer (juce::ValueTree&) {}
+void CanvasDesigns::loadKeyboard (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, keyboards, node, IDs::keyboardIndex, true, "Keyboard",
+        [this, &node] { return new KKeyboardDesign (node, getKeyboardState()); },
+        [] (KKeyboardDesign& design) { design.updateKeyboard(); });
+}
 
-void CanvasDesigns::loadPluginToolbar (juce::ValueTree&) {}
+void CanvasDesigns::loadDrumPad (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, drumPads, node, IDs::drumIndex, true, "Drum Pad",
+        [this, &node] { return new KDrumPadDesign (node, getKeyboardState()); },
+        [] (KDrumPadDesign& design) { design.updateDrumPad(); });
+}
 
-void CanvasDesigns::loadLed (juce::ValueTree&) {}
+void CanvasDesigns::loadMidiMeter (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, midiMeters, node, IDs::midiMeterIndex, true, "MidiMeter",
+        [this, &node] { return new KMidiMeterDesign (node, getKeyboardState()); },
+        [] (KMidiMeterDesign& design) { design.updateMidiMeter(); });
+}
 
-void CanvasDesigns::loadStepSequencer (juce::ValueTree&) {}
+void CanvasDesigns::loadVendorButton (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, vendorButtons, node, IDs::vendorButtonIndex, true, {},
+        [&node] { return new KVendorButtonDesign (node); },
+        [] (KVendorButtonDesign& design) { design.updateVendorButton(); });
+}
 
-void CanvasDesigns::loadPatternGrid (juce::ValueTree&) {}
+void CanvasDesigns::loadStaticImage (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, staticImages, node, IDs::staticImageIndex, true, {},
+        [&node] { return new KStaticImageDesign (node); },
+        [] (KStaticImageDesign& design) { design.updateStaticImage(); });
+}
 
-void CanvasDesigns::loadPanelSwitcher (juce::ValueTree&) {}
+void CanvasDesigns::loadVisualEQ (juce::ValueTree&)
+{
+    // The design comes with the visual EQ design (a later issue).
+}
 
-DesignWrapper* CanvasDesigns::findDesignForNode (const juce::ValueTree&) const { return {}; }
+void CanvasDesigns::loadGranularVisual (juce::ValueTree&)
+{
+    // The design comes with the granular visual design (a later issue).
+}
 
-void CanvasDesigns::removeDesignForNode (const juce::ValueTree&) {}
+void CanvasDesigns::loadTabbedContainer (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, tabbedContainers, node, IDs::tabbedContainerIndex, false, {},
+        [&node] { return new KTabbedContainerDesign (node); },
+        [this] (KTabbedContainerDesign& design)
+        {
+            design.updateTabbedContainer();
+            design.setLiveMode (canvas.isPreviewMode());
+        });
+}
 
-void CanvasDesigns::forEachDesign (const std::function<void (DesignWrapper&)>&) const {}
+void CanvasDesigns::loadPanelContainer (juce::ValueTree& node)
+{
+    loadIndexedKind (
+        canvas, panelContainers, node, IDs::index, false, {},
+        [&node] { return new KPanelContainerDesign (node); },
+        [] (KPanelContainerDesign& design)
+        {
+            design.applyExpandedState();
+            design.setInterceptsMouseClicks (true, true);
+        });
+}
 
-void CanvasDesigns::clearAllButVisualEQsAndPanelSwitchers() {}
+void CanvasDesigns::loadPluginToolbar (juce::ValueTree&)
+{
+    // The design comes with the plug-in toolbar design (a later issue).
+}
 
-void CanvasDesigns::applyModes (bool, bool) {}
+void CanvasDesigns::loadLed (juce::ValueTree& node)
+{
+    if (findHolder (leds, node) != nullptr)
+        return;
+
+    node.setProperty (IDs::ledIndex, leds.size(), nullptr);
+
+    auto* design = leds.add (new KLedDesign (node));
+    design->setName ("LED" + juce::String (static_cast<int> (node.getProperty (IDs::compIndex, 0))));
+    design->addListener (&canvas);
+    canvas.addAndMakeVisible (design);
+    canvas.refreshComponentOrder();
+    canvas.resized();
+}
+
+void CanvasDesigns::loadStepSequencer (juce::ValueTree& node)
+{
+    if (findHolder (stepSequencers, node) != nullptr)
+        return;
+
+    // Their add actions refresh the order themselves.
+    auto design = std::make_unique<KStepSequencerDesign> (node);
+    design->addListener (&canvas);
+    design->setLiveMode (canvas.isPreviewMode());
+    canvas.addAndMakeVisible (stepSequencers.add (design.release()));
+}
+
+void CanvasDesigns::loadPatternGrid (juce::ValueTree& node)
+{
+    if (findHolder (patternGrids, node) != nullptr)
+        return;
+
+    auto design = std::make_unique<KPatternGridDesign> (node);
+    design->addListener (&canvas);
+    design->setLiveMode (canvas.isPreviewMode());
+    canvas.addAndMakeVisible (patternGrids.add (design.release()));
+}
+
+void CanvasDesigns::loadPanelSwitcher (juce::ValueTree& node)
+{
+    if (findHolder (panelSwitchers, node) != nullptr)
+        return;
+
+    canvas.addAndMakeVisible (panelSwitchers.add (new KPanelSwitcherDesign (node)));
+    canvas.resized();
+}
+
+//==============================================================================
+DesignWrapper* CanvasDesigns::findDesignForNode (const juce::ValueTree& node) const
+{
+    DesignWrapper* found = nullptr;
+
+    visitKindList (const_cast<CanvasDesigns&> (*this), node,
+                   [&] (auto& list, const juce::Identifier& indexProperty)
+                   {
+                       // The kind's index is where the design should be; a design is only
+                       // ever the one that holds this very node.
+                       if (indexProperty.isValid())
+                       {
+                           const auto index = static_cast<int> (node.getProperty (indexProperty, -1));
+
+                           if (holdsNode (list[index], node))
+                           {
+                               found = list[index];
+                               return;
+                           }
+                       }
+
+                       found = findHolder (list, node);
+                   });
+
+    return found;
+}
+
+void CanvasDesigns::removeDesignForNode (const juce::ValueTree& node)
+{
+    visitKindList (*this, node,
+                   [&] (auto& list, const juce::Identifier& indexProperty)
+                   {
+                       auto* design = findHolder (list, node);
+
+                       if (design == nullptr)
+                           return;
+
+                       const auto* knob = dynamic_cast<const KKnobDesign*> (design);
+                       list.removeObject (design);
+
+                       if (knob != nullptr)
+                           knobLookAndFeels.erase (knob);
+
+                       if (! indexProperty.isValid())
+                           return;
+
+                       for (int i = 0; i < list.size(); ++i)
+                       {
+                           if (auto* remaining = list[i])
+                           {
+                               auto remainingNode = remaining->getNode();
+                               remainingNode.setProperty (indexProperty, i, nullptr);
+                           }
+                       }
+                   });
+}
+
+void CanvasDesigns::forEachDesign (const std::function<void (DesignWrapper&)>& visit) const
+{
+    const_cast<CanvasDesigns&> (*this).forEachList (
+        [&visit] (auto& list)
+        {
+            for (auto* design : list)
+                if (design != nullptr)
+                    visit (*design);
+        });
+}
+
+void CanvasDesigns::clearAllButVisualEQsAndPanelSwitchers()
+{
+    forEachList (
+        [this] (auto& list)
+        {
+            if (static_cast<void*> (&list) != static_cast<void*> (&panelSwitchers))
+                list.clear();
+        });
+
+    knobLookAndFeels.clear();
+}
+
+void CanvasDesigns::applyModes (bool preview, bool test)
+{
+    forEachDesign ([preview, test] (DesignWrapper& design) { applyModesTo (design, preview, test); });
+}

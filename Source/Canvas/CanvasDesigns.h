@@ -22,9 +22,11 @@
 
 #include "Expansions/KExpansionBrowserDesign.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class GUIView;
@@ -69,11 +71,12 @@ public:
     void loadPatternGrid (juce::ValueTree& node);
     void loadPanelSwitcher (juce::ValueTree& node);
 
-    /** The design that shows the node (by its type's lookup rule), or nullptr. */
+    /** The design that shows this very node (searched in its type's list), or nullptr. */
     DesignWrapper* findDesignForNode (const juce::ValueTree& node) const;
 
     /** Destroys the design of a node that left the GUI tree, takes it out of its list and
-        writes the new kind index into each remaining design's node of that kind. */
+        writes the new kind index into each remaining design's node of that kind (without
+        undo; kinds without an index property are left as they are). */
     void removeDesignForNode (const juce::ValueTree& node);
 
     /** Every design of every list, in declaration order of the lists. */
@@ -109,7 +112,40 @@ public:
     juce::OwnedArray<KPanelSwitcherDesign> panelSwitchers;
 
 private:
+    /** The keyboard state the keyboard, drum pad and MIDI meter designs play into: the
+        canvas's, or a spare one when the canvas was given none. */
+    juce::MidiKeyboardState& getKeyboardState();
+
+    /** Calls visit with every design list, in declaration order. */
+    template <class Visit> void forEachList (Visit&& visit)
+    {
+        visit (knobs);
+        visit (faders);
+        visit (buttons);
+        visit (dropDowns);
+        visit (labels);
+        visit (meters);
+        visit (assetBrowsers);
+        visit (vuMeters);
+        visit (analyzers);
+        visit (keyboards);
+        visit (drumPads);
+        visit (midiMeters);
+        visit (vendorButtons);
+        visit (staticImages);
+        visit (tabbedContainers);
+        visit (panelContainers);
+        visit (leds);
+        visit (stepSequencers);
+        visit (patternGrids);
+        visit (panelSwitchers);
+    }
+
     GUIView& canvas;
+
+    // Each knob design's own look-and-feel; the lists are emptied before these go.
+    std::map<const KKnobDesign*, std::unique_ptr<juce::LookAndFeel_V4>> knobLookAndFeels;
+    juce::MidiKeyboardState spareKeyboardState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CanvasDesigns)
 };

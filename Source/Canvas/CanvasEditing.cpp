@@ -2,36 +2,510 @@
 
 #include "Canvas/GUIView.h"
 
-// Stub: to be built.
+#include <GUI/GuiLayoutTree.h>
+#include <Parameters/AssetsLocation.h>
+#include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
+
+#include <map>
+
+namespace
+{
+juce::UndoManager* undoManager() { return KUndoManager::getInstance(); }
+
+/** The property that numbers a copied node within its kind's design list, with that list's
+    current size; an invalid identifier for the kinds that keep their own index. */
+std::pair<juce::Identifier, int> kindIndexFor (const juce::ValueTree& node, const CanvasDesigns& d)
+{
+    const auto type = node.getType();
+
+    const std::pair<const juce::Identifier*, std::pair<juce::Identifier, int>> table[] = {
+        { &IDs::KNOB, { IDs::knobIndex, d.knobs.size() } },
+        { &IDs::FADER, { IDs::faderIndex, d.faders.size() } },
+        { &IDs::BUTTON, { IDs::buttonIndex, d.buttons.size() } },
+        { &IDs::DROPDOWN, { IDs::dropDownIndex, d.dropDowns.size() } },
+        { &IDs::LABEL, { IDs::labelIndex, d.labels.size() } },
+        { &IDs::METER, { IDs::meterIndex, d.meters.size() } },
+        { &IDs::VUMETER, { IDs::vuMeterIndex, d.vuMeters.size() } },
+        { &IDs::ANALYZER, { IDs::analyzerIndex, d.analyzers.size() } },
+        { &IDs::KEYBOARD, { IDs::keyboardIndex, d.keyboards.size() } },
+        { &IDs::DRUMPAD, { IDs::drumIndex, d.drumPads.size() } },
+        { &IDs::MIDIMETER, { IDs::midiMeterIndex, d.midiMeters.size() } },
+        { &IDs::VENDORBUTTON, { IDs::vendorButtonIndex, d.vendorButtons.size() } },
+        { &IDs::STATICIMAGE, { IDs::staticImageIndex, d.staticImages.size() } },
+        { &IDs::TABBEDCONTAINER, { IDs::tabbedContainerIndex, d.tabbedContainers.size() } },
+        { &IDs::LED, { IDs::ledIndex, d.leds.size() } },
+    };
+
+    for (const auto& [kind, index] : table)
+        if (type == *kind)
+            return index;
+
+    return {};
+}
+
+void applyKindIndex (juce::ValueTree& copy, const CanvasDesigns& designs)
+{
+    if (const auto [property, count] = kindIndexFor (copy, designs); property.isValid())
+        copy.setProperty (property, count, nullptr);
+}
+
+/** Gives every tab page of the (detached) container copy a new id; old id -> new id goes into
+    the map, a repeated old id keeping the first new one. */
+void renewTabIds (juce::ValueTree& container, std::map<juce::String, juce::String>& newIds)
+{
+    auto tabs = container.getChildWithName (IDs::TABS);
+
+    for (auto tab : tabs)
+    {
+        const auto old = tab[IDs::tabId].toString();
+
+        if (old.isEmpty())
+            continue;
+
+        auto [it, added] = newIds.try_emplace (old);
+
+        if (added)
+            it->second = makeHexUuid();
+
+        tab.setProperty (IDs::tabId, it->second, nullptr);
+    }
+}
+
+void remap (juce::ValueTree& node, const juce::Identifier& property,
+            const std::map<juce::String, juce::String>& newIds)
+{
+    if (const auto it = newIds.find (node[property].toString()); it != newIds.end())
+        node.setProperty (property, it->second, nullptr);
+}
+} // namespace
+
+//==============================================================================
 CanvasEditing::CanvasEditing (GUIView& canvasToUse)
     : canvas (canvasToUse)
 {
 }
 
-void CanvasEditing::deleteComponent (int, const juce::String&) {}
+//==============================================================================
+juce::Array<int> CanvasEditing::getSelectedComponentNodes() const
+{
+    auto candidates = canvas.getSelection();
+    const auto& gui = canvas.getGuiNode();
 
-void CanvasEditing::deleteSelectedComponents() {}
+    if (candidates.isEmpty() && (int) gui[IDs::selectedComp] > 0)
+        candidates.add ((int) gui[IDs::selectedComp]);
 
-void CanvasEditing::duplicateComponent (int) {}
+    juce::Array<int> cleaned;
 
-void CanvasEditing::duplicateSelection() {}
+    for (auto compIndex : candidates)
+        if (canvas.findComponentNode (compIndex).isValid() &&
+            (cleaned.isEmpty() || cleaned.getLast() != compIndex))
+            cleaned.add (compIndex);
 
-void CanvasEditing::copySelectionToClipboard() {}
+    return cleaned;
+}
 
-void CanvasEditing::pasteComponents (int, int) {}
+juce::Array<juce::ValueTree> CanvasEditing::collectNodesToRemove (const juce::Array<int>& compIndices) const
+{
+    juce::Array<juce::ValueTree> nodes;
+    const auto& gui = canvas.getGuiNode();
 
-void CanvasEditing::clearCanvas() {}
+    for (auto compIndex : compIndices)
+    {
+        const auto node = canvas.findComponentNode (compIndex);
 
-void CanvasEditing::clearSelection() {}
+        if (! node.isValid())
+            continue;
 
-juce::Array<int> CanvasEditing::getSelectedComponentNodes() const { return {}; }
+        nodes.addIfNotAlreadyThere (node);
 
-void CanvasEditing::moveTabChildrenWithContainer (int, juce::Point<int>) {}
+        // A pattern grid takes its pads along.
+        if (node.hasType (IDs::PatternGrid))
+            for (const auto& child : gui)
+                if (child != node && GUIView::isPatternGridPad (node, child))
+                    nodes.addIfNotAlreadyThere (child);
+    }
 
-void CanvasEditing::onDesignButtonToggled (int, bool) {}
+    return nodes;
+}
 
-void CanvasEditing::onDesignLabelClicked (int, bool) {}
+void CanvasEditing::removeNodes (const juce::Array<juce::ValueTree>& nodes)
+{
+    auto& gui = canvas.getGuiNode();
 
-float CanvasEditing::getMeterLevel (const juce::String&) const { return -60.0f; }
+    for (const auto& node : nodes)
+        gui.removeChild (node, undoManager());
+}
 
-juce::File getAssetImageFolder() { return {}; }
+void CanvasEditing::settleAfterStructuralChange()
+{
+    canvas.refreshComponentOrder();
+    canvas.resized();
+    canvas.updateComponentVisibility();
+    canvas.repaint();
+}
+
+void CanvasEditing::deleteComponent (int compIndex, const juce::String& transactionName)
+{
+    auto& gui = canvas.getGuiNode();
+
+    if (deleting || compIndex <= 0 || ! gui.isValid() || ! canvas.findComponentNode (compIndex).isValid())
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (deleting, true);
+
+    beginUndoTransaction (transactionName.isNotEmpty() ? transactionName : juce::String ("Delete Component"));
+    canvas.getSelection().removeAllInstancesOf (compIndex);
+    removeNodes (collectNodesToRemove ({ compIndex }));
+    gui.setProperty (IDs::selectedComp, 0, nullptr);
+    settleAfterStructuralChange();
+}
+
+void CanvasEditing::deleteSelectedComponents()
+{
+    const auto selected = getSelectedComponentNodes();
+
+    if (deleting || selected.isEmpty())
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (deleting, true);
+
+    beginUndoTransaction (selected.size() > 1 ? "Delete Components" : "Delete Component");
+    const auto nodes = collectNodesToRemove (selected);
+
+    if (nodes.isEmpty())
+        return;
+
+    removeNodes (nodes);
+    canvas.getSelection().clear();
+    canvas.getGuiNode().setProperty (IDs::selectedComp, 0, nullptr);
+    settleAfterStructuralChange();
+}
+
+//==============================================================================
+void CanvasEditing::duplicateComponent (int compIndex)
+{
+    beginUndoTransaction ("Duplicating component");
+
+    auto& gui = canvas.getGuiNode();
+    const auto source = canvas.findComponentNode (compIndex);
+
+    static const juce::Identifier* const duplicatedKinds[] = {
+        &IDs::KNOB,      &IDs::FADER,        &IDs::BUTTON,         &IDs::DROPDOWN,     &IDs::LABEL,
+        &IDs::METER,     &IDs::VUMETER,      &IDs::ANALYZER,       &IDs::KEYBOARD,     &IDs::DRUMPAD,
+        &IDs::MIDIMETER, &IDs::VENDORBUTTON, &IDs::STATICIMAGE,    &IDs::ASSETBROWSER, &IDs::TABBEDCONTAINER,
+        &IDs::LED,       &IDs::VisualEQ,     &IDs::GranularVisual,
+    };
+
+    const auto isDuplicatedKind = [&source]
+    {
+        for (const auto* kind : duplicatedKinds)
+            if (source.hasType (*kind))
+                return true;
+
+        return false;
+    };
+
+    if (source.hasType (IDs::PanelContainer))
+    {
+        auto copy = source.createCopy();
+        copy.setProperty (IDs::compIndex, gui.getNumChildren() + 1, nullptr);
+        copy.setProperty (
+            IDs::x, (int) source.getProperty (IDs::x, 0) + (int) source.getProperty (IDs::width, 200) + 20,
+            nullptr);
+        copy.setProperty (IDs::panelId, makeHexUuid(), nullptr);
+        copy.setProperty (IDs::index, canvas.getDesigns().panelContainers.size(), nullptr);
+        copy.setProperty (IDs::title, source.getProperty (IDs::title, "Panel").toString() + " Copy", nullptr);
+        copy.setProperty (IDs::layerID, canvas.addLayer (getComponentDisplayName (copy)), nullptr);
+        gui.appendChild (copy, undoManager());
+        canvas.getDesigns().loadNode (copy);
+    }
+    else if (source.isValid() && isDuplicatedKind())
+    {
+        auto copy = source.createCopy();
+        copy.setProperty (IDs::compIndex, gui.getNumChildren() + 1, nullptr);
+        copy.setProperty (IDs::x, (int) source[IDs::x] + (int) source[IDs::w], nullptr);
+        copy.setProperty (IDs::layerID, canvas.addLayer (getComponentDisplayName (source) + " Copy"),
+                          nullptr);
+        applyKindIndex (copy, canvas.getDesigns());
+
+        // The copy's pages are its own: sharing the source's tab ids would put the source's
+        // components on both containers. Those components are not duplicated.
+        if (copy.hasType (IDs::TABBEDCONTAINER))
+        {
+            std::map<juce::String, juce::String> newTabIds;
+            renewTabIds (copy, newTabIds);
+        }
+
+        gui.appendChild (copy, undoManager());
+        canvas.getDesigns().loadNode (copy);
+    }
+
+    settleAfterStructuralChange();
+}
+
+void CanvasEditing::duplicateSelection()
+{
+    const auto selected = getSelectedComponentNodes();
+
+    if (selected.isEmpty())
+        return;
+
+    if (selected.size() == 1)
+    {
+        duplicateComponent (selected.getFirst());
+        return;
+    }
+
+    juce::Rectangle<int> area;
+    bool anyTaken = false;
+
+    for (auto compIndex : selected)
+    {
+        const auto bounds = getNodeBounds (canvas.findComponentNode (compIndex));
+
+        if (bounds.getWidth() <= 0 || bounds.getHeight() <= 0)
+            continue;
+
+        area = anyTaken ? area.getUnion (bounds) : bounds;
+        anyTaken = true;
+    }
+
+    if (! anyTaken)
+        return;
+
+    const auto keptClipboard = clipboard;
+    const auto keptCounter = pasteCounter;
+
+    copySelectionToClipboard();
+    pasteComponents (area.getRight() + 20, area.getY());
+
+    clipboard = keptClipboard;
+    pasteCounter = keptCounter;
+}
+
+void CanvasEditing::copySelectionToClipboard()
+{
+    clipboard = juce::ValueTree (IDs::Clipboard);
+
+    auto candidates = canvas.getSelection();
+    const auto selectedComp = (int) canvas.getGuiNode()[IDs::selectedComp];
+
+    if (candidates.isEmpty())
+        candidates.add (selectedComp);
+
+    juce::Array<int> kept;
+
+    for (auto compIndex : candidates)
+        if (canvas.findComponentNode (compIndex).isValid())
+            kept.addIfNotAlreadyThere (compIndex);
+
+    if (kept.isEmpty())
+        return;
+
+    pasteCounter = 0;
+
+    for (auto compIndex : kept)
+        clipboard.appendChild (canvas.findComponentNode (compIndex).createCopy(), nullptr);
+}
+
+void CanvasEditing::pasteComponents (int x, int y)
+{
+    auto& gui = canvas.getGuiNode();
+
+    if (! gui.isValid() || ! clipboard.isValid() || clipboard.getNumChildren() == 0)
+        return;
+
+    beginUndoTransaction ("Paste components");
+
+    juce::Point<int> offset;
+
+    if (x >= 0 && y >= 0)
+    {
+        juce::Rectangle<int> area = getNodeBounds (clipboard.getChild (0));
+
+        for (const auto& copied : clipboard)
+            area = area.getUnion (getNodeBounds (copied));
+
+        offset = { x - area.getX(), y - area.getY() };
+    }
+    else
+    {
+        offset = { (pasteCounter + 1) * 20, (pasteCounter + 1) * 20 };
+    }
+
+    // Every pasted panel and tab gets a new id before any node is made, so that contents
+    // pasted ahead of their container still find it.
+    std::map<juce::String, juce::String> newPanelIds, newTabIds;
+
+    for (const auto& copied : clipboard)
+    {
+        if (copied.hasType (IDs::PanelContainer))
+            if (const auto old = copied[IDs::panelId].toString(); old.isNotEmpty())
+                newPanelIds.try_emplace (old, makeHexUuid());
+
+        if (copied.hasType (IDs::TABBEDCONTAINER))
+            for (const auto& old : getTabIds (copied))
+                newTabIds.try_emplace (old, makeHexUuid());
+    }
+
+    for (const auto& copied : clipboard)
+    {
+        auto node = copied.createCopy();
+        node.setProperty (IDs::compIndex, gui.getNumChildren() + 1, nullptr);
+        node.setProperty (IDs::x, (int) copied[IDs::x] + offset.x, nullptr);
+        node.setProperty (IDs::y, (int) copied[IDs::y] + offset.y, nullptr);
+
+        if (node.hasType (IDs::PanelContainer))
+        {
+            const auto old = copied[IDs::panelId].toString();
+            node.setProperty (IDs::panelId, old.isNotEmpty() ? newPanelIds[old] : makeHexUuid(), nullptr);
+            node.setProperty (IDs::index, canvas.getDesigns().panelContainers.size(), nullptr);
+        }
+        else
+        {
+            remap (node, IDs::parentPanelId, newPanelIds);
+        }
+
+        if (node.hasType (IDs::TABBEDCONTAINER))
+            renewTabIds (node, newTabIds);
+
+        remap (node, IDs::parentTabId, newTabIds);
+        applyKindIndex (node, canvas.getDesigns());
+
+        if (const auto layerId = canvas.addLayer (getComponentDisplayName (copied) + " Copy");
+            layerId.isNotEmpty())
+            node.setProperty (IDs::layerID, layerId, nullptr);
+
+        if (const auto name = copied[IDs::name].toString(); name.isNotEmpty())
+            node.setProperty (IDs::name, name + " Copy", nullptr);
+
+        gui.appendChild (node, undoManager());
+        canvas.getDesigns().loadNode (node);
+    }
+
+    ++pasteCounter;
+
+    // Selecting the pasted components and remapping a button's or image's panelId come with
+    // the full paste (a later issue).
+    settleAfterStructuralChange();
+}
+
+//==============================================================================
+void CanvasEditing::clearCanvas()
+{
+    auto& gui = canvas.getGuiNode();
+
+    canvas.getDesigns().clearAllButVisualEQsAndPanelSwitchers();
+
+    if (gui.isValid() && gui.getNumChildren() > 0)
+    {
+        gui.removeAllChildren (nullptr);
+
+        // Recorded steps name children by position; replayed on the emptied node they would
+        // land on the wrong ones.
+        KUndoManager::getInstance()->clearUndoHistory();
+    }
+
+    if (gui.isValid())
+        gui.setProperty (IDs::selectedComp, 0, nullptr);
+
+    canvas.getSelection().clear();
+    canvas.refreshComponentOrder();
+    canvas.resized();
+    canvas.repaint();
+}
+
+void CanvasEditing::clearSelection()
+{
+    canvas.getSelection().clear();
+
+    if (auto& gui = canvas.getGuiNode(); gui.isValid())
+        gui.setProperty (IDs::selectedComp, 0, nullptr);
+
+    canvas.repaint();
+}
+
+//==============================================================================
+void CanvasEditing::moveTabChildrenWithContainer (int compIndex, juce::Point<int> offset)
+{
+    if (compIndex <= 0)
+        return;
+
+    const auto container = canvas.findComponentNode (compIndex);
+
+    if (! container.hasType (IDs::TABBEDCONTAINER))
+        return;
+
+    const auto tabIds = getTabIds (container);
+
+    if (tabIds.isEmpty())
+        return;
+
+    // The pages' components move themselves; the selection's group move must not move them again.
+    const CanvasTreeMirror::GroupMoveSuspender suspender (canvas.getMirror());
+
+    for (auto child : canvas.getGuiNode())
+    {
+        if (! tabIds.contains (child[IDs::parentTabId].toString()))
+            continue;
+
+        child.setProperty (IDs::x, (int) child[IDs::x] + offset.x, undoManager());
+        child.setProperty (IDs::y, (int) child[IDs::y] + offset.y, undoManager());
+    }
+}
+
+void CanvasEditing::applyLiveToggle (const juce::ValueTree& node, bool on)
+{
+    if (const auto panelId = node[IDs::panelId].toString(); panelId.isNotEmpty())
+        canvas.setPanelShown (panelId, on);
+
+    const auto linkId = node[IDs::linkID].toString();
+
+    if (linkId.equalsIgnoreCase ("expansionBrowserToggle") ||
+        linkId.equalsIgnoreCase ("toggleExpansionBrowser"))
+        canvas.setBrowserVisible ("expansion", on);
+    else if (linkId.equalsIgnoreCase ("presetBrowserToggle") ||
+             linkId.equalsIgnoreCase ("togglePresetBrowser"))
+        canvas.setBrowserVisible ("preset", on);
+    else if (linkId.isNotEmpty() && canvas.onParameterToggled)
+        canvas.onParameterToggled (linkId, on ? 1.0f : 0.0f);
+}
+
+void CanvasEditing::onDesignButtonToggled (int compIndex, bool on)
+{
+    if (! canvas.isPreviewMode() && ! canvas.isTestMode())
+        return;
+
+    if (const auto node = canvas.findComponentNode (compIndex); node.hasType (IDs::BUTTON))
+        applyLiveToggle (node, on);
+}
+
+void CanvasEditing::onDesignLabelClicked (int compIndex, bool state)
+{
+    if (! canvas.isPreviewMode() && ! canvas.isTestMode())
+        return;
+
+    if (const auto node = canvas.findComponentNode (compIndex); node.hasType (IDs::LABEL))
+        applyLiveToggle (node, state);
+}
+
+float CanvasEditing::getMeterLevel (const juce::String& linkID) const
+{
+    return canvas.meterLevelProvider ? canvas.meterLevelProvider (linkID) : -60.0f;
+}
+
+//==============================================================================
+juce::File getAssetImageFolder()
+{
+    const auto assets = getGuiAssetsFolder();
+    const auto backgrounds = assets.getChildFile ("Backgrounds");
+
+    if (backgrounds.isDirectory())
+        return backgrounds;
+
+    if (const auto nested = assets.getChildFile ("Images").getChildFile ("Backgrounds"); nested.isDirectory())
+        return nested;
+
+    return backgrounds;
+}

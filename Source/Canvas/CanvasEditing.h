@@ -14,18 +14,47 @@ class CanvasEditing
 public:
     explicit CanvasEditing (GUIView& canvas);
 
+    /** Removes one component (a pattern grid with its pads) in one undo step of the given name,
+        "Delete Component" when empty; an unknown compIndex changes nothing and begins nothing. */
     void deleteComponent (int compIndex, const juce::String& transactionName);
+
+    /** Removes every selected component in one undo step. */
     void deleteSelectedComponents();
+
+    /** Puts a copy of the component right beside it, on a layer of its own ("Duplicating
+        component"); step sequencers, pattern grids, panel switchers and toolbars are not copied. */
     void duplicateComponent (int compIndex);
+
+    /** One selected component is duplicated; several are pasted 20 px right of the selection,
+        leaving the clipboard and the paste counter as they were. */
     void duplicateSelection();
+
+    /** Replaces the clipboard with copies of the selected components (or of selectedComp). */
     void copySelectionToClipboard();
+
+    /** Adds the clipboard's components as new ones ("Paste components"): with x and y given the
+        group's top-left lands there; with -1 they land (paste counter + 1) * 20 px right and down. */
     void pasteComponents (int x, int y);
+
+    /** Drops every design and every child of the GUI node, without undo; clears the undo history. */
     void clearCanvas();
+
+    /** Empties the selection and sets selectedComp to 0. */
     void clearSelection();
+
+    /** The selection without stale entries and repeats (selectedComp when the list is empty). */
     juce::Array<int> getSelectedComponentNodes() const;
+
+    /** After a tabbed container moved by the offset, moves the components on its pages too. */
     void moveTabChildrenWithContainer (int compIndex, juce::Point<int> offset);
+
+    /** A button switched in preview or test mode: its panel, a browser toggle or its parameter. */
     void onDesignButtonToggled (int compIndex, bool on);
+
+    /** A label clicked in preview or test mode, by the button's rule. */
     void onDesignLabelClicked (int compIndex, bool state);
+
+    /** The level in dB the program reports for the link id; -60 without a provider. */
     float getMeterLevel (const juce::String& linkID) const;
 
     const juce::ValueTree& getClipboard() const noexcept { return clipboard; }
@@ -36,6 +65,11 @@ private:
     juce::ValueTree clipboard;
     int pasteCounter = 0;
     bool deleting = false;
+
+    juce::Array<juce::ValueTree> collectNodesToRemove (const juce::Array<int>& compIndices) const;
+    void removeNodes (const juce::Array<juce::ValueTree>& nodes);
+    void settleAfterStructuralChange();
+    void applyLiveToggle (const juce::ValueTree& node, bool on);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CanvasEditing)
 };

@@ -14,12 +14,16 @@ class CanvasInteraction
 public:
     explicit CanvasInteraction (GUIView& canvas);
 
+    /** A press on the empty canvas: panning, moving the selection, the menus or a rubber band. */
     void mouseDown (const juce::MouseEvent&);
     void mouseDrag (const juce::MouseEvent&);
     void mouseUp (const juce::MouseEvent&);
+    /** The designer's canvas keys; false for a key the canvas does not use. */
     bool keyPressed (const juce::KeyPress&);
     bool keyStateChanged (bool isKeyDown);
+    /** Background, background image and grid (or the hue-adjusted picture of all that). */
     void paint (juce::Graphics&);
+    /** Rubber band, selection outlines and snap guides. */
     void paintOverChildren (juce::Graphics&);
 
     /** Carries out a result of the "Add Components" menu; 0 does nothing. */
@@ -36,6 +40,10 @@ public:
 
 private:
     bool nudge (int dx, int dy);
+    void showAddMenu (juce::Point<int> screenPosition);
+    void selectInsideRubberBand();
+    /** The union of the selected components' bounds; empty when none has a size. */
+    juce::Rectangle<int> getSelectionBounds() const;
 
     GUIView& canvas;
     juce::PopupMenu addMenu;

@@ -25,21 +25,57 @@ public:
     explicit CanvasTreeMirror (GUIView& canvas);
     ~CanvasTreeMirror();
 
+    /** Builds the design of every child of the GUI node, then applies visibility, loads the
+        background and lays the designs out. */
     void loadAllComponents();
+
+    /** Numbers the components 1..n in child order (without undo); the selection and
+        selectedComp follow their nodes, then the stacking is applied again. */
     void refreshComponentOrder();
+
+    /** Shows, fades, locks and stacks every design from its node, layer, panel and tab. */
     void updateComponentVisibility();
+
+    /** The canvas's layout: every design's bounds from its node. */
     void layoutDesigns();
+
+    /** Loads the background picture named by the GUI node; none when it does not load. */
     void loadBackgroundImage();
+
+    /** Paints the whole canvas into an image and recolours it by the GUI node's hue,
+        saturation and lightness (or releases the image while that is off). */
     void renderAdjustedBackground();
+
+    /** Puts every design in the canvas's preview / test mode and re-applies visibility. */
     void applyModes();
+
+    /** A click on a design: this one alone, or (adding) toggled in the selection. */
     void selectComponent (int compIndex, bool addToSelection);
+
+    /** Selects the component after (or before) the current one in compIndex order, wrapping;
+        false when there is none. */
     bool selectNextComponent (bool forward);
+
+    /** Shows the "Selection Actions:" menu asynchronously at the screen position. */
     void showSelectionContextMenu (juce::Point<int> screenPosition);
+
+    /** The "Selection Actions:" menu. Fills the tab ids of the entries 10000 + i and the group
+        ids of the entries 30000 + i, as the menu's result handler reads them. */
+    juce::PopupMenu buildSelectionMenu (juce::StringArray& tabIdsByResult,
+                                        juce::StringArray& groupIdsByResult) const;
+
+    /** Shows or hides the browsers of the mode ("preset", else "expansion"); showing one mode
+        hides the other. One undo step. */
     void setBrowserVisible (const juce::String& mode, bool visible);
+
+    /** Shows or hides the panel containers of that panelId ("PRESET_BROWSER": the preset
+        browsers); showing one hides the others of its toggle group. One undo step. */
     void setPanelShown (const juce::String& panelId, bool shown);
+
     juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
                                            bool isMove);
 
+    // The canvas's tree listener and timer.
     void propertyChanged (juce::ValueTree& tree, const juce::Identifier& property);
     void childAdded (juce::ValueTree& parent, juce::ValueTree& child);
     void childRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index);
@@ -63,19 +99,28 @@ public:
     std::vector<SnapGuide> snapGuides;
 
     void markAdjustedBackgroundDirty() noexcept { adjustedBackgroundDirty = true; }
+    bool isAdjustedBackgroundDirty() const noexcept { return adjustedBackgroundDirty; }
     const juce::Image& getBackgroundImage() const noexcept { return backgroundImage; }
     const juce::Image& getAdjustedBackground() const noexcept { return adjustedBackground; }
     bool isRenderingAdjustedBackground() const noexcept { return renderingAdjustedBackground; }
 
 private:
+    void applyStacking();
+    void applyDesignBounds (const juce::ValueTree& node);
+    void followPositionChange (juce::ValueTree& node);
+
     GUIView& canvas;
 
     juce::Image backgroundImage, adjustedBackground;
     std::atomic<bool> adjustedBackgroundDirty{ false };
     bool renderingAdjustedBackground = false;
 
+    // True while loadAllComponents builds every design: the per-design refreshes wait for its end.
+    bool loadingAll = false;
+
     // Tree-listener bookkeeping: group moves and locked layers.
     bool propagating = false;
+    bool revertingLockedMove = false;
     std::map<int, juce::Point<int>> lastKnownPositions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CanvasTreeMirror)

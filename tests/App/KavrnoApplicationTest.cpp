@@ -74,6 +74,8 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "showAssetBrowserButton onClick set",
         "addChildComponent(showAssetBrowserButton) done",
         "pageTitle setup done",
+        "addChildComponent(editors) begin",
+        "addChildComponent(editors) done",
         "setPage begin",
         "setPage done",
         "state.addListener done",
@@ -111,7 +113,6 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
                                     "GuiAssetsBrowser",
                                     "SampleBrowser",
                                     "FXAssetPanel",
-                                    "editors",
                                     "ensureProfessionalTemplates",
                                     "ensureBundledGuiLibraryAssets" })
             EXPECT_FALSE (words.contains (absent)) << line;

@@ -417,9 +417,14 @@ TEST_F (MainComponentPages, SnapshotsShowTheLayoutOfEachPage)
             EXPECT_TRUE (allPixelsAre (image, { 0, 118, 1500, 30 }, background)) << where << ": no title";
         }
 
-        // Where no page exists yet, the background shows; the top band stays background too.
+        // Where no page exists yet, the background shows; the top band stays background too. The
+        // designer's pages show its canvas there, in the blank design's black.
         EXPECT_EQ (image.getPixelAt (750, 60).getARGB(), background.getARGB()) << where;
-        EXPECT_EQ (image.getPixelAt (900, 500).getARGB(), background.getARGB()) << where;
+        const bool designerPage =
+            page == MainComponent::guiDesignerPage || page == MainComponent::fxEditorPage;
+        EXPECT_EQ (image.getPixelAt (900, 500).getARGB(),
+                   designerPage ? juce::Colours::black.getARGB() : background.getARGB())
+            << where;
 
         if (page == 2)
         {

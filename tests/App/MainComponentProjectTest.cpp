@@ -136,6 +136,8 @@ const Lines reloadTrace{
     "reloadSampler loadPreset done",
     "reloadSampler reloadSamples done",
     "reloadSampler current preset valid=true",
+    "reloadSampler guiDesigner rebuilt",
+    "reloadSampler child components reattached",
     "reloadSampler setPage done",
     "reloadSampler resized done",
     "reloadSampler end",
@@ -746,4 +748,39 @@ TEST_F (MainComponentProject, SaveAtQuitProposesAFreeNameAndWritesTheOpenProject
     EXPECT_EQ (results, (std::vector<bool>{ false, true, false }));
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].title, "Save Failed");
+}
+
+TEST_F (MainComponentProject, TheDesignerCanvasEditsTheProjectsGuiAndIsReplacedByAReload)
+{
+    auto& main = make();
+    auto* designer = main.getGUIDesigner();
+    ASSERT_NE (designer, nullptr);
+    ASSERT_NE (designer->getGUIView(), nullptr);
+
+    auto gui = main.getState().getChildWithName (IDs::GUI);
+    EXPECT_EQ (designer->getGUIView()->getGuiNode(), gui);
+
+    designer->getGUIView()->addKnob (100, 100);
+    ASSERT_EQ (designer->getGUIView()->getDesigns().knobs.size(), 1);
+
+    // A reload makes a new designer whose new canvas builds the design again from the tree.
+    const juce::Component::SafePointer<juce::Component> oldDesigner (designer);
+    main.reloadSampler();
+    EXPECT_EQ (oldDesigner.getComponent(), nullptr);
+    designer = main.getGUIDesigner();
+    ASSERT_NE (designer, nullptr);
+    EXPECT_EQ (designer->getParentComponent(), &main);
+    EXPECT_EQ (designer->getGUIView()->getDesigns().knobs.size(), 1);
+    EXPECT_EQ (countTrace ("reloadSampler guiDesigner rebuilt"), 1);
+
+    // Its page shows it; the FX and synth editors show it forced live.
+    main.setPage (MainComponent::guiDesignerPage);
+    EXPECT_TRUE (designer->isVisible());
+    EXPECT_TRUE (designer->getGUIView()->isEditingAllowed());
+    main.setPage (MainComponent::fxEditorPage);
+    EXPECT_TRUE (designer->isVisible());
+    EXPECT_FALSE (designer->getGUIView()->isEditingAllowed());
+    EXPECT_TRUE (designer->getGUIView()->isPreviewMode());
+    main.setPage (MainComponent::homePageNumber);
+    EXPECT_FALSE (designer->isVisible());
 }
