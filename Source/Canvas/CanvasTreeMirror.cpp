@@ -163,12 +163,21 @@ void CanvasTreeMirror::updateComponentVisibility()
 
     const auto designMode = ! canvas.isPreviewMode() && ! canvas.isTestMode();
 
+    // Each layer's state once, not once per component: the first layer of an id wins, as in a
+    // lookup by id.
+    std::map<juce::String, EffectiveLayerState> stateOfLayer;
+
+    for (const auto& layer : getFlattenedLayers (gui))
+        if (const auto id = getLayerId (layer); id.isNotEmpty())
+            stateOfLayer.try_emplace (id, getEffectiveLayerState (layer));
+
     for (const auto& child : gui)
     {
         if (! isComponentNode (child))
             continue;
 
-        const auto layer = getComponentLayerState (gui, child);
+        const auto found = stateOfLayer.find (child[IDs::layerID].toString());
+        const auto layer = found != stateOfLayer.end() ? found->second : EffectiveLayerState{};
         auto visible =
             (bool) child.getProperty (IDs::visible, true) && layer.visible && isOnActiveTab (child);
 
