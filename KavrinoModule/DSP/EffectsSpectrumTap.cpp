@@ -77,7 +77,12 @@ void EffectsSpectrumTap::analyse() noexcept
     fft.performFrequencyOnlyForwardTransform (work.data(), false);
 
     const auto scale = 2.0f / (float) fftSize;
-    const juce::SpinLock::ScopedLockType sl (magnitudeLock);
+
+    // The audio thread never waits for a display: a frame that meets a reader is dropped.
+    const juce::SpinLock::ScopedTryLockType sl (magnitudeLock);
+
+    if (! sl.isLocked())
+        return;
 
     for (int k = 0; k < fftSize / 2; ++k)
     {
@@ -88,7 +93,36 @@ void EffectsSpectrumTap::analyse() noexcept
                          std::memory_order_relaxed);
     }
 
+    if (historyRows > 0)
+    {
+        const auto bins = fftSize / 2;
+        auto* row = history.data() + (size_t) historyWriteIndex * (size_t) bins;
+
+        for (int k = 0; k < bins; ++k)
+            row[k] = magnitudes[(size_t) k].load (std::memory_order_relaxed);
+
+        historyWriteIndex = (historyWriteIndex + 1) % historyRows;
+    }
+
     framesAnalysed.fetch_add (1, std::memory_order_relaxed);
+}
+
+void EffectsSpectrumTap::setHistoryEnabled (bool shouldKeepHistory, int numRows)
+{
+    const auto rows = shouldKeepHistory ? juce::jmax (1, numRows) : 0;
+    std::vector<float> fresh ((size_t) rows * (size_t) (fftSize / 2), floorDb);
+
+    const juce::SpinLock::ScopedLockType sl (magnitudeLock);
+    history.swap (fresh);
+    historyRows = rows;
+    historyWriteIndex = 0;
+}
+
+int EffectsSpectrumTap::copyHistory (float* destination) const noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (magnitudeLock);
+    std::copy (history.begin(), history.end(), destination);
+    return historyWriteIndex;
 }
 
 int EffectsSpectrumTap::getMagnitudes (float* destination, int numBins) const noexcept

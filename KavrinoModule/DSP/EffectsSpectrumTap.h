@@ -17,6 +17,7 @@ namespace Kavrino::DSP
     push runs on the audio thread; the display reads the magnitudes from the message thread.
     Each magnitude is an atomic float, and getMagnitudes copies a whole frame under the tap's
     own short lock, so a display never sees a half-written frame.
+    The audio side only try-locks: a frame that meets a reader is dropped, never waited for.
 */
 class EffectsSpectrumTap
 {
@@ -81,6 +82,20 @@ public:
     /** A window value, for index below fftSize. */
     float getWindowValue (int index) const noexcept { return window[(size_t) index]; }
 
+    /** Keeps (or stops keeping) a ring of the last numRows magnitude frames for a spectrogram.
+        Allocates; message thread only. */
+    void setHistoryEnabled (bool shouldKeepHistory, int numRows = 64);
+
+    /** Whether each analysed frame is also written into the history ring. */
+    bool isHistoryEnabled() const noexcept { return historyRows > 0; }
+
+    /** The number of rows in the history ring; 0 while it is off. */
+    int getNumHistoryRows() const noexcept { return historyRows; }
+
+    /** Copies the history ring (row-major, getNumBins() values per row) under the tap's lock
+        and returns the ring's write index; destination must hold rows * bins values. */
+    int copyHistory (float* destination) const noexcept;
+
 private:
     juce::dsp::FFT fft{ 11 };
     int fftSize = 2048;
@@ -96,6 +111,9 @@ private:
     float floorDb = -100.0f;
     float ceilingDb = 6.0f;
     std::atomic<juce::uint64> framesAnalysed{ 0 };
+    std::vector<float> history;
+    int historyRows = 0;
+    int historyWriteIndex = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectsSpectrumTap)
 };

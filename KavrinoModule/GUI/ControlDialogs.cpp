@@ -24,9 +24,9 @@ public:
     std::optional<juce::String> askForText (const TextPrompt& prompt) override
     {
         juce::AlertWindow window (prompt.title, prompt.message, juce::MessageBoxIconType::NoIcon);
-        window.addTextEditor (prompt.editorName, prompt.initialText);
-        window.addButton (prompt.confirmButton, 1);
-        window.addButton (prompt.cancelButton, 0);
+        window.addTextEditor (prompt.editorName, prompt.initialText, prompt.editorLabel);
+        window.addButton (prompt.confirmButton, 1, prompt.confirmKey);
+        window.addButton (prompt.cancelButton, 0, prompt.cancelKey);
 
         if (window.runModalLoop() != 1)
             return std::nullopt;

@@ -37,6 +37,9 @@ public:
         juce::String initialText; ///< what the editor holds when it opens
         juce::String confirmButton;
         juce::String cancelButton;
+        juce::String editorLabel;  ///< the text beside the editor; none when empty
+        juce::KeyPress confirmKey; ///< a key that also confirms; none when invalid
+        juce::KeyPress cancelKey;  ///< a key that also cancels; none when invalid
     };
 
     /** Runs the window modally until it closes and returns its modal result (0 when it was

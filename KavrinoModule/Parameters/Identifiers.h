@@ -699,4 +699,29 @@ inline const juce::Identifier index{ "index" };
 
 // Design canvas: mouse, keys and painting.
 // (canvas interaction: add here)
+
+// Design canvas: drops. The drag descriptions the browsers hand over, and a template's root.
+inline const juce::Identifier Template{ "Template" };
+inline const juce::Identifier source{ "source" };
+inline const juce::Identifier templateFile{ "templateFile" };
+inline const juce::Identifier componentId{ "componentId" };
+inline const juce::Identifier componentType{ "componentType" };
+inline const juce::Identifier linkedParameter{ "linkedParameter" };
+inline const juce::Identifier category{ "category" };
+inline const juce::Identifier moduleId{ "moduleId" };
+inline const juce::Identifier components{ "components" };
+inline const juce::Identifier hasContainer{ "hasContainer" };
+inline const juce::Identifier assetKind{ "assetKind" };
+inline const juce::Identifier componentAction{ "componentAction" };
+inline const juce::Identifier file{ "file" };
+inline const juce::Identifier componentHint{ "componentHint" };
+// (canvas drops: add here)
+
+// Design canvas: templates.
+inline const juce::Identifier version{ "version" };
+// (canvas templates: add here)
+
+// Design canvas: the visual EQ design.
+inline const juce::Identifier type{ "type" };
+// (canvas visual EQ design: add here)
 } // namespace IDs

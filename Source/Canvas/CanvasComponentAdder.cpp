@@ -329,9 +329,7 @@ void CanvasComponentAdder::addStaticImage (int x, int y)
 
 void CanvasComponentAdder::addVisualEQ (int x, int y)
 {
-    // The visual EQ design list comes with its design (a later issue); until then its nodes
-    // are counted.
-    const auto index = countGuiChildrenOfType (IDs::VisualEQ);
+    const auto index = canvas.getDesigns().visualEQs.size();
     auto node = createVisualEQNode (index, 0, x, y, canvas.getWidth(), canvas.getHeight());
     node.setProperty (IDs::linkID, "visualEQEnabled", nullptr);
     node.setProperty (IDs::useOpenGL, false, nullptr);
@@ -340,9 +338,7 @@ void CanvasComponentAdder::addVisualEQ (int x, int y)
 
 void CanvasComponentAdder::addGranularVisual (int x, int y)
 {
-    // The granular design list comes with its design (a later issue); until then its nodes are
-    // counted.
-    const auto index = countGuiChildrenOfType (IDs::GranularVisual);
+    const auto index = canvas.getDesigns().granularVisuals.size();
     auto node = createGranularVisualNode (index, 0, x, y, canvas.getWidth(), canvas.getHeight());
     node.setProperty (IDs::authorExplicitGranularVisual, true, nullptr);
     addSingleNode (node, "Granular Visual");
@@ -389,9 +385,7 @@ void CanvasComponentAdder::addPanelContainer (int x, int y)
 
 void CanvasComponentAdder::addPluginToolbar (int x, int y)
 {
-    // The toolbar design list comes with its design (a later issue); until then its nodes are
-    // counted.
-    const auto index = countGuiChildrenOfType (IDs::PluginToolbar);
+    const auto index = canvas.getDesigns().pluginToolbars.size();
     addSingleNode (createPluginToolbarNode (index, 0, x, y, canvas.getWidth(), canvas.getHeight()),
                    "Plugin Toolbar");
 }

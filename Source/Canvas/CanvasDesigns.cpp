@@ -1,5 +1,6 @@
 #include "Canvas/CanvasDesigns.h"
 
+#include "App/MainComponent.h"
 #include "Canvas/GUIView.h"
 
 #include <Parameters/Identifiers.h>
@@ -93,10 +94,12 @@ template <class Visit> bool visitKindList (CanvasDesigns& d, const juce::ValueTr
     if (type == IDs::MIDIMETER)      { visit (d.midiMeters, IDs::midiMeterIndex); return true; }
     if (type == IDs::VENDORBUTTON)   { visit (d.vendorButtons, IDs::vendorButtonIndex); return true; }
     if (type == IDs::STATICIMAGE)    { visit (d.staticImages, IDs::staticImageIndex); return true; }
+    if (type == IDs::GranularVisual) { visit (d.granularVisuals, none); return true; }
     if (type == IDs::TABBEDCONTAINER || type == IDs::TabbedContainer)
                                      { visit (d.tabbedContainers, IDs::tabbedContainerIndex); return true; }
     if (type == IDs::PanelContainer || type == IDs::PANELCONTAINER || type == IDs::Panel)
                                      { visit (d.panelContainers, IDs::index); return true; }
+    if (type == IDs::PluginToolbar)  { visit (d.pluginToolbars, IDs::toolbarIndex); return true; }
     if (type == IDs::LED || type == IDs::Led)
                                      { visit (d.leds, IDs::ledIndex); return true; }
     if (type == IDs::StepSequencer)  { visit (d.stepSequencers, none); return true; }
@@ -104,8 +107,7 @@ template <class Visit> bool visitKindList (CanvasDesigns& d, const juce::ValueTr
     if (type == IDs::PanelSwitcher)  { visit (d.panelSwitchers, none); return true; }
     // clang-format on
 
-    // The visual EQ, granular visual and plug-in toolbar lists come with their designs (a
-    // later issue).
+    // The visual EQs are not design wrappers: the callers look them up apart.
     return false;
 }
 } // namespace
@@ -119,6 +121,7 @@ CanvasDesigns::~CanvasDesigns()
 {
     // The designs go before the look-and-feels and the keyboard state they use.
     forEachList ([] (auto& list) { list.clear(); });
+    visualEQs.clear();
     knobLookAndFeels.clear();
 }
 
@@ -320,14 +323,49 @@ void CanvasDesigns::loadStaticImage (juce::ValueTree& node)
         [] (KStaticImageDesign& design) { design.updateStaticImage(); });
 }
 
-void CanvasDesigns::loadVisualEQ (juce::ValueTree&)
+void CanvasDesigns::loadVisualEQ (juce::ValueTree& node)
 {
-    // The design comes with the visual EQ design (a later issue).
+    if (findHolder (visualEQs, node) != nullptr)
+        return;
+
+    auto* design = visualEQs.add (new VisualEQDesign (node));
+
+    // Live, its display takes the clicks so bands can be edited.
+    design->setLocked (canvas.isPreviewMode() || canvas.isTestMode());
+    design->updateVisualEQ();
+    design->addListener (&canvas);
+    canvas.addAndMakeVisible (design);
+
+    if (auto* main = canvas.findParentComponentOfClass<MainComponent>())
+        if (auto* engine = main->getAudioModuleManager())
+            design->attachProcessorSource (&engine->getEffectsProcessor());
+
+    canvas.refreshComponentOrder();
+    canvas.resized();
 }
 
-void CanvasDesigns::loadGranularVisual (juce::ValueTree&)
+void CanvasDesigns::loadGranularVisual (juce::ValueTree& node)
 {
-    // The design comes with the granular visual design (a later issue).
+    loadIndexedKind (
+        canvas, granularVisuals, node, IDs::granularVisualIndex, false, {},
+        [&node] { return new KGranularVisualDesign (node); },
+        [this] (KGranularVisualDesign& design)
+        {
+            design.setLiveMode (canvas.isPreviewMode() || canvas.isTestMode());
+
+            // The callbacks are read at every call: the program may set them after the load.
+            auto& view = canvas;
+            design.setLevelSource (
+                [&view]
+                {
+                    const auto level = [&view] (const char* name)
+                    { return view.meterLevelProvider ? view.meterLevelProvider (name) : -60.0f; };
+                    return juce::jmax (level ("R Out"), level ("L Out"));
+                });
+            design.setValueReader (
+                [&view] (const juce::String& name, float fallback)
+                { return view.linkValueReader ? view.linkValueReader (name, fallback) : fallback; });
+        });
 }
 
 void CanvasDesigns::loadTabbedContainer (juce::ValueTree& node)
@@ -354,9 +392,17 @@ void CanvasDesigns::loadPanelContainer (juce::ValueTree& node)
         });
 }
 
-void CanvasDesigns::loadPluginToolbar (juce::ValueTree&)
+void CanvasDesigns::loadPluginToolbar (juce::ValueTree& node)
 {
-    // The design comes with the plug-in toolbar design (a later issue).
+    if (findHolder (pluginToolbars, node) != nullptr)
+        return;
+
+    node.setProperty (IDs::toolbarIndex, pluginToolbars.size(), nullptr);
+
+    // The toolbar has no listener and keeps its behaviour in every mode.
+    canvas.addAndMakeVisible (pluginToolbars.add (new KPluginToolbarDesign (node)));
+    canvas.refreshComponentOrder();
+    canvas.resized();
 }
 
 void CanvasDesigns::loadLed (juce::ValueTree& node)
@@ -433,8 +479,22 @@ DesignWrapper* CanvasDesigns::findDesignForNode (const juce::ValueTree& node) co
     return found;
 }
 
+juce::Component* CanvasDesigns::findComponentForNode (const juce::ValueTree& node) const
+{
+    if (node.hasType (IDs::VisualEQ))
+        return findHolder (visualEQs, node);
+
+    return findDesignForNode (node);
+}
+
 void CanvasDesigns::removeDesignForNode (const juce::ValueTree& node)
 {
+    if (node.hasType (IDs::VisualEQ))
+    {
+        visualEQs.removeObject (findHolder (visualEQs, node));
+        return;
+    }
+
     visitKindList (*this, node,
                    [&] (auto& list, const juce::Identifier& indexProperty)
                    {
@@ -489,4 +549,15 @@ void CanvasDesigns::clearAllButVisualEQsAndPanelSwitchers()
 void CanvasDesigns::applyModes (bool preview, bool test)
 {
     forEachDesign ([preview, test] (DesignWrapper& design) { applyModesTo (design, preview, test); });
+
+    for (auto* visualEQ : visualEQs)
+    {
+        if (visualEQ == nullptr)
+            continue;
+
+        visualEQ->setLocked (preview || test);
+
+        if (visualEQ->getDisplay() == nullptr)
+            visualEQ->updateVisualEQ();
+    }
 }

@@ -20,6 +20,9 @@
 #include <GUI/KVUMeterDesign.h>
 #include <GUI/KVendorButtonDesign.h>
 
+#include "Canvas/KGranularVisualDesign.h"
+#include "Canvas/KPluginToolbarDesign.h"
+#include "Canvas/VisualEQDesign.h"
 #include "Expansions/KExpansionBrowserDesign.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -74,12 +77,17 @@ public:
     /** The design that shows this very node (searched in its type's list), or nullptr. */
     DesignWrapper* findDesignForNode (const juce::ValueTree& node) const;
 
+    /** The component of any kind that shows this very node: a design wrapper or one of the
+        canvas's own designs (the visual EQs); nullptr when there is none. */
+    juce::Component* findComponentForNode (const juce::ValueTree& node) const;
+
     /** Destroys the design of a node that left the GUI tree, takes it out of its list and
         writes the new kind index into each remaining design's node of that kind (without
         undo; kinds without an index property are left as they are). */
     void removeDesignForNode (const juce::ValueTree& node);
 
-    /** Every design of every list, in declaration order of the lists. */
+    /** Every design wrapper of every list, in declaration order of the lists (the visual EQs,
+        which are no design wrappers, are left out). */
     void forEachDesign (const std::function<void (DesignWrapper&)>& visit) const;
 
     /** Deletes every design but the visual EQs and panel switchers (clearCanvas). */
@@ -88,8 +96,7 @@ public:
     /** Puts every design in the live and test mode of the canvas. */
     void applyModes (bool preview, bool test);
 
-    // In declaration order; an entry may be empty. The visual EQ, granular visual and plug-in
-    // toolbar lists come with their designs (a later issue), in their places of the order.
+    // In declaration order; an entry may be empty.
     juce::OwnedArray<KKnobDesign> knobs;
     juce::OwnedArray<KFaderDesign> faders;
     juce::OwnedArray<KButtonDesign> buttons;
@@ -104,8 +111,11 @@ public:
     juce::OwnedArray<KMidiMeterDesign> midiMeters;
     juce::OwnedArray<KVendorButtonDesign> vendorButtons;
     juce::OwnedArray<KStaticImageDesign> staticImages;
+    juce::OwnedArray<VisualEQDesign> visualEQs; // not design wrappers: outside forEachDesign
+    juce::OwnedArray<KGranularVisualDesign> granularVisuals;
     juce::OwnedArray<KTabbedContainerDesign> tabbedContainers;
     juce::OwnedArray<KPanelContainerDesign> panelContainers;
+    juce::OwnedArray<KPluginToolbarDesign> pluginToolbars;
     juce::OwnedArray<KLedDesign> leds;
     juce::OwnedArray<KStepSequencerDesign> stepSequencers;
     juce::OwnedArray<KPatternGridDesign> patternGrids;
@@ -133,8 +143,10 @@ private:
         visit (midiMeters);
         visit (vendorButtons);
         visit (staticImages);
+        visit (granularVisuals);
         visit (tabbedContainers);
         visit (panelContainers);
+        visit (pluginToolbars);
         visit (leds);
         visit (stepSequencers);
         visit (patternGrids);

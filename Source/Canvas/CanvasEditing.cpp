@@ -391,6 +391,73 @@ void CanvasEditing::pasteComponents (int x, int y)
     settleAfterStructuralChange();
 }
 
+void CanvasEditing::pasteTemplate (const juce::ValueTree& templateTree, juce::Point<int> position)
+{
+    auto& gui = canvas.getGuiNode();
+
+    if (! gui.isValid() || ! templateTree.hasType (IDs::Template) || templateTree.getNumChildren() == 0)
+        return;
+
+    juce::Rectangle<int> area;
+    bool haveArea = false;
+
+    for (const auto& child : templateTree)
+    {
+        if (const auto bounds = getNodeBounds (child); ! bounds.isEmpty())
+        {
+            area = haveArea ? area.getUnion (bounds) : bounds;
+            haveArea = true;
+        }
+    }
+
+    const auto offset = position - area.getPosition();
+
+    // As in a paste, every id is renewed before any node is made, so that contents listed
+    // ahead of their container still find it.
+    std::map<juce::String, juce::String> newPanelIds, newTabIds;
+
+    for (const auto& child : templateTree)
+    {
+        if (child.hasType (IDs::PanelContainer) || child.hasType (IDs::PANELCONTAINER))
+            if (const auto old = child[IDs::panelId].toString(); old.isNotEmpty())
+                newPanelIds.try_emplace (old, makeHexUuid());
+
+        if (child.hasType (IDs::TABBEDCONTAINER) || child.hasType (IDs::TabbedContainer))
+            for (const auto& old : getTabIds (child))
+                newTabIds.try_emplace (old, makeHexUuid());
+    }
+
+    beginUndoTransaction ("Paste Template");
+
+    for (const auto& child : templateTree)
+    {
+        auto node = child.createCopy();
+
+        node.setProperty (IDs::x, (int) child[IDs::x] + offset.x, nullptr);
+        node.setProperty (IDs::y, (int) child[IDs::y] + offset.y, nullptr);
+
+        remap (node, IDs::panelId, newPanelIds);
+        remap (node, IDs::parentPanelId, newPanelIds);
+        remap (node, IDs::parentTabId, newTabIds);
+
+        for (auto tab : node.getChildWithName (IDs::TABS))
+            remap (tab, IDs::tabId, newTabIds);
+
+        applyKindIndex (node, canvas.getDesigns());
+
+        if (node.hasType (IDs::PanelContainer) || node.hasType (IDs::PANELCONTAINER))
+            node.setProperty (IDs::index, canvas.getDesigns().panelContainers.size(), nullptr);
+
+        if (node.hasType (IDs::VisualEQ) || node.hasType (IDs::GranularVisual))
+            node.setProperty (IDs::compIndex, gui.getNumChildren() + 1, nullptr);
+
+        gui.appendChild (node, undoManager());
+        canvas.getDesigns().loadNode (node);
+    }
+
+    settleAfterStructuralChange();
+}
+
 //==============================================================================
 void CanvasEditing::clearCanvas()
 {

@@ -36,6 +36,11 @@ public:
         group's top-left lands there; with -1 they land (paste counter + 1) * 20 px right and down. */
     void pasteComponents (int x, int y);
 
+    /** Adds a template's components with the top-left of their union at the point ("Paste
+        Template", one step): fresh panel and tab ids remapped, current kind indices. A tree
+        that is not a Template or has no children adds nothing. */
+    void pasteTemplate (const juce::ValueTree& templateTree, juce::Point<int> position);
+
     /** Drops every design and every child of the GUI node, without undo; clears the undo history. */
     void clearCanvas();
 

@@ -94,7 +94,7 @@ void CanvasInteraction::handleAddMenuResult (int result)
         case 0:
             break;
         case 28:
-            // Saving the selection as a template comes with the template writer (a later issue).
+            canvas.saveSelectionAsTemplate();
             break;
         case 29:
             canvas.copySelectionToClipboard();

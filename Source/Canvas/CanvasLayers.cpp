@@ -760,9 +760,7 @@ void CanvasLayers::handleSelectionMenuResult (int result, const juce::StringArra
     else if (result == 2)
         canvas.duplicateSelection();
     else if (result == 3)
-    {
-        // Saving the selection as a template comes with the templates (a later issue).
-    }
+        canvas.saveSelectionAsTemplate();
     else if (result == 4)
         groupSelectionLayers();
     else if (result >= 10000 && result < 20000)

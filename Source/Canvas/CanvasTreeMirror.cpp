@@ -186,7 +186,7 @@ void CanvasTreeMirror::updateComponentVisibility()
                 panel != panelIsShown.end())
                 visible = visible && panel->second;
 
-        auto* design = designs.findDesignForNode (child);
+        auto* design = designs.findComponentForNode (child);
 
         if (design == nullptr)
             continue;
@@ -219,7 +219,7 @@ void CanvasTreeMirror::applyStacking()
 
     const auto raise = [&designs, &wanted] (const juce::ValueTree& node)
     {
-        if (auto* design = designs.findDesignForNode (node))
+        if (auto* design = designs.findComponentForNode (node))
         {
             if (auto found = std::find (wanted.begin(), wanted.end(), design); found != wanted.end())
                 wanted.erase (found);
@@ -310,7 +310,7 @@ void CanvasTreeMirror::layoutDesigns()
 
 void CanvasTreeMirror::applyDesignBounds (const juce::ValueTree& node)
 {
-    if (auto* design = canvas.getDesigns().findDesignForNode (node))
+    if (auto* design = canvas.getDesigns().findComponentForNode (node))
         design->setBounds (mirrorLayoutBounds (node));
 }
 

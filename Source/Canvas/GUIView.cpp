@@ -1,4 +1,5 @@
 #include "Canvas/GUIView.h"
+#include "Canvas/TemplateWriter.h"
 
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/Identifiers.h>
@@ -13,6 +14,7 @@ GUIView::GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboard
     , editing (*this)
     , interaction (*this)
     , adder (*this)
+    , drops (*this)
     , designs (*this)
 {
     guiNode.addListener (this);
@@ -107,9 +109,12 @@ std::function<int()> GUIView::getCurrentStepProvider() const { return currentSte
 
 std::function<void (int, int)> GUIView::getPatternGridEditedCallback() const { return onPatternGridEdited; }
 
-bool GUIView::isInterestedInDragSource (const SourceDetails&) { return false; }
+bool GUIView::isInterestedInDragSource (const SourceDetails& details)
+{
+    return drops.isInterestedInDragSource (details);
+}
 
-void GUIView::itemDropped (const SourceDetails&) {}
+void GUIView::itemDropped (const SourceDetails& details) { drops.itemDropped (details); }
 
 void GUIView::setPreviewMode (bool shouldBePreview)
 {
@@ -333,6 +338,13 @@ void GUIView::copySelectionToClipboard() { editing.copySelectionToClipboard(); }
 
 void GUIView::pasteComponents (int x, int y) { editing.pasteComponents (x, y); }
 
+void GUIView::pasteTemplate (const juce::ValueTree& templateTree, juce::Point<int> position)
+{
+    editing.pasteTemplate (templateTree, position);
+}
+
+void GUIView::saveSelectionAsTemplate() { TemplateWriter::saveSelectionAsTemplate (*this); }
+
 void GUIView::bringComponentToFront (int compIndex) { layers.bringComponentToFront (compIndex); }
 
 void GUIView::sendComponentToBack (int compIndex) { layers.sendComponentToBack (compIndex); }
@@ -522,6 +534,8 @@ void GUIView::tabbedContainerMoved (int compIndex, juce::Point<int> delta, bool)
 {
     moveTabChildrenWithContainer (compIndex, delta);
 }
+
+void GUIView::duplicateGranularVisual (int compIndex) { duplicateComponent (compIndex); }
 
 void GUIView::duplicatePanelContainer (int compIndex) { duplicateComponent (compIndex); }
 

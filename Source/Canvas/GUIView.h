@@ -2,6 +2,7 @@
 
 #include "Canvas/CanvasComponentAdder.h"
 #include "Canvas/CanvasDesigns.h"
+#include "Canvas/CanvasDrops.h"
 #include "Canvas/CanvasEditing.h"
 #include "Canvas/CanvasInteraction.h"
 #include "Canvas/CanvasLayers.h"
@@ -39,7 +40,7 @@
     stays the master copy. Every edit made here is a tree edit; the designs follow the tree.
 
     A thin face: the designs and their loaders, the layers, the adds, the edits, the mouse and
-    keys, and the tree mirror each live in a collaborator that owns its state. The face keeps
+    keys, the drops and the tree mirror each live in a collaborator that owns its state. The face keeps
     what they share: the trees, the modes, the selection and the callbacks.
 */
 class GUIView : public juce::Component,
@@ -60,8 +61,8 @@ class GUIView : public juce::Component,
                 public KMidiMeterDesign::Listener,
                 public KVendorButtonDesign::Listener,
                 public KStaticImageDesign::Listener,
-                // VisualEQDesign::Listener and KGranularVisualDesign::Listener come with their
-                // designs (a later issue), in this place of the order.
+                public VisualEQDesign::Listener,
+                public KGranularVisualDesign::Listener,
                 public KTabbedContainerDesign::Listener,
                 public KPanelContainerDesign::Listener,
                 public KLedDesign::Listener,
@@ -226,6 +227,8 @@ public:
     void copySelectionToClipboard();
     /** x = y = -1: no position given, the paste picks its place. */
     void pasteComponents (int x, int y);
+    /** Adds a dropped template's components with their top-left at the position. */
+    void pasteTemplate (const juce::ValueTree& templateTree, juce::Point<int> position);
     void bringComponentToFront (int compIndex) override;
     void sendComponentToBack (int compIndex) override;
     void clearCanvas();
@@ -236,6 +239,11 @@ public:
     void onDesignLabelClicked (int compIndex, bool state);
     float getMeterLevel (const juce::String& linkID) const override;
     const juce::ValueTree& getClipboard() const noexcept;
+
+    //==============================================================================
+    // Templates (TemplateWriter).
+    /** Asks for a name and saves the selection as a GUI template with its preview. */
+    void saveSelectionAsTemplate();
 
     //==============================================================================
     // Layers (CanvasLayers).
@@ -296,8 +304,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    // juce::DragAndDropTarget: the drops come with the browsers (a later issue); nothing is
-    // accepted until then.
+    // juce::DragAndDropTarget (CanvasDrops): the browsers' drags.
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
@@ -331,9 +338,11 @@ public:
     void tabbedContainerTabChanged (int tabbedContainerIndex, int tabIndex,
                                     const juce::String& tabId) override;
     void tabbedContainerMoved (int compIndex, juce::Point<int> delta, bool ctrlDown) override;
+    void duplicateGranularVisual (int compIndex) override;
     void duplicatePanelContainer (int compIndex) override;
     void panelContainerMoved (int compIndex, juce::Point<int> delta, bool ctrlDown) override;
-    // Shared by the LED, VU meter, vendor button, step sequencer, pattern grid and browser.
+    // Shared by the LED, VU meter, vendor button, step sequencer, pattern grid, browser and
+    // visual EQ.
     void duplicateRequested (int compIndex) override;
     void componentDragged (int compIndex, juce::Point<int> delta, bool commandDown) override;
     void transportRequested (int compIndex, bool play) override;
@@ -360,6 +369,7 @@ private:
     CanvasEditing editing;
     CanvasInteraction interaction;
     CanvasComponentAdder adder;
+    CanvasDrops drops;
     CanvasDesigns designs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIView)

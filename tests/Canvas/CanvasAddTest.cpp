@@ -89,9 +89,8 @@ CanvasAddTypeCounts canvasAddCountTypes (const juce::Array<juce::ValueTree>& nod
 
 bool canvasAddHasDesignList (const juce::ValueTree& node)
 {
-    // The visual EQ, granular and toolbar designs come later.
-    return ! node.hasType (IDs::VisualEQ) && ! node.hasType (IDs::GranularVisual) &&
-           ! node.hasType (IDs::PluginToolbar);
+    // The visual EQ design comes later.
+    return ! node.hasType (IDs::VisualEQ);
 }
 } // namespace
 

@@ -71,9 +71,11 @@ const std::vector<DesignsKind>& designsKinds()
         designsKind (IDs::MIDIMETER, IDs::midiMeterIndex, true, &CanvasDesigns::midiMeters),
         designsKind (IDs::VENDORBUTTON, IDs::vendorButtonIndex, true, &CanvasDesigns::vendorButtons),
         designsKind (IDs::STATICIMAGE, IDs::staticImageIndex, true, &CanvasDesigns::staticImages),
+        designsKind (IDs::GranularVisual, {}, false, &CanvasDesigns::granularVisuals),
         designsKind (IDs::TABBEDCONTAINER, IDs::tabbedContainerIndex, false,
                      &CanvasDesigns::tabbedContainers),
         designsKind (IDs::PanelContainer, IDs::index, false, &CanvasDesigns::panelContainers),
+        designsKind (IDs::PluginToolbar, IDs::toolbarIndex, true, &CanvasDesigns::pluginToolbars),
         designsKind (IDs::LED, IDs::ledIndex, true, &CanvasDesigns::leds),
         designsKind (IDs::StepSequencer, {}, false, &CanvasDesigns::stepSequencers),
         designsKind (IDs::PatternGrid, {}, false, &CanvasDesigns::patternGrids),
@@ -233,8 +235,8 @@ TEST_F (CanvasDesignsTest, TheDispatchAcceptsTheAlternativeTypeNamesAndSkipsOthe
         { IDs::TabbedContainer, IDs::TABBEDCONTAINER, true },
         { IDs::PANELCONTAINER, IDs::PanelContainer, true },
         { IDs::VisualEQ, {}, true },
-        { IDs::GranularVisual, {}, true },
-        { IDs::PluginToolbar, {}, true },
+        { IDs::GranularVisual, IDs::GranularVisual, true },
+        { IDs::PluginToolbar, IDs::PluginToolbar, true },
         { IDs::LAYER, {}, false },
         { "SOMETHING", {}, false },
     };
@@ -448,8 +450,13 @@ TEST_F (CanvasDesignsTest, ApplyModesPutsEveryDesignInTheLiveAndTestMode)
             const auto previewOnly = kind.type == IDs::TABBEDCONTAINER || kind.type == IDs::StepSequencer ||
                                      kind.type == IDs::PatternGrid;
 
-            EXPECT_EQ (design->isLiveMode(), previewOnly ? c.preview : c.preview || c.test);
             EXPECT_EQ (design->isTestMode(), c.test);
+
+            // The toolbar keeps its behaviour in every mode.
+            const auto live = kind.type == IDs::PluginToolbar ? false
+                              : previewOnly                   ? c.preview
+                                                              : c.preview || c.test;
+            EXPECT_EQ (design->isLiveMode(), live);
         }
 
         EXPECT_EQ (designs().assetBrowsers[0]->isInteractive(), c.preview || c.test);

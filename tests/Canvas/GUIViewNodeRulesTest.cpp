@@ -28,9 +28,10 @@ juce::ValueTree nodeRulesNode (const juce::Identifier& type, int x, int y, int w
 TEST (GUIViewNodeRules, ANameIsTheUsersUnlessItIsEmptyOrAKindsDefault)
 {
     const std::pair<const char*, bool> cases[] = {
-        { "", false },         { "   ", false },         { "  Knob 3  ", false }, { "dropdown", false },
-        { "Drop-down 2", false }, { "checkbox", false },   { "FADER", false },      { "Cutoff", true },
-        { "knobby", true },    { "Button-2", true },     { "Reverb Mix", true },
+        { "", false },         { "   ", false },         { "  Knob 3  ", false },
+        { "dropdown", false }, { "Drop-down 2", false }, { "checkbox", false },
+        { "FADER", false },    { "Cutoff", true },       { "knobby", true },
+        { "Button-2", true },  { "Reverb Mix", true },
     };
 
     for (const auto& [name, chosen] : cases)
@@ -50,9 +51,12 @@ TEST (GUIViewNodeRules, APadBelongsToAGridByBundleOrByLyingBelowItOnItsLayer)
     };
 
     const Case cases[] = {
-        { "same bundle, far away", grid, nodeRulesNode (IDs::DRUMPAD, 5000, 5000, 56, 56, {}, "bundle1"), true },
-        { "below the grid on its layer", grid, nodeRulesNode (IDs::DRUMPAD, 110, 390, 56, 56, "layer_a"), true },
-        { "below the grid, another layer", grid, nodeRulesNode (IDs::DRUMPAD, 110, 390, 56, 56, "layer_b"), false },
+        { "same bundle, far away", grid, nodeRulesNode (IDs::DRUMPAD, 5000, 5000, 56, 56, {}, "bundle1"),
+          true },
+        { "below the grid on its layer", grid, nodeRulesNode (IDs::DRUMPAD, 110, 390, 56, 56, "layer_a"),
+          true },
+        { "below the grid, another layer", grid, nodeRulesNode (IDs::DRUMPAD, 110, 390, 56, 56, "layer_b"),
+          false },
         { "too far below", grid, nodeRulesNode (IDs::DRUMPAD, 110, 430, 56, 56, "layer_a"), false },
         { "too large", grid, nodeRulesNode (IDs::DRUMPAD, 110, 390, 102, 102, "layer_a"), false },
         { "left of the strip", grid, nodeRulesNode (IDs::DRUMPAD, 80, 390, 56, 56, "layer_a"), false },

@@ -2,6 +2,8 @@
 
 #include <Parameters/Identifiers.h>
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <gtest/gtest.h>
 
 TEST (LabelNodesTest, SizeAndPositionAreClampedIntoTheCanvasWithLimitsNeverBelowFifty)

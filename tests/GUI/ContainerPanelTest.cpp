@@ -314,10 +314,12 @@ TEST_F (ContainerPanelTest, TypedTitlesAndBoundsAreStored)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        auto& r = row (0);
-        juce::Label* fields[] = { &r.xField, &r.yField, &r.wField, &r.hField };
         a.setProperty (c.property, 999, nullptr);
         letContainerPanelRebuild();
+
+        // The row only after the rebuild: the write above replaced every row.
+        auto& r = row (0);
+        juce::Label* fields[] = { &r.xField, &r.yField, &r.wField, &r.hField };
         typeIntoContainerField (*fields[c.field], c.text);
         EXPECT_EQ ((int) a[c.property], c.expected);
     }
