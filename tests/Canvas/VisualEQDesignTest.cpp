@@ -1,6 +1,7 @@
 #include "Canvas/GUIView.h"
 
 #include "GUI/ControlTestHelpers.h"
+#include "TestSupport.h"
 
 #include <DSP/VisualEQSettings.h>
 #include <Engine/EffectsProcessor.h>
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -394,4 +397,72 @@ TEST_F (VisualEQDesignTest, RemoveIsOneUndoStep)
     canvas->getDesigns().clearAllButVisualEQsAndPanelSwitchers();
     EXPECT_EQ (canvas->getDesigns().visualEQs.size(), 1);
     EXPECT_EQ (canvas->getDesigns().knobs.size(), 0);
+}
+
+// The engine renders on its own thread while the designer drags and adds bands with the spectrum
+// and (where the display has GLX) OpenGL on: every hand-over must hold up.
+TEST_F (VisualEQDesignTest, BandEditsWhileTheEngineRendersHoldUp)
+{
+    giveNodeFiveBands();
+    design().attachProcessorSource (&effects);
+    canvas->setPreviewMode (true);
+    canvas->addToDesktop (0);
+    node().setProperty (IDs::showSpectrum, true, nullptr);
+    node().setProperty (IDs::showSpectrogram, true, nullptr);
+
+    const bool withOpenGL = Kavrino::GUI::VisualEQComponentGL::isOpenGLAvailable();
+    if (withOpenGL)
+        display().setUseOpenGL (true);
+
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio (
+        [this, &running, &blocks]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::Random random (7);
+
+            while (running.load())
+            {
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+
+                effects.processBlock (buffer);
+                ++blocks;
+            }
+        });
+
+    juce::Random random (11);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        Kavrino::DSP::EQBandParameters parameters;
+        parameters.type = random.nextInt (4);
+        parameters.frequency = 20.0f + random.nextFloat() * 19980.0f;
+        parameters.gain = random.nextFloat() * 48.0f - 24.0f;
+        display().onBandChanged (random.nextInt (5), parameters);
+
+        if (i % 25 == 0)
+            display().onAddBandRequested ({ 100.0f + 50.0f * (float) i, 2.0f });
+
+        if (i % 10 == 0)
+            TestSupport::pumpMessages (5);
+    }
+
+    TestSupport::pumpMessages (50);
+    running = false;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (engineBands().size(), 5 + 12);
+    EXPECT_EQ (node().getChildWithName (IDs::ParametricEQ).getNumChildren(), 5 + 12);
+
+    if (withOpenGL)
+    {
+        EXPECT_GT (display().getRenderer().getNumFramesRendered(), 0);
+    }
+
+    display().setUseOpenGL (false);
+    canvas->removeFromDesktop();
 }
