@@ -336,12 +336,23 @@ void CanvasDesigns::loadVisualEQ (juce::ValueTree& node)
     design->addListener (&canvas);
     canvas.addAndMakeVisible (design);
 
-    if (auto* main = canvas.findParentComponentOfClass<MainComponent>())
-        if (auto* engine = main->getAudioModuleManager())
-            design->attachProcessorSource (&engine->getEffectsProcessor());
-
+    attachEngineTo (*design);
     canvas.refreshComponentOrder();
     canvas.resized();
+}
+
+void CanvasDesigns::attachEngineTo (VisualEQDesign& design)
+{
+    if (auto* main = canvas.findParentComponentOfClass<MainComponent>())
+        if (auto* engine = main->getAudioModuleManager())
+            design.attachProcessorSource (&engine->getEffectsProcessor());
+}
+
+void CanvasDesigns::attachEngineToVisualEQs()
+{
+    for (auto* design : visualEQs)
+        if (design != nullptr && design->getProcessor() == nullptr)
+            attachEngineTo (*design);
 }
 
 void CanvasDesigns::loadGranularVisual (juce::ValueTree& node)

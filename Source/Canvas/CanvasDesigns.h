@@ -93,6 +93,10 @@ public:
     /** Deletes every design but the visual EQs and panel switchers (clearCanvas). */
     void clearAllButVisualEQsAndPanelSwitchers();
 
+    /** Hands the engine's effects processor to every visual EQ design that has none, once the
+        canvas sits inside the main component (a canvas is built before it is placed there). */
+    void attachEngineToVisualEQs();
+
     /** Puts every design in the live and test mode of the canvas. */
     void applyModes (bool preview, bool test);
 
@@ -122,6 +126,8 @@ public:
     juce::OwnedArray<KPanelSwitcherDesign> panelSwitchers;
 
 private:
+    void attachEngineTo (VisualEQDesign& design);
+
     /** The keyboard state the keyboard, drum pad and MIDI meter designs play into: the
         canvas's, or a spare one when the canvas was given none. */
     juce::MidiKeyboardState& getKeyboardState();

@@ -580,3 +580,5 @@ void GUIView::staticImageToggled (int compIndex, bool newState)
     if (node.hasType (IDs::STATICIMAGE) && node[IDs::panelId].toString().isNotEmpty())
         setPanelShown (node[IDs::panelId].toString(), newState);
 }
+
+void GUIView::parentHierarchyChanged() { designs.attachEngineToVisualEQs(); }

@@ -303,6 +303,8 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    /** Placed inside the program's window, the visual EQs take the engine's live EQ. */
+    void parentHierarchyChanged() override;
 
     // juce::DragAndDropTarget (CanvasDrops): the browsers' drags.
     bool isInterestedInDragSource (const SourceDetails&) override;

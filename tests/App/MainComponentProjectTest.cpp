@@ -761,6 +761,7 @@ TEST_F (MainComponentProject, TheDesignerCanvasEditsTheProjectsGuiAndIsReplacedB
     EXPECT_EQ (designer->getGUIView()->getGuiNode(), gui);
 
     designer->getGUIView()->addKnob (100, 100);
+    designer->getGUIView()->addVisualEQ (300, 100);
     ASSERT_EQ (designer->getGUIView()->getDesigns().knobs.size(), 1);
 
     // A reload makes a new designer whose new canvas builds the design again from the tree.
@@ -772,6 +773,11 @@ TEST_F (MainComponentProject, TheDesignerCanvasEditsTheProjectsGuiAndIsReplacedB
     EXPECT_EQ (designer->getParentComponent(), &main);
     EXPECT_EQ (designer->getGUIView()->getDesigns().knobs.size(), 1);
     EXPECT_EQ (countTrace ("reloadSampler guiDesigner rebuilt"), 1);
+
+    // The rebuilt canvas was made before it was placed: its visual EQ still shows the engine's EQ.
+    ASSERT_EQ (designer->getGUIView()->getDesigns().visualEQs.size(), 1);
+    EXPECT_EQ (designer->getGUIView()->getDesigns().visualEQs[0]->getProcessor(),
+               &main.getAudioModuleManager()->getEffectsProcessor());
 
     // Its page shows it; the FX and synth editors show it forced live.
     main.setPage (MainComponent::guiDesignerPage);
