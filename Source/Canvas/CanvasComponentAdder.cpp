@@ -755,8 +755,7 @@ void CanvasComponentAdder::addComponentToTab (int containerCompIndex, int tabInd
 
     // The canvas reads the older spelling too, and its design asks for adds like any other.
     for (const auto& child : gui)
-        if ((child.hasType (IDs::TABBEDCONTAINER) || child.hasType (IDs::TabbedContainer)) &&
-            (int) child[IDs::compIndex] == containerCompIndex)
+        if (GUIView::isTabbedContainerNode (child) && (int) child[IDs::compIndex] == containerCompIndex)
         {
             container = child;
             break;

@@ -134,73 +134,60 @@ juce::MidiKeyboardState& CanvasDesigns::getKeyboardState()
 }
 
 //==============================================================================
-bool CanvasDesigns::hasLoaderFor (const juce::ValueTree& node)
+namespace
 {
-    static const juce::Identifier types[] = {
-        IDs::KNOB,
-        IDs::FADER,
-        IDs::BUTTON,
-        IDs::DROPDOWN,
-        IDs::LABEL,
-        IDs::METER,
-        IDs::ASSETBROWSER,
-        IDs::VUMETER,
-        IDs::ANALYZER,
-        IDs::KEYBOARD,
-        IDs::DRUMPAD,
-        IDs::MIDIMETER,
-        IDs::VENDORBUTTON,
-        IDs::STATICIMAGE,
-        IDs::VisualEQ,
-        IDs::GranularVisual,
-        IDs::TABBEDCONTAINER,
-        IDs::TabbedContainer,
-        IDs::PanelContainer,
-        IDs::PANELCONTAINER,
-        IDs::PluginToolbar,
-        IDs::LED,
-        IDs::Led,
-        IDs::StepSequencer,
-        IDs::PatternGrid,
-        IDs::PanelSwitcher,
+using DesignLoader = void (CanvasDesigns::*) (juce::ValueTree&);
+
+/** The loader of a node type, with the older spellings the canvas also reads; null for types
+    without a design. */
+DesignLoader findDesignLoader (const juce::Identifier& type)
+{
+    static const std::pair<const juce::Identifier*, DesignLoader> loaders[] = {
+        { &IDs::KNOB, &CanvasDesigns::loadKnob },
+        { &IDs::FADER, &CanvasDesigns::loadFader },
+        { &IDs::BUTTON, &CanvasDesigns::loadButton },
+        { &IDs::DROPDOWN, &CanvasDesigns::loadDropDown },
+        { &IDs::LABEL, &CanvasDesigns::loadLabel },
+        { &IDs::METER, &CanvasDesigns::loadMeter },
+        { &IDs::ASSETBROWSER, &CanvasDesigns::loadAssetBrowser },
+        { &IDs::VUMETER, &CanvasDesigns::loadVUMeter },
+        { &IDs::ANALYZER, &CanvasDesigns::loadAnalyzer },
+        { &IDs::KEYBOARD, &CanvasDesigns::loadKeyboard },
+        { &IDs::DRUMPAD, &CanvasDesigns::loadDrumPad },
+        { &IDs::MIDIMETER, &CanvasDesigns::loadMidiMeter },
+        { &IDs::VENDORBUTTON, &CanvasDesigns::loadVendorButton },
+        { &IDs::STATICIMAGE, &CanvasDesigns::loadStaticImage },
+        { &IDs::VisualEQ, &CanvasDesigns::loadVisualEQ },
+        { &IDs::GranularVisual, &CanvasDesigns::loadGranularVisual },
+        { &IDs::TABBEDCONTAINER, &CanvasDesigns::loadTabbedContainer },
+        { &IDs::TabbedContainer, &CanvasDesigns::loadTabbedContainer },
+        { &IDs::PanelContainer, &CanvasDesigns::loadPanelContainer },
+        { &IDs::PANELCONTAINER, &CanvasDesigns::loadPanelContainer },
+        { &IDs::PluginToolbar, &CanvasDesigns::loadPluginToolbar },
+        { &IDs::LED, &CanvasDesigns::loadLed },
+        { &IDs::Led, &CanvasDesigns::loadLed },
+        { &IDs::StepSequencer, &CanvasDesigns::loadStepSequencer },
+        { &IDs::PatternGrid, &CanvasDesigns::loadPatternGrid },
+        { &IDs::PanelSwitcher, &CanvasDesigns::loadPanelSwitcher },
     };
 
-    for (const auto& type : types)
-        if (node.hasType (type))
-            return true;
+    for (const auto& [loaderType, loader] : loaders)
+        if (*loaderType == type)
+            return loader;
 
-    return false;
+    return nullptr;
+}
+} // namespace
+
+bool CanvasDesigns::hasLoaderFor (const juce::ValueTree& node)
+{
+    return findDesignLoader (node.getType()) != nullptr;
 }
 
 void CanvasDesigns::loadNode (juce::ValueTree& node)
 {
-    const auto type = node.getType();
-
-    // clang-format off
-    if (type == IDs::KNOB)                 loadKnob (node);
-    else if (type == IDs::FADER)           loadFader (node);
-    else if (type == IDs::BUTTON)          loadButton (node);
-    else if (type == IDs::DROPDOWN)        loadDropDown (node);
-    else if (type == IDs::LABEL)           loadLabel (node);
-    else if (type == IDs::METER)           loadMeter (node);
-    else if (type == IDs::ASSETBROWSER)    loadAssetBrowser (node);
-    else if (type == IDs::VUMETER)         loadVUMeter (node);
-    else if (type == IDs::ANALYZER)        loadAnalyzer (node);
-    else if (type == IDs::KEYBOARD)        loadKeyboard (node);
-    else if (type == IDs::DRUMPAD)         loadDrumPad (node);
-    else if (type == IDs::MIDIMETER)       loadMidiMeter (node);
-    else if (type == IDs::VENDORBUTTON)    loadVendorButton (node);
-    else if (type == IDs::STATICIMAGE)     loadStaticImage (node);
-    else if (type == IDs::VisualEQ)        loadVisualEQ (node);
-    else if (type == IDs::GranularVisual)  loadGranularVisual (node);
-    else if (type == IDs::TABBEDCONTAINER || type == IDs::TabbedContainer) loadTabbedContainer (node);
-    else if (type == IDs::PanelContainer || type == IDs::PANELCONTAINER)   loadPanelContainer (node);
-    else if (type == IDs::PluginToolbar)   loadPluginToolbar (node);
-    else if (type == IDs::LED || type == IDs::Led) loadLed (node);
-    else if (type == IDs::StepSequencer)   loadStepSequencer (node);
-    else if (type == IDs::PatternGrid)     loadPatternGrid (node);
-    else if (type == IDs::PanelSwitcher)   loadPanelSwitcher (node);
-    // clang-format on
+    if (const auto loader = findDesignLoader (node.getType()))
+        (this->*loader) (node);
 }
 
 //==============================================================================

@@ -46,8 +46,7 @@ bool isDroppableImageKind (const juce::String& kind)
 
 bool isDropContainerNode (const juce::ValueTree& node)
 {
-    return node.hasType (IDs::TABBEDCONTAINER) || node.hasType (IDs::TabbedContainer) ||
-           node.hasType (IDs::PanelContainer) || node.hasType (IDs::PANELCONTAINER);
+    return GUIView::isTabbedContainerNode (node) || GUIView::isPanelContainerNode (node);
 }
 
 bool isDropLinkableParameterId (const juce::String& id)

@@ -418,11 +418,11 @@ void CanvasEditing::pasteTemplate (const juce::ValueTree& templateTree, juce::Po
 
     for (const auto& child : templateTree)
     {
-        if (child.hasType (IDs::PanelContainer) || child.hasType (IDs::PANELCONTAINER))
+        if (GUIView::isPanelContainerNode (child))
             if (const auto old = child[IDs::panelId].toString(); old.isNotEmpty())
                 newPanelIds.try_emplace (old, makeHexUuid());
 
-        if (child.hasType (IDs::TABBEDCONTAINER) || child.hasType (IDs::TabbedContainer))
+        if (GUIView::isTabbedContainerNode (child))
             for (const auto& old : getTabIds (child))
                 newTabIds.try_emplace (old, makeHexUuid());
     }
@@ -445,7 +445,7 @@ void CanvasEditing::pasteTemplate (const juce::ValueTree& templateTree, juce::Po
 
         applyKindIndex (node, canvas.getDesigns());
 
-        if (node.hasType (IDs::PanelContainer) || node.hasType (IDs::PANELCONTAINER))
+        if (GUIView::isPanelContainerNode (node))
             node.setProperty (IDs::index, canvas.getDesigns().panelContainers.size(), nullptr);
 
         if (node.hasType (IDs::VisualEQ) || node.hasType (IDs::GranularVisual))

@@ -78,6 +78,16 @@ bool GUIView::isPatternGridPad (const juce::ValueTree& grid, const juce::ValueTr
     return std::abs (gap) <= 36 && pw <= 96 && ph <= 96 && gx - 12 <= px && px <= gx + gw + 96;
 }
 
+bool GUIView::isPanelContainerNode (const juce::ValueTree& node)
+{
+    return node.hasType (IDs::PanelContainer) || node.hasType (IDs::PANELCONTAINER);
+}
+
+bool GUIView::isTabbedContainerNode (const juce::ValueTree& node)
+{
+    return node.hasType (IDs::TABBEDCONTAINER) || node.hasType (IDs::TabbedContainer);
+}
+
 juce::ValueTree GUIView::findComponentNode (int compIndex) const
 {
     return ::findComponentNode (guiNode, compIndex);

@@ -132,6 +132,10 @@ public:
     /** True for a name the user chose (not empty and not a kind's default name). */
     static bool isGenericComponentName (const juce::String& name);
     static bool isPatternGridPad (const juce::ValueTree& grid, const juce::ValueTree& pad);
+    /** A panel container or a tabbed container node, in either spelling the canvas reads
+        ("PanelContainer" / "PANELCONTAINER", TABBEDCONTAINER / "TabbedContainer"). */
+    static bool isPanelContainerNode (const juce::ValueTree& node);
+    static bool isTabbedContainerNode (const juce::ValueTree& node);
     juce::ValueTree findComponentNode (int compIndex) const;
     void ensureLayersNode();
 
