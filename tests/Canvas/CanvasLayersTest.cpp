@@ -927,3 +927,30 @@ TEST_F (CanvasLayersTest, TheSixSettersRefreshTheCanvasEvenWhenNothingIsFound)
 
     EXPECT_TRUE ((bool) getLayerAtFlatIndex (gui, 0)[IDs::layerVisible]);
 }
+
+TEST (CanvasLayersWithoutAGuiTree, EveryOperationDoesNothing)
+{
+    juce::ScopedJuceInitialiser_GUI juceGui;
+    juce::ValueTree root (IDs::KAVRINO_STATE);
+    GUIView canvas (root, nullptr);
+    canvas.setSize (400, 300);
+
+    canvas.repairLayerSystem();
+    canvas.renameLayer (0, "A");
+    canvas.moveLayerAndRefresh (0, 1);
+    canvas.selectLayerContents (0);
+    canvas.sendComponentToBack (1);
+    canvas.bringComponentToFront (1);
+    canvas.setActiveLayerIndex (3);
+    canvas.setLayerVisible (0, false);
+    canvas.setLayerLocked (0, true);
+    canvas.setLayerOpacity (0, 0.5f);
+    canvas.setLayerGroupVisible ("layerGroup_x", false);
+    canvas.setLayerGroupLocked ("layerGroup_x", true);
+    canvas.setLayerGroupOpacity ("layerGroup_x", 0.5f);
+    canvas.setLayerGroupExpanded ("layerGroup_x", false);
+
+    EXPECT_EQ (root.getNumChildren(), 0);
+    EXPECT_EQ (root.getNumProperties(), 0);
+    EXPECT_EQ (canvas.countLayers(), 0);
+}
