@@ -585,7 +585,11 @@ void MainComponent::applyLoadedProject (const juce::File& file, juce::ValueTree 
 
 bool MainComponent::writeProjectTo (const juce::File& file, const juce::String& snapshotReason)
 {
-    // The designer's layer system is repaired here once the designer exists.
+    // Every saved file has unique layer ids and a layer for each component.
+    if (guiDesigner != nullptr)
+        if (auto* canvas = guiDesigner->getGUIView())
+            canvas->repairLayerSystem();
+
     prepareStateForSave (state);
 
     if (audioModuleManager != nullptr)

@@ -544,7 +544,9 @@ void CanvasLayers::repairLayerSystem()
         return;
 
     const juce::ScopedValueSetter<bool> repairScope (repairing, true);
-    createLayersNodeIfMissing();
+
+    if (! getLayersNode().isValid())
+        gui.appendChild (juce::ValueTree (IDs::LAYERS), nullptr);
 
     for (auto child : gui)
     {
@@ -557,21 +559,24 @@ void CanvasLayers::repairLayerSystem()
 
     juce::StringArray seenLayerIds, seenGroupIds;
     repairLayerNodes (getLayersNode(), seenLayerIds, seenGroupIds);
-    renumberLayers (getLayersNode());
 
-    const auto components = getComponentNodes (gui);
-
-    for (auto node : components)
+    // In child order: each component given a new layer here lands in front of the earlier ones.
+    for (auto node : getComponentNodes (gui))
     {
         const auto id = node[IDs::layerID].toString();
 
         if (id.isEmpty() || ! findLayerById (gui, id).isValid())
-            node.setProperty (IDs::layerID, addLayer (getComponentDisplayName (node)), nullptr);
+        {
+            if (const auto newId = addLayer (getComponentDisplayName (node)); newId.isNotEmpty())
+                node.setProperty (IDs::layerID, newId, nullptr);
+        }
+        else
+        {
+            canvas.syncLayerName (node);
+        }
     }
 
-    for (const auto& node : components)
-        syncLayerNameUsing (node, nullptr);
-
+    renumberLayers (getLayersNode());
     canvas.refreshComponentOrder();
     canvas.updateComponentVisibility();
 }
@@ -588,10 +593,9 @@ void CanvasLayers::setLayerVisible (int flatIndex, bool visible)
 {
     auto layer = getLayerAtFlatIndex (canvas.getGuiNode(), flatIndex);
 
-    if (! layer.isValid())
-        return;
+    if (layer.isValid())
+        layer.setProperty (IDs::layerVisible, visible, nullptr);
 
-    layer.setProperty (IDs::layerVisible, visible, nullptr);
     canvas.updateComponentVisibility();
 }
 
@@ -599,10 +603,9 @@ void CanvasLayers::setLayerLocked (int flatIndex, bool locked)
 {
     auto layer = getLayerAtFlatIndex (canvas.getGuiNode(), flatIndex);
 
-    if (! layer.isValid())
-        return;
+    if (layer.isValid())
+        layer.setProperty (IDs::layerLocked, locked, nullptr);
 
-    layer.setProperty (IDs::layerLocked, locked, nullptr);
     canvas.updateComponentVisibility();
 }
 
@@ -610,10 +613,9 @@ void CanvasLayers::setLayerOpacity (int flatIndex, float opacity)
 {
     auto layer = getLayerAtFlatIndex (canvas.getGuiNode(), flatIndex);
 
-    if (! layer.isValid())
-        return;
+    if (layer.isValid())
+        layer.setProperty (IDs::opacity, (double) juce::jlimit (0.0f, 1.0f, opacity), nullptr);
 
-    layer.setProperty (IDs::opacity, (double) juce::jlimit (0.0f, 1.0f, opacity), nullptr);
     canvas.updateComponentVisibility();
 }
 
@@ -621,10 +623,9 @@ void CanvasLayers::setLayerGroupVisible (const juce::String& groupId, bool visib
 {
     auto group = findLayerGroupById (getLayersNode(), groupId);
 
-    if (! group.isValid())
-        return;
+    if (group.isValid())
+        group.setProperty (IDs::layerVisible, visible, nullptr);
 
-    group.setProperty (IDs::layerVisible, visible, nullptr);
     canvas.updateComponentVisibility();
 }
 
@@ -632,10 +633,9 @@ void CanvasLayers::setLayerGroupLocked (const juce::String& groupId, bool locked
 {
     auto group = findLayerGroupById (getLayersNode(), groupId);
 
-    if (! group.isValid())
-        return;
+    if (group.isValid())
+        group.setProperty (IDs::layerLocked, locked, nullptr);
 
-    group.setProperty (IDs::layerLocked, locked, nullptr);
     canvas.updateComponentVisibility();
 }
 
@@ -643,10 +643,9 @@ void CanvasLayers::setLayerGroupOpacity (const juce::String& groupId, float opac
 {
     auto group = findLayerGroupById (getLayersNode(), groupId);
 
-    if (! group.isValid())
-        return;
+    if (group.isValid())
+        group.setProperty (IDs::opacity, (double) juce::jlimit (0.0f, 1.0f, opacity), nullptr);
 
-    group.setProperty (IDs::opacity, (double) juce::jlimit (0.0f, 1.0f, opacity), nullptr);
     canvas.updateComponentVisibility();
 }
 
@@ -669,22 +668,24 @@ void CanvasLayers::setActiveLayerIndex (int index)
 
 void CanvasLayers::selectLayerContents (int flatIndex)
 {
-    auto layer = getLayerAtFlatIndex (canvas.getGuiNode(), flatIndex);
+    const auto id = getLayerId (flatIndex);
 
-    if (! layer.isValid())
+    if (id.isEmpty())
         return;
 
-    const auto id = ::getLayerId (layer);
-    auto& selection = canvas.getSelection();
-    selection.clearQuick();
+    canvas.clearSelection();
+    bool first = true;
 
-    if (id.isNotEmpty())
-        for (const auto& node : getComponentNodes (canvas.getGuiNode()))
-            if (const int compIndex = node[IDs::compIndex];
-                compIndex > 0 && node[IDs::layerID].toString() == id)
-                selection.addIfNotAlreadyThere (compIndex);
-
-    canvas.repaint();
+    // The first one plainly, the rest toggled in: all end up selected, the first one first.
+    for (const auto& node : getComponentNodes (canvas.getGuiNode()))
+    {
+        if (const int compIndex = node.getProperty (IDs::compIndex, 0);
+            compIndex > 0 && node[IDs::layerID].toString() == id)
+        {
+            canvas.selectComponent (compIndex, ! first);
+            first = false;
+        }
+    }
 }
 
 void CanvasLayers::syncLayerName (const juce::ValueTree& componentNode)
@@ -725,14 +726,20 @@ void CanvasLayers::moveComponentLayer (int compIndex, bool toFront)
     if (position < 0)
         return;
 
-    const auto count = countLayers();
+    const auto target = toFront ? 0 : juce::jmax (0, countLayers() - 1);
 
-    if (! moveLayerInOrder (canvas.getGuiNode(), position, toFront ? 0 : count))
+    if (! moveLayerInOrder (canvas.getGuiNode(), position, target))
         return;
 
-    // The moved layer stays the active one.
-    canvas.getGuiNode().setProperty (IDs::activeLayerIndex, toFront ? 0 : count - 1, nullptr);
+    // The moved layer becomes the active one.
+    canvas.getGuiNode().setProperty (IDs::activeLayerIndex, target, nullptr);
     canvas.updateComponentVisibility();
+}
+
+void CanvasLayers::moveLayerAndRefresh (int from, int to)
+{
+    if (moveLayerInOrder (canvas.getGuiNode(), from, to))
+        canvas.updateComponentVisibility();
 }
 
 void CanvasLayers::handleSelectionMenuResult (int result, const juce::StringArray& tabIdsByResult,

@@ -87,7 +87,7 @@ public:
     void repairLayerSystem();
 
     /** The setters of a layer or group (opacity clamped to 0..1); all but the rename and the
-        expanded flag re-apply the visibility. */
+        expanded flag re-apply the visibility, even when no such layer or group exists. */
     void renameLayer (int flatIndex, const juce::String& name);
     void setLayerVisible (int flatIndex, bool visible);
     void setLayerLocked (int flatIndex, bool locked);
@@ -100,13 +100,19 @@ public:
     /** Writes activeLayerIndex, clamped to the layers there are. */
     void setActiveLayerIndex (int index);
 
-    /** Replaces the selection with the components on the layer. */
+    /** Replaces the selection with the components on the layer; a layer without an id (or no
+        layer at that position) leaves the selection alone. */
     void selectLayerContents (int flatIndex);
 
     /** Names the component's layer after the component (undoable) and files it into its group. */
     void syncLayerName (const juce::ValueTree& componentNode);
 
-    /** Moves the component's layer to the front (bring) or the back (send) of the layer order. */
+    /** Moves the layer at flat position `from` to position `to` (see moveLayerInOrder) and
+        re-applies the visibility when it moved. */
+    void moveLayerAndRefresh (int from, int to);
+
+    /** Moves the component's layer, with every component on it, to the front (bring) or the back
+        (send) of the layer order and makes it the active layer. */
     void bringComponentToFront (int compIndex);
     void sendComponentToBack (int compIndex);
 

@@ -480,6 +480,8 @@ void GUIView::setActiveLayerIndex (int index) { layers.setActiveLayerIndex (inde
 
 void GUIView::selectLayerContents (int flatIndex) { layers.selectLayerContents (flatIndex); }
 
+void GUIView::moveLayerAndRefresh (int from, int to) { layers.moveLayerAndRefresh (from, to); }
+
 //==============================================================================
 // Mouse, keys and painting.
 

@@ -283,6 +283,7 @@ public:
     void setLayerGroupExpanded (const juce::String& groupId, bool expanded);
     void setActiveLayerIndex (int index);
     void selectLayerContents (int flatIndex);
+    void moveLayerAndRefresh (int from, int to);
 
     //==============================================================================
     // DesignCanvas, as far as this issue serves it.

@@ -51,6 +51,18 @@ std::array<juce::Rectangle<int>, 4> KPluginToolbarDesign::getScaleButtonShares (
 
 void KPluginToolbarDesign::nodePropertyChanged (const juce::Identifier&) { updateFromNode(); }
 
+void KPluginToolbarDesign::resized()
+{
+    // The canvas's layout pass places designs at their nodes' raw sizes.
+    if (getWidth() < minimumWidth || getHeight() < minimumHeight)
+    {
+        setSize (juce::jmax (minimumWidth, getWidth()), juce::jmax (minimumHeight, getHeight()));
+        return;
+    }
+
+    DesignWrapper::resized();
+}
+
 //==============================================================================
 void KPluginToolbarDesign::updateHoverEdges (juce::Point<int> localPosition)
 {

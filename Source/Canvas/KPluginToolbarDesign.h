@@ -48,6 +48,8 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    /** Sizes below the minimum are raised, whoever sets them. */
+    void resized() override;
 
 protected:
     juce::PopupMenu createContextMenu() override { return {}; }

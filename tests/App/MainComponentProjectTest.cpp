@@ -415,6 +415,58 @@ TEST_F (MainComponentProject, SavedAndReopenedProjectSavesToTheSameBytes)
     EXPECT_EQ (main.getAppParameters().getCurrentLoadedFile(), second);
 }
 
+TEST_F (MainComponentProject, SavingRepairsTheDesignersLayers)
+{
+    const auto file = freshFolder ("layers").getChildFile ("Layers.kvrno");
+    auto& main = make();
+    ASSERT_NE (main.getGUIDesigner(), nullptr);
+
+    // Two layers with one id, as a paste can leave them, and a component on the first.
+    auto gui = main.getState().getChildWithName (IDs::GUI);
+    auto layers = gui.getChildWithName (IDs::LAYERS);
+    ASSERT_TRUE (layers.isValid());
+    const juce::String sharedId = "layer_0123456789abcdef0123456789abcdef";
+
+    for (auto name : { "Knob", "" })
+    {
+        juce::ValueTree layer (IDs::LAYER);
+        layer.setProperty (IDs::layerID, sharedId, nullptr);
+        layer.setProperty (IDs::layerName, name, nullptr);
+        layers.appendChild (layer, nullptr);
+    }
+
+    juce::ValueTree knob (IDs::KNOB);
+    knob.setProperty (IDs::x, 10, nullptr);
+    knob.setProperty (IDs::layerID, sharedId, nullptr);
+    gui.appendChild (knob, nullptr);
+
+    for (auto saveAs : { true, false })
+    {
+        SCOPED_TRACE (saveAs ? "save as" : "save");
+        layers.getChild (layers.getNumChildren() - 1).setProperty (IDs::layerID, sharedId, nullptr);
+
+        if (saveAs)
+        {
+            dialogs.queuedFiles.push_back (file);
+            main.saveProjectAs();
+        }
+        else
+        {
+            main.saveProject();
+        }
+
+        const auto saved = readProjectStateFromFile (file).getChildWithName (IDs::GUI);
+        const auto savedLayers = saved.getChildWithName (IDs::LAYERS);
+        ASSERT_EQ (savedLayers.getNumChildren(), 2);
+        const auto second = savedLayers.getChild (1)[IDs::layerID].toString();
+        EXPECT_EQ (savedLayers.getChild (0)[IDs::layerID].toString(), sharedId);
+        EXPECT_NE (second, sharedId);
+        EXPECT_TRUE (second.startsWith ("layer_"));
+        EXPECT_EQ (savedLayers.getChild (1)[IDs::layerName].toString(), "Layer 2");
+        EXPECT_EQ (saved.getChildWithName (IDs::KNOB)[IDs::layerID].toString(), sharedId);
+    }
+}
+
 TEST_F (MainComponentProject, EverySaveOverAFileKeepsASnapshot)
 {
     const auto file = freshFolder ("snapshots").getChildFile ("Song.kvrno");

@@ -626,3 +626,331 @@ TEST_F (CanvasLayersTest, DuplicatingALayersComponentsDuplicatesEachOfThem)
     EXPECT_EQ (count ("two"), 1);
     EXPECT_EQ (count ("three"), 2);
 }
+
+//==============================================================================
+namespace
+{
+juce::ValueTree appendLayerNode (juce::ValueTree parent, const juce::Identifier& type, const juce::String& id,
+                                 const juce::String& name)
+{
+    juce::ValueTree node (type);
+
+    if (id.isNotEmpty())
+        node.setProperty (type == IDs::LAYER ? IDs::layerID : IDs::layerGroupID, id, nullptr);
+
+    node.setProperty (IDs::layerName, name, nullptr);
+    parent.appendChild (node, nullptr);
+    return node;
+}
+} // namespace
+
+TEST_F (CanvasLayersTest, TheRepairNamesGroupsAndLayersInDepthFirstOrderWithSharedIdSets)
+{
+    // [ (G) [ (L) (G) [ (L) ] ] (L) "Kept" [ "Inner" ] ], every blank name and some shared ids.
+    auto layersNode = layers();
+    layersNode.removeAllChildren (nullptr);
+    const juce::String groupId = "layerGroup_00000000000000000000000000000001";
+    const juce::String layerId = "layer_00000000000000000000000000000001";
+
+    auto outer = appendLayerNode (layersNode, IDs::LAYERGROUP, groupId, "");
+    auto first = appendLayerNode (outer, IDs::LAYER, layerId, "");
+    auto inner = appendLayerNode (outer, IDs::LAYERGROUP, groupId, "");
+    auto second = appendLayerNode (inner, IDs::LAYER, layerId, "");
+    auto third = appendLayerNode (layersNode, IDs::LAYER, {}, "");
+    auto kept = appendLayerNode (layersNode, IDs::LAYERGROUP, {}, "Kept");
+    kept.setProperty (IDs::layerGroupExpanded, false, nullptr);
+    auto named = appendLayerNode (kept, IDs::LAYER, {}, "Inner");
+    named.setProperty (IDs::layerVisible, false, nullptr);
+    named.setProperty (IDs::opacity, 0.5, nullptr);
+
+    canvas->repairLayerSystem();
+
+    struct Expected
+    {
+        juce::ValueTree node;
+        const char* name;
+    };
+
+    for (const auto& e :
+         { Expected{ outer, "Group 1" }, Expected{ first, "Layer 1" }, Expected{ inner, "Group 2" },
+           Expected{ second, "Layer 2" }, Expected{ third, "Layer 3" }, Expected{ kept, "Kept" },
+           Expected{ named, "Inner" } })
+        EXPECT_EQ (e.node[IDs::layerName].toString(), e.name);
+
+    EXPECT_EQ (outer[IDs::layerGroupID].toString(), groupId);
+    EXPECT_EQ (first[IDs::layerID].toString(), layerId);
+
+    juce::StringArray layerIds, groupIds;
+
+    for (const auto& layer : getFlattenedLayers (gui))
+        layerIds.addIfNotAlreadyThere (layer[IDs::layerID].toString());
+
+    for (const auto& group : getLayerGroups (gui))
+    {
+        EXPECT_TRUE (looksLikeId (group[IDs::layerGroupID].toString(), "layerGroup_"));
+        groupIds.addIfNotAlreadyThere (group[IDs::layerGroupID].toString());
+    }
+
+    EXPECT_EQ (layerIds.size(), 4);
+    EXPECT_EQ (groupIds.size(), 3);
+
+    // Missing settings get their defaults; set ones stay.
+    EXPECT_TRUE ((bool) inner[IDs::layerGroupExpanded]);
+    EXPECT_FALSE ((bool) kept[IDs::layerGroupExpanded]);
+    EXPECT_TRUE ((bool) second[IDs::layerVisible]);
+    EXPECT_FALSE ((bool) second[IDs::layerLocked]);
+    EXPECT_DOUBLE_EQ ((double) second[IDs::opacity], 1.0);
+    EXPECT_FALSE ((bool) named[IDs::layerVisible]);
+    EXPECT_DOUBLE_EQ ((double) named[IDs::opacity], 0.5);
+    expectLayerIndicesFollowTheOrder();
+    EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
+}
+
+TEST_F (CanvasLayersTest, TheRepairGivesOrphansLayersAndNamesExistingLayersAfterTheirComponents)
+{
+    addEmptyLayers ({ "Spare", "Old name" });
+    ASSERT_EQ (canvas->getActiveLayerIndex(), 0);
+    const auto spareId = canvas->getLayerId (0);
+    const auto namedLayerId = canvas->getLayerId (1);
+
+    auto named = addComponent ("Named", namedLayerId);
+    auto firstOrphan = addComponent ("First", {});
+    auto secondOrphan = addComponent ("Second", "layer_gone");
+
+    juce::ValueTree font (IDs::FONT);
+    gui.appendChild (font, nullptr);
+    font.setProperty (IDs::compIndex, 9, nullptr);
+    font.setProperty (IDs::layerID, spareId, nullptr);
+
+    canvas->repairLayerSystem();
+
+    // The first orphan takes the empty active layer; the second gets a new front layer.
+    EXPECT_EQ (flatLayerNames().joinIntoString (","), "Second,First,Named");
+    EXPECT_EQ (firstOrphan[IDs::layerID].toString(), spareId);
+    EXPECT_EQ (secondOrphan[IDs::layerID].toString(), canvas->getLayerId (0));
+    EXPECT_EQ (named[IDs::layerID].toString(), namedLayerId);
+    EXPECT_EQ (canvas->getActiveLayerIndex(), 0);
+    EXPECT_FALSE (font.hasProperty (IDs::compIndex));
+    EXPECT_FALSE (font.hasProperty (IDs::layerID));
+    EXPECT_EQ ((int) secondOrphan[IDs::compIndex], 3);
+    expectLayerIndicesFollowTheOrder();
+
+    // Only the renaming of an existing layer is an undo step.
+    ASSERT_TRUE (KUndoManager::getInstance()->canUndo());
+    KUndoManager::getInstance()->undo();
+    EXPECT_EQ (canvas->getLayerName (2), "Old name");
+    EXPECT_EQ (canvas->countLayers(), 3);
+}
+
+TEST_F (CanvasLayersTest, TheActiveLayerIndexStaysInsideTheList)
+{
+    struct Case
+    {
+        int layers, wanted, stored;
+    };
+
+    for (const auto& c :
+         { Case{ 3, -3, 0 }, Case{ 3, 99, 2 }, Case{ 3, 1, 1 }, Case{ 0, 5, 0 }, Case{ 0, -1, 0 } })
+    {
+        SCOPED_TRACE (juce::String (c.wanted) + " on " + juce::String (c.layers));
+
+        while (canvas->countLayers() > 0)
+            canvas->deleteLayer (0);
+
+        for (int i = 0; i < c.layers; ++i)
+            canvas->addEmptyLayer ("L" + juce::String (i));
+
+        canvas->setActiveLayerIndex (c.wanted);
+        EXPECT_EQ ((int) gui[IDs::activeLayerIndex], c.stored);
+    }
+}
+
+TEST_F (CanvasLayersTest, RenamingKeepsTheNameVerbatim)
+{
+    addEmptyLayers ({ "A" });
+
+    for (auto name : { "  padded  ", "" })
+    {
+        canvas->renameLayer (0, name);
+        EXPECT_EQ (canvas->getLayerName (0), name);
+    }
+
+    canvas->renameLayer (3, "nowhere");
+    EXPECT_EQ (flatLayerNames().joinIntoString (","), "");
+}
+
+TEST_F (CanvasLayersTest, SendingToBackMovesTheWholeLayerAndMakesItActive)
+{
+    addEmptyLayers ({ "A", "B" });
+    auto group = appendLayerNode (layers(), IDs::LAYERGROUP, makeNewLayerGroupId(), "G");
+    appendLayerNode (group, IDs::LAYER, makeNewLayerId(), "C");
+    renumberLayers (layers());
+
+    const auto one = addComponent ("on A", canvas->getLayerId (0));
+    const auto two = addComponent ("also on A", canvas->getLayerId (0));
+    const auto three = addComponent ("on B", canvas->getLayerId (1));
+
+    canvas->sendComponentToBack (2);
+
+    // It lands after the last layer, in that layer's group, with every component on it.
+    EXPECT_EQ (flatLayerNames().joinIntoString (","), "B,C,A");
+    EXPECT_EQ (childNames (group), "C A");
+    EXPECT_EQ (canvas->getLayerIndexOfComponent (1), 2);
+    EXPECT_EQ (canvas->getLayerIndexOfComponent (2), 2);
+    EXPECT_EQ (canvas->getActiveLayerIndex(), 2);
+    expectLayerIndicesFollowTheOrder();
+
+    // The canvas restacks: both now stand behind the component on B.
+    const auto zOrder = [this] (const juce::ValueTree& node)
+    {
+        auto* design = canvas->getDesigns().findDesignForNode (node);
+        return design != nullptr ? canvas->getIndexOfChildComponent (design) : -1;
+    };
+
+    ASSERT_GE (zOrder (three), 0);
+    EXPECT_LT (zOrder (one), zOrder (three));
+    EXPECT_LT (zOrder (two), zOrder (three));
+
+    // Nothing moves for a missing index, an unknown component or one without a layer.
+    addComponent ("no layer", {});
+    canvas->setActiveLayerIndex (1);
+    const auto before = gui.toXmlString();
+
+    for (auto compIndex : { 0, -2, 17, 4 })
+        canvas->sendComponentToBack (compIndex);
+
+    EXPECT_EQ (gui.toXmlString(), before);
+}
+
+TEST_F (CanvasLayersTest, SendingTheOnlyLayerToBackKeepsItFirstAndActive)
+{
+    addEmptyLayers ({ "Only" });
+    addComponent ("one", canvas->getLayerId (0));
+    gui.setProperty (IDs::activeLayerIndex, 4, nullptr);
+
+    canvas->sendComponentToBack (1);
+
+    EXPECT_EQ (flatLayerNames().joinIntoString (","), "Only");
+    EXPECT_EQ ((int) gui[IDs::activeLayerIndex], 0);
+}
+
+TEST_F (CanvasLayersTest, MovingALayerAndRefreshingPutsItAtTheWantedPosition)
+{
+    canvas->addKnob (100, 100);
+    addEmptyLayers ({ "A", "B", "C" });
+    auto* knob = canvas->getDesigns().findDesignForNode (getComponentNodes (gui)[0]);
+    ASSERT_NE (knob, nullptr);
+
+    struct Case
+    {
+        int from, to;
+        const char* before;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { 3, 0, "A,B,C,Knob 1", "Knob 1,A,B,C" },
+        { 1, 3, "Knob 1,A,B,C", "Knob 1,B,C,A" },
+        { 3, 1, "Knob 1,B,C,A", "Knob 1,A,B,C" },
+        { 2, 9, "Knob 1,A,B,C", "Knob 1,A,C,B" }, // past the end: last
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " to " + juce::String (c.to));
+        ASSERT_EQ (flatLayerNames().joinIntoString (","), c.before);
+        knob->setVisible (false);
+
+        canvas->moveLayerAndRefresh (c.from, c.to);
+
+        EXPECT_EQ (flatLayerNames().joinIntoString (","), c.expected);
+        EXPECT_TRUE (knob->isVisible()) << "the canvas is refreshed";
+        expectLayerIndicesFollowTheOrder();
+    }
+
+    const auto before = layers().toXmlString();
+    canvas->moveLayerAndRefresh (4, 0);
+    EXPECT_EQ (layers().toXmlString(), before);
+}
+
+TEST_F (CanvasLayersTest, SelectingALayersContentsSelectsTheFirstOneFirst)
+{
+    addEmptyLayers ({ "A", "Empty" });
+    addComponent ("one", canvas->getLayerId (0));
+    addComponent ("two", {});
+    addComponent ("three", canvas->getLayerId (0));
+
+    juce::Array<int> announced;
+    canvas->onComponentSelected = [&announced] (const juce::String&, int compIndex)
+    { announced.add (compIndex); };
+
+    canvas->selectLayerContents (0);
+    EXPECT_EQ (canvas->getSelection(), juce::Array<int> ({ 1, 3 }));
+    EXPECT_EQ (announced.getFirst(), 1);
+    EXPECT_TRUE (announced.contains (3));
+
+    // A layer without components clears the selection.
+    canvas->selectLayerContents (1);
+    EXPECT_TRUE (canvas->getSelection().isEmpty());
+    EXPECT_EQ ((int) gui[IDs::selectedComp], 0);
+
+    // A layer without an id leaves it alone.
+    appendLayerNode (layers(), IDs::LAYER, {}, "No id");
+    canvas->getSelection().add (2);
+    canvas->selectLayerContents (flatIndexOf ("No id"));
+    EXPECT_EQ (canvas->getSelection(), juce::Array<int> ({ 2 }));
+}
+
+TEST_F (CanvasLayersTest, TheSixSettersRefreshTheCanvasEvenWhenNothingIsFound)
+{
+    canvas->addKnob (100, 100);
+    const auto knob = getComponentNodes (gui)[0];
+    auto* design = canvas->getDesigns().findDesignForNode (knob);
+    ASSERT_NE (design, nullptr);
+
+    const std::function<void()> setters[] = {
+        [this] { canvas->setLayerVisible (7, false); },
+        [this] { canvas->setLayerLocked (7, true); },
+        [this] { canvas->setLayerOpacity (-1, 0.0f); },
+        [this] { canvas->setLayerGroupVisible ("layerGroup_none", false); },
+        [this] { canvas->setLayerGroupLocked ({}, true); },
+        [this] { canvas->setLayerGroupOpacity ("layerGroup_none", 0.0f); },
+    };
+
+    for (size_t i = 0; i < std::size (setters); ++i)
+    {
+        SCOPED_TRACE ((int) i);
+        design->setVisible (false);
+        setters[i]();
+        EXPECT_TRUE (design->isVisible());
+    }
+
+    EXPECT_TRUE ((bool) getLayerAtFlatIndex (gui, 0)[IDs::layerVisible]);
+}
+
+TEST (CanvasLayersWithoutAGuiTree, EveryOperationDoesNothing)
+{
+    juce::ScopedJuceInitialiser_GUI juceGui;
+    juce::ValueTree root (IDs::KAVRINO_STATE);
+    GUIView canvas (root, nullptr);
+    canvas.setSize (400, 300);
+
+    canvas.repairLayerSystem();
+    canvas.renameLayer (0, "A");
+    canvas.moveLayerAndRefresh (0, 1);
+    canvas.selectLayerContents (0);
+    canvas.sendComponentToBack (1);
+    canvas.bringComponentToFront (1);
+    canvas.setActiveLayerIndex (3);
+    canvas.setLayerVisible (0, false);
+    canvas.setLayerLocked (0, true);
+    canvas.setLayerOpacity (0, 0.5f);
+    canvas.setLayerGroupVisible ("layerGroup_x", false);
+    canvas.setLayerGroupLocked ("layerGroup_x", true);
+    canvas.setLayerGroupOpacity ("layerGroup_x", 0.5f);
+    canvas.setLayerGroupExpanded ("layerGroup_x", false);
+
+    EXPECT_EQ (root.getNumChildren(), 0);
+    EXPECT_EQ (root.getNumProperties(), 0);
+    EXPECT_EQ (canvas.countLayers(), 0);
+}

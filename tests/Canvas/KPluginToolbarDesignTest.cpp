@@ -238,3 +238,43 @@ TEST (KPluginToolbarDesignOnCanvas, LoaderWritesTheIndexReusesAndIgnoresTheModes
     canvas.reset();
     KUndoManager::getInstance()->clearUndoHistory();
 }
+
+TEST (KPluginToolbarDesignOnCanvas, KeepsItsMinimumSizeThroughTheCanvasLayout)
+{
+    KUndoManager::getInstance()->clearUndoHistory();
+    auto project = createBlankProjectRoot();
+    auto gui = project.getChildWithName (IDs::GUI);
+    auto canvas = std::make_unique<GUIView> (project, nullptr);
+    canvas->setSize (800, 600);
+
+    auto node = toolbarTestNode (1, 30, 40, 10, 5);
+    gui.appendChild (node, nullptr);
+    canvas->loadPluginToolbar (node);
+    ASSERT_EQ (canvas->getDesigns().pluginToolbars.size(), 1);
+    auto* toolbar = canvas->getDesigns().pluginToolbars[0];
+
+    struct Case
+    {
+        juce::Identifier property;
+        int value;
+        juce::Rectangle<int> expected;
+    };
+
+    const Case cases[] = {
+        { IDs::x, 30, { 30, 40, 40, 20 } },   // as loaded
+        { IDs::w, 300, { 30, 40, 300, 20 } }, // the width grows, the height stays raised
+        { IDs::h, 0, { 30, 40, 300, 20 } },   { IDs::x, 50, { 50, 40, 300, 20 } },
+        { IDs::w, -4, { 50, 40, 40, 20 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.property.toString() + " " + juce::String (c.value));
+        node.setProperty (c.property, c.value, nullptr);
+        canvas->resized();
+        EXPECT_EQ (toolbar->getBounds(), c.expected);
+    }
+
+    canvas.reset();
+    KUndoManager::getInstance()->clearUndoHistory();
+}
