@@ -1,5 +1,6 @@
 // The design canvas at scale: building a canvas from a tree of 500 component nodes, one step of a
-// drag that moves 200 selected components, and undoing and redoing a paste of 200 components.
+// drag that moves 200 selected components, undoing and redoing a paste of 200 components, and
+// the paste of 200 itself.
 #include "Canvas/GUIView.h"
 
 #include <Parameters/DefaultTrees.h>
@@ -109,5 +110,48 @@ void BM_CanvasUndoRedoOf200ComponentPaste (benchmark::State& state)
 BENCHMARK (BM_CanvasBuiltFrom500Nodes)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CanvasDragStepWith200Selected)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CanvasUndoRedoOf200ComponentPaste)->Unit (benchmark::kMillisecond);
+
+//==============================================================================
+// A paste of 200: a clipboard of 200 knobs pasted onto a canvas of 200, each copy on a layer of
+// its own. Only the paste is timed; putting the canvas back (undo, layers) is not.
+namespace
+{
+void BM_CanvasPasteOf200Components (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MidiKeyboardState keyboard;
+    auto root = makeCanvasProject (200);
+    GUIView canvas (root, &keyboard);
+    canvas.setSize (1000, 600);
+
+    for (int i = 1; i <= 200; ++i)
+        canvas.getSelection().add (i);
+
+    canvas.copySelectionToClipboard();
+    KUndoManager::getInstance()->clearUndoHistory();
+
+    // Every round starts from the same layers: the paste's emptied layers go with it.
+    auto layers = canvas.getGuiNode().getChildWithName (IDs::LAYERS);
+    const auto layersBefore = layers.createCopy();
+
+    for (auto _ : state)
+    {
+        canvas.pasteComponents (-1, -1);
+
+        state.PauseTiming();
+        undoLastTransaction();
+        layers.copyPropertiesAndChildrenFrom (layersBefore, nullptr);
+        KUndoManager::getInstance()->clearUndoHistory();
+        state.ResumeTiming();
+    }
+
+    state.counters["pasted"] = 200;
+    KUndoManager::getInstance()->clearUndoHistory();
+}
+} // namespace
+
+BENCHMARK (BM_CanvasPasteOf200Components)->Unit (benchmark::kMillisecond);
+// End of the paste of 200.
+//==============================================================================
 
 BENCHMARK_MAIN();

@@ -1,12 +1,14 @@
 #include "Canvas/CanvasEditing.h"
 
 #include "Canvas/GUIView.h"
+#include "Canvas/TemplateWriter.h"
 
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/AssetsLocation.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
+#include <limits>
 #include <map>
 
 namespace
@@ -34,6 +36,7 @@ std::pair<juce::Identifier, int> kindIndexFor (const juce::ValueTree& node, cons
         { &IDs::VENDORBUTTON, { IDs::vendorButtonIndex, d.vendorButtons.size() } },
         { &IDs::STATICIMAGE, { IDs::staticImageIndex, d.staticImages.size() } },
         { &IDs::TABBEDCONTAINER, { IDs::tabbedContainerIndex, d.tabbedContainers.size() } },
+        { &IDs::TabbedContainer, { IDs::tabbedContainerIndex, d.tabbedContainers.size() } },
         { &IDs::LED, { IDs::ledIndex, d.leds.size() } },
     };
 
@@ -77,6 +80,67 @@ void remap (juce::ValueTree& node, const juce::Identifier& property,
 {
     if (const auto it = newIds.find (node[property].toString()); it != newIds.end())
         node.setProperty (property, it->second, nullptr);
+}
+
+/** Old id -> new id of every panel and tab a paste brings along, for the duration of one paste. */
+struct PastedIds
+{
+    std::map<juce::String, juce::String> panels, tabs;
+};
+
+/** Gives every non-empty panel id of a panel container and tab id of a tabbed container a new
+    id before any node is made, so that contents listed ahead of their container still find
+    it; a repeated old id keeps the first new one. */
+PastedIds collectPastedIds (const juce::ValueTree& copies)
+{
+    PastedIds ids;
+
+    for (const auto& copied : copies)
+    {
+        if (GUIView::isPanelContainerNode (copied))
+            if (const auto old = copied[IDs::panelId].toString(); old.isNotEmpty())
+                ids.panels.try_emplace (old, makeHexUuid());
+
+        if (GUIView::isTabbedContainerNode (copied))
+            for (const auto& old : getTabIds (copied))
+                ids.tabs.try_emplace (old, makeHexUuid());
+    }
+
+    return ids;
+}
+
+/** Rewrites a (detached) pasted node's panel and tab ids through the maps, and gives a panel
+    container its place at the end of the panel list. An unnamed panel gets an id of its own
+    when freshIdForUnnamedPanel is set, else it stays unnamed. */
+void renewPastedIds (juce::ValueTree& node, const PastedIds& ids, bool freshIdForUnnamedPanel,
+                     const CanvasDesigns& designs)
+{
+    if (GUIView::isPanelContainerNode (node))
+    {
+        if (node[IDs::panelId].toString().isEmpty())
+        {
+            if (freshIdForUnnamedPanel)
+                node.setProperty (IDs::panelId, makeHexUuid(), nullptr);
+        }
+        else
+        {
+            remap (node, IDs::panelId, ids.panels);
+        }
+
+        node.setProperty (IDs::index, designs.panelContainers.size(), nullptr);
+    }
+    else
+    {
+        remap (node, IDs::panelId, ids.panels);
+    }
+
+    // A panel nested in a pasted panel follows it, as any other content does.
+    remap (node, IDs::parentPanelId, ids.panels);
+    remap (node, IDs::parentTabId, ids.tabs);
+
+    if (GUIView::isTabbedContainerNode (node))
+        for (auto tab : node.getChildWithName (IDs::TABS))
+            remap (tab, IDs::tabId, ids.tabs);
 }
 } // namespace
 
@@ -318,36 +382,25 @@ void CanvasEditing::pasteComponents (int x, int y)
 
     beginUndoTransaction ("Paste components");
 
-    juce::Point<int> offset;
+    juce::Point<int> offset ((pasteCounter + 1) * 20, (pasteCounter + 1) * 20);
 
     if (x >= 0 && y >= 0)
     {
-        juce::Rectangle<int> area = getNodeBounds (clipboard.getChild (0));
+        // The group's corner is the smallest x and the smallest y, sizes aside: a component
+        // without a size still counts.
+        auto left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
 
         for (const auto& copied : clipboard)
-            area = area.getUnion (getNodeBounds (copied));
+        {
+            left = juce::jmin (left, (int) copied[IDs::x]);
+            top = juce::jmin (top, (int) copied[IDs::y]);
+        }
 
-        offset = { x - area.getX(), y - area.getY() };
+        offset = { x - left, y - top };
     }
-    else
-    {
-        offset = { (pasteCounter + 1) * 20, (pasteCounter + 1) * 20 };
-    }
 
-    // Every pasted panel and tab gets a new id before any node is made, so that contents
-    // pasted ahead of their container still find it.
-    std::map<juce::String, juce::String> newPanelIds, newTabIds;
-
-    for (const auto& copied : clipboard)
-    {
-        if (copied.hasType (IDs::PanelContainer))
-            if (const auto old = copied[IDs::panelId].toString(); old.isNotEmpty())
-                newPanelIds.try_emplace (old, makeHexUuid());
-
-        if (copied.hasType (IDs::TABBEDCONTAINER))
-            for (const auto& old : getTabIds (copied))
-                newTabIds.try_emplace (old, makeHexUuid());
-    }
+    const auto newIds = collectPastedIds (clipboard);
+    juce::Array<juce::ValueTree> pasted;
 
     for (const auto& copied : clipboard)
     {
@@ -355,40 +408,32 @@ void CanvasEditing::pasteComponents (int x, int y)
         node.setProperty (IDs::compIndex, gui.getNumChildren() + 1, nullptr);
         node.setProperty (IDs::x, (int) copied[IDs::x] + offset.x, nullptr);
         node.setProperty (IDs::y, (int) copied[IDs::y] + offset.y, nullptr);
-
-        if (node.hasType (IDs::PanelContainer))
-        {
-            const auto old = copied[IDs::panelId].toString();
-            node.setProperty (IDs::panelId, old.isNotEmpty() ? newPanelIds[old] : makeHexUuid(), nullptr);
-            node.setProperty (IDs::index, canvas.getDesigns().panelContainers.size(), nullptr);
-        }
-        else
-        {
-            remap (node, IDs::parentPanelId, newPanelIds);
-        }
-
-        if (node.hasType (IDs::TABBEDCONTAINER))
-            renewTabIds (node, newTabIds);
-
-        remap (node, IDs::parentTabId, newTabIds);
+        renewPastedIds (node, newIds, true, canvas.getDesigns());
         applyKindIndex (node, canvas.getDesigns());
 
         if (const auto layerId = canvas.addLayer (getComponentDisplayName (copied) + " Copy");
             layerId.isNotEmpty())
             node.setProperty (IDs::layerID, layerId, nullptr);
 
-        if (const auto name = copied[IDs::name].toString(); name.isNotEmpty())
-            node.setProperty (IDs::name, name + " Copy", nullptr);
-
         gui.appendChild (node, undoManager());
         canvas.getDesigns().loadNode (node);
+        pasted.add (node);
     }
 
-    ++pasteCounter;
+    canvas.refreshComponentOrder();
 
-    // Selecting the pasted components and remapping a button's or image's panelId come with
-    // the full paste (a later issue).
-    settleAfterStructuralChange();
+    // The nodes carry their final numbers now.
+    auto& selection = canvas.getSelection();
+    selection.clear();
+
+    for (const auto& node : pasted)
+        selection.add ((int) node[IDs::compIndex]);
+
+    gui.setProperty (IDs::selectedComp, selection.getLast(), nullptr);
+
+    canvas.resized();
+    canvas.updateComponentVisibility();
+    canvas.repaint();
 }
 
 void CanvasEditing::pasteTemplate (const juce::ValueTree& templateTree, juce::Point<int> position)
@@ -398,34 +443,19 @@ void CanvasEditing::pasteTemplate (const juce::ValueTree& templateTree, juce::Po
     if (! gui.isValid() || ! templateTree.hasType (IDs::Template) || templateTree.getNumChildren() == 0)
         return;
 
-    juce::Rectangle<int> area;
-    bool haveArea = false;
+    // The first child's bounds, grown by every further child that has an area.
+    auto area = TemplateWriter::getTemplateNodeBounds (templateTree.getChild (0));
 
-    for (const auto& child : templateTree)
+    for (int i = 1; i < templateTree.getNumChildren(); ++i)
     {
-        if (const auto bounds = getNodeBounds (child); ! bounds.isEmpty())
-        {
-            area = haveArea ? area.getUnion (bounds) : bounds;
-            haveArea = true;
-        }
+        const auto bounds = TemplateWriter::getTemplateNodeBounds (templateTree.getChild (i));
+
+        if (bounds.getWidth() > 0 && bounds.getHeight() > 0)
+            area = area.isEmpty() ? bounds : area.getUnion (bounds);
     }
 
     const auto offset = position - area.getPosition();
-
-    // As in a paste, every id is renewed before any node is made, so that contents listed
-    // ahead of their container still find it.
-    std::map<juce::String, juce::String> newPanelIds, newTabIds;
-
-    for (const auto& child : templateTree)
-    {
-        if (GUIView::isPanelContainerNode (child))
-            if (const auto old = child[IDs::panelId].toString(); old.isNotEmpty())
-                newPanelIds.try_emplace (old, makeHexUuid());
-
-        if (GUIView::isTabbedContainerNode (child))
-            for (const auto& old : getTabIds (child))
-                newTabIds.try_emplace (old, makeHexUuid());
-    }
+    const auto newIds = collectPastedIds (templateTree);
 
     beginUndoTransaction ("Paste Template");
 
@@ -433,29 +463,24 @@ void CanvasEditing::pasteTemplate (const juce::ValueTree& templateTree, juce::Po
     {
         auto node = child.createCopy();
 
+        // Every pasted node is numbered past the canvas's components until the renumbering: a
+        // template saved from this very project carries numbers that are in use here, and the
+        // selection must keep following the components it names.
+        node.setProperty (IDs::compIndex, gui.getNumChildren() + 1, nullptr);
         node.setProperty (IDs::x, (int) child[IDs::x] + offset.x, nullptr);
         node.setProperty (IDs::y, (int) child[IDs::y] + offset.y, nullptr);
-
-        remap (node, IDs::panelId, newPanelIds);
-        remap (node, IDs::parentPanelId, newPanelIds);
-        remap (node, IDs::parentTabId, newTabIds);
-
-        for (auto tab : node.getChildWithName (IDs::TABS))
-            remap (tab, IDs::tabId, newTabIds);
-
+        renewPastedIds (node, newIds, false, canvas.getDesigns());
         applyKindIndex (node, canvas.getDesigns());
-
-        if (GUIView::isPanelContainerNode (node))
-            node.setProperty (IDs::index, canvas.getDesigns().panelContainers.size(), nullptr);
-
-        if (node.hasType (IDs::VisualEQ) || node.hasType (IDs::GranularVisual))
-            node.setProperty (IDs::compIndex, gui.getNumChildren() + 1, nullptr);
 
         gui.appendChild (node, undoManager());
         canvas.getDesigns().loadNode (node);
     }
 
-    settleAfterStructuralChange();
+    canvas.refreshComponentOrder();
+    ++pasteCounter;
+    canvas.resized();
+    canvas.updateComponentVisibility();
+    canvas.repaint();
 }
 
 //==============================================================================

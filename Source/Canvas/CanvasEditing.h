@@ -32,13 +32,17 @@ public:
     /** Replaces the clipboard with copies of the selected components (or of selectedComp). */
     void copySelectionToClipboard();
 
-    /** Adds the clipboard's components as new ones ("Paste components"): with x and y given the
-        group's top-left lands there; with -1 they land (paste counter + 1) * 20 px right and down. */
+    /** Adds the clipboard's components as new ones in one step ("Paste components"), each on
+        a layer of its own named after it with " Copy", and selects them (the last one as
+        selectedComp). With x and y both 0 or more the group's smallest x and smallest y land
+        there; otherwise every copy lands (paste counter + 1) * 20 px right of and below its
+        original. Pasted panels and tabs get new ids, which their contents follow. */
     void pasteComponents (int x, int y);
 
     /** Adds a template's components with the top-left of their union at the point ("Paste
-        Template", one step): fresh panel and tab ids remapped, current kind indices. A tree
-        that is not a Template or has no children adds nothing. */
+        Template", one step): fresh panel and tab ids remapped, current kind indices, stored
+        layer ids kept, the selection left alone; then counts one more paste. A tree that is
+        not a Template or has no children adds nothing. */
     void pasteTemplate (const juce::ValueTree& templateTree, juce::Point<int> position);
 
     /** Drops every design and every child of the GUI node, without undo; clears the undo history. */

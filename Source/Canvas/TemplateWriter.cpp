@@ -7,6 +7,7 @@
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/Identifiers.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace
 {
 const juce::String templateTitle = "Save Template";
 constexpr int writeBufferSize = 16384;
+
+// The name dialog is modal: at most one is open in the program at a time, and a second
+// request while it runs (a key or menu reached through its loop) is ignored.
+bool templateDialogOpen = false;
 
 void reportTemplateProblem (const juce::String& message)
 {
@@ -69,7 +74,7 @@ juce::Image renderTemplatePreview (GUIView& canvas, const juce::Array<int>& save
         wasVisible.emplace_back (child, child->isVisible());
 
     for (const auto& node : getComponentNodes (canvas.getGuiNode()))
-        if (auto* design = canvas.getDesigns().findDesignForNode (node))
+        if (auto* design = canvas.getDesigns().findComponentForNode (node))
             design->setVisible (saved.contains (static_cast<int> (node.getProperty (IDs::compIndex, 0))));
 
     auto capture = area.expanded (1).getIntersection (canvas.getLocalBounds());
@@ -106,6 +111,9 @@ juce::Image renderTemplatePreview (GUIView& canvas, const juce::Array<int>& save
 //==============================================================================
 void TemplateWriter::saveSelectionAsTemplate (GUIView& canvas)
 {
+    if (templateDialogOpen)
+        return;
+
     ControlDialogs::TextPrompt prompt;
     prompt.title = templateTitle;
     prompt.message = "Template name:";
@@ -117,7 +125,12 @@ void TemplateWriter::saveSelectionAsTemplate (GUIView& canvas)
     prompt.cancelKey = juce::KeyPress (juce::KeyPress::escapeKey);
 
     juce::Component::SafePointer<GUIView> safeCanvas (&canvas);
-    const auto answer = ControlDialogs::getInstance().askForText (prompt);
+    std::optional<juce::String> answer;
+
+    {
+        const juce::ScopedValueSetter<bool> open (templateDialogOpen, true);
+        answer = ControlDialogs::getInstance().askForText (prompt);
+    }
 
     // The canvas may have gone while the dialog ran its loop.
     if (safeCanvas != nullptr)

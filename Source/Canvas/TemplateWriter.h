@@ -23,7 +23,7 @@ public:
     static constexpr int previewSize = 256;
 
     /** Asks for the template's name ("Save Template") and, when the dialog closes, runs
-        writeSelectionTemplate() with its answer. */
+        writeSelectionTemplate() with its answer. Does nothing while that dialog is open. */
     static void saveSelectionAsTemplate (GUIView& canvas);
 
     /** Writes the selected components (or the GUI node's selectedComp when nothing is

@@ -69,7 +69,10 @@ juce::ValueTree dropsTabbedContainer (int x, int y, int w, int h, const juce::St
 
 juce::ValueTree dropsPanel (int x, int y, int w, int h, const juce::String& panelId)
 {
+    // A panel's own size is width and height; the adder writes w and h beside them.
     auto node = dropsNode (IDs::PanelContainer, x, y, w, h);
+    node.setProperty (IDs::width, w, nullptr);
+    node.setProperty (IDs::height, h, nullptr);
     node.setProperty (IDs::panelId, panelId, nullptr);
     return node;
 }

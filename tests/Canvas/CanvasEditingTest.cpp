@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,15 @@ bool editingIsHexId (const juce::String& id)
 }
 
 juce::UndoManager& editingUndo() { return *KUndoManager::getInstance(); }
+
+/** A template of one label: pasting it counts as a template paste. */
+juce::ValueTree editingLabelTemplate()
+{
+    juce::ValueTree tree (IDs::Template);
+    tree.setProperty (IDs::version, 1, nullptr);
+    tree.appendChild (editingNode (IDs::LABEL, 0, 0, 80, 20, "From template"), nullptr);
+    return tree;
+}
 } // namespace
 
 class CanvasEditingTest : public ::testing::Test
@@ -407,10 +417,10 @@ TEST_F (CanvasEditingTest, DuplicatingASelectionPastesBesideItAndKeepsTheClipboa
     add (editingNode (IDs::FADER, 700, 300, 40, 150, "Held"));
     auto& view = open();
 
-    // Something of the user's own on the clipboard, pasted once.
+    // Something of the user's own on the clipboard, and a template pasted since that copy.
     view.getSelection() = { 3 };
     view.copySelectionToClipboard();
-    view.pasteComponents (-1, -1);
+    view.pasteTemplate (editingLabelTemplate(), { 600, 500 });
     ASSERT_EQ (view.getEditing().getPasteCounter(), 1);
     const auto heldClipboard = view.getClipboard().toXmlString();
     const auto before = editingComponentsXml (gui);
@@ -424,8 +434,8 @@ TEST_F (CanvasEditingTest, DuplicatingASelectionPastesBesideItAndKeepsTheClipboa
     EXPECT_EQ ((int) nodes[4][IDs::y], 50);
     EXPECT_EQ ((int) nodes[5][IDs::x], 466);
     EXPECT_EQ ((int) nodes[5][IDs::y], 80);
-    EXPECT_EQ (nodes[4][IDs::name].toString(), "A Copy");
-    EXPECT_EQ (nodes[5][IDs::name].toString(), "B Copy");
+    EXPECT_EQ (nodes[4][IDs::name].toString(), "A");
+    EXPECT_EQ (nodes[5][IDs::name].toString(), "B");
     EXPECT_EQ (editingUndo().getUndoDescription(), "Paste components");
     EXPECT_EQ (view.getClipboard().toXmlString(), heldClipboard);
     EXPECT_EQ (view.getEditing().getPasteCounter(), 1);
@@ -461,7 +471,7 @@ TEST_F (CanvasEditingTest, PastingGivesNewIdsAndKeepsContainersWithTheirContents
     EXPECT_TRUE (editingIsHexId (newPanelId));
     EXPECT_EQ (inPanel[IDs::parentPanelId].toString(), newPanelId);
     EXPECT_EQ (outside[IDs::parentPanelId].toString(), "elsewhere");
-    EXPECT_EQ (inPanel[IDs::name].toString(), "In Panel Copy");
+    EXPECT_EQ (inPanel[IDs::name].toString(), "In Panel");
 
     const auto newTabId = editingTabIdsOf (tabs)[0];
     EXPECT_TRUE (editingIsHexId (newTabId));
@@ -487,18 +497,249 @@ TEST_F (CanvasEditingTest, PastingWithoutAPositionStepsAwayFromTheOriginals)
     view.getSelection() = { 1 };
     view.copySelectionToClipboard();
 
-    for (int paste = 1; paste <= 2; ++paste)
+    // Clipboard pastes leave the counter alone; each template paste moves the next one further.
+    for (int templatesPasted = 0; templatesPasted <= 2; ++templatesPasted)
     {
-        view.pasteComponents (-1, -1);
-        const auto pasted = getComponentNodes (gui).getLast();
-        EXPECT_EQ ((int) pasted[IDs::x], 100 + 20 * paste);
-        EXPECT_EQ ((int) pasted[IDs::y], 40 + 20 * paste);
-        EXPECT_EQ (view.getEditing().getPasteCounter(), paste);
+        for (int again = 0; again < 2; ++again)
+        {
+            view.pasteComponents (-1, -1);
+            const auto pasted = getComponentNodes (gui).getLast();
+            EXPECT_EQ ((int) pasted[IDs::x], 100 + 20 * (templatesPasted + 1));
+            EXPECT_EQ ((int) pasted[IDs::y], 40 + 20 * (templatesPasted + 1));
+            EXPECT_EQ (view.getEditing().getPasteCounter(), templatesPasted);
+        }
+
+        view.pasteTemplate (editingLabelTemplate(), { 500, 400 });
     }
 
     // A copy starts the steps again.
     view.copySelectionToClipboard();
     EXPECT_EQ (view.getEditing().getPasteCounter(), 0);
+}
+
+TEST_F (CanvasEditingTest, EachCallerPlacesThePasteItsOwnWay)
+{
+    // The group's corner is (60, 80): the smallest x is the label's, which has no size, and the
+    // smallest y the knob's.
+    add (editingNode (IDs::KNOB, 100, 80, 54, 54, "Knob"));
+    juce::ValueTree sizeless (IDs::LABEL);
+    sizeless.setProperty (IDs::x, 60, nullptr);
+    sizeless.setProperty (IDs::y, 200, nullptr);
+    add (sizeless);
+    auto& view = open();
+
+    const auto ctrlV = [&view]
+    { return view.keyPressed (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0)); };
+
+    struct Case
+    {
+        const char* what;
+        int templatePastesBefore;
+        std::function<void()> paste;
+        juce::Point<int> knob, label;
+    };
+
+    const Case cases[] = {
+        { "Ctrl+V right after a copy", 0, [&] { EXPECT_TRUE (ctrlV()); }, { 120, 100 }, { 80, 220 } },
+        { "Ctrl+V after one template paste", 1, [&] { EXPECT_TRUE (ctrlV()); }, { 140, 120 }, { 100, 240 } },
+        { "Ctrl+V after two template pastes",
+          2,
+          [&] { view.pasteComponents (-1, -1); },
+          { 160, 140 },
+          { 120, 260 } },
+        { "the Paste command", 1, [&] { view.pasteComponents (20, 20); }, { 60, 20 }, { 20, 140 } },
+        { "the add menu's Paste",
+          0,
+          [&]
+          {
+              view.setLastMousePosition ({ 300, 250 });
+              view.getInteraction().handleAddMenuResult (30);
+          },
+          { 340, 250 },
+          { 300, 370 } },
+        { "only x given", 0, [&] { view.pasteComponents (300, -1); }, { 120, 100 }, { 80, 220 } },
+        { "the corner itself", 0, [&] { view.pasteComponents (0, 0); }, { 40, 0 }, { 0, 120 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        view.getSelection() = { 1, 2 };
+        view.copySelectionToClipboard();
+
+        for (int i = 0; i < c.templatePastesBefore; ++i)
+            view.pasteTemplate (editingLabelTemplate(), { 700, 500 });
+
+        const auto before = getComponentNodes (gui).size();
+        c.paste();
+
+        const auto nodes = getComponentNodes (gui);
+        ASSERT_EQ (nodes.size(), before + 2);
+        EXPECT_EQ (getNodeBounds (nodes[before]).getPosition(), c.knob);
+        EXPECT_EQ (getNodeBounds (nodes[before + 1]).getPosition(), c.label);
+        EXPECT_EQ (editingUndo().getUndoDescription(), "Paste components");
+        EXPECT_EQ (view.getEditing().getPasteCounter(), c.templatePastesBefore);
+    }
+}
+
+TEST_F (CanvasEditingTest, PastedPanelsAndTabsTakeTheirContentsAlong)
+{
+    add (editingPanel (10, 300, "Outer", "pA"));                                                         // 1
+    add (editingPanel (30, 200, "Inner", "pB")).setProperty (IDs::parentPanelId, "pA", nullptr);         // 2
+    add (editingNode (IDs::KNOB, 40, 60, 54, 54)).setProperty (IDs::parentPanelId, "pB", nullptr);       // 3
+    add (editingNode (IDs::BUTTON, 400, 20, 80, 30)).setProperty (IDs::panelId, "pA", nullptr);          // 4
+    add (editingNode (IDs::STATICIMAGE, 400, 60, 40, 40)).setProperty (IDs::panelId, "pOther", nullptr); // 5
+    add (editingPanel (500, 100, "Unnamed 1", ""));                                                      // 6
+    add (editingPanel (620, 100, "Unnamed 2", ""));                                                      // 7
+    add (editingPanel (740, 100, "Same id", "pA"));                                                      // 8
+    add (editingTabbedContainer (10, 300, { "t1", "t2" }));                                              // 9
+    add (editingNode (IDs::LABEL, 20, 350, 80, 20)).setProperty (IDs::parentTabId, "t2", nullptr);       // 10
+    add (editingNode (IDs::KNOB, 200, 350, 54, 54)).setProperty (IDs::parentTabId, "tOther", nullptr);   // 11
+    auto& view = open();
+
+    view.getSelection() = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+    view.copySelectionToClipboard();
+    view.pasteComponents (-1, -1);
+
+    const auto nodes = getComponentNodes (gui);
+    ASSERT_EQ (nodes.size(), 22);
+    const auto pasted = [&nodes] (int original) { return nodes[11 + original - 1]; };
+
+    const auto outer = pasted (1)[IDs::panelId].toString(), inner = pasted (2)[IDs::panelId].toString();
+    EXPECT_TRUE (editingIsHexId (outer));
+    EXPECT_TRUE (editingIsHexId (inner));
+    EXPECT_NE (outer, inner);
+    EXPECT_EQ (pasted (2)[IDs::parentPanelId].toString(), outer);
+    EXPECT_EQ (pasted (3)[IDs::parentPanelId].toString(), inner);
+    EXPECT_EQ (pasted (4)[IDs::panelId].toString(), outer);
+    EXPECT_EQ (pasted (5)[IDs::panelId].toString(), "pOther");
+    EXPECT_EQ (pasted (8)[IDs::panelId].toString(), outer); // a repeated old id: the first new one
+
+    // Unnamed panels get ids of their own.
+    const auto unnamed1 = pasted (6)[IDs::panelId].toString(), unnamed2 = pasted (7)[IDs::panelId].toString();
+    EXPECT_TRUE (editingIsHexId (unnamed1));
+    EXPECT_TRUE (editingIsHexId (unnamed2));
+    EXPECT_NE (unnamed1, unnamed2);
+    EXPECT_NE (unnamed1, outer);
+
+    const auto tabIds = editingTabIdsOf (pasted (9));
+    ASSERT_EQ (tabIds.size(), 2);
+    EXPECT_TRUE (editingIsHexId (tabIds[0]));
+    EXPECT_TRUE (editingIsHexId (tabIds[1]));
+    EXPECT_NE (tabIds[0], tabIds[1]);
+    EXPECT_EQ (pasted (10)[IDs::parentTabId].toString(), tabIds[1]);
+    EXPECT_EQ (pasted (11)[IDs::parentTabId].toString(), "tOther");
+
+    // The originals keep theirs, and each pasted panel sits at the end of the panel list.
+    EXPECT_EQ (nodes[0][IDs::panelId].toString(), "pA");
+    EXPECT_EQ (editingTabIdsOf (nodes[8]), juce::StringArray ({ "t1", "t2" }));
+    auto& panels = canvas->getDesigns().panelContainers;
+    ASSERT_EQ (panels.size(), 10);
+    const int pastedPanels[] = { 1, 2, 6, 7, 8 };
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto panel = pasted (pastedPanels[i]);
+        EXPECT_EQ ((int) panel[IDs::index], 5 + i);
+        EXPECT_EQ (panels[5 + i]->getNode(), panel);
+    }
+
+    // A knob pasted alone stays in the panel it was copied from.
+    view.getSelection() = { 3 };
+    view.copySelectionToClipboard();
+    view.pasteComponents (600, 400);
+    EXPECT_EQ (getComponentNodes (gui).getLast()[IDs::parentPanelId].toString(), "pB");
+}
+
+TEST_F (CanvasEditingTest, ThreeKnobsPastedOntoFiveAreNumberedAndSelected)
+{
+    add (editingNode (IDs::FADER, 10, 10, 40, 150));
+
+    for (int i = 0; i < 5; ++i)
+        add (editingNode (IDs::KNOB, 60 + 60 * i, 10, 54, 54, "Knob " + juce::String (i + 1)));
+
+    auto& view = open();
+    view.getSelection() = { 5, 2, 4 };
+    view.copySelectionToClipboard();
+    view.pasteComponents (-1, -1);
+
+    EXPECT_EQ (editingNumbers (gui), "1 2 3 4 5 6 7 8 9");
+
+    auto& knobs = canvas->getDesigns().knobs;
+    ASSERT_EQ (knobs.size(), 8);
+    juce::Array<int> seen;
+
+    for (const auto& node : getComponentNodes (gui))
+    {
+        if (! node.hasType (IDs::KNOB))
+            continue;
+
+        const auto index = (int) node[IDs::knobIndex];
+        EXPECT_FALSE (seen.contains (index)) << index;
+        seen.add (index);
+        ASSERT_NE (knobs[index], nullptr);
+        EXPECT_EQ (knobs[index]->getNode(), node);
+    }
+
+    seen.sort();
+    EXPECT_EQ (seen, juce::Array<int> ({ 0, 1, 2, 3, 4, 5, 6, 7 }));
+
+    // The copies, in clipboard order, replace the selection; the last is selectedComp.
+    EXPECT_EQ (view.getSelection(), juce::Array<int> ({ 7, 8, 9 }));
+    EXPECT_EQ ((int) gui[IDs::selectedComp], 9);
+    const juce::String names[] = { "Knob 4", "Knob 1", "Knob 3" };
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (view.findComponentNode (7 + i)[IDs::name].toString(), names[i]);
+}
+
+TEST_F (CanvasEditingTest, EachPastedComponentSitsOnACopyLayerThatUndoEmpties)
+{
+    add (editingNode (IDs::KNOB, 100, 40, 54, 54, "Cutoff"));
+    auto label = add (editingNode (IDs::LABEL, 200, 40, 80, 20));
+    label.setProperty (IDs::text, "Title", nullptr);
+    auto& view = open();
+    const auto before = editingComponentsXml (gui);
+    const auto designsBefore = view.getChildren().size();
+
+    view.getSelection() = { 1, 2 };
+    view.copySelectionToClipboard();
+    view.pasteComponents (-1, -1);
+
+    const auto nodes = getComponentNodes (gui);
+    ASSERT_EQ (nodes.size(), 4);
+    juce::StringArray copyLayers;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& original = nodes[i];
+        const auto& copy = nodes[2 + i];
+        const auto layerId = copy[IDs::layerID].toString();
+        SCOPED_TRACE (getComponentDisplayName (original));
+
+        EXPECT_EQ (findLayerById (gui, layerId)[IDs::layerName].toString(),
+                   getComponentDisplayName (original) + " Copy");
+        EXPECT_FALSE (copyLayers.contains (layerId));
+        EXPECT_NE (layerId, original[IDs::layerID].toString());
+        copyLayers.add (layerId);
+
+        // The component's own name stays as it was.
+        EXPECT_EQ (copy[IDs::name], original[IDs::name]);
+        EXPECT_EQ (copy[IDs::text], original[IDs::text]);
+    }
+
+    ASSERT_TRUE (editingUndo().canUndo());
+    EXPECT_EQ (editingUndo().getUndoDescription(), "Paste components");
+    undoLastTransaction();
+
+    // One step takes both components and their designs; no component is left on their layers.
+    EXPECT_EQ (editingComponentsXml (gui), before);
+    EXPECT_EQ (view.getChildren().size(), designsBefore);
+    EXPECT_EQ (canvas->getDesigns().knobs.size(), 1);
+    EXPECT_EQ (canvas->getDesigns().labels.size(), 1);
+
+    for (const auto& layerId : copyLayers)
+        EXPECT_TRUE (view.isLayerEmpty (layerId)) << layerId;
 }
 
 TEST_F (CanvasEditingTest, CopyingTakesEachSelectedComponentOnce)
@@ -509,7 +750,7 @@ TEST_F (CanvasEditingTest, CopyingTakesEachSelectedComponentOnce)
 
     view.getSelection() = { 1 };
     view.copySelectionToClipboard();
-    view.pasteComponents (-1, -1);
+    view.pasteTemplate (editingLabelTemplate(), { 500, 400 });
     ASSERT_EQ (view.getEditing().getPasteCounter(), 1);
 
     // Nothing selected: an empty clipboard, the counter as it was.

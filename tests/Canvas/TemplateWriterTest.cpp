@@ -176,8 +176,12 @@ TEST_F (TemplateWriterTest, SavingTwiceGivesIdenticalFilesAndReplacesBoth)
     EXPECT_EQ (secondPreview, firstPreview);
 
     node.setProperty (IDs::text, "Changed", nullptr);
+    node.setProperty (IDs::textColor, "ffff0000", nullptr);
     ASSERT_EQ (TemplateWriter::writeSelectionTemplate (*canvas, 1, "Twice"), file);
     EXPECT_EQ (readTemplate (file).getChild (0)[IDs::text].toString(), "Changed");
+    juce::MemoryBlock changedPreview;
+    file.withFileExtension ("png").loadFileAsData (changedPreview);
+    EXPECT_NE (changedPreview, firstPreview);
     EXPECT_EQ (filesUnder (templates).size(), 2);
 }
 
@@ -427,4 +431,151 @@ TEST_F (TemplateWriterTest, TheNameDialogIsAnsweredFromBothMenus)
         EXPECT_EQ (templates.getChildFile ("Dialog.kvrnoTemplate").existsAsFile(), c.written);
     }
 }
+TEST_F (TemplateWriterTest, ATemplateDroppedOnItsOwnProjectShowsEveryComponent)
+{
+    // One of every kind that a template usually carries, the knob inside the panel.
+    canvas->addKnob (20, 20);
+    canvas->addFader (100, 20);
+    canvas->addButton (160, 20);
+    canvas->addDropDown (260, 20);
+    canvas->addLabel (20, 200);
+    canvas->addLed (120, 200);
+    canvas->addStaticImage (160, 200);
+    canvas->addPresetBrowser (20, 300);
+    canvas->addVisualEQ (300, 100);
+    canvas->addGranularVisual (300, 300);
+    canvas->addPanelContainer (500, 20);
+    canvas->addTabbedContainer (500, 300);
+    canvas->addKnob (520, 80);
+
+    auto originals = getComponentNodes (gui);
+    const auto count = originals.size();
+    ASSERT_EQ (count, 13);
+    auto innerKnob = originals.getLast();
+    innerKnob.setProperty (IDs::parentPanelId, originals[10][IDs::panelId], nullptr);
+
+    for (int i = 1; i <= count; ++i)
+        canvas->getSelection().add (i);
+
+    const auto file = TemplateWriter::writeSelectionTemplate (*canvas, 1, "Everything");
+    ASSERT_TRUE (file.existsAsFile());
+
+    // What the user has selected meanwhile stays selected.
+    canvas->getSelection() = { 3 };
+    gui.setProperty (IDs::selectedComp, 3, nullptr);
+    KUndoManager::getInstance()->clearUndoHistory();
+
+    auto* description = new juce::DynamicObject();
+    description->setProperty (IDs::source, "TemplateBrowser");
+    description->setProperty (IDs::templateFile, file.getFullPathName());
+    canvas->itemDropped ({ juce::var (description), nullptr, { 40, 60 } });
+
+    const auto nodes = getComponentNodes (gui);
+    ASSERT_EQ (nodes.size(), 2 * count);
+    EXPECT_EQ (KUndoManager::getInstance()->getUndoDescription(), "Paste Template");
+    EXPECT_EQ (canvas->getSelection(), juce::Array<int> ({ 3 }));
+    EXPECT_EQ ((int) gui[IDs::selectedComp], 3);
+    EXPECT_EQ (canvas->getEditing().getPasteCounter(), 1);
+
+    const auto& designs = canvas->getDesigns();
+
+    for (int i = 0; i < nodes.size(); ++i)
+    {
+        const auto& node = nodes[i];
+        SCOPED_TRACE (node.getType().toString() + " " + juce::String (i + 1));
+        EXPECT_EQ ((int) node[IDs::compIndex], i + 1);
+
+        auto* design = designs.findComponentForNode (node);
+        ASSERT_NE (design, nullptr);
+        EXPECT_TRUE (design->isVisible());
+        EXPECT_GT (design->getAlpha(), 0.0f);
+
+        // A pasted copy sits on the layer its original uses, and shows on it.
+        if (i >= count)
+        {
+            EXPECT_EQ (node[IDs::layerID], nodes[i - count][IDs::layerID]);
+        }
+    }
+
+    // The kind lists hold each node once, at its index.
+    EXPECT_EQ (designs.knobs.size(), 4);
+
+    for (const auto& node : nodes)
+        if (node.hasType (IDs::KNOB))
+        {
+            EXPECT_EQ (designs.knobs[(int) node[IDs::knobIndex]]->getNode(), node);
+        }
+
+    EXPECT_EQ (designs.leds.size(), 2);
+    EXPECT_EQ (designs.visualEQs.size(), 2);
+    EXPECT_EQ (designs.granularVisuals.size(), 2);
+    EXPECT_EQ (designs.panelContainers.size(), 2);
+    EXPECT_EQ ((int) nodes[count + 10][IDs::index], 1);
+    EXPECT_EQ (nodes[count + 12][IDs::parentPanelId], nodes[count + 10][IDs::panelId]);
+    EXPECT_NE (nodes[count + 10][IDs::panelId], nodes[10][IDs::panelId]);
+}
+
+TEST_F (TemplateWriterTest, ThePreviewLeavesOutAVisualEQThatIsNotSaved)
+{
+    addLabelNode ({ 20, 20, 200, 120 });
+    canvas->addVisualEQ (20, 20);
+    auto* eq = canvas->getDesigns().visualEQs.getFirst();
+    ASSERT_NE (eq, nullptr);
+    ASSERT_TRUE (eq->isVisible());
+    ASSERT_TRUE (eq->getBounds().intersects (juce::Rectangle<int> (20, 20, 200, 120)));
+    canvas->getSelection() = { 1 };
+
+    const auto withEQ = TemplateWriter::writeSelectionTemplate (*canvas, 1, "With");
+    EXPECT_TRUE (eq->isVisible());
+
+    gui.removeChild (gui.getChildWithName (IDs::VisualEQ), nullptr);
+    const auto withoutEQ = TemplateWriter::writeSelectionTemplate (*canvas, 1, "Without");
+
+    juce::MemoryBlock a, b;
+    withEQ.withFileExtension ("png").loadFileAsData (a);
+    withoutEQ.withFileExtension ("png").loadFileAsData (b);
+    EXPECT_GT (a.getSize(), 0u);
+    EXPECT_EQ (a, b);
+}
+
+TEST_F (TemplateWriterTest, ASecondRequestWhileTheNameDialogIsOpenIsIgnored)
+{
+    addLabelNode ({ 10, 10, 50, 50 });
+    canvas->getSelection() = { 1 };
+
+    // A dialog whose loop lets a second request through.
+    struct Reentering : TemplateWriterDialogs
+    {
+        GUIView* canvas = nullptr;
+
+        std::optional<juce::String> askForText (const TextPrompt& prompt) override
+        {
+            if (prompts.empty())
+            {
+                prompts.push_back (prompt);
+                canvas->saveSelectionAsTemplate();
+            }
+            else
+            {
+                prompts.push_back (prompt);
+            }
+
+            return juce::String ("Once");
+        }
+    } reentering;
+
+    reentering.canvas = canvas.get();
+    ControlDialogs::setInstance (&reentering);
+    canvas->saveSelectionAsTemplate();
+    ControlDialogs::setInstance (&dialogs);
+
+    EXPECT_EQ (reentering.prompts.size(), 1u);
+    EXPECT_TRUE (templates.getChildFile ("Once.kvrnoTemplate").existsAsFile());
+
+    // Closed, the dialog opens again.
+    dialogs.answer = juce::String ("Again");
+    canvas->saveSelectionAsTemplate();
+    EXPECT_EQ (dialogs.prompts.size(), 1u);
+}
+
 } // namespace
