@@ -137,6 +137,7 @@ inline const juce::Identifier arpSwing{ "arpSwing" };
 inline const juce::Identifier arpSteps{ "arpSteps" };
 inline const juce::Identifier arpPattern{ "arpPattern" };
 inline const juce::Identifier synthEnabled{ "synthEnabled" };
+inline const juce::Identifier toggleHybridMode{ "toggleHybridMode" };
 inline const juce::Identifier synthWaveform{ "synthWaveform" };
 inline const juce::Identifier synthPulseWidth{ "synthPulseWidth" };
 inline const juce::Identifier synthDetune{ "synthDetune" };

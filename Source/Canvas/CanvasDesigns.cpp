@@ -24,24 +24,6 @@ DesignType* findHolder (const juce::OwnedArray<DesignType>& list, const juce::Va
     return nullptr;
 }
 
-/** Puts one design in the canvas's live and test mode. */
-void applyModesTo (DesignWrapper& design, bool preview, bool test)
-{
-    const auto live = preview || test;
-    design.setTestMode (test);
-
-    // Containers and sequencers stay editable in test mode; the rest follow both modes.
-    const auto followsPreviewOnly = dynamic_cast<KTabbedContainerDesign*> (&design) != nullptr ||
-                                    dynamic_cast<KStepSequencerDesign*> (&design) != nullptr ||
-                                    dynamic_cast<KPatternGridDesign*> (&design) != nullptr;
-    design.setLiveMode (followsPreviewOnly ? preview : live);
-
-    if (auto* browser = dynamic_cast<KExpansionBrowserDesign*> (&design))
-        browser->setInteractive (live);
-    else if (auto* panel = dynamic_cast<KPanelContainerDesign*> (&design))
-        panel->repaint();
-}
-
 /** The fullest loader: reuse check, index, design, name, set-up, listener, then on the canvas. */
 template <class DesignType, class Make, class SetUp>
 void loadIndexedKind (GUIView& canvas, juce::OwnedArray<DesignType>& list, juce::ValueTree& node,
@@ -63,7 +45,7 @@ void loadIndexedKind (GUIView& canvas, juce::OwnedArray<DesignType>& list, juce:
 
     // A design made while a live mode is on starts in it, whichever way it was added.
     if (canvas.isPreviewMode() || canvas.isTestMode())
-        applyModesTo (*design, canvas.isPreviewMode(), canvas.isTestMode());
+        canvas.getModes().applyCurrentModesTo (*design);
 
     design->addListener (&canvas);
     canvas.addAndMakeVisible (design);
@@ -412,6 +394,7 @@ void CanvasDesigns::loadLed (juce::ValueTree& node)
 
     auto* design = leds.add (new KLedDesign (node));
     design->setName ("LED" + juce::String (static_cast<int> (node.getProperty (IDs::compIndex, 0))));
+    canvas.getModes().applyCurrentModesTo (*design);
     design->addListener (&canvas);
     canvas.addAndMakeVisible (design);
     canvas.refreshComponentOrder();
@@ -426,7 +409,7 @@ void CanvasDesigns::loadStepSequencer (juce::ValueTree& node)
     // Their add actions refresh the order themselves.
     auto design = std::make_unique<KStepSequencerDesign> (node);
     design->addListener (&canvas);
-    design->setLiveMode (canvas.isPreviewMode());
+    canvas.getModes().applyCurrentModesTo (*design);
     canvas.addAndMakeVisible (stepSequencers.add (design.release()));
 }
 
@@ -437,7 +420,7 @@ void CanvasDesigns::loadPatternGrid (juce::ValueTree& node)
 
     auto design = std::make_unique<KPatternGridDesign> (node);
     design->addListener (&canvas);
-    design->setLiveMode (canvas.isPreviewMode());
+    canvas.getModes().applyCurrentModesTo (*design);
     canvas.addAndMakeVisible (patternGrids.add (design.release()));
 }
 
@@ -542,20 +525,4 @@ void CanvasDesigns::clearAllButVisualEQsAndPanelSwitchers()
         });
 
     knobLookAndFeels.clear();
-}
-
-void CanvasDesigns::applyModes (bool preview, bool test)
-{
-    forEachDesign ([preview, test] (DesignWrapper& design) { applyModesTo (design, preview, test); });
-
-    for (auto* visualEQ : visualEQs)
-    {
-        if (visualEQ == nullptr)
-            continue;
-
-        visualEQ->setLocked (preview || test);
-
-        if (visualEQ->getDisplay() == nullptr)
-            visualEQ->updateVisualEQ();
-    }
 }

@@ -97,9 +97,6 @@ public:
         canvas sits inside the main component (a canvas is built before it is placed there). */
     void attachEngineToVisualEQs();
 
-    /** Puts every design in the live and test mode of the canvas. */
-    void applyModes (bool preview, bool test);
-
     // In declaration order; an entry may be empty.
     juce::OwnedArray<KKnobDesign> knobs;
     juce::OwnedArray<KFaderDesign> faders;

@@ -15,7 +15,6 @@ namespace
 {
 const juce::String mirrorPresetBrowserPanelId{ "PRESET_BROWSER" };
 const juce::String mirrorPresetMode{ "preset" };
-const juce::String mirrorDefaultBackground{ "default_bg" };
 
 constexpr float mirrorHiddenPanelAlpha = 0.35f;
 constexpr int mirrorFirstTabResult = 10000;
@@ -36,19 +35,6 @@ bool mirrorIsTabbedContainer (const juce::ValueTree& node)
 bool mirrorIsPresetBrowser (const juce::ValueTree& node)
 {
     return node[IDs::browserMode].toString() == mirrorPresetMode;
-}
-
-// A missing w (not a w of 0) falls back to width; both missing give 0.
-int mirrorLayoutExtent (const juce::ValueTree& node, const juce::Identifier& primary,
-                        const juce::Identifier& fallback)
-{
-    return readInt (node, node.hasProperty (primary) ? primary : fallback);
-}
-
-juce::Rectangle<int> mirrorLayoutBounds (const juce::ValueTree& node)
-{
-    return { readInt (node, IDs::x), readInt (node, IDs::y), mirrorLayoutExtent (node, IDs::w, IDs::width),
-             mirrorLayoutExtent (node, IDs::h, IDs::height) };
 }
 
 juce::Point<int> mirrorPosition (const juce::ValueTree& node)
@@ -91,8 +77,8 @@ void CanvasTreeMirror::loadAllComponents()
 
     refreshComponentOrder();
     updateComponentVisibility();
-    loadBackgroundImage();
-    layoutDesigns();
+    canvas.loadBackgroundImage();
+    canvas.resized();
 }
 
 void CanvasTreeMirror::refreshComponentOrder()
@@ -295,69 +281,6 @@ void CanvasTreeMirror::applyStacking()
 }
 
 //==============================================================================
-void CanvasTreeMirror::layoutDesigns()
-{
-    markAdjustedBackgroundDirty();
-
-    if (loadingAll)
-        return;
-
-    // The kinds' own layout rules (LED size defaults, unplaced browsers and sequencers) come
-    // with the fuller layout pass (a later issue).
-    for (const auto& child : canvas.getGuiNode())
-        applyDesignBounds (child);
-}
-
-void CanvasTreeMirror::applyDesignBounds (const juce::ValueTree& node)
-{
-    if (auto* design = canvas.getDesigns().findComponentForNode (node))
-        design->setBounds (mirrorLayoutBounds (node));
-}
-
-//==============================================================================
-void CanvasTreeMirror::loadBackgroundImage()
-{
-    backgroundImage = {};
-    auto& gui = canvas.getGuiNode();
-
-    if (! gui.isValid())
-        return;
-
-    // The selected IMAGES entry as background comes with the fuller background loader (a later
-    // issue).
-    const auto folder = getGuiAssetsFolder();
-    juce::File file;
-
-    if (gui[IDs::bgImageName].toString() == mirrorDefaultBackground)
-    {
-        file = folder.getChildFile (mirrorDefaultBackground + ".png");
-    }
-    else
-    {
-        const auto path = gui[IDs::bgImagePath].toString();
-
-        if (path.isEmpty())
-            return;
-
-        if (juce::File::isAbsolutePath (path))
-            file = juce::File (path);
-
-        if (! file.existsAsFile())
-        {
-            // A project moved from another machine: the same name in the assets folder.
-            file = findPlainNamedFile (folder, getStoredFileName (path));
-
-            if (file == juce::File())
-                return;
-
-            gui.setProperty (IDs::bgImagePath, file.getFullPathName(), nullptr);
-        }
-    }
-
-    if (file.existsAsFile())
-        backgroundImage = juce::ImageCache::getFromFile (file);
-}
-
 void CanvasTreeMirror::renderAdjustedBackground()
 {
     if (renderingAdjustedBackground)
@@ -409,14 +332,6 @@ void CanvasTreeMirror::timerTick()
 }
 
 //==============================================================================
-void CanvasTreeMirror::applyModes()
-{
-    canvas.getDesigns().applyModes (canvas.isPreviewMode(), canvas.isTestMode());
-    updateComponentVisibility();
-    canvas.repaint();
-}
-
-//==============================================================================
 // The fuller selection rules (a plain click on a member keeping the selection, the focus,
 // selectedComp's own callback) come with the selection issue (a later issue).
 void CanvasTreeMirror::selectComponent (int compIndex, bool addToSelection)
@@ -449,31 +364,6 @@ void CanvasTreeMirror::selectComponent (int compIndex, bool addToSelection)
             canvas.onComponentSelected (node[IDs::linkID].toString(), compIndex);
 
     canvas.repaint();
-}
-
-bool CanvasTreeMirror::selectNextComponent (bool forward)
-{
-    juce::Array<int> indices;
-
-    for (const auto& component : getComponentNodes (canvas.getGuiNode()))
-        if (const auto index = readInt (component, IDs::compIndex); index > 0)
-            indices.addIfNotAlreadyThere (index);
-
-    if (indices.isEmpty())
-        return false;
-
-    indices.sort();
-
-    const auto& selection = canvas.getSelection();
-    const auto current =
-        selection.isEmpty() ? readInt (canvas.getGuiNode(), IDs::selectedComp) : selection.getLast();
-    const auto n = indices.size();
-    const auto k = indices.indexOf (current);
-    const auto next = k < 0 ? (forward ? 0 : n - 1) : (forward ? (k + 1) % n : (k + n - 1) % n);
-
-    selectComponent (indices[next], false);
-    canvas.grabKeyboardFocus();
-    return true;
 }
 
 //==============================================================================
@@ -666,14 +556,14 @@ void CanvasTreeMirror::propertyChanged (juce::ValueTree& tree, const juce::Ident
     if (property == IDs::x || property == IDs::y)
         followPositionChange (tree);
     else if (property == IDs::w || property == IDs::h || property == IDs::width || property == IDs::height)
-        applyDesignBounds (tree);
+        canvas.getModes().applyDesignBounds (tree);
 }
 
 void CanvasTreeMirror::followPositionChange (juce::ValueTree& node)
 {
     if (revertingLockedMove)
     {
-        applyDesignBounds (node);
+        canvas.getModes().applyDesignBounds (node);
         return;
     }
 
@@ -688,7 +578,7 @@ void CanvasTreeMirror::followPositionChange (juce::ValueTree& node)
         const GroupMoveSuspender suspender (*this);
         node.setProperty (IDs::x, known->second.x, nullptr);
         node.setProperty (IDs::y, known->second.y, nullptr);
-        applyDesignBounds (node);
+        canvas.getModes().applyDesignBounds (node);
         return;
     }
 
@@ -697,7 +587,7 @@ void CanvasTreeMirror::followPositionChange (juce::ValueTree& node)
     if (compIndex > 0)
         lastKnownPositions[compIndex] = position;
 
-    applyDesignBounds (node);
+    canvas.getModes().applyDesignBounds (node);
     markAdjustedBackgroundDirty();
 
     if (propagating || compIndex <= 0 || delta.isOrigin())
@@ -748,7 +638,7 @@ void CanvasTreeMirror::childAdded (juce::ValueTree& parent, juce::ValueTree& chi
 {
     if (parent != canvas.getGuiNode())
     {
-        layoutDesigns();
+        canvas.resized();
         return;
     }
 

@@ -36,25 +36,12 @@ public:
     /** Shows, fades, locks and stacks every design from its node, layer, panel and tab. */
     void updateComponentVisibility();
 
-    /** The canvas's layout: every design's bounds from its node. */
-    void layoutDesigns();
-
-    /** Loads the background picture named by the GUI node; none when it does not load. */
-    void loadBackgroundImage();
-
     /** Paints the whole canvas into an image and recolours it by the GUI node's hue,
         saturation and lightness (or releases the image while that is off). */
     void renderAdjustedBackground();
 
-    /** Puts every design in the canvas's preview / test mode and re-applies visibility. */
-    void applyModes();
-
     /** A click on a design: this one alone, or (adding) toggled in the selection. */
     void selectComponent (int compIndex, bool addToSelection);
-
-    /** Selects the component after (or before) the current one in compIndex order, wrapping;
-        false when there is none. */
-    bool selectNextComponent (bool forward);
 
     /** Shows the "Selection Actions:" menu asynchronously at the screen position. */
     void showSelectionContextMenu (juce::Point<int> screenPosition);
@@ -100,18 +87,18 @@ public:
 
     void markAdjustedBackgroundDirty() noexcept { adjustedBackgroundDirty = true; }
     bool isAdjustedBackgroundDirty() const noexcept { return adjustedBackgroundDirty; }
-    const juce::Image& getBackgroundImage() const noexcept { return backgroundImage; }
     const juce::Image& getAdjustedBackground() const noexcept { return adjustedBackground; }
     bool isRenderingAdjustedBackground() const noexcept { return renderingAdjustedBackground; }
+    /** True while loadAllComponents builds every design. */
+    bool isLoadingAll() const noexcept { return loadingAll; }
 
 private:
     void applyStacking();
-    void applyDesignBounds (const juce::ValueTree& node);
     void followPositionChange (juce::ValueTree& node);
 
     GUIView& canvas;
 
-    juce::Image backgroundImage, adjustedBackground;
+    juce::Image adjustedBackground;
     std::atomic<bool> adjustedBackgroundDirty{ false };
     bool renderingAdjustedBackground = false;
 

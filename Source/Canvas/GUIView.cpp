@@ -10,6 +10,7 @@ GUIView::GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboard
     , imagesNode (guiNode.getChildWithName (IDs::IMAGES))
     , midiKeyboardState (keyboardState)
     , mirror (*this)
+    , modes (*this)
     , layers (*this)
     , editing (*this)
     , interaction (*this)
@@ -126,17 +127,34 @@ bool GUIView::isInterestedInDragSource (const SourceDetails& details)
 
 void GUIView::itemDropped (const SourceDetails& details) { drops.itemDropped (details); }
 
+// Both re-run the visibility pass: a hidden panel's ghost belongs to design mode only.
 void GUIView::setPreviewMode (bool shouldBePreview)
 {
     previewMode = shouldBePreview;
-    mirror.applyModes();
+    modes.applyPreviewMode (shouldBePreview);
+    updateComponentVisibility();
 }
 
 void GUIView::setTestMode (bool shouldBeTest)
 {
     testMode = shouldBeTest;
-    mirror.applyModes();
+    modes.applyTestMode (shouldBeTest);
+    updateComponentVisibility();
 }
+
+void GUIView::loadBackgroundImage() { modes.loadBackgroundImage(); }
+
+const juce::Image& GUIView::getBackgroundImage() const noexcept { return modes.getBackgroundImage(); }
+
+bool GUIView::selectNextComponent (bool forward) { return modes.selectNextComponent (forward); }
+
+void GUIView::replaceAssetReferences (juce::ValueTree node, const juce::String& oldName,
+                                      const juce::String& newPath)
+{
+    CanvasModes::replaceAssetReferences (node, oldName, newPath);
+}
+
+void GUIView::resized() { modes.layoutDesigns(); }
 
 //==============================================================================
 // Forwarders.
@@ -146,16 +164,12 @@ void GUIView::refreshComponentOrder() { mirror.refreshComponentOrder(); }
 
 void GUIView::updateComponentVisibility() { mirror.updateComponentVisibility(); }
 
-void GUIView::loadBackgroundImage() { mirror.loadBackgroundImage(); }
-
 void GUIView::renderAdjustedBackground() { mirror.renderAdjustedBackground(); }
 
 void GUIView::selectComponent (int compIndex, bool addToSelection)
 {
     mirror.selectComponent (compIndex, addToSelection);
 }
-
-bool GUIView::selectNextComponent (bool forward) { return mirror.selectNextComponent (forward); }
 
 void GUIView::showSelectionContextMenu (juce::Point<int> screenPosition)
 {
@@ -182,16 +196,12 @@ void GUIView::syncLayerName (const juce::ValueTree& componentNode) { layers.sync
 
 void GUIView::markAdjustedBackgroundDirty() noexcept { mirror.markAdjustedBackgroundDirty(); }
 
-const juce::Image& GUIView::getBackgroundImage() const noexcept { return mirror.getBackgroundImage(); }
-
 const juce::Image& GUIView::getAdjustedBackground() const noexcept { return mirror.getAdjustedBackground(); }
 
 bool GUIView::isRenderingAdjustedBackground() const noexcept
 {
     return mirror.isRenderingAdjustedBackground();
 }
-
-void GUIView::resized() { mirror.layoutDesigns(); }
 
 void GUIView::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {

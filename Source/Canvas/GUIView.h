@@ -6,6 +6,7 @@
 #include "Canvas/CanvasEditing.h"
 #include "Canvas/CanvasInteraction.h"
 #include "Canvas/CanvasLayers.h"
+#include "Canvas/CanvasModes.h"
 #include "Canvas/CanvasTreeMirror.h"
 
 #include <GUI/DesignCanvas.h>
@@ -124,6 +125,7 @@ public:
     CanvasEditing& getEditing() noexcept { return editing; }
     CanvasInteraction& getInteraction() noexcept { return interaction; }
     CanvasTreeMirror& getMirror() noexcept { return mirror; }
+    CanvasModes& getModes() noexcept { return modes; }
 
     //==============================================================================
     // Node tests shared by the canvas's parts.
@@ -144,12 +146,8 @@ public:
     void loadAllComponents();
     void refreshComponentOrder();
     void updateComponentVisibility();
-    void loadBackgroundImage();
     void renderAdjustedBackground();
-    void setPreviewMode (bool shouldBePreview);
-    void setTestMode (bool shouldBeTest);
     void selectComponent (int compIndex, bool addToSelection) override;
-    bool selectNextComponent (bool forward);
     void showSelectionContextMenu (juce::Point<int> screenPosition) override;
     void setBrowserVisible (const juce::String& mode, bool visible);
     void setPanelShown (const juce::String& panelId, bool shown);
@@ -157,9 +155,23 @@ public:
                                            bool isMove) override;
     void syncLayerName (const juce::ValueTree& componentNode);
     void markAdjustedBackgroundDirty() noexcept;
-    const juce::Image& getBackgroundImage() const noexcept;
     const juce::Image& getAdjustedBackground() const noexcept;
     bool isRenderingAdjustedBackground() const noexcept;
+
+    //==============================================================================
+    // Layout, modes and background (CanvasModes); resized is the layout pass.
+    /** Stores the flag, then sets every design's preview behaviour. */
+    void setPreviewMode (bool shouldBePreview);
+    /** Stores the flag, then sets the designs test mode touches; entering it makes the engine
+        follow the selected preset. */
+    void setTestMode (bool shouldBeTest);
+    void loadBackgroundImage();
+    const juce::Image& getBackgroundImage() const noexcept;
+    /** Tab traversal in compIndex order; false when there is no component. */
+    bool selectNextComponent (bool forward);
+    /** Points the node's (and its descendants') references to the old asset name at the new file. */
+    void replaceAssetReferences (juce::ValueTree node, const juce::String& oldName,
+                                 const juce::String& newPath);
 
     //==============================================================================
     // Loaders (CanvasDesigns): one per kind; each checks whether the node has its design.
@@ -299,7 +311,7 @@ public:
     std::function<void (int, int)> getPatternGridEditedCallback() const override;
 
     //==============================================================================
-    // juce::Component (CanvasInteraction; resized is the mirror's layout).
+    // juce::Component (CanvasInteraction; resized is the layout pass of CanvasModes).
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -372,6 +384,7 @@ private:
     // Declared in the order in which they are built; destroyed in reverse, so the designs go
     // before the state the others keep about them.
     CanvasTreeMirror mirror;
+    CanvasModes modes;
     CanvasLayers layers;
     CanvasEditing editing;
     CanvasInteraction interaction;

@@ -408,14 +408,15 @@ TEST_F (CanvasDesignsTest, NewDesignsStartInTheCanvasModes)
         addAndLoad (designsTestNode (IDs::TABBEDCONTAINER, 3, { { IDs::tabbedContainerIndex, 0 } }));
         addAndLoad (designsTestNode (IDs::ASSETBROWSER, 4));
 
-        EXPECT_EQ (designs().stepSequencers[0]->isLiveMode(), c.preview);
-        EXPECT_EQ (designs().patternGrids[0]->isLiveMode(), c.preview);
-        EXPECT_EQ (designs().tabbedContainers[0]->isLiveMode(), c.preview);
+        // Test mode makes the containers and sequencers live too.
+        EXPECT_EQ (designs().stepSequencers[0]->isLiveMode(), c.preview || c.test);
+        EXPECT_EQ (designs().patternGrids[0]->isLiveMode(), c.preview || c.test);
+        EXPECT_EQ (designs().tabbedContainers[0]->isLiveMode(), c.preview || c.test);
         EXPECT_EQ (designs().assetBrowsers[0]->isInteractive(), c.preview || c.test);
     }
 }
 
-TEST_F (CanvasDesignsTest, ApplyModesPutsEveryDesignInTheLiveAndTestMode)
+TEST_F (CanvasDesignsTest, TheModeSettersPutEveryKindInItsLiveAndTestMode)
 {
     for (const auto& kind : designsKinds())
     {
@@ -437,29 +438,42 @@ TEST_F (CanvasDesignsTest, ApplyModesPutsEveryDesignInTheLiveAndTestMode)
         bool preview, test;
     };
 
-    for (const auto& c :
-         { Case{ false, true }, Case{ true, false }, Case{ false, false }, Case{ true, true } })
+    // In the designer's order, preview first; test mode is left both with and without preview.
+    for (const auto& c : { Case{ false, true }, Case{ true, true }, Case{ true, false }, Case{ false, false },
+                           Case{ false, true }, Case{ false, false } })
     {
         SCOPED_TRACE ("preview " + juce::String ((int) c.preview) + ", test " + juce::String ((int) c.test));
-        designs().applyModes (c.preview, c.test);
+        canvas->setPreviewMode (c.preview);
+        canvas->setTestMode (c.test);
 
         for (const auto& kind : designsKinds())
         {
             SCOPED_TRACE (kind.type.toString());
             auto* design = kind.at (designs(), 0);
-            const auto previewOnly = kind.type == IDs::TABBEDCONTAINER || kind.type == IDs::StepSequencer ||
-                                     kind.type == IDs::PatternGrid;
+            const auto& type = kind.type;
 
-            EXPECT_EQ (design->isTestMode(), c.test);
+            // Test mode leaves the meters and vendor buttons as preview set them; the toolbar
+            // keeps its behaviour in every mode; the browser and analyzer have modes of their own.
+            const auto previewOnly = type == IDs::METER || type == IDs::VUMETER || type == IDs::MIDIMETER ||
+                                     type == IDs::VENDORBUTTON || type == IDs::PanelSwitcher;
+            const auto live = type == IDs::PluginToolbar || type == IDs::ASSETBROWSER ? false
+                              : previewOnly                                           ? c.preview
+                                                                                      : c.preview || c.test;
 
-            // The toolbar keeps its behaviour in every mode.
-            const auto live = kind.type == IDs::PluginToolbar ? false
-                              : previewOnly                   ? c.preview
-                                                              : c.preview || c.test;
-            EXPECT_EQ (design->isLiveMode(), live);
+            if (type != IDs::ANALYZER)
+            {
+                EXPECT_EQ (design->isLiveMode(), live);
+            }
+
+            const auto takesTestMode =
+                type == IDs::DROPDOWN || type == IDs::ANALYZER || type == IDs::PanelSwitcher;
+            EXPECT_EQ (design->isTestMode(), takesTestMode && c.test);
         }
 
+        auto* analyzer = designs().analyzers[0];
+        EXPECT_EQ (analyzer->isPreviewMode(), c.preview);
         EXPECT_EQ (designs().assetBrowsers[0]->isInteractive(), c.preview || c.test);
+        EXPECT_EQ (designs().granularVisuals[0]->isLocked(), c.preview || c.test);
     }
 }
 
