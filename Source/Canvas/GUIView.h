@@ -6,6 +6,7 @@
 #include "Canvas/CanvasEditing.h"
 #include "Canvas/CanvasInteraction.h"
 #include "Canvas/CanvasLayers.h"
+#include "Canvas/CanvasSelection.h"
 #include "Canvas/CanvasTreeMirror.h"
 
 #include <GUI/DesignCanvas.h>
@@ -41,7 +42,7 @@
 
     A thin face: the designs and their loaders, the layers, the adds, the edits, the mouse and
     keys, the drops and the tree mirror each live in a collaborator that owns its state. The face keeps
-    what they share: the trees, the modes, the selection and the callbacks.
+    what they share: the trees, the modes and the callbacks (the selection is CanvasSelection's).
 */
 class GUIView : public juce::Component,
                 public juce::Timer,
@@ -111,8 +112,8 @@ public:
     void setEditingAllowed (bool allowed) noexcept { editingAllowed = allowed; }
 
     /** The selection in selection order; it may hold stale or repeated entries (readers clean it). */
-    juce::Array<int>& getSelection() noexcept { return selection; }
-    const juce::Array<int>& getSelection() const noexcept { return selection; }
+    juce::Array<int>& getSelection() noexcept { return selector.getSelection(); }
+    const juce::Array<int>& getSelection() const noexcept { return selector.getSelection(); }
 
     juce::Point<int> getLastMousePosition() const noexcept { return lastMousePosition; }
     void setLastMousePosition (juce::Point<int> p) noexcept { lastMousePosition = p; }
@@ -124,6 +125,7 @@ public:
     CanvasEditing& getEditing() noexcept { return editing; }
     CanvasInteraction& getInteraction() noexcept { return interaction; }
     CanvasTreeMirror& getMirror() noexcept { return mirror; }
+    CanvasSelection& getSelector() noexcept { return selector; }
 
     //==============================================================================
     // Node tests shared by the canvas's parts.
@@ -148,18 +150,26 @@ public:
     void renderAdjustedBackground();
     void setPreviewMode (bool shouldBePreview);
     void setTestMode (bool shouldBeTest);
-    void selectComponent (int compIndex, bool addToSelection) override;
     bool selectNextComponent (bool forward);
-    void showSelectionContextMenu (juce::Point<int> screenPosition) override;
     void setBrowserVisible (const juce::String& mode, bool visible);
     void setPanelShown (const juce::String& panelId, bool shown);
-    juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
-                                           bool isMove) override;
     void syncLayerName (const juce::ValueTree& componentNode);
     void markAdjustedBackgroundDirty() noexcept;
     const juce::Image& getBackgroundImage() const noexcept;
     const juce::Image& getAdjustedBackground() const noexcept;
     bool isRenderingAdjustedBackground() const noexcept;
+
+    //==============================================================================
+    // Selection, links, the selection menu and grid snapping (CanvasSelection).
+    void selectComponent (int compIndex, bool addToSelection) override;
+    void selectAllComponents();
+    void setComponentLinkID (int compIndex, const juce::String& linkID);
+    bool applyPendingShortcutLink (int compIndex) override;
+    bool applyPendingLaneLink (int gridCompIndex, int lane, int step) override;
+    bool applyPendingStepLink (int sequencerCompIndex, int step) override;
+    void showSelectionContextMenu (juce::Point<int> screenPosition) override;
+    juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
+                                           bool isMove) override;
 
     //==============================================================================
     // Loaders (CanvasDesigns): one per kind; each checks whether the node has its design.
@@ -286,7 +296,6 @@ public:
 
     //==============================================================================
     // DesignCanvas, as far as this issue serves it.
-    bool applyPendingShortcutLink (int compIndex) override;
     int getNumSelectedComponents() const override;
     void replaceAssetGlobally (const juce::String& assetName, const juce::File& file) override;
     bool isEditing() const override;
@@ -365,11 +374,11 @@ private:
     juce::ValueTree imagesNode;
 
     juce::Point<int> lastMousePosition;
-    juce::Array<int> selection;
     juce::MidiKeyboardState* midiKeyboardState = nullptr;
 
     // Declared in the order in which they are built; destroyed in reverse, so the designs go
     // before the state the others keep about them.
+    CanvasSelection selector;
     CanvasTreeMirror mirror;
     CanvasLayers layers;
     CanvasEditing editing;
