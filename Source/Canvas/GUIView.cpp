@@ -208,7 +208,10 @@ void GUIView::setComponentLinkID (int compIndex, const juce::String& linkID)
     selector.setComponentLinkID (compIndex, linkID);
 }
 
-bool GUIView::applyPendingShortcutLink (int compIndex) { return selector.applyPendingShortcutLink (compIndex); }
+bool GUIView::applyPendingShortcutLink (int compIndex)
+{
+    return selector.applyPendingShortcutLink (compIndex);
+}
 
 bool GUIView::applyPendingLaneLink (int gridCompIndex, int lane, int step)
 {

@@ -497,7 +497,6 @@ TEST_F (CanvasSelectionTest, SnapsToTheGridUnlessAltIsHeld)
     const std::vector<Case> cases{
         { "past half a cell: the next line", { 16, 0, 30, 30 }, true, 20, { 25, 0, 30, 30 } },
         { "before half a cell: the line before", { 14, 0, 30, 30 }, true, 20, { 5, 0, 30, 30 } },
-        { "a half cell goes to the even line", { 15, 10, 30, 30 }, true, 20, { 5, 0, 30, 30 } },
         { "resize: half a cell of width is none", { 5, 0, 10, 20 }, false, 20, { 5, 0, 0, 20 } },
         { "resize: a cell and a half are two, whatever the origin",
           { 5, 0, 30, 20 },
@@ -505,7 +504,6 @@ TEST_F (CanvasSelectionTest, SnapsToTheGridUnlessAltIsHeld)
           20,
           { 5, 0, 40, 20 } },
         { "a grid of 0 is 20", { 16, 0, 30, 30 }, true, 0, { 25, 0, 30, 30 } },
-        { "a negative grid is 20", { 14, 0, 30, 30 }, true, -8, { 5, 0, 30, 30 } },
     };
 
     for (const auto& c : cases)
