@@ -368,6 +368,41 @@ TEST_F (CanvasSelectionTest, AParkedLinkGoesToTheNextControlAltClicked)
     EXPECT_FALSE (gui().hasProperty (IDs::pendingShortcutLink));
 }
 
+TEST_F (CanvasSelectionTest, EveryLinkableKindTakesAParkedLinkOnAnAltClick)
+{
+    struct Kind
+    {
+        juce::Identifier type;
+        juce::Rectangle<int> bounds;
+        bool takesIt;
+    };
+
+    const std::vector<Kind> kinds{
+        { IDs::KNOB, { 20, 20, 60, 60 }, true },       { IDs::FADER, { 120, 20, 40, 150 }, true },
+        { IDs::BUTTON, { 200, 20, 100, 30 }, true },   { IDs::DROPDOWN, { 200, 100, 120, 24 }, true },
+        { IDs::LABEL, { 200, 180, 80, 24 }, true },    { IDs::METER, { 400, 20, 40, 150 }, false },
+        { IDs::VUMETER, { 500, 20, 40, 150 }, false },
+    };
+
+    for (const auto& kind : kinds)
+        addNode (kind.type, kind.bounds);
+
+    openCanvas();
+
+    for (size_t i = 0; i < kinds.size(); ++i)
+    {
+        auto node = canvas->findComponentNode ((int) i + 1);
+        gui().setProperty (IDs::pendingShortcutLink, "seqLane:9:step:" + juce::String ((int) i), nullptr);
+        click (centreOf (node), selectionAlt);
+
+        const auto what = kinds[i].type.toString();
+        EXPECT_EQ (node[IDs::linkID].toString(),
+                   kinds[i].takesIt ? "seqLane:9:step:" + juce::String ((int) i) : juce::String())
+            << what;
+        EXPECT_EQ (gui().hasProperty (IDs::pendingShortcutLink), ! kinds[i].takesIt) << what;
+    }
+}
+
 //==============================================================================
 TEST_F (CanvasSelectionTest, SelectionMenuNumbersTabsLayersAndGroups)
 {
