@@ -31,21 +31,20 @@ Span clampResizedSpan (Span s, int parentSize, bool startEdgeDragged)
     return { start, juce::jmin (juce::jmax (1, parentSize - start), juce::jmax (1, s.size)) };
 }
 
-double readGridSize (const juce::ValueTree& guiNode, const juce::Identifier& property)
+int readGridSize (const juce::ValueTree& guiNode, const juce::Identifier& property)
 {
-    const auto size = static_cast<double> (guiNode.getProperty (property, 20));
-    return size > 0.0 ? size : 20.0;
+    const auto size = static_cast<int> (guiNode.getProperty (property, 20));
+    return size > 0 ? size : 20;
 }
 
-int snapToLine (int position, double offset, double grid)
+// The nearest whole number of cells, halves to even (the default rounding mode), in single
+// precision: a width of half a cell snaps to none.
+int snapToCells (int length, int grid)
 {
-    return juce::roundToInt (offset + std::round ((position - offset) / grid) * grid);
+    return grid * static_cast<int> (std::nearbyint (static_cast<float> (length) / static_cast<float> (grid)));
 }
 
-int snapToCells (int size, double grid)
-{
-    return juce::roundToInt (juce::jmax (1.0, std::round (size / grid)) * grid);
-}
+int snapToLine (int position, int offset, int grid) { return offset + snapToCells (position - offset, grid); }
 } // namespace
 
 juce::Rectangle<int> applyEdgeDrag (DragZone zone, juce::Rectangle<int> bounds, juce::Point<int> offset)
@@ -144,8 +143,8 @@ juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::
 
     const auto gridW = readGridSize (guiNode, IDs::editorGridW);
     const auto gridH = readGridSize (guiNode, IDs::editorGridH);
-    const auto offsetX = static_cast<double> (guiNode.getProperty (IDs::editorGridOffsetX, 0));
-    const auto offsetY = static_cast<double> (guiNode.getProperty (IDs::editorGridOffsetY, 0));
+    const auto offsetX = static_cast<int> (guiNode.getProperty (IDs::editorGridOffsetX, 0));
+    const auto offsetY = static_cast<int> (guiNode.getProperty (IDs::editorGridOffsetY, 0));
 
     if (isMove)
     {

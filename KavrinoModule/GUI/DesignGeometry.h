@@ -31,7 +31,8 @@ juce::Rectangle<int> clampBoundsToParent (juce::Rectangle<int> bounds, int paren
 
 /** The rectangle snapped to the designer grid described by the GUI node, when the
     node's editorSnapToGrid is on and Alt is not held; otherwise unchanged. A move
-    snaps the position (or the right / bottom edge), a resize position and size.
+    snaps the position (or the right / bottom edge), a resize position and size (the size
+    without the grid origin). Halves go to the even cell, so a size may snap to 0.
 */
 juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& guiNode,
                                        bool isMove, bool altDown);

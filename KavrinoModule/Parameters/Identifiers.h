@@ -346,6 +346,7 @@ inline const juce::Identifier bgImageName{ "bgImageName" };
 inline const juce::Identifier bgImagePath{ "bgImagePath" };
 inline const juce::Identifier bgImageOnOff{ "bgImageOnOff" };
 inline const juce::Identifier selectedComp{ "selectedComp" };
+inline const juce::Identifier pendingShortcutLink{ "pendingShortcutLink" };
 inline const juce::Identifier bgImage{ "bgImage" };
 inline const juce::Identifier imageScale{ "imageScale" };
 inline const juce::Identifier imageData{ "imageData" };

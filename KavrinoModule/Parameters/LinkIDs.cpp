@@ -58,6 +58,16 @@ juce::String makePatternLaneLinkID (int gridCompIndex, int lane, int step)
     return id;
 }
 
+juce::String makeSeqLaneLinkID (int sequencerCompIndex, int step)
+{
+    auto id = "seqLane:" + juce::String (sequencerCompIndex);
+
+    if (step >= 0)
+        id << ":step:" << step;
+
+    return id;
+}
+
 void pushPatternLaneToTarget (const juce::ValueTree& gridNode, int lane, juce::ValueTree targetTree)
 {
     if (! gridNode.isValid() || ! targetTree.isValid() || lane < 0)

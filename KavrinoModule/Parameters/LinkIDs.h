@@ -20,6 +20,11 @@ juce::String makeLaneStepKey (int lane, int step);
 */
 juce::String makePatternLaneLinkID (int gridCompIndex, int lane, int step);
 
+/** The control id of a step sequencer, "seqLane:" + sequencer, followed by ":step:" + step
+    for one step when step is 0 or more.
+*/
+juce::String makeSeqLaneLinkID (int sequencerCompIndex, int step);
+
 /** Mirrors one lane of a PatternGrid node in the target tree (the selected preset), without
     undo. Nothing happens unless both trees are valid, lane >= 0 and lane<lane>_linkID is not
     empty. The numSteps (16 when absent) cell values, 0 where absent, are joined with ",";

@@ -17,9 +17,6 @@ const juce::String mirrorPresetBrowserPanelId{ "PRESET_BROWSER" };
 const juce::String mirrorPresetMode{ "preset" };
 
 constexpr float mirrorHiddenPanelAlpha = 0.35f;
-constexpr int mirrorFirstTabResult = 10000;
-constexpr int mirrorFirstLayerResult = 20000;
-constexpr int mirrorFirstGroupResult = 30000;
 
 // Older layouts spell the container types in other cases.
 bool mirrorIsPanel (const juce::ValueTree& node)
@@ -332,141 +329,6 @@ void CanvasTreeMirror::timerTick()
 }
 
 //==============================================================================
-// The fuller selection rules (a plain click on a member keeping the selection, the focus,
-// selectedComp's own callback) come with the selection issue (a later issue).
-void CanvasTreeMirror::selectComponent (int compIndex, bool addToSelection)
-{
-    auto& selection = canvas.getSelection();
-    auto primary = compIndex;
-
-    if (! addToSelection)
-    {
-        selection.clearQuick();
-        selection.add (compIndex);
-    }
-    else if (selection.contains (compIndex))
-    {
-        selection.removeFirstMatchingValue (compIndex);
-        primary = selection.isEmpty() ? 0 : selection.getLast();
-    }
-    else
-    {
-        selection.add (compIndex);
-    }
-
-    auto& gui = canvas.getGuiNode();
-
-    if (gui.isValid())
-        gui.setProperty (IDs::selectedComp, primary, nullptr);
-
-    if (canvas.onComponentSelected != nullptr)
-        if (const auto node = canvas.findComponentNode (compIndex); node.isValid())
-            canvas.onComponentSelected (node[IDs::linkID].toString(), compIndex);
-
-    canvas.repaint();
-}
-
-//==============================================================================
-juce::PopupMenu CanvasTreeMirror::buildSelectionMenu (juce::StringArray& tabIdsByResult,
-                                                      juce::StringArray& groupIdsByResult) const
-{
-    const auto& gui = canvas.getGuiNode();
-    const auto& designs = canvas.getDesigns();
-    tabIdsByResult.clear();
-    groupIdsByResult.clear();
-
-    juce::PopupMenu menu;
-    menu.addSectionHeader ("Selection Actions:");
-
-    juce::PopupMenu tabsMenu;
-
-    for (int i = 0; i < designs.tabbedContainers.size(); ++i)
-    {
-        if (designs.tabbedContainers[i] == nullptr)
-            continue;
-
-        for (const auto& child : gui)
-        {
-            if (! mirrorIsTabbedContainer (child) ||
-                (int) child.getProperty (IDs::tabbedContainerIndex, -1) != i)
-                continue;
-
-            const auto tabs = child.getChildWithName (IDs::TABS);
-
-            if (! tabs.isValid())
-                continue;
-
-            juce::PopupMenu containerMenu;
-
-            for (int t = 0; t < tabs.getNumChildren(); ++t)
-            {
-                containerMenu.addItem (mirrorFirstTabResult + tabIdsByResult.size(),
-                                       "Tab " + juce::String (t + 1));
-                tabIdsByResult.add (tabs.getChild (t)[IDs::tabId].toString());
-            }
-
-            tabsMenu.addSubMenu ("Container " + juce::String (i + 1), containerMenu);
-            break;
-        }
-    }
-
-    if (tabsMenu.getNumItems() > 0)
-        menu.addSubMenu ("Assign to Tab Container", tabsMenu);
-
-    const auto layers = getFlattenedLayers (gui);
-
-    if (! layers.isEmpty())
-    {
-        juce::PopupMenu layersMenu;
-
-        for (int i = 0; i < layers.size(); ++i)
-            layersMenu.addItem (mirrorFirstLayerResult + i,
-                                layers.getReference (i)[IDs::layerName].toString());
-
-        menu.addSubMenu ("Move Selection to Layer", layersMenu);
-    }
-
-    juce::PopupMenu groupsMenu;
-
-    // A group without an id could not be found again by the result.
-    for (const auto& group : getLayerGroups (gui))
-    {
-        const auto id = group[IDs::layerGroupID].toString();
-
-        if (id.isEmpty())
-            continue;
-
-        groupsMenu.addItem (mirrorFirstGroupResult + groupIdsByResult.size(),
-                            group.getProperty (IDs::layerName, "Group").toString());
-        groupIdsByResult.add (id);
-    }
-
-    if (groupsMenu.getNumItems() > 0)
-        menu.addSubMenu ("Move Selection to Layer Group", groupsMenu);
-
-    menu.addSeparator();
-    menu.addItem (1, "Delete Selection");
-    menu.addItem (2, "Duplicate Selection");
-    menu.addItem (3, "Save Selection as Template...");
-    menu.addItem (4, "Create Group from Selection");
-    return menu;
-}
-
-void CanvasTreeMirror::showSelectionContextMenu (juce::Point<int> screenPosition)
-{
-    juce::StringArray tabIds, groupIds;
-    auto menu = buildSelectionMenu (tabIds, groupIds);
-
-    menu.showMenuAsync (
-        juce::PopupMenu::Options().withTargetScreenArea (
-            juce::Rectangle<int> (screenPosition.x, screenPosition.y, 1, 1)),
-        [safeCanvas = juce::Component::SafePointer<GUIView> (&canvas), tabIds, groupIds] (int result)
-        {
-            if (result != 0 && safeCanvas != nullptr)
-                safeCanvas->getLayers().handleSelectionMenuResult (result, tabIds, groupIds);
-        });
-}
-
 //==============================================================================
 void CanvasTreeMirror::setBrowserVisible (const juce::String& mode, bool visible)
 {
@@ -535,14 +397,6 @@ void CanvasTreeMirror::setPanelShown (const juce::String& panelId, bool shown)
     }
 
     updateComponentVisibility();
-}
-
-juce::Rectangle<int> CanvasTreeMirror::snapBoundsToGrid (juce::Rectangle<int> bounds,
-                                                         const juce::ValueTree& gui, bool isMove)
-{
-    // The snap guides come with the fuller snapping (a later issue).
-    snapGuides.clear();
-    return ::snapBoundsToGrid (bounds, gui, isMove, juce::ModifierKeys::currentModifiers.isAltDown());
 }
 
 //==============================================================================

@@ -40,16 +40,6 @@ public:
         saturation and lightness (or releases the image while that is off). */
     void renderAdjustedBackground();
 
-    /** A click on a design: this one alone, or (adding) toggled in the selection. */
-    void selectComponent (int compIndex, bool addToSelection);
-
-    /** Shows the "Selection Actions:" menu asynchronously at the screen position. */
-    void showSelectionContextMenu (juce::Point<int> screenPosition);
-
-    /** The "Selection Actions:" menu. Fills the tab ids of the entries 10000 + i and the group
-        ids of the entries 30000 + i, as the menu's result handler reads them. */
-    juce::PopupMenu buildSelectionMenu (juce::StringArray& tabIdsByResult,
-                                        juce::StringArray& groupIdsByResult) const;
 
     /** Shows or hides the browsers of the mode ("preset", else "expansion"); showing one mode
         hides the other. One undo step. */
@@ -58,9 +48,6 @@ public:
     /** Shows or hides the panel containers of that panelId ("PRESET_BROWSER": the preset
         browsers); showing one hides the others of its toggle group. One undo step. */
     void setPanelShown (const juce::String& panelId, bool shown);
-
-    juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
-                                           bool isMove);
 
     // The canvas's tree listener and timer.
     void propertyChanged (juce::ValueTree& tree, const juce::Identifier& property);

@@ -9,6 +9,7 @@ GUIView::GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboard
     , guiNode (projectTree.getChildWithName (IDs::GUI))
     , imagesNode (guiNode.getChildWithName (IDs::IMAGES))
     , midiKeyboardState (keyboardState)
+    , selector (*this)
     , mirror (*this)
     , modes (*this)
     , layers (*this)
@@ -33,7 +34,7 @@ GUIView::~GUIView()
 }
 
 //==============================================================================
-bool GUIView::isComponentSelected (int compIndex) const { return selection.contains (compIndex); }
+bool GUIView::isComponentSelected (int compIndex) const { return getSelection().contains (compIndex); }
 
 bool GUIView::isComponentNode (const juce::ValueTree& node) { return ::isComponentNode (node); }
 
@@ -95,10 +96,8 @@ juce::ValueTree GUIView::findComponentNode (int compIndex) const
 }
 
 //==============================================================================
-// DesignCanvas, as far as this issue serves it; the pending links, connection outlines and
-// asset replacement come with the designer workspace (later issues).
-bool GUIView::applyPendingShortcutLink (int) { return false; }
-
+// DesignCanvas, as far as this issue serves it; the connection outlines and asset replacement
+// come with the designer workspace (later issues).
 int GUIView::getNumSelectedComponents() const { return getSelectedComponentNodes().size(); }
 
 void GUIView::replaceAssetGlobally (const juce::String&, const juce::File&) {}
@@ -166,15 +165,6 @@ void GUIView::updateComponentVisibility() { mirror.updateComponentVisibility(); 
 
 void GUIView::renderAdjustedBackground() { mirror.renderAdjustedBackground(); }
 
-void GUIView::selectComponent (int compIndex, bool addToSelection)
-{
-    mirror.selectComponent (compIndex, addToSelection);
-}
-
-void GUIView::showSelectionContextMenu (juce::Point<int> screenPosition)
-{
-    mirror.showSelectionContextMenu (screenPosition);
-}
 
 void GUIView::setBrowserVisible (const juce::String& mode, bool visible)
 {
@@ -184,12 +174,6 @@ void GUIView::setBrowserVisible (const juce::String& mode, bool visible)
 void GUIView::setPanelShown (const juce::String& panelId, bool shown)
 {
     mirror.setPanelShown (panelId, shown);
-}
-
-juce::Rectangle<int> GUIView::snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
-                                                bool isMove)
-{
-    return mirror.snapBoundsToGrid (bounds, gui, isMove);
 }
 
 void GUIView::syncLayerName (const juce::ValueTree& componentNode) { layers.syncLayerName (componentNode); }
@@ -219,6 +203,47 @@ void GUIView::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& c
 }
 
 void GUIView::timerCallback() { mirror.timerTick(); }
+
+//==============================================================================
+// Selection and links.
+
+void GUIView::selectComponent (int compIndex, bool addToSelection)
+{
+    selector.selectComponent (compIndex, addToSelection);
+}
+
+void GUIView::selectAllComponents() { selector.selectAllComponents(); }
+
+void GUIView::setComponentLinkID (int compIndex, const juce::String& linkID)
+{
+    selector.setComponentLinkID (compIndex, linkID);
+}
+
+bool GUIView::applyPendingShortcutLink (int compIndex)
+{
+    return selector.applyPendingShortcutLink (compIndex);
+}
+
+bool GUIView::applyPendingLaneLink (int gridCompIndex, int lane, int step)
+{
+    return selector.applyPendingLaneLink (gridCompIndex, lane, step);
+}
+
+bool GUIView::applyPendingStepLink (int sequencerCompIndex, int step)
+{
+    return selector.applyPendingStepLink (sequencerCompIndex, step);
+}
+
+void GUIView::showSelectionContextMenu (juce::Point<int> screenPosition)
+{
+    selector.showSelectionContextMenu (screenPosition);
+}
+
+juce::Rectangle<int> GUIView::snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
+                                                bool isMove)
+{
+    return selector.snapBoundsToGrid (bounds, gui, isMove);
+}
 
 //==============================================================================
 // Loaders.

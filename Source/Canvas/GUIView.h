@@ -7,6 +7,7 @@
 #include "Canvas/CanvasInteraction.h"
 #include "Canvas/CanvasLayers.h"
 #include "Canvas/CanvasModes.h"
+#include "Canvas/CanvasSelection.h"
 #include "Canvas/CanvasTreeMirror.h"
 
 #include <GUI/DesignCanvas.h>
@@ -42,7 +43,7 @@
 
     A thin face: the designs and their loaders, the layers, the adds, the edits, the mouse and
     keys, the drops and the tree mirror each live in a collaborator that owns its state. The face keeps
-    what they share: the trees, the modes, the selection and the callbacks.
+    what they share: the trees, the modes and the callbacks (the selection is CanvasSelection's).
 */
 class GUIView : public juce::Component,
                 public juce::Timer,
@@ -112,8 +113,8 @@ public:
     void setEditingAllowed (bool allowed) noexcept { editingAllowed = allowed; }
 
     /** The selection in selection order; it may hold stale or repeated entries (readers clean it). */
-    juce::Array<int>& getSelection() noexcept { return selection; }
-    const juce::Array<int>& getSelection() const noexcept { return selection; }
+    juce::Array<int>& getSelection() noexcept { return selector.getSelection(); }
+    const juce::Array<int>& getSelection() const noexcept { return selector.getSelection(); }
 
     juce::Point<int> getLastMousePosition() const noexcept { return lastMousePosition; }
     void setLastMousePosition (juce::Point<int> p) noexcept { lastMousePosition = p; }
@@ -126,6 +127,7 @@ public:
     CanvasInteraction& getInteraction() noexcept { return interaction; }
     CanvasTreeMirror& getMirror() noexcept { return mirror; }
     CanvasModes& getModes() noexcept { return modes; }
+    CanvasSelection& getSelector() noexcept { return selector; }
 
     //==============================================================================
     // Node tests shared by the canvas's parts.
@@ -147,12 +149,8 @@ public:
     void refreshComponentOrder();
     void updateComponentVisibility();
     void renderAdjustedBackground();
-    void selectComponent (int compIndex, bool addToSelection) override;
-    void showSelectionContextMenu (juce::Point<int> screenPosition) override;
     void setBrowserVisible (const juce::String& mode, bool visible);
     void setPanelShown (const juce::String& panelId, bool shown);
-    juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
-                                           bool isMove) override;
     void syncLayerName (const juce::ValueTree& componentNode);
     void markAdjustedBackgroundDirty() noexcept;
     const juce::Image& getAdjustedBackground() const noexcept;
@@ -172,6 +170,16 @@ public:
     /** Points the node's (and its descendants') references to the old asset name at the new file. */
     void replaceAssetReferences (juce::ValueTree node, const juce::String& oldName,
                                  const juce::String& newPath);
+    // Selection, links, the selection menu and grid snapping (CanvasSelection).
+    void selectComponent (int compIndex, bool addToSelection) override;
+    void selectAllComponents();
+    void setComponentLinkID (int compIndex, const juce::String& linkID);
+    bool applyPendingShortcutLink (int compIndex) override;
+    bool applyPendingLaneLink (int gridCompIndex, int lane, int step) override;
+    bool applyPendingStepLink (int sequencerCompIndex, int step) override;
+    void showSelectionContextMenu (juce::Point<int> screenPosition) override;
+    juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
+                                           bool isMove) override;
 
     //==============================================================================
     // Loaders (CanvasDesigns): one per kind; each checks whether the node has its design.
@@ -299,7 +307,6 @@ public:
 
     //==============================================================================
     // DesignCanvas, as far as this issue serves it.
-    bool applyPendingShortcutLink (int compIndex) override;
     int getNumSelectedComponents() const override;
     void replaceAssetGlobally (const juce::String& assetName, const juce::File& file) override;
     bool isEditing() const override;
@@ -378,11 +385,11 @@ private:
     juce::ValueTree imagesNode;
 
     juce::Point<int> lastMousePosition;
-    juce::Array<int> selection;
     juce::MidiKeyboardState* midiKeyboardState = nullptr;
 
     // Declared in the order in which they are built; destroyed in reverse, so the designs go
     // before the state the others keep about them.
+    CanvasSelection selector;
     CanvasTreeMirror mirror;
     CanvasModes modes;
     CanvasLayers layers;

@@ -114,11 +114,11 @@ TEST (DesignGeometry, SnapToGridFollowsTheGuiNode)
     const auto on = std::make_pair (IDs::editorSnapToGrid, juce::var (true));
     const Rect r{ 13, 27, 50, 40 };
     const std::vector<Case> cases{
-        { { on }, r, true, false, { 20, 20, 50, 40 } },                 // grid 20 when absent
-        { { on }, r, false, false, { 20, 20, 60, 40 } },                // a resize snaps the size too
-        { { on }, { 13, 27, 5, 3 }, false, false, { 20, 20, 20, 20 } }, // at least one cell
-        { { on }, r, true, true, r },                                   // Alt held
-        { {}, r, true, false, r },                                      // snapping off
+        { { on }, r, true, false, { 20, 20, 50, 40 } },  // grid 20 when absent
+        { { on }, r, false, false, { 20, 20, 40, 40 } }, // a resize snaps the size: 2.5 cells to 2
+        { { on }, { 13, 27, 5, 3 }, false, false, { 20, 20, 0, 0 } }, // under half a cell to none
+        { { on }, r, true, true, r },                                 // Alt held
+        { {}, r, true, false, r },                                    // snapping off
         { { on,
             { IDs::editorGridW, 10 },
             { IDs::editorGridH, 25 },
@@ -131,6 +131,16 @@ TEST (DesignGeometry, SnapToGridFollowsTheGuiNode)
         { { on, { IDs::editorGridW, 0 }, { IDs::editorGridH, -5 } }, r, true, false, { 20, 20, 50, 40 } },
         { { on, { IDs::editorSnapToRight, true } }, r, true, false, { 10, 20, 50, 40 } },
         { { on, { IDs::editorSnapToBottom, true } }, { 13, 27, 50, 45 }, true, false, { 20, 35, 50, 45 } },
+        // Halves go to the even line or cell; the origin shifts the lines, never the size.
+        { { on, { IDs::editorGridOffsetX, 5 } }, { 16, 0, 10, 10 }, true, false, { 25, 0, 10, 10 } },
+        { { on, { IDs::editorGridOffsetX, 5 } }, { 14, 0, 10, 10 }, true, false, { 5, 0, 10, 10 } },
+        { { on, { IDs::editorGridOffsetX, 5 } }, { 15, 30, 10, 30 }, false, false, { 5, 40, 0, 40 } },
+        { { on, { IDs::editorGridOffsetX, 5 } }, { 35, 50, 30, 50 }, false, false, { 45, 40, 40, 40 } },
+        { { on, { IDs::editorSnapToRight, true }, { IDs::editorSnapToBottom, true } },
+          r,
+          false,
+          false,
+          { 20, 20, 40, 40 } }, // the edge options only move
     };
 
     for (size_t i = 0; i < cases.size(); ++i)

@@ -88,7 +88,7 @@ juce::StringArray lanePushedPropertyNames (const juce::ValueTree& tree)
 }
 } // namespace
 
-TEST (LinkIDsTest, BuildsLaneKeysAndPatternLaneIds)
+TEST (LinkIDsTest, BuildsLaneKeysAndLaneIds)
 {
     EXPECT_EQ (makeLaneStepKey (3, 11), "lane3_step11");
     EXPECT_EQ (makeLaneStepKey (0, 0), "lane0_step0");
@@ -96,6 +96,9 @@ TEST (LinkIDsTest, BuildsLaneKeysAndPatternLaneIds)
     EXPECT_EQ (makePatternLaneLinkID (5, 2, 0), "patternLane:5:2:step:0");
     EXPECT_EQ (makePatternLaneLinkID (5, 2, -1), "patternLane:5:2");
     EXPECT_EQ (makePatternLaneLinkID (12, 0, -3), "patternLane:12:0");
+    EXPECT_EQ (makeSeqLaneLinkID (4, -1), "seqLane:4");
+    EXPECT_EQ (makeSeqLaneLinkID (4, 0), "seqLane:4:step:0");
+    EXPECT_EQ (makeSeqLaneLinkID (3, 15), "seqLane:3:step:15");
 }
 
 TEST (LinkIDsTest, PushesALaneToItsTargetProperty)
