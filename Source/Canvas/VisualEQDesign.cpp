@@ -32,6 +32,19 @@ int visualEQDesignGraphicLayoutFor (int numBands)
     return -1;
 }
 
+// The node properties applySettings copies into the display.
+bool visualEQDesignIsSettingsProperty (const juce::Identifier& property)
+{
+    for (const auto* id :
+         { &IDs::displayMode, &IDs::showSpectrum, &IDs::showPreEQ, &IDs::showPostEQ, &IDs::spectrumOpacity,
+           &IDs::showSpectrogram, &IDs::spectrogramOpacity, &IDs::enableGlow, &IDs::glowIntensity,
+           &IDs::enableGradient, &IDs::gradientOpacity, &IDs::enableAnimations, &IDs::animationSpeed })
+        if (property == *id)
+            return true;
+
+    return false;
+}
+
 bool visualEQDesignToggle (juce::ValueTree& node, const juce::Identifier& property, bool defaultValue)
 {
     const auto value = ! (bool) node.getProperty (property, defaultValue);
@@ -204,13 +217,14 @@ void VisualEQDesign::valueTreePropertyChanged (juce::ValueTree& tree, const juce
     if (tree != node)
         return;
 
+    // Every display property shows as soon as it changes, so an inspector edit is seen at once.
     if (property == IDs::backgroundColor || property == IDs::curveColor || property == IDs::glowColor ||
         property == IDs::spectrumColor)
         applyColours();
-    else if (property == IDs::displayMode || property == IDs::showSpectrum ||
-             property == IDs::showSpectrogram || property == IDs::enableGlow ||
-             property == IDs::enableGradient)
+    else if (visualEQDesignIsSettingsProperty (property))
         applySettings();
+    else if (property == IDs::useOpenGL && display != nullptr)
+        display->setUseOpenGL ((bool) node.getProperty (IDs::useOpenGL, false));
 }
 
 //==============================================================================
@@ -276,14 +290,9 @@ void VisualEQDesign::handleMenuResult (int result, int compIndex)
             return;
 
         case toggleOpenGLResult:
-        {
-            const auto useOpenGL = visualEQDesignToggle (node, IDs::useOpenGL, false);
-
-            if (display != nullptr)
-                display->setUseOpenGL (useOpenGL);
-
+            // The node's listener switches the display.
+            visualEQDesignToggle (node, IDs::useOpenGL, false);
             return;
-        }
 
         case toggleSpectrumResult:
             visualEQDesignToggle (node, IDs::showSpectrum, true);
