@@ -94,6 +94,7 @@ void VisualEQDesign::updateVisualEQ()
     if (display == nullptr)
     {
         display = std::make_unique<Kavrino::GUI::VisualEQComponentGL>();
+        ownColours = display->getSettings();
         display->onBandChanged = [this] (int index, Kavrino::DSP::EQBandParameters p)
         { bandChanged (index, p); };
         display->onAddBandRequested = [this] (juce::Point<float> at) { addBandRequested (at); };
@@ -197,18 +198,17 @@ void VisualEQDesign::applyColours()
 
     auto s = display->getSettings();
 
-    const auto read = [this] (const juce::Identifier& property, juce::Colour& colour)
+    // An empty colour gives the display's own back, so an undone colour pick shows undone.
+    const auto read = [this] (const juce::Identifier& property, juce::Colour& colour, juce::Colour own)
     {
         const auto text = node.getProperty (property).toString();
-
-        if (text.isNotEmpty())
-            colour = juce::Colour::fromString (text);
+        colour = text.isNotEmpty() ? juce::Colour::fromString (text) : own;
     };
 
-    read (IDs::backgroundColor, s.backgroundColour);
-    read (IDs::curveColor, s.curveColour);
-    read (IDs::glowColor, s.glowColour);
-    read (IDs::spectrumColor, s.spectrumColour);
+    read (IDs::backgroundColor, s.backgroundColour, ownColours.backgroundColour);
+    read (IDs::curveColor, s.curveColour, ownColours.curveColour);
+    read (IDs::glowColor, s.glowColour, ownColours.glowColour);
+    read (IDs::spectrumColor, s.spectrumColour, ownColours.spectrumColour);
     display->setSettings (s);
 }
 
