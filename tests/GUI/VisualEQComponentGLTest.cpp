@@ -247,3 +247,95 @@ TEST (VisualEQComponentGL, AFrameShowsGridCurveAndHandleWhereThePaintPutsThem)
 
     w.display.setUseOpenGL (false);
 }
+
+TEST (VisualEQComponentGL, SpectrumAndCurvePassesFollowOpacityAndBands)
+{
+    VisualEQGLTestWindow w;
+
+    if (! VisualEQComponentGL::isOpenGLAvailable())
+        GTEST_SKIP() << "no GLX on this display";
+
+    // A 1.2 kHz tone in the tap the display draws; the rest of the spectrum lies below the plot.
+    w.tap.prepare (44100.0);
+    juce::AudioBuffer<float> block (1, 2048);
+
+    for (int n = 0; n < 20; ++n)
+    {
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (
+                0, i,
+                std::sin (juce::MathConstants<float>::twoPi * 1200.0f * (float) (n * 2048 + i) / 44100.0f));
+
+        w.tap.push (block);
+    }
+
+    w.display.setUseOpenGL (true);
+
+    if (! visualEQGLWaitFor ([&] { return w.display.getRenderer().getNumFramesRendered() > 2; }))
+        GTEST_SKIP() << "no OpenGL context could be made here";
+
+    struct Case
+    {
+        const char* name;
+        bool spectrum;
+        float opacity;
+        bool bands;
+    };
+    const Case cases[] = {
+        { "spectrum", true, 0.8f, false },
+        { "spectrum at opacity 0", true, 0.0f, false },
+        { "spectrum off", false, 0.8f, false },
+        { "curve with its gradient", false, 0.8f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        w.display.bands = c.bands ? &w.eq : nullptr;
+        auto s = w.display.getSettings();
+        s.showSpectrum = c.spectrum;
+        s.spectrumOpacity = c.opacity;
+        s.curveColour = juce::Colour (0xffffff00);
+        s.showGrid = false;
+        w.display.setSettings (s);
+
+        const auto frame = visualEQGLRenderAndRead (w.display);
+        ASSERT_TRUE (frame.has_value());
+        const auto& d = w.display;
+        const auto background = s.backgroundColour;
+        const auto drawnNear = [&] (float x, float y)
+        {
+            for (int dx = -3; dx <= 3; ++dx)
+                if (! VisualEQGLReadBack::visualEQGLClose (frame->at (x + (float) dx, y), background))
+                    return true;
+
+            return false;
+        };
+
+        // Both fills reach the bottom of the component, below the plot: the spectrum's under its
+        // tone only, the curve's everywhere.
+        const auto spectrumShown = c.spectrum && c.opacity > 0.0f;
+        EXPECT_EQ (drawnNear (d.frequencyToX (1200.0f), 192.0f), spectrumShown || c.bands);
+        EXPECT_EQ (drawnNear (d.frequencyToX (60.0f), 192.0f), c.bands);
+
+        auto drawnPixels = 0, curvePixels = 0, handlePixels = 0;
+
+        for (int y = 0; y < d.getHeight(); ++y)
+        {
+            for (int x = 0; x < d.getWidth(); ++x)
+            {
+                const auto pixel = frame->at ((float) x + 0.5f, (float) y + 0.5f);
+                drawnPixels += VisualEQGLReadBack::visualEQGLClose (pixel, background) ? 0 : 1;
+                curvePixels += VisualEQGLReadBack::visualEQGLClose (pixel, s.curveColour) ? 1 : 0;
+                handlePixels += pixel == juce::Colours::white ? 1 : 0;
+            }
+        }
+
+        // Nothing at all without bands and a visible spectrum; no curve or handles without bands.
+        EXPECT_EQ (drawnPixels > 0, c.bands || spectrumShown);
+        EXPECT_EQ (curvePixels > 0, c.bands);
+        EXPECT_EQ (handlePixels > 0, c.bands);
+    }
+
+    w.display.setUseOpenGL (false);
+}
