@@ -88,6 +88,9 @@ float VisualEQOpenGLRenderer::getCurveFrequency (int index) noexcept
 
 void VisualEQOpenGLRenderer::newOpenGLContextCreated()
 {
+    if (context == nullptr)
+        return;
+
     for (size_t i = 0; i < shaderPrograms.size(); ++i)
     {
         auto program = std::make_unique<juce::OpenGLShaderProgram> (*context);
