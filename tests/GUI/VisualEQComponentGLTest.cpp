@@ -178,13 +178,14 @@ std::optional<VisualEQGLReadBack> visualEQGLRenderAndRead (VisualEQComponentGL& 
     auto result = std::make_shared<VisualEQGLReadBack>();
     auto done = std::make_shared<std::atomic<bool>> (false);
     display.publishFrame();
+    const auto width = display.getWidth(), height = display.getHeight();
     context.executeOnGLThread (
-        [&display, result, done] (juce::OpenGLContext& c)
+        [&renderer = display.getRenderer(), width, height, result, done] (juce::OpenGLContext& c)
         {
-            display.getRenderer().renderOpenGL();
+            renderer.renderOpenGL();
             result->scale = c.getRenderingScale();
-            result->width = (int) (display.getWidth() * result->scale);
-            result->height = (int) (display.getHeight() * result->scale);
+            result->width = (int) (width * result->scale);
+            result->height = (int) (height * result->scale);
             result->rgba.resize (4 * (size_t) result->width * (size_t) result->height);
             juce::gl::glPixelStorei (juce::gl::GL_PACK_ALIGNMENT, 1);
             juce::gl::glReadPixels (0, 0, result->width, result->height, juce::gl::GL_RGBA,
