@@ -112,10 +112,123 @@ juce::Colour spectrogramColour (float value, float minGain, float maxGain, float
         return juce::Colour::fromHSV (0.33f - (t - 0.5f) * 1.32f, 1.0f, 1.0f, alpha);
     return juce::Colour::fromHSV (0.0f, 1.0f, 1.0f, alpha);
 }
-
-constexpr float visualEQGridFrequencies[] = { 50.0f,   100.0f,  200.0f,   500.0f,  1000.0f,
-                                              2000.0f, 5000.0f, 10000.0f, 20000.0f };
 } // namespace
+
+//==============================================================================
+juce::Rectangle<float> VisualEQGeometry::getPlotArea (juce::Rectangle<float> bounds,
+                                                      const VisualEQDisplaySettings& settings) noexcept
+{
+    const auto left = bounds.getX() + (settings.showGainLabels ? 40.0f : 10.0f);
+    const auto top = bounds.getY() + 10.0f;
+    const auto width = std::max (0.0f, std::max (0.0f, bounds.getRight() - left) - 10.0f);
+    const auto height = std::max (0.0f, std::max (0.0f, bounds.getBottom() - top) -
+                                            (settings.showFrequencyLabels ? 25.0f : 10.0f));
+    return { left, top, width, height };
+}
+
+float VisualEQGeometry::frequencyToX (const VisualEQDisplaySettings& settings, juce::Rectangle<float> plot,
+                                      float frequency) noexcept
+{
+    const auto lo = std::log10 (settings.minFrequency);
+    const auto hi = std::log10 (settings.maxFrequency);
+    const auto f = juce::jlimit (settings.minFrequency, settings.maxFrequency, frequency);
+    return plot.getX() + plot.getWidth() * (std::log10 (f) - lo) / (hi - lo);
+}
+
+float VisualEQGeometry::gainToY (const VisualEQDisplaySettings& settings, juce::Rectangle<float> plot,
+                                 float gain) noexcept
+{
+    return plot.getBottom() -
+           (gain - settings.minGain) / (settings.maxGain - settings.minGain) * plot.getHeight();
+}
+
+float VisualEQGeometry::xToFrequency (const VisualEQDisplaySettings& settings, juce::Rectangle<float> plot,
+                                      float x) noexcept
+{
+    const auto lo = std::log10 (settings.minFrequency);
+    const auto hi = std::log10 (settings.maxFrequency);
+    const auto proportion = plot.getWidth() > 0.0f ? (x - plot.getX()) / plot.getWidth() : 0.0f;
+    return std::pow (10.0f, lo + (hi - lo) * proportion);
+}
+
+float VisualEQGeometry::yToGain (const VisualEQDisplaySettings& settings, juce::Rectangle<float> plot,
+                                 float y) noexcept
+{
+    const auto proportion = plot.getHeight() > 0.0f ? (plot.getBottom() - y) / plot.getHeight() : 0.0f;
+    return settings.minGain + proportion * (settings.maxGain - settings.minGain);
+}
+
+float VisualEQGeometry::toNormalisedX (float x, float componentWidth) noexcept
+{
+    return componentWidth > 0.0f ? x / componentWidth * 2.0f - 1.0f : -1.0f;
+}
+
+float VisualEQGeometry::toNormalisedY (float y, float componentHeight) noexcept
+{
+    return componentHeight > 0.0f ? 1.0f - y / componentHeight * 2.0f : 1.0f;
+}
+
+int VisualEQGeometry::getGridFrequencies (const VisualEQDisplaySettings& settings,
+                                          std::array<float, gridFrequencies.size()>& out) noexcept
+{
+    int count = 0;
+
+    for (auto f : gridFrequencies)
+        if (f >= settings.minFrequency && f <= settings.maxFrequency)
+            out[(size_t) count++] = f;
+
+    return count;
+}
+
+int VisualEQGeometry::getNumGainLines (const VisualEQDisplaySettings& settings) noexcept
+{
+    const auto span = (double) settings.maxGain - (double) settings.minGain;
+
+    if (! (span >= 0.0)) // also a NaN range
+        return 0;
+
+    // Counted rather than summed, so a line on maxGain is not lost to rounding.
+    const auto lines = std::floor (span / (double) gainLineStep + 1e-6) + 1.0;
+    return (int) std::min (lines, (double) maxGainLines);
+}
+
+float VisualEQGeometry::getGainLine (const VisualEQDisplaySettings& settings, int index) noexcept
+{
+    return settings.minGain + gainLineStep * (float) index;
+}
+
+float VisualEQGeometry::getSweepFrequency (int index) noexcept
+{
+    return 20.0f * std::pow (1000.0f, (float) index / (float) (numSweepPoints - 1));
+}
+
+float VisualEQGeometry::interpolateSpectrum (const float* levels, int fftSize, double sampleRate,
+                                             float floorDb, float frequency) noexcept
+{
+    const auto half = fftSize / 2;
+
+    if (levels == nullptr || half < 1 || ! (sampleRate > 0.0))
+        return floorDb;
+
+    const auto position = (double) fftSize * (double) frequency / sampleRate;
+
+    if (! (position >= 0.0)) // below bin 0, or not a number
+        return floorDb;
+
+    // Tested before the cast, so a huge position never overflows the bin index.
+    if (position + 1.0 >= (double) half)
+        return levels[half - 1];
+
+    const auto bin = (int) position;
+    const auto fraction = (float) (position - (double) bin);
+    return levels[bin] + fraction * (levels[bin + 1] - levels[bin]);
+}
+
+juce::Point<int> VisualEQGeometry::getRenderSize (int componentWidth, int componentHeight,
+                                                  double scale) noexcept
+{
+    return { (int) ((double) componentWidth * scale), (int) ((double) componentHeight * scale) };
+}
 
 //==============================================================================
 VisualEQComponent::VisualEQComponent()
@@ -175,31 +288,22 @@ void VisualEQComponent::updateBandHandlePositions()
 //==============================================================================
 float VisualEQComponent::frequencyToX (float frequency) const noexcept
 {
-    const auto lo = std::log10 (settings.minFrequency);
-    const auto hi = std::log10 (settings.maxFrequency);
-    const auto f = juce::jlimit (settings.minFrequency, settings.maxFrequency, frequency);
-    return plotArea.getX() + plotArea.getWidth() * (std::log10 (f) - lo) / (hi - lo);
+    return VisualEQGeometry::frequencyToX (settings, plotArea, frequency);
 }
 
 float VisualEQComponent::gainToY (float gain) const noexcept
 {
-    return plotArea.getBottom() -
-           (gain - settings.minGain) / (settings.maxGain - settings.minGain) * plotArea.getHeight();
+    return VisualEQGeometry::gainToY (settings, plotArea, gain);
 }
 
 float VisualEQComponent::xToFrequency (float x) const noexcept
 {
-    const auto lo = std::log10 (settings.minFrequency);
-    const auto hi = std::log10 (settings.maxFrequency);
-    const auto proportion = plotArea.getWidth() > 0.0f ? (x - plotArea.getX()) / plotArea.getWidth() : 0.0f;
-    return std::pow (10.0f, lo + (hi - lo) * proportion);
+    return VisualEQGeometry::xToFrequency (settings, plotArea, x);
 }
 
 float VisualEQComponent::yToGain (float y) const noexcept
 {
-    const auto proportion =
-        plotArea.getHeight() > 0.0f ? (plotArea.getBottom() - y) / plotArea.getHeight() : 0.0f;
-    return settings.minGain + proportion * (settings.maxGain - settings.minGain);
+    return VisualEQGeometry::yToGain (settings, plotArea, y);
 }
 
 double VisualEQComponent::getBandMagnitudeAt (const Kavrino::DSP::EQBandParameters& band, double sampleRate,
@@ -325,12 +429,7 @@ void VisualEQComponent::mouseDoubleClick (const juce::MouseEvent& e)
 //==============================================================================
 void VisualEQComponent::resized()
 {
-    auto bounds = getLocalBounds().toFloat();
-    const auto left = settings.showGainLabels ? 40.0f : 10.0f;
-    const auto bottom = settings.showFrequencyLabels ? 25.0f : 10.0f;
-    plotArea = { bounds.getX() + left, bounds.getY() + 10.0f,
-                 std::max (0.0f, bounds.getWidth() - left - 10.0f),
-                 std::max (0.0f, bounds.getHeight() - 10.0f - bottom) };
+    plotArea = VisualEQGeometry::getPlotArea (getLocalBounds().toFloat(), settings);
     curveDirty = true;
     updateBandHandlePositions();
 }
@@ -360,12 +459,16 @@ void VisualEQComponent::paintDisplay (juce::Graphics& g)
     {
         g.setColour (settings.gridColour);
 
-        for (auto f : visualEQGridFrequencies)
-            if (f >= settings.minFrequency && f <= settings.maxFrequency)
-                g.drawVerticalLine ((int) frequencyToX (f), plotArea.getY(), plotArea.getBottom());
+        std::array<float, VisualEQGeometry::gridFrequencies.size()> frequencies{};
+        const auto numFrequencies = VisualEQGeometry::getGridFrequencies (settings, frequencies);
 
-        for (auto gain = settings.minGain; gain <= settings.maxGain; gain += 6.0f)
-            g.drawHorizontalLine ((int) gainToY (gain), plotArea.getX(), plotArea.getRight());
+        for (int i = 0; i < numFrequencies; ++i)
+            g.drawVerticalLine ((int) frequencyToX (frequencies[(size_t) i]), plotArea.getY(),
+                                plotArea.getBottom());
+
+        for (int i = 0, n = VisualEQGeometry::getNumGainLines (settings); i < n; ++i)
+            g.drawHorizontalLine ((int) gainToY (VisualEQGeometry::getGainLine (settings, i)),
+                                  plotArea.getX(), plotArea.getRight());
 
         g.setColour (settings.gridColour.brighter (0.3f));
         g.drawHorizontalLine ((int) gainToY (0.0f), plotArea.getX(), plotArea.getRight());
@@ -557,36 +660,23 @@ void VisualEQComponent::paintDisplay (juce::Graphics& g)
 }
 
 void VisualEQComponent::sampleSpectrum (const Kavrino::DSP::EffectsSpectrumTap& tap,
+                                        const std::array<float, numTablePoints>& frequencies,
                                         std::array<float, numTablePoints>& out)
 {
     const auto bins = tap.getNumBins();
     magnitudeCopy.resize ((size_t) bins);
-    const auto half = tap.getMagnitudes (magnitudeCopy.data(), bins);
-    const auto fftSize = (float) tap.getFFTSize();
-    const auto rate = (float) tap.getSampleRate();
+    const auto fftSize = 2 * tap.getMagnitudes (magnitudeCopy.data(), bins);
+    const auto rate = tap.getSampleRate();
 
     for (int i = 0; i < numTablePoints; ++i)
-    {
-        const auto p = fftSize * frequencyTable[(size_t) i] / rate;
-        auto& value = out[(size_t) i];
-
-        if (p < 0.0f)
-            value = tap.getFloorDb();
-        else if ((int) p + 1 < half)
-        {
-            const auto index = (size_t) p;
-            const auto fraction = p - (float) index;
-            value = magnitudeCopy[index] + fraction * (magnitudeCopy[index + 1] - magnitudeCopy[index]);
-        }
-        else
-            value = half < 1 ? tap.getFloorDb() : magnitudeCopy[(size_t) half - 1];
-    }
+        out[(size_t) i] = VisualEQGeometry::interpolateSpectrum (magnitudeCopy.data(), fftSize, rate,
+                                                                 tap.getFloorDb(), frequencies[(size_t) i]);
 }
 
 void VisualEQComponent::paintSpectrum (juce::Graphics& g, const Kavrino::DSP::EffectsSpectrumTap& tap,
                                        juce::Colour line, juce::Colour fill, float opacity)
 {
-    sampleSpectrum (tap, spectrumTable);
+    sampleSpectrum (tap, frequencyTable, spectrumTable);
     juce::Path path;
 
     for (int i = 0; i < numTablePoints; ++i)

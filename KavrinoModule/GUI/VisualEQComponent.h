@@ -52,6 +52,68 @@ struct VisualEQDisplaySettings
 };
 
 /**
+    The plot geometry of a visual EQ display, shared by its software paint and its OpenGL
+    passes so that both put every line and point in the same place. Pure functions of the
+    settings and the component's size.
+*/
+struct VisualEQGeometry
+{
+    /** The frequencies that get a vertical grid line when they lie within the range. */
+    static constexpr std::array<float, 9> gridFrequencies{ 50.0f,   100.0f,  200.0f,   500.0f,  1000.0f,
+                                                           2000.0f, 5000.0f, 10000.0f, 20000.0f };
+    /** The spacing of the horizontal grid lines, from the bottom of the range. */
+    static constexpr float gainLineStep = 6.0f;
+    /** More horizontal lines than this are not drawn (a range of thousands of dB). */
+    static constexpr int maxGainLines = 256;
+    /** The number of points the OpenGL sweeps draw. */
+    static constexpr int numSweepPoints = 512;
+
+    /** The plot area inside these bounds: room for the level labels on the left and the
+        frequency labels below, 10 px elsewhere; never negative. */
+    static juce::Rectangle<float> getPlotArea (juce::Rectangle<float> bounds,
+                                               const VisualEQDisplaySettings& settings) noexcept;
+
+    /** Frequency (clamped to the range) to x on a log scale across the plot. */
+    static float frequencyToX (const VisualEQDisplaySettings& settings, juce::Rectangle<float> plot,
+                               float frequency) noexcept;
+    /** Level in dB to y, maxGain at the plot's top, minGain at its bottom; not clamped. */
+    static float gainToY (const VisualEQDisplaySettings& settings, juce::Rectangle<float> plot,
+                          float gain) noexcept;
+    /** x to frequency, not clamped; the bottom of the range for an empty plot. */
+    static float xToFrequency (const VisualEQDisplaySettings& settings, juce::Rectangle<float> plot,
+                               float x) noexcept;
+    /** y to level in dB, not clamped; the bottom of the range for an empty plot. */
+    static float yToGain (const VisualEQDisplaySettings& settings, juce::Rectangle<float> plot,
+                          float y) noexcept;
+
+    /** Component pixels to normalised device coordinates (-1 left, +1 right). */
+    static float toNormalisedX (float x, float componentWidth) noexcept;
+    /** Component pixels to normalised device coordinates (+1 top, -1 bottom). */
+    static float toNormalisedY (float y, float componentHeight) noexcept;
+
+    /** Fills the grid frequencies within the range, ascending, and returns their number. */
+    static int getGridFrequencies (const VisualEQDisplaySettings& settings,
+                                   std::array<float, gridFrequencies.size()>& out) noexcept;
+    /** The number of horizontal grid lines: minGain, minGain + 6, ... not above maxGain. */
+    static int getNumGainLines (const VisualEQDisplaySettings& settings) noexcept;
+    /** The level of horizontal grid line index. */
+    static float getGainLine (const VisualEQDisplaySettings& settings, int index) noexcept;
+
+    /** The OpenGL sweep frequency index: 20 * 1000^(index / 511) Hz, whatever the range. */
+    static float getSweepFrequency (int index) noexcept;
+
+    /** A spectrum's level at a frequency, linear between the two bins around it. levels holds
+        fftSize / 2 values in dB; below bin 0 (or with no bins or no rate) it is floorDb, from
+        the last bin up the last bin's level. */
+    static float interpolateSpectrum (const float* levels, int fftSize, double sampleRate, float floorDb,
+                                      float frequency) noexcept;
+
+    /** The size in device pixels of a frame for this component size and scale (truncated);
+        nothing is drawn when either is below 1. */
+    static juce::Point<int> getRenderSize (int componentWidth, int componentHeight, double scale) noexcept;
+};
+
+/**
     The interactive equaliser display: the summed response of a parametric EQ with one
     draggable handle per band, the bars of a graphic EQ, the spectrum before and after the EQ
     and a scrolling spectrogram, over a logarithmic frequency grid.
@@ -171,8 +233,10 @@ protected:
     /** Paints the whole display in software. */
     void paintDisplay (juce::Graphics& g);
 
-    /** Samples a tap's current frame (copied under its lock) at the 512 table frequencies, in dB. */
-    void sampleSpectrum (const Kavrino::DSP::EffectsSpectrumTap& tap, std::array<float, numTablePoints>& out);
+    /** Samples a tap's current frame (copied under its lock) at 512 frequencies, in dB. */
+    void sampleSpectrum (const Kavrino::DSP::EffectsSpectrumTap& tap,
+                         const std::array<float, numTablePoints>& frequencies,
+                         std::array<float, numTablePoints>& out);
 
     VisualEQDisplaySettings settings;
 

@@ -1,25 +1,75 @@
 #include "VisualEQComponentGL.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Kavrino::GUI
 {
 namespace
 {
-void visualEQGLColour (juce::Colour colour, float alphaScale = 1.0f)
+// Colours are given as a colour's rgb with an alpha of the pass's own.
+void visualEQGLColour (juce::Colour colour, float alpha)
 {
-    juce::gl::glColor4f (colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
-                         colour.getFloatAlpha() * alphaScale);
+    juce::gl::glColor4f (colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), alpha);
 }
 
-constexpr float visualEQGLGridFrequencies[] = { 50.0f,   100.0f,  200.0f,   500.0f,  1000.0f,
-                                                2000.0f, 5000.0f, 10000.0f, 20000.0f };
+const std::array<float, VisualEQGeometry::numSweepPoints>& visualEQGLSweepFrequencies()
+{
+    static const auto table = []
+    {
+        std::array<float, VisualEQGeometry::numSweepPoints> frequencies{};
+
+        for (int i = 0; i < VisualEQGeometry::numSweepPoints; ++i)
+            frequencies[(size_t) i] = VisualEQGeometry::getSweepFrequency (i);
+
+        return frequencies;
+    }();
+
+    return table;
+}
+
+// Unused by the fixed-function passes; kept from context creation to closing.
+constexpr const char* visualEQGLVertexShader = "void main() { gl_FrontColor = gl_Color; "
+                                               "gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }";
+constexpr const char* visualEQGLFragmentShaders[] = {
+    "void main() { gl_FragColor = gl_Color; }",
+    "void main() { gl_FragColor = vec4 (gl_Color.rgb, gl_Color.a * 0.5); }",
+    "void main() { gl_FragColor = vec4 (gl_Color.rgb, 1.0); }",
+};
 } // namespace
 
 //==============================================================================
+/** Component pixels and plot mappings of one frame, in normalised device coordinates. */
+struct VisualEQOpenGLRenderer::PassGeometry
+{
+    explicit PassGeometry (const Frame& frame)
+        : settings (frame.settings)
+        , width ((float) frame.width)
+        , height ((float) frame.height)
+        , plot (VisualEQGeometry::getPlotArea ({ width, height }, settings))
+    {
+    }
+
+    float x (float frequency) const noexcept
+    {
+        return VisualEQGeometry::toNormalisedX (VisualEQGeometry::frequencyToX (settings, plot, frequency),
+                                                width);
+    }
+
+    float y (float gain) const noexcept
+    {
+        return VisualEQGeometry::toNormalisedY (VisualEQGeometry::gainToY (settings, plot, gain), height);
+    }
+
+    const VisualEQDisplaySettings& settings;
+    float width, height;
+    juce::Rectangle<float> plot;
+};
+
 VisualEQOpenGLRenderer::VisualEQOpenGLRenderer (VisualEQComponentGL& display)
     : owner (display)
 {
+    points.resize (2 * (size_t) VisualEQGeometry::numSweepPoints);
 }
 
 VisualEQOpenGLRenderer::~VisualEQOpenGLRenderer() = default;
@@ -33,12 +83,35 @@ void VisualEQOpenGLRenderer::setFrame (Frame&& newFrame)
 
 float VisualEQOpenGLRenderer::getCurveFrequency (int index) noexcept
 {
-    return 20.0f * std::pow (1000.0f, (float) index / (float) (VisualEQComponent::numTablePoints - 1));
+    return VisualEQGeometry::getSweepFrequency (index);
 }
 
-void VisualEQOpenGLRenderer::newOpenGLContextCreated() {}
+void VisualEQOpenGLRenderer::newOpenGLContextCreated()
+{
+    if (context == nullptr)
+        return;
 
-void VisualEQOpenGLRenderer::openGLContextClosing() {}
+    for (size_t i = 0; i < shaderPrograms.size(); ++i)
+    {
+        auto program = std::make_unique<juce::OpenGLShaderProgram> (*context);
+
+        // A driver that refuses them loses nothing the passes need.
+        if (program->addVertexShader (visualEQGLVertexShader) &&
+            program->addFragmentShader (visualEQGLFragmentShaders[i]) && program->link())
+            shaderPrograms[i] = std::move (program);
+    }
+
+    numShaderPrograms = (int) std::count_if (shaderPrograms.begin(), shaderPrograms.end(),
+                                             [] (const auto& p) { return p != nullptr; });
+}
+
+void VisualEQOpenGLRenderer::openGLContextClosing()
+{
+    for (auto& program : shaderPrograms)
+        program.reset();
+
+    numShaderPrograms = 0;
+}
 
 void VisualEQOpenGLRenderer::renderOpenGL()
 {
@@ -55,181 +128,208 @@ void VisualEQOpenGLRenderer::renderOpenGL()
     }
 
     const auto scale = context != nullptr ? context->getRenderingScale() : 1.0;
-    const auto width = (int) std::round (current.width * scale);
-    const auto height = (int) std::round (current.height * scale);
+    const auto size = VisualEQGeometry::getRenderSize (current.width, current.height, scale);
 
-    if (width < 1 || height < 1)
+    if (size.x < 1 || size.y < 1)
         return;
 
     const auto& s = current.settings;
-    glViewport (0, 0, width, height);
+    glViewport (0, 0, size.x, size.y);
     glClearColor (s.backgroundColour.getFloatRed(), s.backgroundColour.getFloatGreen(),
-                  s.backgroundColour.getFloatBlue(), s.backgroundColour.getFloatAlpha());
+                  s.backgroundColour.getFloatBlue(), 1.0f);
     glClear (GL_COLOR_BUFFER_BIT);
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    const auto lo = std::log10 (s.minFrequency);
-    const auto hi = std::log10 (s.maxFrequency);
-    const auto toX = [&] (float f) {
-        return 2.0f * (std::log10 (juce::jlimit (s.minFrequency, s.maxFrequency, f)) - lo) / (hi - lo) - 1.0f;
-    };
-    const auto toY = [&] (float gain) { return 2.0f * (gain - s.minGain) / (s.maxGain - s.minGain) - 1.0f; };
-    const auto pixelsX = 2.0f / (float) width;
-    const auto pixelsY = 2.0f / (float) height;
-    constexpr auto points = VisualEQComponent::numTablePoints;
-
-    // Grid.
-    if (s.showGrid)
-    {
-        glLineWidth (1.0f);
-        visualEQGLColour (s.gridColour);
-        glBegin (GL_LINES);
-
-        for (auto f : visualEQGLGridFrequencies)
-        {
-            glVertex2f (toX (f), -1.0f);
-            glVertex2f (toX (f), 1.0f);
-        }
-
-        for (auto gain = s.minGain; gain <= s.maxGain; gain += 6.0f)
-        {
-            glVertex2f (-1.0f, toY (gain));
-            glVertex2f (1.0f, toY (gain));
-        }
-
-        glEnd();
-    }
-
-    // Post-EQ spectrum.
-    if (s.showSpectrum && current.spectrum.size() == (size_t) points)
-    {
-        const auto spectrumY = [&] (int i)
-        { return juce::jlimit (-1.0f, 1.0f, toY (current.spectrum[(size_t) i])); };
-
-        glLineWidth (2.0f);
-        visualEQGLColour (s.spectrumColour, s.spectrumOpacity);
-        glBegin (GL_LINE_STRIP);
-
-        for (int i = 0; i < points; ++i)
-            glVertex2f (toX (getCurveFrequency (i)), spectrumY (i));
-
-        glEnd();
-
-        if (s.spectrumOpacity > 0.0f)
-        {
-            visualEQGLColour (s.spectrumFillColour, s.spectrumOpacity * 0.5f);
-            glBegin (GL_TRIANGLE_STRIP);
-
-            for (int i = 0; i < points; ++i)
-            {
-                const auto x = toX (getCurveFrequency (i));
-                glVertex2f (x, spectrumY (i));
-                glVertex2f (x, -1.0f);
-            }
-
-            glEnd();
-        }
-    }
-
-    // Curve.
-    if (! current.bands.empty())
-    {
-        std::array<float, points> curve{};
-
-        for (int i = 0; i < points; ++i)
-        {
-            auto db = 0.0;
-
-            for (size_t b = 0; b < current.bands.size(); ++b)
-                db += VisualEQComponent::getBandMagnitudeAt (current.bands[b], current.bandSampleRates[b],
-                                                             getCurveFrequency (i));
-
-            curve[(size_t) i] = (float) db;
-        }
-
-        const auto strip = [&]
-        {
-            glBegin (GL_LINE_STRIP);
-
-            for (int i = 0; i < points; ++i)
-                glVertex2f (toX (getCurveFrequency (i)), toY (curve[(size_t) i]));
-
-            glEnd();
-        };
-
-        if (s.enableGlow)
-        {
-            for (int n = 4; n >= 1; --n)
-            {
-                glLineWidth (3.0f * (float) n + 2.5f);
-                visualEQGLColour (s.glowColour, (1.0f - (float) n / 5.0f) * s.glowIntensity);
-                strip();
-            }
-        }
-
-        if (s.enableGradient)
-        {
-            const auto zero = toY (0.0f);
-            glBegin (GL_TRIANGLE_STRIP);
-
-            for (int i = 0; i < points; ++i)
-            {
-                const auto x = toX (getCurveFrequency (i));
-                visualEQGLColour (s.gradientTopColour, s.gradientOpacity);
-                glVertex2f (x, toY (curve[(size_t) i]));
-                visualEQGLColour (s.gradientBottomColour, s.gradientOpacity);
-                glVertex2f (x, zero);
-            }
-
-            glEnd();
-        }
-
-        glLineWidth (2.5f);
-        visualEQGLColour (s.curveColour);
-        strip();
-
-        // Handles.
-        constexpr auto radius = 8.0f;
-        constexpr auto segments = 16;
-        const auto circle = [&] (float cx, float cy, float r, GLenum mode)
-        {
-            glBegin (mode);
-
-            if (mode == GL_TRIANGLE_FAN)
-                glVertex2f (cx, cy);
-
-            for (int k = 0; k <= segments; ++k)
-            {
-                const auto a = juce::MathConstants<float>::twoPi * (float) k / (float) segments;
-                glVertex2f (cx + std::cos (a) * r * pixelsX, cy + std::sin (a) * r * pixelsY);
-            }
-
-            glEnd();
-        };
-
-        for (const auto& band : current.bands)
-        {
-            const auto cx = toX (band.frequency);
-            const auto cy = toY (band.gain);
-            const auto r = radius * (float) scale;
-
-            if (s.enableGlow)
-            {
-                visualEQGLColour (s.activeHandleColour.withAlpha (0.3f));
-                circle (cx, cy, 2.0f * r, GL_TRIANGLE_FAN);
-            }
-
-            visualEQGLColour (s.handleColour);
-            circle (cx, cy, r, GL_TRIANGLE_FAN);
-            glLineWidth (2.0f);
-            visualEQGLColour (s.backgroundColour);
-            circle (cx, cy, r, GL_LINE_STRIP);
-        }
-    }
+    const PassGeometry geometry (current);
+    drawGrid (geometry);
+    drawSpectrum (geometry);
+    drawCurve (geometry);
+    drawHandles (geometry);
 
     glDisable (GL_BLEND);
     ++framesRendered;
+}
+
+void VisualEQOpenGLRenderer::drawGrid (const PassGeometry& geometry)
+{
+    using namespace juce::gl;
+    const auto& s = geometry.settings;
+
+    if (! s.showGrid)
+        return;
+
+    std::array<float, VisualEQGeometry::gridFrequencies.size()> frequencies{};
+    const auto numFrequencies = VisualEQGeometry::getGridFrequencies (s, frequencies);
+
+    glLineWidth (1.0f);
+    visualEQGLColour (s.gridColour, s.gridColour.getFloatAlpha());
+    glBegin (GL_LINES);
+
+    for (int i = 0; i < numFrequencies; ++i)
+    {
+        const auto x = geometry.x (frequencies[(size_t) i]);
+        glVertex2f (x, -1.0f);
+        glVertex2f (x, 1.0f);
+    }
+
+    for (int i = 0, n = VisualEQGeometry::getNumGainLines (s); i < n; ++i)
+    {
+        const auto y = geometry.y (VisualEQGeometry::getGainLine (s, i));
+        glVertex2f (-1.0f, y);
+        glVertex2f (1.0f, y);
+    }
+
+    glEnd();
+}
+
+template <typename LevelAt>
+void VisualEQOpenGLRenderer::fillPoints (const PassGeometry& geometry, LevelAt levelAt)
+{
+    const auto& frequencies = visualEQGLSweepFrequencies();
+
+    for (int i = 0; i < VisualEQGeometry::numSweepPoints; ++i)
+    {
+        points[2 * (size_t) i] = geometry.x (frequencies[(size_t) i]);
+        points[2 * (size_t) i + 1] = geometry.y (levelAt (i, frequencies[(size_t) i]));
+    }
+}
+
+void VisualEQOpenGLRenderer::drawStrip() const
+{
+    using namespace juce::gl;
+    glBegin (GL_LINE_STRIP);
+
+    for (int i = 0; i < VisualEQGeometry::numSweepPoints; ++i)
+        glVertex2f (points[2 * (size_t) i], points[2 * (size_t) i + 1]);
+
+    glEnd();
+}
+
+void VisualEQOpenGLRenderer::drawSpectrum (const PassGeometry& geometry)
+{
+    using namespace juce::gl;
+    const auto& s = geometry.settings;
+
+    if (! s.showSpectrum || current.spectrum.size() != (size_t) VisualEQGeometry::numSweepPoints)
+        return;
+
+    fillPoints (geometry, [this] (int i, float) { return current.spectrum[(size_t) i]; });
+
+    glLineWidth (2.0f);
+    visualEQGLColour (s.spectrumColour, s.spectrumOpacity);
+    drawStrip();
+
+    if (s.spectrumOpacity > 0.0f)
+    {
+        // A strip down to the bottom covers just the area under the line, dips included.
+        visualEQGLColour (s.spectrumFillColour, s.spectrumOpacity * 0.5f);
+        glBegin (GL_TRIANGLE_STRIP);
+
+        for (int i = 0; i < VisualEQGeometry::numSweepPoints; ++i)
+        {
+            glVertex2f (points[2 * (size_t) i], points[2 * (size_t) i + 1]);
+            glVertex2f (points[2 * (size_t) i], -1.0f);
+        }
+
+        glEnd();
+    }
+}
+
+void VisualEQOpenGLRenderer::drawCurve (const PassGeometry& geometry)
+{
+    using namespace juce::gl;
+    const auto& s = geometry.settings;
+
+    if (current.bands.empty())
+        return;
+
+    fillPoints (geometry,
+                [this] (int, float frequency)
+                {
+                    auto db = 0.0;
+
+                    for (size_t b = 0; b < current.bands.size(); ++b)
+                        db += VisualEQComponent::getBandMagnitudeAt (current.bands[b],
+                                                                     current.bandSampleRates[b], frequency);
+
+                    return (float) db;
+                });
+
+    if (s.enableGlow)
+    {
+        for (int n = 4; n >= 1; --n)
+        {
+            glLineWidth (3.0f * (float) n + 2.5f);
+            visualEQGLColour (s.glowColour, (1.0f - (float) n / 5.0f) * s.glowIntensity);
+            drawStrip();
+        }
+    }
+
+    if (s.enableGradient)
+    {
+        // Coloured along the frequency axis; a strip down to the bottom, as the spectrum's fill.
+        glBegin (GL_TRIANGLE_STRIP);
+
+        for (int k = 0; k < VisualEQGeometry::numSweepPoints; ++k)
+        {
+            const auto colour = s.gradientTopColour.interpolatedWith (
+                s.gradientBottomColour, (float) k / (float) VisualEQGeometry::numSweepPoints);
+            visualEQGLColour (colour, s.gradientOpacity);
+            glVertex2f (points[2 * (size_t) k], points[2 * (size_t) k + 1]);
+            glVertex2f (points[2 * (size_t) k], -1.0f);
+        }
+
+        glEnd();
+    }
+
+    glLineWidth (2.5f);
+    visualEQGLColour (s.curveColour, 1.0f);
+    drawStrip();
+}
+
+void VisualEQOpenGLRenderer::drawHandles (const PassGeometry& geometry)
+{
+    using namespace juce::gl;
+    const auto& s = geometry.settings;
+    constexpr auto segments = 16;
+
+    // Radii in component pixels, converted on each axis by the component's own size.
+    const auto circle = [&geometry] (float cx, float cy, float radius, GLenum mode)
+    {
+        const auto rx = radius / geometry.width * 2.0f;
+        const auto ry = radius / geometry.height * 2.0f;
+        glBegin (mode);
+
+        if (mode == GL_TRIANGLE_FAN)
+            glVertex2f (cx, cy);
+
+        for (int j = 0; j <= segments; ++j)
+        {
+            const auto a = juce::MathConstants<float>::twoPi * (float) j / (float) segments;
+            glVertex2f (cx + std::cos (a) * rx, cy + std::sin (a) * ry);
+        }
+
+        glEnd();
+    };
+
+    for (const auto& band : current.bands)
+    {
+        const auto cx = geometry.x (band.frequency);
+        const auto cy = geometry.y (band.gain);
+
+        if (s.enableGlow)
+        {
+            visualEQGLColour (s.activeHandleColour, 0.3f);
+            circle (cx, cy, 8.0f, GL_TRIANGLE_FAN);
+        }
+
+        visualEQGLColour (s.handleColour, 1.0f);
+        circle (cx, cy, 4.0f, GL_TRIANGLE_FAN);
+        glLineWidth (2.0f);
+        visualEQGLColour (s.backgroundColour, 1.0f);
+        circle (cx, cy, 4.0f, GL_LINE_LOOP);
+    }
 }
 
 //==============================================================================
@@ -318,10 +418,11 @@ void VisualEQComponentGL::publishFrame()
         }
     }
 
-    if (settings.showSpectrum && settings.showPostEQ && postEQAnalyser != nullptr)
+    // One spectrum only, sampled at the sweep frequencies the passes draw at.
+    if (settings.showSpectrum && postEQAnalyser != nullptr)
     {
         std::array<float, numTablePoints> spectrum{};
-        sampleSpectrum (*postEQAnalyser, spectrum);
+        sampleSpectrum (*postEQAnalyser, visualEQGLSweepFrequencies(), spectrum);
         frame.spectrum.assign (spectrum.begin(), spectrum.end());
     }
 

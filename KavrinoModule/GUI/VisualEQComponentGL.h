@@ -4,7 +4,10 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace Kavrino::GUI
 {
@@ -45,6 +48,9 @@ public:
     /** The 512 frequencies the curve and spectrum passes sample: 20 * 1000^(i/511) Hz. */
     static float getCurveFrequency (int index) noexcept;
 
+    /** The shader programs made with the context (none before it, none after it closed). */
+    int getNumShaderPrograms() const noexcept { return numShaderPrograms.load(); }
+
     /** @internal */
     void newOpenGLContextCreated() override;
     /** @internal */
@@ -53,6 +59,15 @@ public:
     void openGLContextClosing() override;
 
 private:
+    struct PassGeometry;
+
+    void drawGrid (const PassGeometry&);
+    void drawSpectrum (const PassGeometry&);
+    void drawCurve (const PassGeometry&);
+    void drawHandles (const PassGeometry&);
+    template <typename LevelAt> void fillPoints (const PassGeometry&, LevelAt levelAt);
+    void drawStrip() const;
+
     [[maybe_unused]] VisualEQComponentGL& owner; // the display drawn; frames come through setFrame
     juce::OpenGLContext* context = nullptr;
     juce::CriticalSection frameLock;
@@ -60,6 +75,9 @@ private:
     bool hasPending = false;
     Frame current;
     std::atomic<int> framesRendered{ 0 };
+    std::vector<float> points; // x, y of one 512-point sweep; sized once
+    std::array<std::unique_ptr<juce::OpenGLShaderProgram>, 3> shaderPrograms;
+    std::atomic<int> numShaderPrograms{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisualEQOpenGLRenderer)
 };

@@ -4,6 +4,8 @@
 #include <Parameters/KUndoManager.h>
 #include <Parameters/ListenerCalls.h>
 
+#include <cmath>
+
 namespace
 {
 constexpr int granularDesignRefreshHz = 24;
@@ -76,7 +78,10 @@ void KGranularVisualDesign::updateGranularVisual()
         return valueReader ? valueReader (property.toString(), value) : value;
     };
 
-    const auto direction = juce::jlimit (0, 3, static_cast<int> (read (IDs::granularDirection, 0.0f)));
+    // Clamped before the cut to a whole number: a huge or NaN value cannot overflow the cast.
+    const auto rawDirection = read (IDs::granularDirection, 0.0f);
+    const auto direction =
+        std::isnan (rawDirection) ? 0 : static_cast<int> (juce::jlimit (0.0f, 3.0f, rawDirection));
 
     display.setGranularState (read (IDs::granularMix, 54.0f), read (IDs::granularSizeMs, 120.0f),
                               read (IDs::granularTexture, 62.0f), read (IDs::granularFreeze, 0.0f),

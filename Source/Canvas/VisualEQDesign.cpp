@@ -32,6 +32,19 @@ int visualEQDesignGraphicLayoutFor (int numBands)
     return -1;
 }
 
+// The node properties applySettings copies into the display.
+bool visualEQDesignIsSettingsProperty (const juce::Identifier& property)
+{
+    for (const auto* id :
+         { &IDs::displayMode, &IDs::showSpectrum, &IDs::showPreEQ, &IDs::showPostEQ, &IDs::spectrumOpacity,
+           &IDs::showSpectrogram, &IDs::spectrogramOpacity, &IDs::enableGlow, &IDs::glowIntensity,
+           &IDs::enableGradient, &IDs::gradientOpacity, &IDs::enableAnimations, &IDs::animationSpeed })
+        if (property == *id)
+            return true;
+
+    return false;
+}
+
 bool visualEQDesignToggle (juce::ValueTree& node, const juce::Identifier& property, bool defaultValue)
 {
     const auto value = ! (bool) node.getProperty (property, defaultValue);
@@ -81,6 +94,7 @@ void VisualEQDesign::updateVisualEQ()
     if (display == nullptr)
     {
         display = std::make_unique<Kavrino::GUI::VisualEQComponentGL>();
+        ownColours = display->getSettings();
         display->onBandChanged = [this] (int index, Kavrino::DSP::EQBandParameters p)
         { bandChanged (index, p); };
         display->onAddBandRequested = [this] (juce::Point<float> at) { addBandRequested (at); };
@@ -184,18 +198,17 @@ void VisualEQDesign::applyColours()
 
     auto s = display->getSettings();
 
-    const auto read = [this] (const juce::Identifier& property, juce::Colour& colour)
+    // An empty colour gives the display's own back, so an undone colour pick shows undone.
+    const auto read = [this] (const juce::Identifier& property, juce::Colour& colour, juce::Colour own)
     {
         const auto text = node.getProperty (property).toString();
-
-        if (text.isNotEmpty())
-            colour = juce::Colour::fromString (text);
+        colour = text.isNotEmpty() ? juce::Colour::fromString (text) : own;
     };
 
-    read (IDs::backgroundColor, s.backgroundColour);
-    read (IDs::curveColor, s.curveColour);
-    read (IDs::glowColor, s.glowColour);
-    read (IDs::spectrumColor, s.spectrumColour);
+    read (IDs::backgroundColor, s.backgroundColour, ownColours.backgroundColour);
+    read (IDs::curveColor, s.curveColour, ownColours.curveColour);
+    read (IDs::glowColor, s.glowColour, ownColours.glowColour);
+    read (IDs::spectrumColor, s.spectrumColour, ownColours.spectrumColour);
     display->setSettings (s);
 }
 
@@ -204,13 +217,14 @@ void VisualEQDesign::valueTreePropertyChanged (juce::ValueTree& tree, const juce
     if (tree != node)
         return;
 
+    // Every display property shows as soon as it changes, so an inspector edit is seen at once.
     if (property == IDs::backgroundColor || property == IDs::curveColor || property == IDs::glowColor ||
         property == IDs::spectrumColor)
         applyColours();
-    else if (property == IDs::displayMode || property == IDs::showSpectrum ||
-             property == IDs::showSpectrogram || property == IDs::enableGlow ||
-             property == IDs::enableGradient)
+    else if (visualEQDesignIsSettingsProperty (property))
         applySettings();
+    else if (property == IDs::useOpenGL && display != nullptr)
+        display->setUseOpenGL ((bool) node.getProperty (IDs::useOpenGL, false));
 }
 
 //==============================================================================
@@ -276,14 +290,9 @@ void VisualEQDesign::handleMenuResult (int result, int compIndex)
             return;
 
         case toggleOpenGLResult:
-        {
-            const auto useOpenGL = visualEQDesignToggle (node, IDs::useOpenGL, false);
-
-            if (display != nullptr)
-                display->setUseOpenGL (useOpenGL);
-
+            // The node's listener switches the display.
+            visualEQDesignToggle (node, IDs::useOpenGL, false);
             return;
-        }
 
         case toggleSpectrumResult:
             visualEQDesignToggle (node, IDs::showSpectrum, true);

@@ -70,7 +70,7 @@ public:
     /** Copies the node's display options into the display, then its colours. */
     void applySettings();
 
-    /** Copies the node's non-empty colours into the display. */
+    /** Copies the node's colours into the display; an empty one gives the display's own. */
     void applyColours();
 
     /** Locked: the display takes the clicks; unlocked: the design does. */
@@ -141,6 +141,7 @@ private:
     juce::ValueTree node;
     juce::ValueTree parentTree;
     std::unique_ptr<Kavrino::GUI::VisualEQComponentGL> display;
+    Kavrino::GUI::VisualEQDisplaySettings ownColours; // the display's colours before the node's
     juce::PopupMenu contextMenu;
     juce::ListenerList<Listener> listeners;
     bool locked = false;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -141,6 +142,45 @@ TEST_F (GranularDesignAlone, ReadsTheNodeThroughTheValueReader)
     EXPECT_EQ (asked.size(), 12u);
     EXPECT_TRUE (d.isTimerRunning());
     EXPECT_FALSE (takesClicks (d.getDisplay()));
+}
+
+TEST_F (GranularDesignAlone, DirectionIsCutToAWholeNumberAndClamped)
+{
+    juce::ValueTree node (IDs::GranularVisual);
+    auto& d = make (node);
+    const auto& s = d.getDisplay().getState();
+
+    // The defaults the design shows for a bare node.
+    EXPECT_EQ (s.grainSizeMs, 120.0f);
+    EXPECT_EQ (s.texture, 62.0f);
+    EXPECT_EQ (s.motionRate, 0.35f);
+    EXPECT_EQ (s.direction, 0);
+
+    struct Case
+    {
+        juce::var stored;
+        int shown;
+    };
+    const Case cases[] = {
+        { 2.5, 2 },    { 3.5, 3 },
+        { -1.0, 0 },   { 1.0, 1 },
+        { 0.9, 0 },    { 7.0, 3 },
+        { 1.0e30, 3 }, { -1.0e30, 0 },
+        { "2", 2 },    { std::numeric_limits<double>::quiet_NaN(), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        node.setProperty (IDs::granularDirection, c.stored, nullptr);
+        EXPECT_EQ (s.direction, c.shown) << c.stored.toString();
+    }
+
+    // A value source's answer goes through the same rule and leaves the node alone.
+    node.setProperty (IDs::granularDirection, 0.0, nullptr);
+    d.setValueReader ([] (const juce::String& name, float value)
+                      { return name == "granularDirection" ? 3.5f : value; });
+    EXPECT_EQ (s.direction, 3);
+    EXPECT_EQ ((double) node[IDs::granularDirection], 0.0);
 }
 
 TEST_F (GranularDesignAlone, MenuDuplicatesWithTheCompIndexOfThePress)

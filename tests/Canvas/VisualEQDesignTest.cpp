@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -318,7 +319,8 @@ TEST_F (VisualEQDesignTest, MenuTogglesWriteTheNodeAndReachTheDisplay)
     EXPECT_FALSE (s.enableGradient);
     EXPECT_EQ (s.displayMode, 0);
 
-    // OpenGL twice returns to software drawing and leaves the other settings alone.
+    // OpenGL twice returns to software drawing and leaves the other settings alone (the
+    // opacity edit itself shows at once).
     node().setProperty (IDs::spectrumOpacity, 0.9, nullptr);
     for (const auto expected : { true, false })
     {
@@ -327,7 +329,7 @@ TEST_F (VisualEQDesignTest, MenuTogglesWriteTheNodeAndReachTheDisplay)
     }
 
     EXPECT_FALSE (display().isUsingOpenGL());
-    EXPECT_FLOAT_EQ (display().getSettings().spectrumOpacity, 0.5f);
+    EXPECT_FLOAT_EQ (display().getSettings().spectrumOpacity, 0.9f);
 
     // A colour on the node reaches the display at once; an empty one keeps the display's.
     node().setProperty (IDs::curveColor, "ff123456", nullptr);
@@ -356,6 +358,7 @@ TEST_F (VisualEQDesignTest, DragsMoveAndResizeDownTo100By80)
         { "move", { 200, 100 }, { 30, 20 }, false, { 80, 60, 400, 200 } },
         { "move past the canvas", { 200, 100 }, { 900, 900 }, false, { 600, 400, 400, 200 } },
         { "corner shrinks", { 398, 198 }, { -1000, -1000 }, false, { 50, 40, 100, 80 } },
+        { "corner to 50 x 50", { 398, 198 }, { -350, -150 }, false, { 50, 40, 100, 80 } },
         { "left edge past the right", { 1, 100 }, { 600, 0 }, false, { 450, 40, 100, 200 } },
         { "shift keeps the aspect", { 398, 198 }, { -200, 0 }, true, { 50, 40, 200, 100 } },
     };
@@ -374,6 +377,135 @@ TEST_F (VisualEQDesignTest, DragsMoveAndResizeDownTo100By80)
     canvas->setTestMode (true);
     dragDesign ({ 200, 100 }, { 30, 20 });
     EXPECT_EQ (design().getBounds(), cases[std::size (cases) - 1].expected);
+}
+
+TEST_F (VisualEQDesignTest, BoundsStayInsideTheCanvasAndAtLeast100By80)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> canvasSize;
+        juce::Rectangle<int> asked, expected;
+    };
+
+    const Case cases[] = {
+        { "50 x 50", { 1000, 600 }, { 10, 10, 50, 50 }, { 10, 10, 100, 80 } },
+        { "past the top left", { 1000, 600 }, { -30, -20, 400, 200 }, { 0, 0, 400, 200 } },
+        { "past the bottom right", { 1000, 600 }, { 900, 500, 400, 200 }, { 600, 400, 400, 200 } },
+        { "wider than the canvas", { 1000, 600 }, { 30, 10, 1200, 200 }, { 0, 10, 1000, 200 } },
+        { "a canvas narrower than 100", { 80, 60 }, { 30, 10, 400, 200 }, { 0, 0, 100, 80 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        canvas->setSize (c.canvasSize.x, c.canvasSize.y);
+        design().setBoundsFromDrag (c.asked);
+        EXPECT_EQ (design().getBounds(), c.expected);
+        EXPECT_EQ (visualEQTestNodeBounds (node()), c.expected);
+        EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
+    }
+}
+
+TEST_F (VisualEQDesignTest, EveryDisplayPropertyOfTheNodeShowsAtOnce)
+{
+    using Settings = Kavrino::GUI::VisualEQDisplaySettings;
+
+    struct Case
+    {
+        juce::Identifier property;
+        juce::var value;
+        std::function<bool (const Settings&)> shows;
+    };
+
+    const Case cases[] = {
+        { IDs::displayMode, 2, [] (const Settings& s) { return s.displayMode == 2; } },
+        { IDs::showSpectrum, false, [] (const Settings& s) { return ! s.showSpectrum; } },
+        { IDs::showPreEQ, true, [] (const Settings& s) { return s.showPreEQ; } },
+        { IDs::showPostEQ, false, [] (const Settings& s) { return ! s.showPostEQ; } },
+        { IDs::spectrumOpacity, 0.1, [] (const Settings& s) { return s.spectrumOpacity == 0.1f; } },
+        { IDs::showSpectrogram, true, [] (const Settings& s) { return s.showSpectrogram; } },
+        { IDs::spectrogramOpacity, 0.8, [] (const Settings& s) { return s.spectrogramOpacity == 0.8f; } },
+        { IDs::enableGlow, false, [] (const Settings& s) { return ! s.enableGlow; } },
+        { IDs::glowIntensity, 0.25, [] (const Settings& s) { return s.glowIntensity == 0.25f; } },
+        { IDs::enableGradient, false, [] (const Settings& s) { return ! s.enableGradient; } },
+        { IDs::gradientOpacity, 0.7, [] (const Settings& s) { return s.gradientOpacity == 0.7f; } },
+        { IDs::enableAnimations, false, [] (const Settings& s) { return ! s.enableAnimations; } },
+        { IDs::animationSpeed, 3.0, [] (const Settings& s) { return s.animationSpeed == 3.0f; } },
+        { IDs::backgroundColor, "ff010203",
+          [] (const Settings& s) { return s.backgroundColour == juce::Colour (0xff010203); } },
+        { IDs::curveColor, "ff040506",
+          [] (const Settings& s) { return s.curveColour == juce::Colour (0xff040506); } },
+        { IDs::glowColor, "80070809",
+          [] (const Settings& s) { return s.glowColour == juce::Colour (0x80070809); } },
+        { IDs::spectrumColor, "ff0a0b0c",
+          [] (const Settings& s) { return s.spectrumColour == juce::Colour (0xff0a0b0c); } },
+    };
+
+    auto* undo = KUndoManager::getInstance();
+
+    // Each edit as the inspector makes it, through the undo manager; undone, the default is back.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.property.toString());
+        const auto before = display().getSettings();
+        ASSERT_FALSE (c.shows (before));
+
+        undo->beginNewTransaction();
+        node().setProperty (c.property, c.value, undo);
+        EXPECT_TRUE (c.shows (display().getSettings()));
+
+        ASSERT_TRUE (undo->undo());
+        EXPECT_FALSE (c.shows (display().getSettings()));
+    }
+
+    // An emptied colour gives the display's own back, as the undone picks above did.
+    node().setProperty (IDs::curveColor, "ff123456", nullptr);
+    node().setProperty (IDs::curveColor, "", nullptr);
+    EXPECT_EQ (display().getSettings().curveColour, Settings().curveColour);
+
+    // Settings the node does not hold keep the display's own values through every edit.
+    auto own = display().getSettings();
+    own.gridColour = juce::Colour (0xff332211);
+    own.maxGain = 12.0f;
+    display().setSettings (own);
+    node().setProperty (IDs::enableGlow, false, nullptr);
+    EXPECT_EQ (display().getSettings().gridColour, juce::Colour (0xff332211));
+    EXPECT_EQ (display().getSettings().maxGain, 12.0f);
+}
+
+TEST_F (VisualEQDesignTest, AUseOpenGLEditSwitchesTheDisplayAtOnce)
+{
+    canvas->addToDesktop (0);
+    auto* undo = KUndoManager::getInstance();
+    const auto withOpenGL = Kavrino::GUI::VisualEQComponentGL::isOpenGLAvailable();
+    ASSERT_FALSE (display().isUsingOpenGL());
+
+    undo->beginNewTransaction();
+    node().setProperty (IDs::useOpenGL, true, undo);
+    EXPECT_EQ (display().isUsingOpenGL(), withOpenGL);
+
+    if (withOpenGL)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 3000;
+
+        while (display().getRenderer().getNumFramesRendered() == 0 &&
+               juce::Time::getMillisecondCounter() < end)
+            TestSupport::pumpMessages (20);
+
+        EXPECT_GT (display().getRenderer().getNumFramesRendered(), 0);
+    }
+
+    // Undone, the display draws in software again; redone, through OpenGL.
+    ASSERT_TRUE (undo->undo());
+    EXPECT_FALSE (display().isUsingOpenGL());
+    ASSERT_TRUE (undo->redo());
+    EXPECT_EQ (display().isUsingOpenGL(), withOpenGL);
+
+    // A removed property means the default, software.
+    node().removeProperty (IDs::useOpenGL, nullptr);
+    EXPECT_FALSE (display().isUsingOpenGL());
+    canvas->removeFromDesktop();
 }
 
 TEST_F (VisualEQDesignTest, RemoveIsOneUndoStep)

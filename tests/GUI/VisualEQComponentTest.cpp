@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
+#include <vector>
 
 using Kavrino::DSP::EQBandParameters;
 using Kavrino::DSP::ParametricEQ;
@@ -524,4 +526,146 @@ TEST (VisualEQComponent, SpectraFollowTheirSwitchesAndAnalysers)
         const auto pixel = snapshot (display).getPixelAt ((int) display.frequencyToX (1200.0f), 170);
         EXPECT_EQ (pixel != background, c.drawn) << c.spectrum << c.pre << c.post << c.tapIsPost;
     }
+}
+
+//==============================================================================
+using Kavrino::GUI::VisualEQGeometry;
+
+TEST (VisualEQGeometry, GridLinesFollowTheRanges)
+{
+    struct GainCase
+    {
+        float minGain, maxGain;
+        std::vector<float> lines;
+    };
+    const GainCase gainCases[] = {
+        { -24.0f, 24.0f, { -24.0f, -18.0f, -12.0f, -6.0f, 0.0f, 6.0f, 12.0f, 18.0f, 24.0f } },
+        { -10.0f, 10.0f, { -10.0f, -4.0f, 2.0f, 8.0f } }, // never above the top
+        { -0.3f, 5.7f, { -0.3f, 5.7f } },                 // a line on the top despite rounding
+        { 3.0f, 3.0f, { 3.0f } },
+        { 5.0f, -5.0f, {} }, // an inverted range draws none
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f, {} },
+    };
+
+    for (const auto& c : gainCases)
+    {
+        VisualEQDisplaySettings s;
+        s.minGain = c.minGain;
+        s.maxGain = c.maxGain;
+        std::vector<float> lines;
+
+        for (int i = 0; i < VisualEQGeometry::getNumGainLines (s); ++i)
+            lines.push_back (VisualEQGeometry::getGainLine (s, i));
+
+        ASSERT_EQ (lines.size(), c.lines.size()) << c.minGain << " .. " << c.maxGain;
+
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_NEAR (lines[i], c.lines[i], 1e-4f) << c.minGain << " .. " << c.maxGain;
+    }
+
+    // A range of thousands of dB does not run away.
+    VisualEQDisplaySettings wide;
+    wide.minGain = -1.0e9f;
+    EXPECT_EQ (VisualEQGeometry::getNumGainLines (wide), VisualEQGeometry::maxGainLines);
+
+    struct FrequencyCase
+    {
+        float minFrequency, maxFrequency;
+        std::vector<float> lines;
+    };
+    const FrequencyCase frequencyCases[] = {
+        { 20.0f, 20000.0f, { 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 } },
+        { 20.0f, 19999.0f, { 50, 100, 200, 500, 1000, 2000, 5000, 10000 } }, // 20 kHz needs the top
+        { 100.0f, 10000.0f, { 100, 200, 500, 1000, 2000, 5000, 10000 } },    // the ends included
+        { 600.0f, 900.0f, {} },
+    };
+
+    for (const auto& c : frequencyCases)
+    {
+        VisualEQDisplaySettings s;
+        s.minFrequency = c.minFrequency;
+        s.maxFrequency = c.maxFrequency;
+        std::array<float, VisualEQGeometry::gridFrequencies.size()> out{};
+        const auto n = VisualEQGeometry::getGridFrequencies (s, out);
+        EXPECT_EQ (std::vector<float> (out.begin(), out.begin() + n), c.lines) << c.maxFrequency;
+    }
+}
+
+TEST (VisualEQGeometry, PlotMappingsAndDeviceCoordinates)
+{
+    const VisualEQDisplaySettings s;
+
+    // The plot inside bounds that do not start at the origin.
+    const auto plot = VisualEQGeometry::getPlotArea ({ 5.0f, 7.0f, 400.0f, 200.0f }, s);
+    EXPECT_EQ (plot, juce::Rectangle<float> (45.0f, 17.0f, 350.0f, 165.0f));
+
+    // Bands outside the range sit on the plot's edges; levels outside it leave the plot.
+    EXPECT_FLOAT_EQ (VisualEQGeometry::frequencyToX (s, plot, 1.0f), plot.getX());
+    EXPECT_FLOAT_EQ (VisualEQGeometry::frequencyToX (s, plot, 1.0e6f), plot.getRight());
+    EXPECT_FLOAT_EQ (VisualEQGeometry::gainToY (s, plot, 48.0f), plot.getY() - plot.getHeight() / 2.0f);
+    EXPECT_FLOAT_EQ (VisualEQGeometry::gainToY (s, plot, -48.0f), plot.getBottom() + plot.getHeight() / 2.0f);
+
+    struct Case
+    {
+        float pixels, size, normalisedX, normalisedY;
+    };
+    for (const auto& c : { Case{ 0.0f, 400.0f, -1.0f, 1.0f }, Case{ 400.0f, 400.0f, 1.0f, -1.0f },
+                           Case{ 100.0f, 400.0f, -0.5f, 0.5f }, Case{ -40.0f, 400.0f, -1.2f, 1.2f } })
+    {
+        EXPECT_FLOAT_EQ (VisualEQGeometry::toNormalisedX (c.pixels, c.size), c.normalisedX) << c.pixels;
+        EXPECT_FLOAT_EQ (VisualEQGeometry::toNormalisedY (c.pixels, c.size), c.normalisedY) << c.pixels;
+    }
+
+    // The sweep spans 20 Hz to 20 kHz whatever the range.
+    EXPECT_FLOAT_EQ (VisualEQGeometry::getSweepFrequency (0), 20.0f);
+    EXPECT_NEAR (VisualEQGeometry::getSweepFrequency (511), 20000.0f, 0.01f);
+    EXPECT_NEAR (VisualEQGeometry::getSweepFrequency (511) / VisualEQGeometry::getSweepFrequency (510),
+                 std::pow (1000.0, 1.0 / 511.0), 1e-5);
+
+    // Frames below a device pixel draw nothing.
+    struct SizeCase
+    {
+        int w, h;
+        double scale;
+        juce::Point<int> size;
+    };
+    for (const auto& c : { SizeCase{ 400, 200, 1.0, { 400, 200 } }, SizeCase{ 401, 201, 1.5, { 601, 301 } },
+                           SizeCase{ 1, 50, 0.5, { 0, 25 } }, SizeCase{ 0, 50, 2.0, { 0, 100 } } })
+        EXPECT_EQ (VisualEQGeometry::getRenderSize (c.w, c.h, c.scale), c.size) << c.w << " at " << c.scale;
+}
+
+TEST (VisualEQGeometry, SpectrumInterpolatesBetweenBins)
+{
+    // FFT size 8 at a rate of 8 Hz: bin position = frequency; four bins.
+    const float levels[] = { -10.0f, -20.0f, -30.0f, -40.0f };
+    constexpr auto floorDb = -100.0f;
+
+    struct Case
+    {
+        int fftSize;
+        double rate;
+        float frequency, expected;
+    };
+    const Case cases[] = {
+        { 8, 8.0, 0.0f, -10.0f },
+        { 8, 8.0, 1.5f, -25.0f }, // half way between bins 1 and 2
+        { 8, 8.0, 0.25f, -12.5f },
+        { 8, 8.0, 2.75f, -37.5f },   // the last pair that interpolates
+        { 8, 8.0, 3.0f, -40.0f },    // from the last bin up: its level
+        { 8, 8.0, 1.0e30f, -40.0f }, // far past the bins
+        { 8, 8.0, -2.0f, floorDb },  // below bin 0
+        { 8, 8.0, std::numeric_limits<float>::quiet_NaN(), floorDb },
+        { 1, 8.0, 1.0f, floorDb },  // no bins
+        { 8, 0.0, 1.0f, floorDb },  // no rate
+        { 4, 8.0, 2.0f, -20.0f },   // two bins: from bin 1 up
+        { 16, 8.0, 0.25f, -15.0f }, // bin position twice the frequency
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (
+            VisualEQGeometry::interpolateSpectrum (levels, c.fftSize, c.rate, floorDb, c.frequency),
+            c.expected)
+            << c.fftSize << " at " << c.rate << ": " << c.frequency;
+
+    EXPECT_FLOAT_EQ (VisualEQGeometry::interpolateSpectrum (nullptr, 8, 8.0, floorDb, 1.0f), floorDb);
 }
