@@ -33,9 +33,6 @@ public:
         selectedComp follow their nodes, then the stacking is applied again. */
     void refreshComponentOrder();
 
-    /** Shows, fades, locks and stacks every design from its node, layer, panel and tab. */
-    void updateComponentVisibility();
-
     /** The canvas's layout: every design's bounds from its node. */
     void layoutDesigns();
 
@@ -63,14 +60,6 @@ public:
         ids of the entries 30000 + i, as the menu's result handler reads them. */
     juce::PopupMenu buildSelectionMenu (juce::StringArray& tabIdsByResult,
                                         juce::StringArray& groupIdsByResult) const;
-
-    /** Shows or hides the browsers of the mode ("preset", else "expansion"); showing one mode
-        hides the other. One undo step. */
-    void setBrowserVisible (const juce::String& mode, bool visible);
-
-    /** Shows or hides the panel containers of that panelId ("PRESET_BROWSER": the preset
-        browsers); showing one hides the others of its toggle group. One undo step. */
-    void setPanelShown (const juce::String& panelId, bool shown);
 
     juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
                                            bool isMove);
@@ -105,7 +94,6 @@ public:
     bool isRenderingAdjustedBackground() const noexcept { return renderingAdjustedBackground; }
 
 private:
-    void applyStacking();
     void applyDesignBounds (const juce::ValueTree& node);
     void followPositionChange (juce::ValueTree& node);
 

@@ -11,6 +11,7 @@ GUIView::GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboard
     , midiKeyboardState (keyboardState)
     , mirror (*this)
     , layers (*this)
+    , visibility (*this)
     , editing (*this)
     , interaction (*this)
     , adder (*this)
@@ -106,7 +107,10 @@ bool GUIView::isEditing() const { return editingAllowed; }
 
 bool GUIView::showConnectedOutlines() const { return false; }
 
-void GUIView::showPanel (const juce::String& panelId, bool visible) { setPanelShown (panelId, visible); }
+void GUIView::showPanel (const juce::String& panelId, bool visible)
+{
+    visibility.showPanel (panelId, visible);
+}
 
 std::function<void (const juce::File&)> GUIView::getLoadFXPresetFileCallback() const
 {
@@ -144,7 +148,7 @@ void GUIView::loadAllComponents() { mirror.loadAllComponents(); }
 
 void GUIView::refreshComponentOrder() { mirror.refreshComponentOrder(); }
 
-void GUIView::updateComponentVisibility() { mirror.updateComponentVisibility(); }
+void GUIView::updateComponentVisibility() { visibility.updateComponentVisibility(); }
 
 void GUIView::loadBackgroundImage() { mirror.loadBackgroundImage(); }
 
@@ -164,12 +168,17 @@ void GUIView::showSelectionContextMenu (juce::Point<int> screenPosition)
 
 void GUIView::setBrowserVisible (const juce::String& mode, bool visible)
 {
-    mirror.setBrowserVisible (mode, visible);
+    visibility.setBrowserVisible (mode, visible);
 }
 
 void GUIView::setPanelShown (const juce::String& panelId, bool shown)
 {
-    mirror.setPanelShown (panelId, shown);
+    visibility.setPanelShown (panelId, shown);
+}
+
+juce::String GUIView::resolvePanelId (const juce::String& key) const
+{
+    return visibility.resolvePanelId (key);
 }
 
 juce::Rectangle<int> GUIView::snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
@@ -480,6 +489,12 @@ void GUIView::setActiveLayerIndex (int index) { layers.setActiveLayerIndex (inde
 
 void GUIView::selectLayerContents (int flatIndex) { layers.selectLayerContents (flatIndex); }
 
+bool GUIView::moveLayerInOrder (juce::ValueTree layersNode, int from, int to)
+{
+    return ::moveLayerInOrder (layersNode.hasType (IDs::LAYERS) ? layersNode.getParent() : layersNode, from,
+                               to);
+}
+
 //==============================================================================
 // Mouse, keys and painting.
 
@@ -579,16 +594,9 @@ void GUIView::laneSampleAssigned (int compIndex, int lane, const juce::File& fil
         onPatternGridFileDropped (compIndex, lane, file);
 }
 
-// Only in preview mode: an image with a panelId shows or hides that panel.
 void GUIView::staticImageToggled (int compIndex, bool newState)
 {
-    if (! previewMode)
-        return;
-
-    const auto node = findComponentNode (compIndex);
-
-    if (node.hasType (IDs::STATICIMAGE) && node[IDs::panelId].toString().isNotEmpty())
-        setPanelShown (node[IDs::panelId].toString(), newState);
+    visibility.staticImageToggled (compIndex, newState);
 }
 
 void GUIView::parentHierarchyChanged() { designs.attachEngineToVisualEQs(); }

@@ -7,6 +7,7 @@
 #include "Canvas/CanvasInteraction.h"
 #include "Canvas/CanvasLayers.h"
 #include "Canvas/CanvasTreeMirror.h"
+#include "Canvas/CanvasVisibility.h"
 
 #include <GUI/DesignCanvas.h>
 #include <GUI/KButtonDesign.h>
@@ -124,6 +125,7 @@ public:
     CanvasEditing& getEditing() noexcept { return editing; }
     CanvasInteraction& getInteraction() noexcept { return interaction; }
     CanvasTreeMirror& getMirror() noexcept { return mirror; }
+    CanvasVisibility& getVisibility() noexcept { return visibility; }
 
     //==============================================================================
     // Node tests shared by the canvas's parts.
@@ -143,7 +145,6 @@ public:
     // The tree mirror (CanvasTreeMirror).
     void loadAllComponents();
     void refreshComponentOrder();
-    void updateComponentVisibility();
     void loadBackgroundImage();
     void renderAdjustedBackground();
     void setPreviewMode (bool shouldBePreview);
@@ -151,8 +152,6 @@ public:
     void selectComponent (int compIndex, bool addToSelection) override;
     bool selectNextComponent (bool forward);
     void showSelectionContextMenu (juce::Point<int> screenPosition) override;
-    void setBrowserVisible (const juce::String& mode, bool visible);
-    void setPanelShown (const juce::String& panelId, bool shown);
     juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
                                            bool isMove) override;
     void syncLayerName (const juce::ValueTree& componentNode);
@@ -160,6 +159,14 @@ public:
     const juce::Image& getBackgroundImage() const noexcept;
     const juce::Image& getAdjustedBackground() const noexcept;
     bool isRenderingAdjustedBackground() const noexcept;
+
+    //==============================================================================
+    // Visibility (CanvasVisibility).
+    void updateComponentVisibility();
+    void setBrowserVisible (const juce::String& mode, bool visible);
+    void setPanelShown (const juce::String& panelId, bool shown);
+    /** The panelId of the panel whose panelId, else whose title, is the key; empty for none. */
+    juce::String resolvePanelId (const juce::String& key) const;
 
     //==============================================================================
     // Loaders (CanvasDesigns): one per kind; each checks whether the node has its design.
@@ -283,6 +290,9 @@ public:
     void setLayerGroupExpanded (const juce::String& groupId, bool expanded);
     void setActiveLayerIndex (int index);
     void selectLayerContents (int flatIndex);
+    /** Moves the layer at flat position from to flat position to (the LAYERS node or the GUI
+        node); false when either is negative or from names no layer. */
+    bool moveLayerInOrder (juce::ValueTree layersNode, int from, int to);
 
     //==============================================================================
     // DesignCanvas, as far as this issue serves it.
@@ -372,6 +382,7 @@ private:
     // before the state the others keep about them.
     CanvasTreeMirror mirror;
     CanvasLayers layers;
+    CanvasVisibility visibility;
     CanvasEditing editing;
     CanvasInteraction interaction;
     CanvasComponentAdder adder;
