@@ -336,13 +336,10 @@ void CanvasVisibility::setPanelShown (const juce::String& panelId, bool shown)
 
     if (panel.isValid())
     {
-        panel.setProperty (IDs::visible, shown, undo);
-
-        if (auto* design = findDesign (panel))
-            design->setVisible (shown);
-
         const auto group = panel[IDs::panelToggleGroup].toString();
 
+        // The others go first: a shown panel's design hides them itself, without undo, and an
+        // undo would then not bring them back.
         if (shown && group.isNotEmpty())
         {
             for (auto other : gui)
@@ -365,6 +362,11 @@ void CanvasVisibility::setPanelShown (const juce::String& panelId, bool shown)
                             opener.setProperty (IDs::toggleState, false, undo);
             }
         }
+
+        panel.setProperty (IDs::visible, shown, undo);
+
+        if (auto* design = findDesign (panel))
+            design->setVisible (shown);
     }
 
     updateComponentVisibility();
