@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -41,11 +42,198 @@ bool visibilityIsPanelOpener (const juce::ValueTree& node)
     return node.hasType (IDs::BUTTON) || node.hasType (IDs::LABEL) || node.hasType (IDs::STATICIMAGE);
 }
 
-void visibilityAddTo (std::unordered_map<juce::String, std::vector<int>>& table, const juce::String& key,
-                      int childIndex)
+/** A layer id's state through its groups and its first place in the flat order (0 = front). */
+struct VisibilityLayerInfo
 {
-    if (key.isNotEmpty())
-        table[key].push_back (childIndex);
+    EffectiveLayerState state;
+    int place = 0;
+};
+
+using VisibilityLayerTable = std::unordered_map<juce::String, VisibilityLayerInfo>;
+
+// Each layer once per pass, not once per component; the first layer of an id wins, as in a
+// lookup by id.
+VisibilityLayerTable visibilityMakeLayerTable (const juce::ValueTree& gui)
+{
+    VisibilityLayerTable table;
+    const auto layers = getFlattenedLayers (gui);
+
+    for (int i = 0; i < layers.size(); ++i)
+        if (const auto id = getLayerId (layers.getReference (i)); id.isNotEmpty())
+            table.try_emplace (id,
+                               VisibilityLayerInfo{ getEffectiveLayerState (layers.getReference (i)), i });
+
+    return table;
+}
+
+/** One child of the GUI node as the pass sees it, read once. */
+struct VisibilityEntry
+{
+    juce::ValueTree node;
+    juce::Component* design = nullptr;
+    const VisibilityLayerInfo* layer = nullptr; // null: on no listed layer
+    bool panel = false, tabbed = false;
+    int raisedAt = -1;
+};
+
+juce::Component* visibilityFindDesign (const CanvasDesigns& designs, const juce::ValueTree& node)
+{
+    // These draw their own pages and stay as they are, whatever their layer says.
+    if (node.hasType (IDs::StepSequencer) || node.hasType (IDs::PatternGrid) ||
+        node.hasType (IDs::PluginToolbar))
+        return nullptr;
+
+    return designs.findComponentForNode (node);
+}
+
+std::vector<VisibilityEntry> visibilityMakeEntries (const juce::ValueTree& gui, const CanvasDesigns& designs,
+                                                    const VisibilityLayerTable& layers)
+{
+    std::vector<VisibilityEntry> entries;
+    entries.reserve ((size_t) gui.getNumChildren());
+
+    // The spelling tests once per type, not once per child (types are pooled names).
+    std::unordered_map<const void*, std::pair<bool, bool>> containerKindOfType;
+
+    for (const auto& child : gui)
+    {
+        const auto type = child.getType();
+        auto kind = containerKindOfType.find (type.getCharPointer().getAddress());
+
+        if (kind == containerKindOfType.end())
+            kind =
+                containerKindOfType
+                    .emplace (type.getCharPointer().getAddress(),
+                              std::make_pair (visibilityIsPanel (child), visibilityIsTabbedContainer (child)))
+                    .first;
+
+        VisibilityEntry entry;
+        entry.node = child;
+        entry.panel = kind->second.first;
+        entry.tabbed = ! entry.panel && kind->second.second;
+
+        if (isComponentNode (child))
+        {
+            entry.design = visibilityFindDesign (designs, child);
+
+            if (const auto found = layers.find (child[IDs::layerID].toString()); found != layers.end())
+                entry.layer = &found->second;
+        }
+
+        entries.push_back (std::move (entry));
+    }
+
+    return entries;
+}
+
+/** The stacking from the entries: raising a design puts it in front of all raised before it. */
+void visibilityStack (juce::Component& canvas, std::vector<VisibilityEntry>& entries)
+{
+    int raises = 0;
+
+    const auto raise = [&raises] (VisibilityEntry& entry)
+    {
+        if (entry.design != nullptr)
+            entry.raisedAt = raises++;
+    };
+
+    // Back to front through the layers, each layer's components in child order: the first layer
+    // ends in front.
+    std::vector<size_t> layered;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].layer != nullptr)
+            layered.push_back (i);
+
+    std::stable_sort (layered.begin(), layered.end(),
+                      [&entries] (size_t a, size_t b)
+                      { return entries[a].layer->place > entries[b].layer->place; });
+
+    for (auto i : layered)
+        raise (entries[i]);
+
+    // Then every container above the rest, right below its own contents.
+    std::unordered_map<juce::String, std::vector<size_t>> inPanel, onTab;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (const auto id = entries[i].node[IDs::parentPanelId].toString(); id.isNotEmpty())
+            inPanel[id].push_back (i);
+
+        if (const auto id = entries[i].node[IDs::parentTabId].toString(); id.isNotEmpty())
+            onTab[id].push_back (i);
+    }
+
+    for (auto& container : entries)
+    {
+        std::vector<size_t> contents;
+
+        if (container.panel)
+        {
+            if (const auto found = inPanel.find (container.node[IDs::panelId].toString());
+                found != inPanel.end())
+                contents = found->second;
+        }
+        else if (container.tabbed)
+        {
+            // The pages' contents in child order, whichever page holds them.
+            for (const auto& tab : getTabIds (container.node))
+                if (const auto found = onTab.find (tab); found != onTab.end())
+                    contents.insert (contents.end(), found->second.begin(), found->second.end());
+
+            std::sort (contents.begin(), contents.end());
+            contents.erase (std::unique (contents.begin(), contents.end()), contents.end());
+        }
+        else
+        {
+            continue;
+        }
+
+        raise (container);
+
+        for (auto i : contents)
+            raise (entries[i]);
+    }
+
+    // The wanted order, back to front: the canvas's other children keep their order behind the
+    // raised designs, which follow in the order of their last raise.
+    std::vector<std::pair<int, juce::Component*>> raised;
+    std::unordered_set<juce::Component*> isRaised;
+
+    for (const auto& entry : entries)
+    {
+        if (entry.raisedAt >= 0)
+        {
+            raised.emplace_back (entry.raisedAt, entry.design);
+            isRaised.insert (entry.design);
+        }
+    }
+
+    std::sort (raised.begin(), raised.end());
+
+    std::vector<juce::Component*> wanted;
+    wanted.reserve ((size_t) canvas.getNumChildComponents());
+
+    for (auto* child : canvas.getChildren())
+        if (isRaised.count (child) == 0)
+            wanted.push_back (child);
+
+    const auto notRaised = wanted.size();
+
+    for (const auto& entry : raised)
+        wanted.push_back (entry.second);
+
+    // Only the designs from the first one out of place are raised again: a pass after one edit
+    // moves one design, not all of them.
+    size_t inPlace = 0;
+    const auto& children = canvas.getChildren();
+
+    while (inPlace < wanted.size() && inPlace < (size_t) children.size() &&
+           children.getUnchecked ((int) inPlace) == wanted[inPlace])
+        ++inPlace;
+
+    for (auto i = juce::jmax (inPlace, notRaised); i < wanted.size(); ++i)
+        wanted[i]->toFront (false);
 }
 } // namespace
 
@@ -57,12 +245,7 @@ CanvasVisibility::CanvasVisibility (GUIView& canvasToUse)
 //==============================================================================
 juce::Component* CanvasVisibility::findDesign (const juce::ValueTree& node) const
 {
-    // These draw their own pages and stay as they are, whatever their layer says.
-    if (node.hasType (IDs::StepSequencer) || node.hasType (IDs::PatternGrid) ||
-        node.hasType (IDs::PluginToolbar))
-        return nullptr;
-
-    return canvas.getDesigns().findComponentForNode (node);
+    return visibilityFindDesign (canvas.getDesigns(), node);
 }
 
 void CanvasVisibility::updateComponentVisibility()
@@ -72,12 +255,15 @@ void CanvasVisibility::updateComponentVisibility()
     if (! gui.isValid())
         return;
 
+    const auto layers = visibilityMakeLayerTable (gui);
+    auto entries = visibilityMakeEntries (gui, canvas.getDesigns(), layers);
+
     // Every tab counts as inactive but the current page of each container.
     std::unordered_map<juce::String, bool> tabIsActive;
 
-    for (const auto& child : gui)
-        if (visibilityIsTabbedContainer (child))
-            for (const auto& id : getTabIds (child))
+    for (const auto& entry : entries)
+        if (entry.tabbed)
+            for (const auto& id : getTabIds (entry.node))
                 tabIsActive[id] = false;
 
     for (auto* container : canvas.getDesigns().tabbedContainers)
@@ -100,47 +286,36 @@ void CanvasVisibility::updateComponentVisibility()
     // A later panel of the same id overwrites an earlier one.
     std::unordered_map<juce::String, bool> panelIsShown;
 
-    for (const auto& child : gui)
-        if (visibilityIsPanel (child))
-            if (const auto id = child[IDs::panelId].toString(); id.isNotEmpty())
-                panelIsShown[id] = isOnActiveTab (child) && (bool) child.getProperty (IDs::visible, true);
-
-    // Each layer's state once per pass, not once per component; the first layer of an id wins,
-    // as in a lookup by id.
-    std::unordered_map<juce::String, EffectiveLayerState> stateOfLayer;
-
-    for (const auto& layer : getFlattenedLayers (gui))
-        if (const auto id = getLayerId (layer); id.isNotEmpty())
-            stateOfLayer.try_emplace (id, getEffectiveLayerState (layer));
+    for (const auto& entry : entries)
+        if (entry.panel)
+            if (const auto id = entry.node[IDs::panelId].toString(); id.isNotEmpty())
+                panelIsShown[id] =
+                    isOnActiveTab (entry.node) && (bool) entry.node.getProperty (IDs::visible, true);
 
     const auto designMode = ! canvas.isPreviewMode() && ! canvas.isTestMode();
     const auto live = ! designMode;
 
-    for (const auto& child : gui)
+    for (const auto& entry : entries)
     {
-        if (! isComponentNode (child))
+        auto* design = entry.design;
+
+        if (design == nullptr)
             continue;
 
-        const auto found = stateOfLayer.find (child[IDs::layerID].toString());
-        const auto layer = found != stateOfLayer.end() ? found->second : EffectiveLayerState{};
-        const auto isPanel = visibilityIsPanel (child);
+        const auto& child = entry.node;
+        const auto layer = entry.layer != nullptr ? entry.layer->state : EffectiveLayerState{};
 
         auto visible =
             (bool) child.getProperty (IDs::visible, true) && layer.visible && isOnActiveTab (child);
 
         // A panel name no panel has changes nothing.
-        if (! isPanel)
+        if (! entry.panel)
             if (const auto panel = panelIsShown.find (child[IDs::parentPanelId].toString());
                 panel != panelIsShown.end())
                 visible = visible && panel->second;
 
-        auto* design = findDesign (child);
-
-        if (design == nullptr)
-            continue;
-
         // A hidden panel stays on the design canvas, faint, so it can still be picked.
-        const auto ghost = isPanel && designMode;
+        const auto ghost = entry.panel && designMode;
         const auto shown = visible || ghost;
 
         auto alpha = juce::jlimit (0.0, 1.0, (double) child.getProperty (IDs::opacity, 1.0));
@@ -157,7 +332,7 @@ void CanvasVisibility::updateComponentVisibility()
         design->setInterceptsMouseClicks (clicks, clicks);
     }
 
-    applyStacking();
+    visibilityStack (canvas, entries);
 }
 
 void CanvasVisibility::applyStacking()
@@ -167,110 +342,9 @@ void CanvasVisibility::applyStacking()
     if (! gui.isValid())
         return;
 
-    // Raising a design puts it in front of all raised before it: only its last raise counts.
-    std::unordered_map<juce::Component*, int> lastRaise;
-    int raises = 0;
-
-    const auto raise = [this, &lastRaise, &raises] (const juce::ValueTree& node)
-    {
-        if (auto* design = findDesign (node))
-            lastRaise[design] = raises++;
-    };
-
-    std::unordered_map<juce::String, std::vector<int>> childrenOfLayer, childrenOfPanel, childrenOfTab;
-
-    for (int i = 0; i < gui.getNumChildren(); ++i)
-    {
-        const auto child = gui.getChild (i);
-        visibilityAddTo (childrenOfLayer, child[IDs::layerID].toString(), i);
-        visibilityAddTo (childrenOfPanel, child[IDs::parentPanelId].toString(), i);
-        visibilityAddTo (childrenOfTab, child[IDs::parentTabId].toString(), i);
-    }
-
-    const auto raiseChildren = [&gui, &raise] (const std::vector<int>& indices)
-    {
-        for (auto i : indices)
-            raise (gui.getChild (i));
-    };
-
-    // Back to front through the layers, so the first one ends in front. A layer id listed twice
-    // ends where its first place puts it.
-    const auto layers = getFlattenedLayers (gui);
-    std::unordered_map<juce::String, int> firstPlaceOf;
-
-    for (int i = 0; i < layers.size(); ++i)
-        firstPlaceOf.try_emplace (getLayerId (layers.getReference (i)), i);
-
-    for (int i = layers.size(); --i >= 0;)
-    {
-        const auto id = getLayerId (layers.getReference (i));
-
-        if (id.isEmpty() || firstPlaceOf[id] != i)
-            continue;
-
-        if (const auto found = childrenOfLayer.find (id); found != childrenOfLayer.end())
-            raiseChildren (found->second);
-    }
-
-    for (const auto& container : gui)
-    {
-        if (visibilityIsPanel (container))
-        {
-            raise (container);
-
-            if (const auto found = childrenOfPanel.find (container[IDs::panelId].toString());
-                found != childrenOfPanel.end())
-                raiseChildren (found->second);
-        }
-        else if (visibilityIsTabbedContainer (container))
-        {
-            raise (container);
-
-            // The pages' contents in child order, whichever page holds them.
-            std::vector<int> contents;
-
-            for (const auto& tab : getTabIds (container))
-                if (const auto found = childrenOfTab.find (tab); found != childrenOfTab.end())
-                    contents.insert (contents.end(), found->second.begin(), found->second.end());
-
-            std::sort (contents.begin(), contents.end());
-            contents.erase (std::unique (contents.begin(), contents.end()), contents.end());
-            raiseChildren (contents);
-        }
-    }
-
-    // The wanted order, back to front: the canvas's other children keep their order behind the
-    // raised designs, which follow in the order of their last raise.
-    std::vector<std::pair<int, juce::Component*>> raised;
-    raised.reserve (lastRaise.size());
-
-    for (const auto& [design, order] : lastRaise)
-        raised.emplace_back (order, design);
-
-    std::sort (raised.begin(), raised.end());
-
-    std::vector<juce::Component*> wanted;
-
-    for (auto* child : canvas.getChildren())
-        if (lastRaise.count (child) == 0)
-            wanted.push_back (child);
-
-    const auto notRaised = wanted.size();
-
-    for (const auto& entry : raised)
-        wanted.push_back (entry.second);
-
-    // Only the designs from the first one out of place are raised again: a pass after one edit
-    // moves one design, not all of them.
-    size_t inPlace = 0;
-    const auto& children = canvas.getChildren();
-
-    while (inPlace < wanted.size() && inPlace < (size_t) children.size() &&
-           children.getUnchecked ((int) inPlace) == wanted[inPlace])
-        ++inPlace;
-
-    for (auto i = juce::jmax (inPlace, notRaised); i < wanted.size(); ++i)
-        wanted[i]->toFront (false);
+    const auto layers = visibilityMakeLayerTable (gui);
+    auto entries = visibilityMakeEntries (gui, canvas.getDesigns(), layers);
+    visibilityStack (canvas, entries);
 }
 
 //==============================================================================
