@@ -155,3 +155,107 @@ BENCHMARK (BM_CanvasPasteOf200Components)->Unit (benchmark::kMillisecond);
 //==============================================================================
 
 BENCHMARK_MAIN();
+
+//==============================================================================
+// The visibility pass: 300 components on 50 layers, ten of the layers in five groups, with
+// panels and tabbed pages holding some of the components.
+//==============================================================================
+#include <GUI/GuiLayoutTree.h>
+
+namespace
+{
+juce::ValueTree makeVisibilityBenchProject()
+{
+    auto root = createBlankProjectRoot();
+    auto gui = root.getChildWithName (IDs::GUI);
+    auto layers = gui.getChildWithName (IDs::LAYERS);
+
+    for (int i = 0; i < 50; ++i)
+    {
+        juce::ValueTree layer (IDs::LAYER, { { IDs::layerID, "layer_vis" + juce::String (i) },
+                                             { IDs::layerName, "Layer " + juce::String (i + 1) },
+                                             { IDs::layerVisible, i % 7 != 3 },
+                                             { IDs::layerLocked, i % 5 == 1 },
+                                             { IDs::opacity, i % 3 == 0 ? 0.8 : 1.0 } });
+
+        // Layers 40-49 sit in five groups of two.
+        if (i >= 40 && i % 2 == 0)
+            layers.appendChild (
+                juce::ValueTree (IDs::LAYERGROUP, { { IDs::layerGroupID, "group_vis" + juce::String (i) },
+                                                    { IDs::layerName, "Group " + juce::String (i) },
+                                                    { IDs::opacity, 0.9 } }),
+                nullptr);
+
+        if (i >= 40)
+            layers.getChild (layers.getNumChildren() - 1).appendChild (layer, nullptr);
+        else
+            layers.appendChild (layer, nullptr);
+    }
+
+    const juce::Identifier kinds[] = { IDs::KNOB, IDs::FADER, IDs::BUTTON, IDs::LABEL };
+
+    for (int i = 0; i < 300; ++i)
+    {
+        juce::ValueTree node (kinds[i % 4]);
+
+        if (i % 60 == 0)
+            node =
+                juce::ValueTree (IDs::PanelContainer, { { IDs::panelId, "panel_vis" + juce::String (i / 60) },
+                                                        { IDs::panelToggleGroup, "g" },
+                                                        { IDs::visible, i == 0 } });
+        else if (i % 150 == 1)
+        {
+            node = juce::ValueTree (IDs::TABBEDCONTAINER, { { IDs::activeTabIndex, 0 } });
+            juce::ValueTree tabs (IDs::TABS);
+
+            for (int t = 0; t < 3; ++t)
+                tabs.appendChild (juce::ValueTree (IDs::TAB, { { IDs::tabId, "tab_vis" + juce::String (i) +
+                                                                                 "_" + juce::String (t) } }),
+                                  nullptr);
+
+            node.appendChild (tabs, nullptr);
+        }
+        else if (i % 6 == 2)
+            node.setProperty (IDs::parentPanelId, "panel_vis" + juce::String (i / 60), nullptr);
+        else if (i % 6 == 3)
+            node.setProperty (IDs::parentTabId,
+                              "tab_vis" + juce::String (i < 150 ? 1 : 151) + "_" + juce::String (i % 3),
+                              nullptr);
+
+        node.setProperty (IDs::compIndex, i + 1, nullptr)
+            .setProperty (IDs::x, (i % 20) * 48, nullptr)
+            .setProperty (IDs::y, (i / 20) * 38, nullptr)
+            .setProperty (IDs::w, 44, nullptr)
+            .setProperty (IDs::h, 34, nullptr)
+            .setProperty (IDs::layerID, "layer_vis" + juce::String (i % 50), nullptr);
+        gui.appendChild (node, nullptr);
+    }
+
+    return root;
+}
+
+void BM_CanvasVisibilityPass300On50Layers (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MidiKeyboardState keyboard;
+    auto root = makeVisibilityBenchProject();
+    GUIView canvas (root, &keyboard);
+    canvas.setSize (1000, 600);
+
+    // Each pass follows a switched group, so designs change visibility every time.
+    auto group = getLayerGroups (root.getChildWithName (IDs::GUI))[0];
+    bool shown = true;
+
+    for (auto _ : state)
+    {
+        shown = ! shown;
+        group.setProperty (IDs::layerVisible, shown, nullptr);
+        canvas.updateComponentVisibility();
+    }
+
+    state.counters["components"] = (double) getComponentNodes (root.getChildWithName (IDs::GUI)).size();
+    state.counters["layers"] = (double) canvas.countLayers();
+}
+} // namespace
+
+BENCHMARK (BM_CanvasVisibilityPass300On50Layers)->Unit (benchmark::kMicrosecond);

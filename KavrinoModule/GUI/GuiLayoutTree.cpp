@@ -338,9 +338,11 @@ EffectiveLayerState getEffectiveLayerState (const juce::ValueTree& layer)
     {
         state.visible = state.visible && (bool) node.getProperty (IDs::layerVisible, true);
         state.locked = state.locked || (bool) node.getProperty (IDs::layerLocked, false);
-        state.opacity *= juce::jlimit (0.0, 1.0, (double) node.getProperty (IDs::opacity, 1.0));
+        state.opacity *= (double) node.getProperty (IDs::opacity, 1.0);
     }
 
+    // The product is clamped, not each factor.
+    state.opacity = juce::jlimit (0.0, 1.0, state.opacity);
     return state;
 }
 

@@ -73,7 +73,8 @@ struct EffectiveLayerState
 };
 
 /** Shown only when the layer and every enclosing group are visible; locked when any of
-    them is locked; the opacity is the product of theirs. An invalid layer gives the defaults. */
+    them is locked; the opacity is the product of theirs, clamped to 0..1. An invalid layer
+    gives the defaults. */
 EffectiveLayerState getEffectiveLayerState (const juce::ValueTree& layer);
 
 /** The effective state of the layer the component's layerID names (defaults when none). */

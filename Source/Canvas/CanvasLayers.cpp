@@ -815,24 +815,28 @@ bool moveLayerInOrder (juce::ValueTree guiNode, int from, int to)
 {
     const auto flat = getFlattenedLayers (guiNode);
 
-    if (! juce::isPositiveAndBelow (from, flat.size()))
+    if (to < 0 || ! juce::isPositiveAndBelow (from, flat.size()))
         return false;
 
     auto layer = flat.getReference (from);
     auto oldParent = layer.getParent();
-    const auto oldPosition = oldParent.indexOf (layer);
+
+    if (! oldParent.isValid())
+        return false;
+
     oldParent.removeChild (layer, nullptr);
 
     const auto rest = getFlattenedLayers (guiNode);
     auto layersNode = guiNode.getChildWithName (IDs::LAYERS);
 
+    // The layer joins the group of its new neighbour; alone, it goes to LAYERS itself.
     if (rest.isEmpty())
     {
-        oldParent.addChild (layer, oldPosition, nullptr); // the only layer stays where it was
+        layersNode.appendChild (layer, nullptr);
     }
     else if (to < rest.size())
     {
-        const auto before = rest[juce::jmax (0, to)];
+        const auto before = rest[to];
         auto parent = before.getParent();
         parent.addChild (layer, parent.indexOf (before), nullptr);
     }

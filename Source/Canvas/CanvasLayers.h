@@ -146,8 +146,9 @@ juce::ValueTree findLayerGroupByName (const juce::ValueTree& guiNode, const juce
 void renumberLayers (juce::ValueTree layersNode);
 
 /** Takes the layer at flat position `from` out of its parent and inserts it before the layer then
-    at position `to` (after the last when `to` is past the end); false, changing nothing, when
-    `from` is outside the order. */
+    at position `to` (after the last when `to` is past the end), into that layer's parent; the
+    only layer goes to LAYERS itself. Renumbers layerIndex, without undo. False, changing
+    nothing, when `to` is negative or `from` is outside the order. */
 bool moveLayerInOrder (juce::ValueTree guiNode, int from, int to);
 
 /** "layer_" or "layerGroup_" followed by 32 lower-case hexadecimal digits of a random UUID. */

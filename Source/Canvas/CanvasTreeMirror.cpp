@@ -9,29 +9,12 @@
 #include <Parameters/KUndoManager.h>
 #include <Parameters/TreeValues.h>
 
-#include <set>
-
 namespace
 {
-const juce::String mirrorPresetBrowserPanelId{ "PRESET_BROWSER" };
-const juce::String mirrorPresetMode{ "preset" };
-
-constexpr float mirrorHiddenPanelAlpha = 0.35f;
-
 // Older layouts spell the container types in other cases.
 bool mirrorIsPanel (const juce::ValueTree& node)
 {
     return hasTypeIgnoringCase (node, IDs::PanelContainer) || hasTypeIgnoringCase (node, IDs::Panel);
-}
-
-bool mirrorIsTabbedContainer (const juce::ValueTree& node)
-{
-    return hasTypeIgnoringCase (node, IDs::TABBEDCONTAINER);
-}
-
-bool mirrorIsPresetBrowser (const juce::ValueTree& node)
-{
-    return node[IDs::browserMode].toString() == mirrorPresetMode;
 }
 
 juce::Point<int> mirrorPosition (const juce::ValueTree& node)
@@ -73,7 +56,7 @@ void CanvasTreeMirror::loadAllComponents()
     }
 
     refreshComponentOrder();
-    updateComponentVisibility();
+    canvas.updateComponentVisibility();
     canvas.loadBackgroundImage();
     canvas.resized();
 }
@@ -100,181 +83,8 @@ void CanvasTreeMirror::refreshComponentOrder()
     for (const auto& component : getComponentNodes (gui))
         lastKnownPositions[readInt (component, IDs::compIndex)] = mirrorPosition (component);
 
-    applyStacking();
+    canvas.getVisibility().applyStacking();
     canvas.repaint();
-}
-
-void CanvasTreeMirror::updateComponentVisibility()
-{
-    const auto& gui = canvas.getGuiNode();
-
-    if (! gui.isValid())
-        return;
-
-    auto& designs = canvas.getDesigns();
-
-    // Every tab counts as inactive but the current page of each container.
-    std::map<juce::String, bool> tabIsActive;
-
-    for (const auto& child : gui)
-        if (mirrorIsTabbedContainer (child))
-            for (const auto& id : getTabIds (child))
-                tabIsActive[id] = false;
-
-    for (auto* container : designs.tabbedContainers)
-        if (container != nullptr)
-            if (const auto id = container->getTabId (container->getActiveTabIndex()); id.isNotEmpty())
-                tabIsActive[id] = true;
-
-    const auto isOnActiveTab = [&tabIsActive] (const juce::ValueTree& node)
-    {
-        const auto tab = node[IDs::parentTabId].toString();
-
-        if (tab.isEmpty())
-            return true;
-
-        const auto found = tabIsActive.find (tab);
-        return found != tabIsActive.end() && found->second;
-    };
-
-    std::map<juce::String, bool> panelIsShown;
-
-    for (const auto& child : gui)
-        if (mirrorIsPanel (child) && child[IDs::panelId].toString().isNotEmpty())
-            panelIsShown[child[IDs::panelId].toString()] =
-                isOnActiveTab (child) && (bool) child.getProperty (IDs::visible, true);
-
-    const auto designMode = ! canvas.isPreviewMode() && ! canvas.isTestMode();
-
-    // Each layer's state once, not once per component: the first layer of an id wins, as in a
-    // lookup by id.
-    std::map<juce::String, EffectiveLayerState> stateOfLayer;
-
-    for (const auto& layer : getFlattenedLayers (gui))
-        if (const auto id = getLayerId (layer); id.isNotEmpty())
-            stateOfLayer.try_emplace (id, getEffectiveLayerState (layer));
-
-    for (const auto& child : gui)
-    {
-        if (! isComponentNode (child))
-            continue;
-
-        const auto found = stateOfLayer.find (child[IDs::layerID].toString());
-        const auto layer = found != stateOfLayer.end() ? found->second : EffectiveLayerState{};
-        auto visible =
-            (bool) child.getProperty (IDs::visible, true) && layer.visible && isOnActiveTab (child);
-
-        if (! mirrorIsPanel (child))
-            if (const auto panel = panelIsShown.find (child[IDs::parentPanelId].toString());
-                panel != panelIsShown.end())
-                visible = visible && panel->second;
-
-        auto* design = designs.findComponentForNode (child);
-
-        if (design == nullptr)
-            continue;
-
-        // A hidden panel stays on the design canvas, faint, so it can still be picked.
-        const auto ghost = ! visible && designMode && mirrorIsPanel (child);
-        const auto shown = visible || ghost;
-        const auto ownAlpha = juce::jlimit (0.0, 1.0, (double) child.getProperty (IDs::opacity, 1.0));
-        const auto alpha =
-            visible ? juce::jlimit (0.0, 1.0, ownAlpha * layer.opacity) : ownAlpha * mirrorHiddenPanelAlpha;
-        const auto clicks = shown && (! designMode || (canvas.isEditingAllowed() && ! layer.locked));
-
-        design->setVisible (shown);
-        design->setAlpha ((float) alpha);
-        design->setInterceptsMouseClicks (clicks, clicks);
-    }
-
-    applyStacking();
-}
-
-// The first layer of the flat order ends in front; within a layer a later child stands above an
-// earlier one; containers then go above everything, each right below its own contents.
-void CanvasTreeMirror::applyStacking()
-{
-    const auto& gui = canvas.getGuiNode();
-    auto& designs = canvas.getDesigns();
-
-    // The wanted order, back to front: raising a design moves it to the end of the list.
-    std::vector<juce::Component*> wanted;
-
-    const auto raise = [&designs, &wanted] (const juce::ValueTree& node)
-    {
-        if (auto* design = designs.findComponentForNode (node))
-        {
-            if (auto found = std::find (wanted.begin(), wanted.end(), design); found != wanted.end())
-                wanted.erase (found);
-
-            wanted.push_back (design);
-        }
-    };
-
-    std::map<juce::String, std::vector<juce::ValueTree>> childrenOfLayer;
-
-    for (const auto& child : gui)
-        if (const auto id = child[IDs::layerID].toString(); id.isNotEmpty())
-            childrenOfLayer[id].push_back (child);
-
-    const auto layers = getFlattenedLayers (gui);
-
-    for (int i = layers.size(); --i >= 0;)
-    {
-        const auto id = getLayerId (layers.getReference (i));
-
-        if (auto found = childrenOfLayer.find (id); id.isNotEmpty() && found != childrenOfLayer.end())
-        {
-            for (const auto& child : found->second)
-                raise (child);
-
-            // A layer listed twice stacks once, at its first place.
-            childrenOfLayer.erase (found);
-        }
-    }
-
-    for (const auto& container : gui)
-    {
-        if (mirrorIsPanel (container))
-        {
-            raise (container);
-            const auto panelId = container[IDs::panelId].toString();
-
-            if (panelId.isNotEmpty())
-                for (const auto& child : gui)
-                    if (child[IDs::parentPanelId].toString() == panelId)
-                        raise (child);
-        }
-        else if (mirrorIsTabbedContainer (container))
-        {
-            raise (container);
-            const auto tabIds = getTabIds (container);
-
-            for (const auto& child : gui)
-                if (const auto tab = child[IDs::parentTabId].toString();
-                    tab.isNotEmpty() && tabIds.contains (tab))
-                    raise (child);
-        }
-    }
-
-    // Only the designs from the first one out of place are raised again, in order: a refresh
-    // after one add touches one design, not all of them.
-    const std::set<juce::Component*> inWanted (wanted.begin(), wanted.end());
-    size_t matching = 0;
-
-    for (auto* child : canvas.getChildren())
-    {
-        if (inWanted.count (child) == 0)
-            continue;
-
-        if (matching < wanted.size() && wanted[matching] == child)
-            ++matching;
-        else
-            break;
-    }
-
-    for (auto i = matching; i < wanted.size(); ++i)
-        wanted[i]->toFront (false);
 }
 
 //==============================================================================
@@ -326,77 +136,6 @@ void CanvasTreeMirror::timerTick()
         renderAdjustedBackground();
         canvas.repaint();
     }
-}
-
-//==============================================================================
-//==============================================================================
-void CanvasTreeMirror::setBrowserVisible (const juce::String& mode, bool visible)
-{
-    auto& gui = canvas.getGuiNode();
-
-    if (! gui.isValid())
-        return;
-
-    const auto wantPreset = mode == mirrorPresetMode;
-    auto* undo = KUndoManager::getInstance();
-    beginUndoTransaction (visible ? "Show Browser" : "Hide Browser");
-
-    for (auto child : gui)
-    {
-        if (! child.hasType (IDs::ASSETBROWSER))
-            continue;
-
-        if (mirrorIsPresetBrowser (child) == wantPreset)
-            child.setProperty (IDs::visible, visible, undo);
-        else if (visible)
-            child.setProperty (IDs::visible, false, undo);
-    }
-
-    // The designs follow their nodes' visible in the pass.
-    updateComponentVisibility();
-}
-
-void CanvasTreeMirror::setPanelShown (const juce::String& panelId, bool shown)
-{
-    auto& gui = canvas.getGuiNode();
-
-    if (! gui.isValid() || panelId.isEmpty())
-        return;
-
-    auto* undo = KUndoManager::getInstance();
-    beginUndoTransaction (shown ? "Show Panel" : "Hide Panel");
-
-    if (panelId == mirrorPresetBrowserPanelId)
-    {
-        for (auto child : gui)
-            if (child.hasType (IDs::ASSETBROWSER) && mirrorIsPresetBrowser (child))
-                child.setProperty (IDs::visible, shown, undo);
-    }
-    else
-    {
-        juce::StringArray toggleGroups;
-
-        for (auto child : gui)
-        {
-            if (mirrorIsPanel (child) && child[IDs::panelId].toString() == panelId)
-            {
-                child.setProperty (IDs::visible, shown, undo);
-
-                if (const auto group = child[IDs::panelToggleGroup].toString(); group.isNotEmpty())
-                    toggleGroups.addIfNotAlreadyThere (group);
-            }
-        }
-
-        // Switching off the controls that open the panels hidden here comes with the fuller
-        // panel switching (a later issue).
-        if (shown)
-            for (auto child : gui)
-                if (mirrorIsPanel (child) && child[IDs::panelId].toString() != panelId &&
-                    toggleGroups.contains (child[IDs::panelToggleGroup].toString()))
-                    child.setProperty (IDs::visible, false, undo);
-    }
-
-    updateComponentVisibility();
 }
 
 //==============================================================================
@@ -501,7 +240,7 @@ void CanvasTreeMirror::childAdded (juce::ValueTree& parent, juce::ValueTree& chi
     // A node that comes back (an undone delete) brings its old number, which another node may
     // hold by now (not every loader renumbers), and may sit on a hidden or locked layer.
     refreshComponentOrder();
-    updateComponentVisibility();
+    canvas.updateComponentVisibility();
     canvas.repaint();
 }
 

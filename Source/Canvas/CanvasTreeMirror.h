@@ -33,21 +33,12 @@ public:
         selectedComp follow their nodes, then the stacking is applied again. */
     void refreshComponentOrder();
 
-    /** Shows, fades, locks and stacks every design from its node, layer, panel and tab. */
-    void updateComponentVisibility();
 
     /** Paints the whole canvas into an image and recolours it by the GUI node's hue,
         saturation and lightness (or releases the image while that is off). */
     void renderAdjustedBackground();
 
 
-    /** Shows or hides the browsers of the mode ("preset", else "expansion"); showing one mode
-        hides the other. One undo step. */
-    void setBrowserVisible (const juce::String& mode, bool visible);
-
-    /** Shows or hides the panel containers of that panelId ("PRESET_BROWSER": the preset
-        browsers); showing one hides the others of its toggle group. One undo step. */
-    void setPanelShown (const juce::String& panelId, bool shown);
 
     // The canvas's tree listener and timer.
     void propertyChanged (juce::ValueTree& tree, const juce::Identifier& property);
@@ -80,7 +71,6 @@ public:
     bool isLoadingAll() const noexcept { return loadingAll; }
 
 private:
-    void applyStacking();
     void followPositionChange (juce::ValueTree& node);
 
     GUIView& canvas;

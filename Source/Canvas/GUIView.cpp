@@ -13,6 +13,7 @@ GUIView::GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboard
     , mirror (*this)
     , modes (*this)
     , layers (*this)
+    , visibility (*this)
     , editing (*this)
     , interaction (*this)
     , adder (*this)
@@ -106,7 +107,10 @@ bool GUIView::isEditing() const { return editingAllowed; }
 
 bool GUIView::showConnectedOutlines() const { return false; }
 
-void GUIView::showPanel (const juce::String& panelId, bool visible) { setPanelShown (panelId, visible); }
+void GUIView::showPanel (const juce::String& panelId, bool visible)
+{
+    visibility.showPanel (panelId, visible);
+}
 
 std::function<void (const juce::File&)> GUIView::getLoadFXPresetFileCallback() const
 {
@@ -161,19 +165,24 @@ void GUIView::loadAllComponents() { mirror.loadAllComponents(); }
 
 void GUIView::refreshComponentOrder() { mirror.refreshComponentOrder(); }
 
-void GUIView::updateComponentVisibility() { mirror.updateComponentVisibility(); }
+void GUIView::updateComponentVisibility() { visibility.updateComponentVisibility(); }
 
 void GUIView::renderAdjustedBackground() { mirror.renderAdjustedBackground(); }
 
 
 void GUIView::setBrowserVisible (const juce::String& mode, bool visible)
 {
-    mirror.setBrowserVisible (mode, visible);
+    visibility.setBrowserVisible (mode, visible);
 }
 
 void GUIView::setPanelShown (const juce::String& panelId, bool shown)
 {
-    mirror.setPanelShown (panelId, shown);
+    visibility.setPanelShown (panelId, shown);
+}
+
+juce::String GUIView::resolvePanelId (const juce::String& key) const
+{
+    return visibility.resolvePanelId (key);
 }
 
 void GUIView::syncLayerName (const juce::ValueTree& componentNode) { layers.syncLayerName (componentNode); }
@@ -516,6 +525,11 @@ void GUIView::setActiveLayerIndex (int index) { layers.setActiveLayerIndex (inde
 void GUIView::selectLayerContents (int flatIndex) { layers.selectLayerContents (flatIndex); }
 
 void GUIView::moveLayerAndRefresh (int from, int to) { layers.moveLayerAndRefresh (from, to); }
+bool GUIView::moveLayerInOrder (juce::ValueTree layersNode, int from, int to)
+{
+    return ::moveLayerInOrder (layersNode.hasType (IDs::LAYERS) ? layersNode.getParent() : layersNode, from,
+                               to);
+}
 
 //==============================================================================
 // Mouse, keys and painting.
@@ -616,16 +630,9 @@ void GUIView::laneSampleAssigned (int compIndex, int lane, const juce::File& fil
         onPatternGridFileDropped (compIndex, lane, file);
 }
 
-// Only in preview mode: an image with a panelId shows or hides that panel.
 void GUIView::staticImageToggled (int compIndex, bool newState)
 {
-    if (! previewMode)
-        return;
-
-    const auto node = findComponentNode (compIndex);
-
-    if (node.hasType (IDs::STATICIMAGE) && node[IDs::panelId].toString().isNotEmpty())
-        setPanelShown (node[IDs::panelId].toString(), newState);
+    visibility.staticImageToggled (compIndex, newState);
 }
 
 void GUIView::parentHierarchyChanged() { designs.attachEngineToVisualEQs(); }

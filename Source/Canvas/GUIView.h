@@ -9,6 +9,7 @@
 #include "Canvas/CanvasModes.h"
 #include "Canvas/CanvasSelection.h"
 #include "Canvas/CanvasTreeMirror.h"
+#include "Canvas/CanvasVisibility.h"
 
 #include <GUI/DesignCanvas.h>
 #include <GUI/KButtonDesign.h>
@@ -128,6 +129,7 @@ public:
     CanvasTreeMirror& getMirror() noexcept { return mirror; }
     CanvasModes& getModes() noexcept { return modes; }
     CanvasSelection& getSelector() noexcept { return selector; }
+    CanvasVisibility& getVisibility() noexcept { return visibility; }
 
     //==============================================================================
     // Node tests shared by the canvas's parts.
@@ -147,10 +149,7 @@ public:
     // The tree mirror (CanvasTreeMirror).
     void loadAllComponents();
     void refreshComponentOrder();
-    void updateComponentVisibility();
     void renderAdjustedBackground();
-    void setBrowserVisible (const juce::String& mode, bool visible);
-    void setPanelShown (const juce::String& panelId, bool shown);
     void syncLayerName (const juce::ValueTree& componentNode);
     void markAdjustedBackgroundDirty() noexcept;
     const juce::Image& getAdjustedBackground() const noexcept;
@@ -180,6 +179,12 @@ public:
     void showSelectionContextMenu (juce::Point<int> screenPosition) override;
     juce::Rectangle<int> snapBoundsToGrid (juce::Rectangle<int> bounds, const juce::ValueTree& gui,
                                            bool isMove) override;
+    // Visibility (CanvasVisibility).
+    void updateComponentVisibility();
+    void setBrowserVisible (const juce::String& mode, bool visible);
+    void setPanelShown (const juce::String& panelId, bool shown);
+    /** The panelId of the panel whose panelId, else whose title, is the key; empty for none. */
+    juce::String resolvePanelId (const juce::String& key) const;
 
     //==============================================================================
     // Loaders (CanvasDesigns): one per kind; each checks whether the node has its design.
@@ -304,6 +309,9 @@ public:
     void setActiveLayerIndex (int index);
     void selectLayerContents (int flatIndex);
     void moveLayerAndRefresh (int from, int to);
+    /** Moves the layer at flat position from to flat position to (the LAYERS node or the GUI
+        node); false when either is negative or from names no layer. */
+    bool moveLayerInOrder (juce::ValueTree layersNode, int from, int to);
 
     //==============================================================================
     // DesignCanvas, as far as this issue serves it.
@@ -393,6 +401,7 @@ private:
     CanvasTreeMirror mirror;
     CanvasModes modes;
     CanvasLayers layers;
+    CanvasVisibility visibility;
     CanvasEditing editing;
     CanvasInteraction interaction;
     CanvasComponentAdder adder;
