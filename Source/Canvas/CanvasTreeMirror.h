@@ -33,12 +33,9 @@ public:
         selectedComp follow their nodes, then the stacking is applied again. */
     void refreshComponentOrder();
 
-
     /** Paints the whole canvas into an image and recolours it by the GUI node's hue,
         saturation and lightness (or releases the image while that is off). */
     void renderAdjustedBackground();
-
-
 
     // The canvas's tree listener and timer.
     void propertyChanged (juce::ValueTree& tree, const juce::Identifier& property);

@@ -169,7 +169,6 @@ void GUIView::updateComponentVisibility() { visibility.updateComponentVisibility
 
 void GUIView::renderAdjustedBackground() { mirror.renderAdjustedBackground(); }
 
-
 void GUIView::setBrowserVisible (const juce::String& mode, bool visible)
 {
     visibility.setBrowserVisible (mode, visible);
