@@ -46,6 +46,28 @@ public:
         saturation and lightness (or releases the image while that is off). */
     void renderAdjustedBackground();
 
+    /** Paints the canvas with all its designs into the image, from its top-left corner. */
+    void paintIntoImage (juce::Image& image);
+
+    /** Points every reference to the old asset name at the new image file, as one undo step
+        ("Global Asset Replacement: " + old name); nothing when either is empty. */
+    void replaceAssetGlobally (const juce::String& oldName, const juce::String& newPath);
+
+    /** Lets the first pattern grid (step sequencer) design of that compIndex re-read its node. */
+    void refreshPatternGridDesign (int compIndex);
+    void refreshStepSequencerDesign (int compIndex);
+
+    /** Writes each step sequencer design's list position into its node (without undo). */
+    void renumberStepSequencerIndices();
+
+    /** Removes the layer of a removed component when no component uses it any more. */
+    void removeLayerIfEmpty (const juce::ValueTree& removedNode);
+
+    /** Removes the IMAGES entries of a removed component that no remaining design of the kinds
+        sharing them uses. Through the undo manager, in the removal's own step, so undoing the
+        removal brings them back; nothing is purged while an undo or redo runs. */
+    void purgeUnusedImages (const juce::ValueTree& removedNode);
+
     /** Puts every design in the canvas's preview / test mode and re-applies visibility. */
     void applyModes();
 
@@ -108,6 +130,9 @@ private:
     void applyStacking();
     void applyDesignBounds (const juce::ValueTree& node);
     void followPositionChange (juce::ValueTree& node);
+    bool revertLockedMove (juce::ValueTree& node);
+    juce::Point<int> trackPanelPosition (const juce::ValueTree& panel);
+    void fireValueCallbacks (const juce::ValueTree& node);
 
     GUIView& canvas;
 
@@ -122,6 +147,7 @@ private:
     bool propagating = false;
     bool revertingLockedMove = false;
     std::map<int, juce::Point<int>> lastKnownPositions;
+    std::map<juce::String, juce::Point<int>> panelPositions; // by panelId
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CanvasTreeMirror)
 };

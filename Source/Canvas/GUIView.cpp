@@ -100,7 +100,10 @@ bool GUIView::applyPendingShortcutLink (int) { return false; }
 
 int GUIView::getNumSelectedComponents() const { return getSelectedComponentNodes().size(); }
 
-void GUIView::replaceAssetGlobally (const juce::String&, const juce::File&) {}
+void GUIView::replaceAssetGlobally (const juce::String& assetName, const juce::File& file)
+{
+    mirror.replaceAssetGlobally (assetName, file == juce::File() ? juce::String() : file.getFullPathName());
+}
 
 bool GUIView::isEditing() const { return editingAllowed; }
 
@@ -149,6 +152,27 @@ void GUIView::updateComponentVisibility() { mirror.updateComponentVisibility(); 
 void GUIView::loadBackgroundImage() { mirror.loadBackgroundImage(); }
 
 void GUIView::renderAdjustedBackground() { mirror.renderAdjustedBackground(); }
+
+void GUIView::paintIntoImage (juce::Image& image) { mirror.paintIntoImage (image); }
+
+void GUIView::refreshPatternGridDesign (int compIndex) { mirror.refreshPatternGridDesign (compIndex); }
+
+void GUIView::refreshStepSequencerDesign (int compIndex) { mirror.refreshStepSequencerDesign (compIndex); }
+
+void GUIView::renumberStepSequencerIndices() { mirror.renumberStepSequencerIndices(); }
+
+void GUIView::removeLayerIfEmpty (const juce::ValueTree& removedNode)
+{
+    mirror.removeLayerIfEmpty (removedNode);
+}
+
+void GUIView::purgeUnusedImages (const juce::ValueTree& removedNode)
+{
+    mirror.purgeUnusedImages (removedNode);
+}
+
+// The worker's rewrites of the references come with the background and asset work (a later issue).
+void GUIView::replaceAssetReferences (juce::ValueTree, const juce::String&, const juce::String&) {}
 
 void GUIView::selectComponent (int compIndex, bool addToSelection)
 {

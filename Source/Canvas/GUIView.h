@@ -91,7 +91,7 @@ public:
     std::function<void (const juce::String& linkID)> onLinkTargetAnnounced;
     std::function<void (bool play)> onDrumTransport;
     std::function<void (int pad)> onDrumPadSampleRequested;
-    std::function<void (int lane, int step, const juce::File&)> onPatternGridFileDropped;
+    std::function<void (int compIndex, int lane, const juce::File&)> onPatternGridFileDropped;
     std::function<void (int)> onPatternGridEvent; // left empty by the program
     std::function<void()> onPatternGridCreated;
     std::function<void (int compIndex, int lane)> onPatternGridEdited;
@@ -146,6 +146,16 @@ public:
     void updateComponentVisibility();
     void loadBackgroundImage();
     void renderAdjustedBackground();
+    /** Paints the canvas with all its designs into the image (the export's screenshot). */
+    void paintIntoImage (juce::Image& image);
+    void refreshPatternGridDesign (int compIndex);
+    void refreshStepSequencerDesign (int compIndex);
+    void renumberStepSequencerIndices();
+    void removeLayerIfEmpty (const juce::ValueTree& removedNode);
+    void purgeUnusedImages (const juce::ValueTree& removedNode);
+    /** The per-node worker of the global asset replacement. */
+    void replaceAssetReferences (juce::ValueTree node, const juce::String& oldName,
+                                 const juce::String& newPath);
     void setPreviewMode (bool shouldBePreview);
     void setTestMode (bool shouldBeTest);
     void selectComponent (int compIndex, bool addToSelection) override;

@@ -345,7 +345,9 @@ TEST_F (CanvasTreeMirrorTest, SelectingByClickAndByTab)
 
     canvas->selectComponent (1, false);
     EXPECT_EQ (canvas->getSelection(), juce::Array<int> ({ 1 }));
-    EXPECT_EQ (announced, juce::StringArray ({ "link2/2", "link3/3", "link3/3", "link1/1" }));
+    // Each change of selectedComp is reported by the tree mirror, then the click itself.
+    EXPECT_EQ (announced, juce::StringArray ({ "link2/2", "link2/2", "link3/3", "link3/3", "link2/2",
+                                               "link3/3", "link1/1", "link1/1" }));
 
     struct Step
     {
