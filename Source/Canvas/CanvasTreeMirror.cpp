@@ -1071,6 +1071,10 @@ void CanvasTreeMirror::childRemoved (juce::ValueTree&, juce::ValueTree& child, i
     if (child.hasType (IDs::StepSequencer))
         renumberStepSequencerIndices();
 
+    // A layer that an undo or redo takes away (the layer operations renumber themselves).
+    if ((child.hasType (IDs::LAYER) || child.hasType (IDs::LAYERGROUP)) && mirrorIsUndoingOrRedoing())
+        renumberLayers (canvas.getGuiNode().getChildWithName (IDs::LAYERS));
+
     lastKnownPositions.erase (readInt (child, IDs::compIndex));
 
     // The canvas's own deletes renumber once, at their end.
