@@ -110,4 +110,36 @@ BENCHMARK (BM_CanvasBuiltFrom500Nodes)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CanvasDragStepWith200Selected)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CanvasUndoRedoOf200ComponentPaste)->Unit (benchmark::kMillisecond);
 
+//==============================================================================
+// Hue/saturation rebuild at 1000 x 600: the whole canvas (background and 100 designs) painted
+// into the adjusted copy and recoloured, as a paint does after every change while the switch is on.
+namespace
+{
+void BM_CanvasHueSaturationRebuildAt1000x600 (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MidiKeyboardState keyboard;
+    auto root = makeCanvasProject (100);
+    auto gui = root.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgColor, "ff304050", nullptr);
+    gui.setProperty (IDs::hueSaturationOn, true, nullptr);
+    gui.setProperty (IDs::hue, 30.0, nullptr);
+    gui.setProperty (IDs::saturation, 60.0, nullptr);
+    gui.setProperty (IDs::lightness, 10.0, nullptr);
+    GUIView canvas (root, &keyboard);
+    canvas.setSize (1000, 600);
+
+    for (auto _ : state)
+    {
+        canvas.markAdjustedBackgroundDirty();
+        canvas.renderAdjustedBackground();
+        benchmark::DoNotOptimize (canvas.getAdjustedBackground().getWidth());
+    }
+
+    state.counters["pixels"] = 1000.0 * 600.0;
+}
+} // namespace
+
+BENCHMARK (BM_CanvasHueSaturationRebuildAt1000x600)->Unit (benchmark::kMillisecond);
+
 BENCHMARK_MAIN();
