@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -100,10 +101,17 @@ void CanvasTreeMirror::loadAllComponents()
 
 void CanvasTreeMirror::refreshComponentOrder()
 {
-    auto& gui = canvas.getGuiNode();
-
-    if (! gui.isValid() || loadingAll)
+    if (! canvas.getGuiNode().isValid() || loadingAll)
         return;
+
+    renumberComponents();
+    applyStacking();
+    canvas.repaint();
+}
+
+void CanvasTreeMirror::renumberComponents()
+{
+    auto& gui = canvas.getGuiNode();
 
     // Each selected number names the first component that carries it; those nodes keep their
     // place in the selection, which then runs in child order.
@@ -142,9 +150,6 @@ void CanvasTreeMirror::refreshComponentOrder()
 
     for (const auto& component : getComponentNodes (gui))
         lastKnownPositions[readInt (component, IDs::compIndex)] = mirrorPosition (component);
-
-    applyStacking();
-    canvas.repaint();
 }
 
 void CanvasTreeMirror::updateComponentVisibility()
@@ -727,6 +732,32 @@ bool mirrorIsVisibilityProperty (const juce::Identifier& property)
                             &IDs::panelToggleGroup, &IDs::visible, &IDs::defaultVisible, &IDs::expanded });
 }
 
+// The numbers the canvas writes itself: compIndex and the kinds' list positions.
+bool mirrorIsListPosition (const juce::Identifier& property)
+{
+    return mirrorIsAnyOf (property, { &IDs::compIndex,
+                                      &IDs::knobIndex,
+                                      &IDs::faderIndex,
+                                      &IDs::buttonIndex,
+                                      &IDs::dropDownIndex,
+                                      &IDs::labelIndex,
+                                      &IDs::meterIndex,
+                                      &IDs::vuMeterIndex,
+                                      &IDs::analyzerIndex,
+                                      &IDs::keyboardIndex,
+                                      &IDs::drumIndex,
+                                      &IDs::midiMeterIndex,
+                                      &IDs::vendorButtonIndex,
+                                      &IDs::staticImageIndex,
+                                      &IDs::tabbedContainerIndex,
+                                      &IDs::index,
+                                      &IDs::toolbarIndex,
+                                      &IDs::ledIndex,
+                                      &IDs::stepSequencerIndex,
+                                      &IDs::granularVisualIndex,
+                                      &IDs::visualEQIndex });
+}
+
 // The properties a component's layer takes its name from.
 bool mirrorNamesComponent (const juce::ValueTree& node, const juce::Identifier& property)
 {
@@ -837,7 +868,10 @@ void CanvasTreeMirror::propertyChanged (juce::ValueTree& tree, const juce::Ident
     }
     else if (mirrorIsVisibilityProperty (property))
     {
-        canvas.updateComponentVisibility();
+        if (visibilityBatchDepth > 0)
+            visibilityPassPending = true;
+        else
+            canvas.updateComponentVisibility();
     }
     else if (property == IDs::componentValue)
     {
@@ -845,13 +879,29 @@ void CanvasTreeMirror::propertyChanged (juce::ValueTree& tree, const juce::Ident
     }
     else
     {
-        // Every design is placed at the end of a full load.
-        if (! loadingAll)
+        // Every design is placed at the end of a full load; the layer list and the numbers the
+        // canvas keeps place nothing.
+        const auto placesNothing = tree.hasType (IDs::LAYERS) || tree.hasType (IDs::LAYER) ||
+                                   tree.hasType (IDs::LAYERGROUP) || mirrorIsListPosition (property);
+
+        if (! loadingAll && ! placesNothing)
             canvas.resized();
 
         markAdjustedBackgroundDirty();
         canvas.repaint();
     }
+}
+
+CanvasTreeMirror::VisibilityPassBatch::VisibilityPassBatch (CanvasTreeMirror& m)
+    : mirror (m)
+{
+    ++mirror.visibilityBatchDepth;
+}
+
+CanvasTreeMirror::VisibilityPassBatch::~VisibilityPassBatch()
+{
+    if (--mirror.visibilityBatchDepth == 0 && std::exchange (mirror.visibilityPassPending, false))
+        mirror.canvas.updateComponentVisibility();
 }
 
 void CanvasTreeMirror::fireValueCallbacks (const juce::ValueTree& node)
@@ -1077,11 +1127,13 @@ void CanvasTreeMirror::childRemoved (juce::ValueTree&, juce::ValueTree& child, i
 
     lastKnownPositions.erase (readInt (child, IDs::compIndex));
 
-    // The canvas's own deletes renumber once, at their end.
-    if (! canvas.getEditing().isDeletingComponents())
-        refreshComponentOrder();
+    // The canvas's own deletes renumber once, at their end. A removal leaves the stacking of the
+    // others as it was.
+    if (! canvas.getEditing().isDeletingComponents() && canvas.getGuiNode().isValid() && ! loadingAll)
+        renumberComponents();
 
     canvas.resized();
+    canvas.repaint();
 }
 
 void CanvasTreeMirror::removeLayerIfEmpty (const juce::ValueTree& removedNode)

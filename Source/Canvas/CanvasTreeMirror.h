@@ -118,6 +118,15 @@ public:
         bool previous;
     };
 
+    /** While one lives, the visibility passes that tree changes ask for wait for its end, where
+        one pass runs if any was asked for (a repair writes every layer's opacity). */
+    struct VisibilityPassBatch
+    {
+        explicit VisibilityPassBatch (CanvasTreeMirror& m);
+        ~VisibilityPassBatch();
+        CanvasTreeMirror& mirror;
+    };
+
     std::vector<SnapGuide> snapGuides;
 
     void markAdjustedBackgroundDirty() noexcept { adjustedBackgroundDirty = true; }
@@ -128,6 +137,7 @@ public:
 
 private:
     void applyStacking();
+    void renumberComponents();
     void applyDesignBounds (const juce::ValueTree& node);
     void followPositionChange (juce::ValueTree& node);
     bool revertLockedMove (juce::ValueTree& node);
@@ -148,6 +158,8 @@ private:
     bool revertingLockedMove = false;
     std::map<int, juce::Point<int>> lastKnownPositions;
     std::map<juce::String, juce::Point<int>> panelPositions; // by panelId
+    int visibilityBatchDepth = 0;
+    bool visibilityPassPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CanvasTreeMirror)
 };

@@ -470,7 +470,11 @@ bool GUIView::isLayerEmpty (const juce::String& layerId) const { return layers.i
 
 void GUIView::ensureLayersNode() { layers.ensureLayersNode(); }
 
-void GUIView::repairLayerSystem() { layers.repairLayerSystem(); }
+void GUIView::repairLayerSystem()
+{
+    const CanvasTreeMirror::VisibilityPassBatch batch (mirror);
+    layers.repairLayerSystem();
+}
 
 void GUIView::renameLayer (int flatIndex, const juce::String& name) { layers.renameLayer (flatIndex, name); }
 
