@@ -814,7 +814,8 @@ void CanvasTreeMirror::propertyChanged (juce::ValueTree& tree, const juce::Ident
 
     const auto isComponent = tree.getParent() == gui && isComponentNode (tree);
 
-    if (isComponent && mirrorNamesComponent (tree, property))
+    // An undo or redo brings the layer's name back with its own step.
+    if (isComponent && mirrorNamesComponent (tree, property) && ! mirrorIsUndoingOrRedoing())
         canvas.syncLayerName (tree);
 
     const auto onGui = tree == gui;
