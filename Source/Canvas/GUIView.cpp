@@ -171,7 +171,7 @@ void GUIView::purgeUnusedImages (const juce::ValueTree& removedNode)
     mirror.purgeUnusedImages (removedNode);
 }
 
-// The worker's rewrites of the references come with the background and asset work (a later issue).
+// A placeholder for the per-node worker, which comes with the background and asset code.
 void GUIView::replaceAssetReferences (juce::ValueTree, const juce::String&, const juce::String&) {}
 
 void GUIView::selectComponent (int compIndex, bool addToSelection)
