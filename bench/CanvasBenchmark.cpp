@@ -1,8 +1,10 @@
 // The design canvas at scale: building a canvas from a tree of 500 component nodes, one step of a
-// drag that moves 200 selected components, undoing and redoing a paste of 200 components, and
-// the paste of 200 itself.
+// drag that moves 200 selected components, undoing and redoing a paste of 200 components, the
+// paste of 200 itself, the hue/saturation rebuild at 1000 x 600 and the visibility pass over 300
+// components on 50 layers.
 #include "Canvas/GUIView.h"
 
+#include <GUI/GuiLayoutTree.h>
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
@@ -154,14 +156,42 @@ BENCHMARK (BM_CanvasPasteOf200Components)->Unit (benchmark::kMillisecond);
 // End of the paste of 200.
 //==============================================================================
 
-BENCHMARK_MAIN();
+//==============================================================================
+// Hue/saturation rebuild at 1000 x 600: the whole canvas (background and 100 designs) painted
+// into the adjusted copy and recoloured, as a paint does after every change while the switch is on.
+namespace
+{
+void BM_CanvasHueSaturationRebuildAt1000x600 (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MidiKeyboardState keyboard;
+    auto root = makeCanvasProject (100);
+    auto gui = root.getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgColor, "ff304050", nullptr);
+    gui.setProperty (IDs::hueSaturationOn, true, nullptr);
+    gui.setProperty (IDs::hue, 30.0, nullptr);
+    gui.setProperty (IDs::saturation, 60.0, nullptr);
+    gui.setProperty (IDs::lightness, 10.0, nullptr);
+    GUIView canvas (root, &keyboard);
+    canvas.setSize (1000, 600);
+
+    for (auto _ : state)
+    {
+        canvas.markAdjustedBackgroundDirty();
+        canvas.renderAdjustedBackground();
+        benchmark::DoNotOptimize (canvas.getAdjustedBackground().getWidth());
+    }
+
+    state.counters["pixels"] = 1000.0 * 600.0;
+}
+} // namespace
+
+BENCHMARK (BM_CanvasHueSaturationRebuildAt1000x600)->Unit (benchmark::kMillisecond);
 
 //==============================================================================
 // The visibility pass: 300 components on 50 layers, ten of the layers in five groups, with
 // panels and tabbed pages holding some of the components.
 //==============================================================================
-#include <GUI/GuiLayoutTree.h>
-
 namespace
 {
 juce::ValueTree makeVisibilityBenchProject()
@@ -259,3 +289,5 @@ void BM_CanvasVisibilityPass300On50Layers (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_CanvasVisibilityPass300On50Layers)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -36,6 +36,23 @@ void ParametricEQ::setBands (const BandList& newBands)
     }
 }
 
+void ParametricEQ::setBand (int index, const EQBandParameters& values)
+{
+    if (! juce::isPositiveAndBelow (index, numBands))
+        return;
+
+    auto& band = bands[(size_t) index];
+    const auto& p = band.parameters;
+
+    // A NaN never compares equal, so it is always taken.
+    if (p.enabled == values.enabled && p.type == values.type && p.frequency == values.frequency &&
+        p.gain == values.gain && p.q == values.q)
+        return;
+
+    band.parameters = values;
+    band.prepareFilters (band.sampleRate);
+}
+
 void ParametricEQ::storeIfChanged (VisualEQBand& band, const EQBandParameters& values)
 {
     auto& p = band.parameters;

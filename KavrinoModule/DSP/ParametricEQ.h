@@ -33,6 +33,11 @@ public:
         rebuilds the bands, freshly prepared. */
     void setBands (const BandList& newBands);
 
+    /** Sets one band while its handle is dragged: the five values are taken as given and the
+        band's filters designed afresh; equal values change nothing, an index outside the
+        list does nothing. */
+    void setBand (int index, const EQBandParameters& values);
+
     /** Filters channels 0 and 1 through every enabled band; further channels are left alone. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 

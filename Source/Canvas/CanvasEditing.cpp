@@ -1,5 +1,6 @@
 #include "Canvas/CanvasEditing.h"
 
+#include "Canvas/CanvasLayerActions.h"
 #include "Canvas/GUIView.h"
 #include "Canvas/TemplateWriter.h"
 
@@ -14,6 +15,20 @@
 namespace
 {
 juce::UndoManager* undoManager() { return KUndoManager::getInstance(); }
+
+// A layer for a copy made in a recorded step: a new layer joins the step, so undoing the copy
+// takes its layer too (a reused, already empty layer stays).
+juce::String editingLayerForCopy (GUIView& canvas, const juce::String& name)
+{
+    auto& gui = canvas.getGuiNode();
+    const auto layersBefore = canvas.countLayers();
+    const auto layerId = canvas.addLayer (name);
+
+    if (canvas.countLayers() > layersBefore)
+        CanvasLayerActions::adoptLayer (gui, layerId, *KUndoManager::getInstance());
+
+    return layerId;
+}
 
 /** The property that numbers a copied node within its kind's design list, with that list's
     current size; an invalid identifier for the kinds that keep their own index. */
@@ -280,7 +295,8 @@ void CanvasEditing::duplicateComponent (int compIndex)
         copy.setProperty (IDs::panelId, makeHexUuid(), nullptr);
         copy.setProperty (IDs::index, canvas.getDesigns().panelContainers.size(), nullptr);
         copy.setProperty (IDs::title, source.getProperty (IDs::title, "Panel").toString() + " Copy", nullptr);
-        copy.setProperty (IDs::layerID, canvas.addLayer (getComponentDisplayName (copy)), nullptr);
+        copy.setProperty (IDs::layerID, editingLayerForCopy (canvas, getComponentDisplayName (copy)),
+                          nullptr);
         gui.appendChild (copy, undoManager());
         canvas.getDesigns().loadNode (copy);
     }
@@ -289,8 +305,8 @@ void CanvasEditing::duplicateComponent (int compIndex)
         auto copy = source.createCopy();
         copy.setProperty (IDs::compIndex, gui.getNumChildren() + 1, nullptr);
         copy.setProperty (IDs::x, (int) source[IDs::x] + (int) source[IDs::w], nullptr);
-        copy.setProperty (IDs::layerID, canvas.addLayer (getComponentDisplayName (source) + " Copy"),
-                          nullptr);
+        copy.setProperty (IDs::layerID,
+                          editingLayerForCopy (canvas, getComponentDisplayName (source) + " Copy"), nullptr);
         applyKindIndex (copy, canvas.getDesigns());
 
         // The copy's pages are its own: sharing the source's tab ids would put the source's
@@ -411,7 +427,7 @@ void CanvasEditing::pasteComponents (int x, int y)
         renewPastedIds (node, newIds, true, canvas.getDesigns());
         applyKindIndex (node, canvas.getDesigns());
 
-        if (const auto layerId = canvas.addLayer (getComponentDisplayName (copied) + " Copy");
+        if (const auto layerId = editingLayerForCopy (canvas, getComponentDisplayName (copied) + " Copy");
             layerId.isNotEmpty())
             node.setProperty (IDs::layerID, layerId, nullptr);
 

@@ -67,6 +67,8 @@ public:
     float getMeterLevel (const juce::String& linkID) const;
 
     const juce::ValueTree& getClipboard() const noexcept { return clipboard; }
+    /** True while a delete removes its nodes: the tree mirror leaves the renumbering to its end. */
+    bool isDeletingComponents() const noexcept { return deleting; }
     int getPasteCounter() const noexcept { return pasteCounter; }
 
 private:

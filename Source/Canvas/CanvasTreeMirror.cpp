@@ -1,13 +1,21 @@
 #include "Canvas/CanvasTreeMirror.h"
 
+#include "Canvas/CanvasLayerActions.h"
+
 #include "Canvas/GUIView.h"
 
 #include <GUI/DesignGeometry.h>
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/AssetsLocation.h>
+#include <Parameters/EmbeddedImageNames.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 #include <Parameters/TreeValues.h>
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -63,18 +71,48 @@ void CanvasTreeMirror::loadAllComponents()
 
 void CanvasTreeMirror::refreshComponentOrder()
 {
-    auto& gui = canvas.getGuiNode();
-
-    if (! gui.isValid() || loadingAll)
+    if (! canvas.getGuiNode().isValid() || loadingAll)
         return;
 
-    const auto newIndexOf = renumberComponentNodes (gui, nullptr);
+    renumberComponents();
+    canvas.getVisibility().applyStacking();
+    canvas.repaint();
+}
+
+void CanvasTreeMirror::renumberComponents()
+{
+    auto& gui = canvas.getGuiNode();
+
+    // Each selected number names the first component that carries it; those nodes keep their
+    // place in the selection, which then runs in child order.
+    std::map<int, int> timesSelected;
+
+    for (auto index : canvas.getSelection())
+        if (index > 0)
+            ++timesSelected[index];
+
+    juce::Array<juce::ValueTree> selectedNodes;
+    std::set<int> seen;
+
+    for (const auto& child : gui)
+    {
+        if (! isComponentNode (child))
+            continue;
+
+        const auto index = readInt (child, IDs::compIndex);
+
+        if (index > 0 && seen.insert (index).second)
+            if (const auto found = timesSelected.find (index); found != timesSelected.end())
+                for (int i = 0; i < found->second; ++i)
+                    selectedNodes.add (child);
+    }
+
+    renumberComponentNodes (gui, nullptr);
 
     juce::Array<int> followed;
 
-    for (auto old : canvas.getSelection())
-        if (auto found = newIndexOf.find (old); found != newIndexOf.end())
-            followed.add (found->second);
+    for (const auto& node : selectedNodes)
+        followed.add (readInt (node, IDs::compIndex));
 
     canvas.getSelection() = followed;
 
@@ -82,9 +120,6 @@ void CanvasTreeMirror::refreshComponentOrder()
 
     for (const auto& component : getComponentNodes (gui))
         lastKnownPositions[readInt (component, IDs::compIndex)] = mirrorPosition (component);
-
-    canvas.getVisibility().applyStacking();
-    canvas.repaint();
 }
 
 //==============================================================================
@@ -100,31 +135,41 @@ void CanvasTreeMirror::renderAdjustedBackground()
         const auto width = canvas.getWidth();
         const auto height = canvas.getHeight();
 
-        if (width > 0 && height > 0)
+        // Without an area there is nothing to adjust yet: the copy stays stale for the next paint.
+        if (width <= 0 || height <= 0)
+            return;
+
+        if (! adjustedBackground.isValid() || adjustedBackground.getWidth() != width ||
+            adjustedBackground.getHeight() != height)
+            adjustedBackground = juce::Image (juce::Image::ARGB, width, height, true);
+        else
+            adjustedBackground.clear (adjustedBackground.getBounds());
+
         {
-            if (! adjustedBackground.isValid() || adjustedBackground.getWidth() != width ||
-                adjustedBackground.getHeight() != height)
-                adjustedBackground = juce::Image (juce::Image::ARGB, width, height, true);
-            else
-                adjustedBackground.clear (adjustedBackground.getBounds());
-
-            {
-                const juce::ScopedValueSetter<bool> rendering (renderingAdjustedBackground, true);
-                juce::Graphics g (adjustedBackground);
-                canvas.paintEntireComponent (g, true);
-            }
-
-            applyHueSaturation (adjustedBackground, (float) gui.getProperty (IDs::hue, 0.0f),
-                                (float) gui.getProperty (IDs::saturation, 0.0f),
-                                (float) gui.getProperty (IDs::lightness, 0.0f));
+            const juce::ScopedValueSetter<bool> rendering (renderingAdjustedBackground, true);
+            juce::Graphics g (adjustedBackground);
+            canvas.paintEntireComponent (g, true);
         }
+
+        applyHueSaturation (adjustedBackground, (float) gui.getProperty (IDs::hue, 0.0f),
+                            (float) gui.getProperty (IDs::saturation, 0.0f),
+                            (float) gui.getProperty (IDs::lightness, 0.0f));
     }
     else
     {
         adjustedBackground = {};
     }
 
-    adjustedBackgroundDirty = false;
+    adjustedBackgroundDirty.exchange (false);
+}
+
+void CanvasTreeMirror::paintIntoImage (juce::Image& image)
+{
+    if (! image.isValid())
+        return;
+
+    juce::Graphics g (image);
+    canvas.paintEntireComponent (g, false);
 }
 
 void CanvasTreeMirror::timerTick()
@@ -139,17 +184,313 @@ void CanvasTreeMirror::timerTick()
 }
 
 //==============================================================================
-// The other property reactions (images, grid, background, visibility properties, value and
-// selection callbacks, layer names) come with the fuller tree mirror (a later issue).
+//==============================================================================
+namespace
+{
+bool mirrorIsUndoingOrRedoing()
+{
+    auto* undo = KUndoManager::getInstance();
+    return undo != nullptr && undo->isPerformingUndoRedo();
+}
+
+bool mirrorIsAnyOf (const juce::Identifier& property, std::initializer_list<const juce::Identifier*> ids)
+{
+    for (const auto* id : ids)
+        if (*id == property)
+            return true;
+
+    return false;
+}
+
+bool mirrorIsGridProperty (const juce::Identifier& property)
+{
+    return mirrorIsAnyOf (property, { &IDs::editorShowGrid, &IDs::editorDarkGrid, &IDs::editorGridW,
+                                      &IDs::editorGridH, &IDs::editorGridOffsetX, &IDs::editorGridOffsetY });
+}
+
+bool mirrorIsHueProperty (const juce::Identifier& property)
+{
+    return mirrorIsAnyOf (property, { &IDs::hueSaturationOn, &IDs::hue, &IDs::saturation, &IDs::lightness });
+}
+
+bool mirrorIsVisibilityProperty (const juce::Identifier& property)
+{
+    return mirrorIsAnyOf (property,
+                          { &IDs::opacity, &IDs::parentTabId, &IDs::parentPanelId, &IDs::panelId,
+                            &IDs::panelToggleGroup, &IDs::visible, &IDs::defaultVisible, &IDs::expanded });
+}
+
+// The numbers the canvas writes itself: compIndex and the kinds' list positions.
+bool mirrorIsListPosition (const juce::Identifier& property)
+{
+    return mirrorIsAnyOf (property, { &IDs::compIndex,
+                                      &IDs::knobIndex,
+                                      &IDs::faderIndex,
+                                      &IDs::buttonIndex,
+                                      &IDs::dropDownIndex,
+                                      &IDs::labelIndex,
+                                      &IDs::meterIndex,
+                                      &IDs::vuMeterIndex,
+                                      &IDs::analyzerIndex,
+                                      &IDs::keyboardIndex,
+                                      &IDs::drumIndex,
+                                      &IDs::midiMeterIndex,
+                                      &IDs::vendorButtonIndex,
+                                      &IDs::staticImageIndex,
+                                      &IDs::tabbedContainerIndex,
+                                      &IDs::index,
+                                      &IDs::toolbarIndex,
+                                      &IDs::ledIndex,
+                                      &IDs::stepSequencerIndex,
+                                      &IDs::granularVisualIndex,
+                                      &IDs::visualEQIndex });
+}
+
+// The properties a component's layer takes its name from.
+bool mirrorNamesComponent (const juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (property == IDs::name || property == IDs::linkID)
+        return true;
+
+    const auto type = node.getType();
+
+    if (type == IDs::LABEL)
+        return property == IDs::text;
+
+    if (type == IDs::PanelContainer)
+        return property == IDs::title;
+
+    if (type == IDs::STATICIMAGE)
+        return property == IDs::staticImageName || property == IDs::assetName;
+
+    if (type == IDs::KNOB || type == IDs::VUMETER)
+        return property == IDs::stripImageName || property == IDs::assetName;
+
+    if (type == IDs::FADER)
+        return property == IDs::faderImageName || property == IDs::assetName;
+
+    return property == IDs::assetName;
+}
+
+template <class DesignList>
+void mirrorCollectImageNames (const DesignList& list, const std::vector<juce::Identifier>& properties,
+                              juce::StringArray& names)
+{
+    for (auto* design : list)
+        if (design != nullptr)
+            for (const auto& property : properties)
+                names.add (design->getNode()[property].toString());
+}
+} // namespace
+
 void CanvasTreeMirror::propertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree.getParent() != canvas.getGuiNode() || ! isComponentNode (tree))
+    auto& gui = canvas.getGuiNode();
+
+    if (tree.hasType (IDs::IMAGES) && tree.getParent() == gui)
+    {
+        if (property == IDs::bgImage)
+        {
+            canvas.loadBackgroundImage();
+            canvas.resized();
+            markAdjustedBackgroundDirty();
+            canvas.repaint();
+        }
+
+        return;
+    }
+
+    const auto isComponent = tree.getParent() == gui && isComponentNode (tree);
+
+    // An undo or redo brings the layer's name back with its own step.
+    if (isComponent && mirrorNamesComponent (tree, property) && ! mirrorIsUndoingOrRedoing())
+        canvas.syncLayerName (tree);
+
+    const auto onGui = tree == gui;
+
+    if (onGui && mirrorIsGridProperty (property))
+    {
+        canvas.repaint();
+    }
+    else if (onGui && mirrorIsHueProperty (property))
+    {
+        markAdjustedBackgroundDirty();
+        canvas.repaint();
+    }
+    else if (property == IDs::x || property == IDs::y)
+    {
+        if (isComponent)
+            followPositionChange (tree);
+
+        // A panel's contents moved with it.
+        if (isComponent && mirrorIsPanel (tree))
+            canvas.resized();
+
+        canvas.repaint();
+    }
+    else if (property == IDs::guiW || property == IDs::guiH)
+    {
+    }
+    else if (property == IDs::selectedComp)
+    {
+        const auto compIndex = readInt (tree, IDs::selectedComp);
+
+        if (canvas.onComponentSelected != nullptr && compIndex > 0)
+            if (const auto node = canvas.findComponentNode (compIndex); node.isValid())
+                canvas.onComponentSelected (node[IDs::linkID].toString(), compIndex);
+    }
+    else if (property == IDs::bgColor)
+    {
+        canvas.repaint();
+    }
+    else if (property == IDs::bgImagePath || mirrorIsHueProperty (property))
+    {
+        canvas.resized();
+        canvas.loadBackgroundImage();
+        markAdjustedBackgroundDirty();
+        canvas.repaint();
+    }
+    else if (property == IDs::bgImageOnOff)
+    {
+        canvas.loadBackgroundImage();
+        canvas.repaint();
+    }
+    else if (mirrorIsVisibilityProperty (property))
+    {
+        if (visibilityBatchDepth > 0)
+            visibilityPassPending = true;
+        else
+            canvas.updateComponentVisibility();
+    }
+    else if (property == IDs::componentValue)
+    {
+        fireValueCallbacks (tree);
+    }
+    else
+    {
+        // Every design is placed at the end of a full load; the layer list and the numbers the
+        // canvas keeps place nothing.
+        const auto placesNothing = tree.hasType (IDs::LAYERS) || tree.hasType (IDs::LAYER) ||
+                                   tree.hasType (IDs::LAYERGROUP) || mirrorIsListPosition (property);
+
+        if (! loadingAll && ! placesNothing)
+            canvas.resized();
+
+        markAdjustedBackgroundDirty();
+        canvas.repaint();
+    }
+}
+
+CanvasTreeMirror::VisibilityPassBatch::VisibilityPassBatch (CanvasTreeMirror& m)
+    : mirror (m)
+{
+    ++mirror.visibilityBatchDepth;
+}
+
+CanvasTreeMirror::VisibilityPassBatch::~VisibilityPassBatch()
+{
+    if (--mirror.visibilityBatchDepth == 0 && std::exchange (mirror.visibilityPassPending, false))
+        mirror.canvas.updateComponentVisibility();
+}
+
+void CanvasTreeMirror::fireValueCallbacks (const juce::ValueTree& node)
+{
+    // Set while the link handler writes a value read back from the instrument.
+    if ((bool) node.getProperty (IDs::suppressComponentValueCallback, false))
         return;
 
-    if (property == IDs::x || property == IDs::y)
-        followPositionChange (tree);
-    else if (property == IDs::w || property == IDs::h || property == IDs::width || property == IDs::height)
-        canvas.getModes().applyDesignBounds (tree);
+    std::cout << "GUIView: componentValue changed on " << node.getType().toString() << std::endl;
+
+    const auto isKnob = node.hasType (IDs::KNOB);
+
+    if (! isKnob && ! node.hasType (IDs::FADER))
+        return;
+
+    const auto& callback = isKnob ? canvas.onKnobValueChanged : canvas.onFaderValueChanged;
+
+    if (callback == nullptr)
+        return;
+
+    const auto linkId = node[IDs::linkID].toString();
+
+    if (linkId.isEmpty() || linkId == "No Link")
+    {
+        if (isKnob)
+            std::cout << "GUIView: Knob has no linkID" << std::endl;
+
+        return;
+    }
+
+    const auto value = static_cast<float> ((double) node.getProperty (IDs::componentValue, 0.0));
+    std::cout << "GUIView: Firing " << (isKnob ? "onKnobValueChanged" : "onFaderValueChanged") << " for "
+              << linkId << " val: " << juce::String (value) << std::endl;
+    callback (linkId, value);
+}
+
+bool CanvasTreeMirror::revertLockedMove (juce::ValueTree& node)
+{
+    const auto& gui = canvas.getGuiNode();
+
+    if (canvas.isPreviewMode() || canvas.isTestMode() || ! gui.isValid())
+        return false;
+
+    const auto compIndex = readInt (node, IDs::compIndex);
+    const auto layerId = node[IDs::layerID].toString();
+
+    if (compIndex <= 0 || layerId.isEmpty())
+        return false;
+
+    // Only the layers at the top of the list are looked at; a layer inside a group lets the
+    // move stand.
+    juce::ValueTree layer;
+
+    for (const auto& child : gui.getChildWithName (IDs::LAYERS))
+    {
+        if (child.hasType (IDs::LAYER) && child[IDs::layerID].toString() == layerId)
+        {
+            layer = child;
+            break;
+        }
+    }
+
+    const auto known = lastKnownPositions.find (compIndex);
+
+    if (! (bool) layer.getProperty (IDs::layerLocked, false) || known == lastKnownPositions.end())
+        return false;
+
+    const auto remembered = known->second;
+
+    {
+        const juce::ScopedValueSetter<bool> reverting (revertingLockedMove, true);
+        const GroupMoveSuspender suspender (*this);
+        node.setProperty (IDs::x, remembered.x, nullptr);
+        node.setProperty (IDs::y, remembered.y, nullptr);
+    }
+
+    canvas.getModes().applyDesignBounds (node);
+    return true;
+}
+
+// The panel's move since its last known place (by panelId; the first time, its place at the last
+// renumbering).
+juce::Point<int> CanvasTreeMirror::trackPanelPosition (const juce::ValueTree& panel)
+{
+    const auto panelId = panel[IDs::panelId].toString();
+
+    if (panelId.isEmpty())
+        return {};
+
+    const auto position = mirrorPosition (panel);
+    auto previous = position;
+
+    if (const auto found = panelPositions.find (panelId); found != panelPositions.end())
+        previous = found->second;
+    else if (const auto known = lastKnownPositions.find (readInt (panel, IDs::compIndex));
+             known != lastKnownPositions.end())
+        previous = known->second;
+
+    panelPositions[panelId] = position;
+    return position - previous;
 }
 
 void CanvasTreeMirror::followPositionChange (juce::ValueTree& node)
@@ -160,21 +501,15 @@ void CanvasTreeMirror::followPositionChange (juce::ValueTree& node)
         return;
     }
 
+    if (revertLockedMove (node))
+        return;
+
+    // Kept up to date by every write, the canvas's own included, so a later move starts from here.
+    const auto panelDelta = mirrorIsPanel (node) ? trackPanelPosition (node) : juce::Point<int>();
+
     const auto compIndex = readInt (node, IDs::compIndex);
     const auto position = mirrorPosition (node);
     const auto known = lastKnownPositions.find (compIndex);
-
-    if (compIndex > 0 && known != lastKnownPositions.end() &&
-        getComponentLayerState (canvas.getGuiNode(), node).locked)
-    {
-        const juce::ScopedValueSetter<bool> reverting (revertingLockedMove, true);
-        const GroupMoveSuspender suspender (*this);
-        node.setProperty (IDs::x, known->second.x, nullptr);
-        node.setProperty (IDs::y, known->second.y, nullptr);
-        canvas.getModes().applyDesignBounds (node);
-        return;
-    }
-
     const auto delta = known != lastKnownPositions.end() ? position - known->second : juce::Point<int>();
 
     if (compIndex > 0)
@@ -183,45 +518,58 @@ void CanvasTreeMirror::followPositionChange (juce::ValueTree& node)
     canvas.getModes().applyDesignBounds (node);
     markAdjustedBackgroundDirty();
 
-    if (propagating || compIndex <= 0 || delta.isOrigin())
+    // The canvas's own writes move nothing further; nor does an undo or redo, which puts every
+    // node of the step back itself.
+    if (propagating || mirrorIsUndoingOrRedoing())
         return;
 
     const GroupMoveSuspender suspender (*this);
-    juce::Array<juce::ValueTree> moved{ node };
+    std::vector<std::pair<juce::ValueTree, juce::Point<int>>> moved{ { node, panelDelta } };
+
+    const auto isMoved = [&moved] (const juce::ValueTree& candidate)
+    {
+        return std::any_of (moved.begin(), moved.end(),
+                            [&candidate] (const auto& entry) { return entry.first == candidate; });
+    };
+
     const auto selected = canvas.getSelectedComponentNodes();
 
-    // The tab pages of a tabbed container moved by the group come with the fuller group move
-    // (a later issue).
-    if (selected.size() >= 2 && selected.contains (compIndex))
+    if (compIndex > 0 && ! delta.isOrigin() && selected.size() >= 2 && selected.contains (compIndex))
     {
         for (auto index : selected)
         {
             if (index == compIndex)
                 continue;
 
-            if (auto other = canvas.findComponentNode (index); other.isValid() && ! moved.contains (other))
-            {
-                mirrorMoveBy (other, delta);
-                moved.add (other);
-            }
+            auto other = canvas.findComponentNode (index);
+
+            if (! other.isValid() || isMoved (other))
+                continue;
+
+            mirrorMoveBy (other, delta);
+            moved.emplace_back (other, delta);
+
+            if (other.hasType (IDs::TABBEDCONTAINER))
+                canvas.moveTabChildrenWithContainer (index, delta);
         }
     }
 
     // Panels carry their contents, nested panels included; what moved already moves once.
-    for (int i = 0; i < moved.size(); ++i)
+    for (size_t i = 0; i < moved.size(); ++i)
     {
-        const auto panel = moved[i];
+        const auto panel = moved[i].first;
+        const auto panelMove = moved[i].second;
         const auto panelId = panel[IDs::panelId].toString();
 
-        if (! mirrorIsPanel (panel) || panelId.isEmpty())
+        if (! mirrorIsPanel (panel) || panelId.isEmpty() || panelMove.isOrigin())
             continue;
 
         for (auto child : canvas.getGuiNode())
         {
-            if (child[IDs::parentPanelId].toString() == panelId && ! moved.contains (child))
+            if (child[IDs::parentPanelId].toString() == panelId && ! isMoved (child))
             {
-                mirrorMoveBy (child, delta);
-                moved.add (child);
+                mirrorMoveBy (child, panelMove);
+                moved.emplace_back (child, panelMove);
             }
         }
     }
@@ -231,6 +579,14 @@ void CanvasTreeMirror::childAdded (juce::ValueTree& parent, juce::ValueTree& chi
 {
     if (parent != canvas.getGuiNode())
     {
+        // A layer that an undone delete brings back (after its component) counts again; the
+        // layer operations run these passes themselves.
+        if ((parent.hasType (IDs::LAYERS) || parent.hasType (IDs::LAYERGROUP)) && mirrorIsUndoingOrRedoing())
+        {
+            renumberLayers (canvas.getGuiNode().getChildWithName (IDs::LAYERS));
+            canvas.updateComponentVisibility();
+        }
+
         canvas.resized();
         return;
     }
@@ -244,14 +600,152 @@ void CanvasTreeMirror::childAdded (juce::ValueTree& parent, juce::ValueTree& chi
     canvas.repaint();
 }
 
-void CanvasTreeMirror::childRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+// Whatever the parent: a component, a layer, a tab or an image entry.
+void CanvasTreeMirror::childRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
-    if (parent != canvas.getGuiNode())
-        return;
-
+    removeLayerIfEmpty (child);
     canvas.getDesigns().removeDesignForNode (child);
+    purgeUnusedImages (child);
+
+    if (child.hasType (IDs::StepSequencer))
+        renumberStepSequencerIndices();
+
+    // A layer that an undo or redo takes away (the layer operations renumber themselves).
+    if ((child.hasType (IDs::LAYER) || child.hasType (IDs::LAYERGROUP)) && mirrorIsUndoingOrRedoing())
+        renumberLayers (canvas.getGuiNode().getChildWithName (IDs::LAYERS));
+
     lastKnownPositions.erase (readInt (child, IDs::compIndex));
 
-    // Purging the layers and images the node leaves unused comes with the fuller tree mirror (a
-    // later issue).
+    // The canvas's own deletes renumber once, at their end. A removal leaves the stacking of the
+    // others as it was.
+    if (! canvas.getEditing().isDeletingComponents() && canvas.getGuiNode().isValid() && ! loadingAll)
+        renumberComponents();
+
+    canvas.resized();
+    canvas.repaint();
+}
+
+void CanvasTreeMirror::removeLayerIfEmpty (const juce::ValueTree& removedNode)
+{
+    const auto& gui = canvas.getGuiNode();
+
+    if (! gui.isValid() || ! removedNode.isValid())
+        return;
+
+    const auto layerId = removedNode[IDs::layerID].toString();
+
+    if (layerId.isEmpty())
+        return;
+
+    for (const auto& child : gui)
+        if (child[IDs::layerID].toString() == layerId)
+            return;
+
+    // Through the undo manager, in the removal's step and found by its id: undoing the removal
+    // brings the layer back, and a redo takes this very layer out again whatever was added or
+    // moved meanwhile. An undo or redo replays it with its step.
+    if (mirrorIsUndoingOrRedoing())
+        return;
+
+    CanvasLayerActions::removeLayer (gui, layerId, *KUndoManager::getInstance());
+}
+
+void CanvasTreeMirror::purgeUnusedImages (const juce::ValueTree& removedNode)
+{
+    auto images = canvas.getGuiNode().getChildWithName (IDs::IMAGES);
+
+    // An undo or redo replays the purge of the step it belongs to.
+    if (! images.isValid() || mirrorIsUndoingOrRedoing())
+        return;
+
+    const auto& designs = canvas.getDesigns();
+    const auto type = removedNode.getType();
+    std::vector<juce::Identifier> properties;
+    juce::StringArray used;
+
+    if (type == IDs::KNOB || type == IDs::VUMETER)
+    {
+        properties = { IDs::stripImageName };
+        mirrorCollectImageNames (designs.knobs, properties, used);
+        mirrorCollectImageNames (designs.vuMeters, properties, used);
+    }
+    else if (type == IDs::BUTTON || type == IDs::METER || type == IDs::MIDIMETER)
+    {
+        properties = { IDs::onImageName, IDs::offImageName };
+        mirrorCollectImageNames (designs.buttons, properties, used);
+        mirrorCollectImageNames (designs.meters, properties, used);
+        mirrorCollectImageNames (designs.midiMeters, properties, used);
+    }
+    else if (type == IDs::FADER)
+    {
+        properties = { IDs::faderImageName };
+        mirrorCollectImageNames (designs.faders, properties, used);
+    }
+    else if (type == IDs::DRUMPAD)
+    {
+        properties = { IDs::drumImageName };
+        mirrorCollectImageNames (designs.drumPads, properties, used);
+    }
+
+    for (const auto& property : properties)
+    {
+        const auto name = removedNode[property].toString();
+
+        if (name.isEmpty() || used.contains (name))
+            continue;
+
+        if (auto entry = findEmbeddedImage (images, name); entry.isValid())
+            images.removeChild (entry, KUndoManager::getInstance());
+    }
+}
+
+void CanvasTreeMirror::renumberStepSequencerIndices()
+{
+    const auto& list = canvas.getDesigns().stepSequencers;
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        if (auto* design = list[i])
+        {
+            auto node = design->getNode();
+            node.setProperty (IDs::stepSequencerIndex, i, nullptr);
+        }
+    }
+}
+
+//==============================================================================
+void CanvasTreeMirror::replaceAssetGlobally (const juce::String& oldName, const juce::String& newPath)
+{
+    if (oldName.isEmpty() || newPath.isEmpty())
+        return;
+
+    beginUndoTransaction ("Global Asset Replacement: " + oldName);
+    canvas.replaceAssetReferences (canvas.getGuiNode(), oldName, newPath);
+    canvas.repaint();
+}
+
+void CanvasTreeMirror::refreshPatternGridDesign (int compIndex)
+{
+    for (auto* design : canvas.getDesigns().patternGrids)
+    {
+        if (design != nullptr && readInt (design->getNode(), IDs::compIndex) == compIndex)
+        {
+            design->refreshLabel();
+            design->repaint();
+            return;
+        }
+    }
+}
+
+void CanvasTreeMirror::refreshStepSequencerDesign (int compIndex)
+{
+    for (auto* design : canvas.getDesigns().stepSequencers)
+    {
+        if (design != nullptr && readInt (design->getNode(), IDs::compIndex) == compIndex)
+        {
+            design->refreshLabel();
+            design->repaint();
+            return;
+        }
+    }
 }

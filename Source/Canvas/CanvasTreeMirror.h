@@ -37,6 +37,28 @@ public:
         saturation and lightness (or releases the image while that is off). */
     void renderAdjustedBackground();
 
+    /** Paints the canvas with all its designs into the image, from its top-left corner. */
+    void paintIntoImage (juce::Image& image);
+
+    /** Points every reference to the old asset name at the new image file, as one undo step
+        ("Global Asset Replacement: " + old name); nothing when either is empty. */
+    void replaceAssetGlobally (const juce::String& oldName, const juce::String& newPath);
+
+    /** Lets the first pattern grid (step sequencer) design of that compIndex re-read its node. */
+    void refreshPatternGridDesign (int compIndex);
+    void refreshStepSequencerDesign (int compIndex);
+
+    /** Writes each step sequencer design's list position into its node (without undo). */
+    void renumberStepSequencerIndices();
+
+    /** Removes the layer of a removed component when no component uses it any more. */
+    void removeLayerIfEmpty (const juce::ValueTree& removedNode);
+
+    /** Removes the IMAGES entries of a removed component that no remaining design of the kinds
+        sharing them uses. Through the undo manager, in the removal's own step, so undoing the
+        removal brings them back; nothing is purged while an undo or redo runs. */
+    void purgeUnusedImages (const juce::ValueTree& removedNode);
+
     // The canvas's tree listener and timer.
     void propertyChanged (juce::ValueTree& tree, const juce::Identifier& property);
     void childAdded (juce::ValueTree& parent, juce::ValueTree& child);
@@ -58,6 +80,15 @@ public:
         bool previous;
     };
 
+    /** While one lives, the visibility passes that tree changes ask for wait for its end, where
+        one pass runs if any was asked for (a repair writes every layer's opacity). */
+    struct VisibilityPassBatch
+    {
+        explicit VisibilityPassBatch (CanvasTreeMirror& m);
+        ~VisibilityPassBatch();
+        CanvasTreeMirror& mirror;
+    };
+
     std::vector<SnapGuide> snapGuides;
 
     void markAdjustedBackgroundDirty() noexcept { adjustedBackgroundDirty = true; }
@@ -68,7 +99,11 @@ public:
     bool isLoadingAll() const noexcept { return loadingAll; }
 
 private:
+    void renumberComponents();
     void followPositionChange (juce::ValueTree& node);
+    bool revertLockedMove (juce::ValueTree& node);
+    juce::Point<int> trackPanelPosition (const juce::ValueTree& panel);
+    void fireValueCallbacks (const juce::ValueTree& node);
 
     GUIView& canvas;
 
@@ -83,6 +118,9 @@ private:
     bool propagating = false;
     bool revertingLockedMove = false;
     std::map<int, juce::Point<int>> lastKnownPositions;
+    std::map<juce::String, juce::Point<int>> panelPositions; // by panelId
+    int visibilityBatchDepth = 0;
+    bool visibilityPassPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CanvasTreeMirror)
 };

@@ -101,7 +101,10 @@ juce::ValueTree GUIView::findComponentNode (int compIndex) const
 // come with the designer workspace (later issues).
 int GUIView::getNumSelectedComponents() const { return getSelectedComponentNodes().size(); }
 
-void GUIView::replaceAssetGlobally (const juce::String&, const juce::File&) {}
+void GUIView::replaceAssetGlobally (const juce::String& assetName, const juce::File& file)
+{
+    mirror.replaceAssetGlobally (assetName, file == juce::File() ? juce::String() : file.getFullPathName());
+}
 
 bool GUIView::isEditing() const { return editingAllowed; }
 
@@ -168,6 +171,24 @@ void GUIView::refreshComponentOrder() { mirror.refreshComponentOrder(); }
 void GUIView::updateComponentVisibility() { visibility.updateComponentVisibility(); }
 
 void GUIView::renderAdjustedBackground() { mirror.renderAdjustedBackground(); }
+
+void GUIView::paintIntoImage (juce::Image& image) { mirror.paintIntoImage (image); }
+
+void GUIView::refreshPatternGridDesign (int compIndex) { mirror.refreshPatternGridDesign (compIndex); }
+
+void GUIView::refreshStepSequencerDesign (int compIndex) { mirror.refreshStepSequencerDesign (compIndex); }
+
+void GUIView::renumberStepSequencerIndices() { mirror.renumberStepSequencerIndices(); }
+
+void GUIView::removeLayerIfEmpty (const juce::ValueTree& removedNode)
+{
+    mirror.removeLayerIfEmpty (removedNode);
+}
+
+void GUIView::purgeUnusedImages (const juce::ValueTree& removedNode)
+{
+    mirror.purgeUnusedImages (removedNode);
+}
 
 void GUIView::setBrowserVisible (const juce::String& mode, bool visible)
 {
@@ -489,7 +510,11 @@ bool GUIView::isLayerEmpty (const juce::String& layerId) const { return layers.i
 
 void GUIView::ensureLayersNode() { layers.ensureLayersNode(); }
 
-void GUIView::repairLayerSystem() { layers.repairLayerSystem(); }
+void GUIView::repairLayerSystem()
+{
+    const CanvasTreeMirror::VisibilityPassBatch batch (mirror);
+    layers.repairLayerSystem();
+}
 
 void GUIView::renameLayer (int flatIndex, const juce::String& name) { layers.renameLayer (flatIndex, name); }
 

@@ -94,7 +94,7 @@ public:
     std::function<void (const juce::String& linkID)> onLinkTargetAnnounced;
     std::function<void (bool play)> onDrumTransport;
     std::function<void (int pad)> onDrumPadSampleRequested;
-    std::function<void (int lane, int step, const juce::File&)> onPatternGridFileDropped;
+    std::function<void (int compIndex, int lane, const juce::File&)> onPatternGridFileDropped;
     std::function<void (int)> onPatternGridEvent; // left empty by the program
     std::function<void()> onPatternGridCreated;
     std::function<void (int compIndex, int lane)> onPatternGridEdited;
@@ -150,6 +150,13 @@ public:
     void loadAllComponents();
     void refreshComponentOrder();
     void renderAdjustedBackground();
+    /** Paints the canvas with all its designs into the image (the export's screenshot). */
+    void paintIntoImage (juce::Image& image);
+    void refreshPatternGridDesign (int compIndex);
+    void refreshStepSequencerDesign (int compIndex);
+    void renumberStepSequencerIndices();
+    void removeLayerIfEmpty (const juce::ValueTree& removedNode);
+    void purgeUnusedImages (const juce::ValueTree& removedNode);
     void syncLayerName (const juce::ValueTree& componentNode);
     void markAdjustedBackgroundDirty() noexcept;
     const juce::Image& getAdjustedBackground() const noexcept;

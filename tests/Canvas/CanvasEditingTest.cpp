@@ -693,7 +693,7 @@ TEST_F (CanvasEditingTest, ThreeKnobsPastedOntoFiveAreNumberedAndSelected)
         EXPECT_EQ (view.findComponentNode (7 + i)[IDs::name].toString(), names[i]);
 }
 
-TEST_F (CanvasEditingTest, EachPastedComponentSitsOnACopyLayerThatUndoEmpties)
+TEST_F (CanvasEditingTest, EachPastedComponentSitsOnACopyLayerThatUndoRemoves)
 {
     add (editingNode (IDs::KNOB, 100, 40, 54, 54, "Cutoff"));
     auto label = add (editingNode (IDs::LABEL, 200, 40, 80, 20));
@@ -732,14 +732,25 @@ TEST_F (CanvasEditingTest, EachPastedComponentSitsOnACopyLayerThatUndoEmpties)
     EXPECT_EQ (editingUndo().getUndoDescription(), "Paste components");
     undoLastTransaction();
 
-    // One step takes both components and their designs; no component is left on their layers.
+    // One step takes both components, their designs and their layers.
     EXPECT_EQ (editingComponentsXml (gui), before);
     EXPECT_EQ (view.getChildren().size(), designsBefore);
     EXPECT_EQ (canvas->getDesigns().knobs.size(), 1);
     EXPECT_EQ (canvas->getDesigns().labels.size(), 1);
 
     for (const auto& layerId : copyLayers)
-        EXPECT_TRUE (view.isLayerEmpty (layerId)) << layerId;
+        EXPECT_FALSE (findLayerById (gui, layerId).isValid()) << layerId;
+
+    // A redo brings the copies back on their own layers.
+    redoLastTransaction();
+    const auto redone = getComponentNodes (gui);
+    ASSERT_EQ (redone.size(), 4);
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ (redone[2 + i][IDs::layerID].toString(), copyLayers[i]);
+
+    for (const auto& layerId : copyLayers)
+        EXPECT_TRUE (findLayerById (gui, layerId).isValid()) << layerId;
 }
 
 TEST_F (CanvasEditingTest, CopyingTakesEachSelectedComponentOnce)

@@ -193,7 +193,11 @@ TEST_F (CanvasSelectionTest, SelectingTellsTheProgramTheLinkAndTracesIt)
     canvas->selectComponent (7, false);                              // no such node: not told
     const auto out = juce::String (testing::internal::GetCapturedStdout());
 
-    EXPECT_EQ (told, juce::StringArray ({ "filterCutoff/1", "/2", "/2" }));
+    // Each click tells about the clicked one; a change of selectedComp also tells about the new
+    // primary (the tree's own report), so taking 2 out again tells about 1 as well.
+    EXPECT_EQ (told,
+               juce::StringArray ({ "filterCutoff/1", "filterCutoff/1", "/2", "/2", "filterCutoff/1", "/2" }))
+        << told.joinIntoString (" ");
     EXPECT_TRUE (
         out.contains ("[CONNECT] GUIView::selectComponent compIndex=1 onComponentSelected=SET\n"
                       "[CONNECT] GUIView firing onComponentSelected linkID=filterCutoff compIndex=1\n"))

@@ -2,12 +2,15 @@
 
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/DefaultTrees.h>
+#include <Parameters/EmbeddedImageNames.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -59,6 +62,8 @@ struct CanvasTreeMirrorTest : ::testing::Test
     {
         auto canvas = std::make_unique<GUIView> (root, nullptr);
         canvas->setSize (800, 600);
+        // The layer repair names the layers after their components; those steps are not the test's.
+        KUndoManager::getInstance()->clearUndoHistory();
         return canvas;
     }
 
@@ -345,7 +350,9 @@ TEST_F (CanvasTreeMirrorTest, SelectingByClickAndByTab)
 
     canvas->selectComponent (1, false);
     EXPECT_EQ (canvas->getSelection(), juce::Array<int> ({ 1 }));
-    EXPECT_EQ (announced, juce::StringArray ({ "link2/2", "link3/3", "link3/3", "link1/1" }));
+    // Each change of selectedComp is reported by the tree mirror, then the click itself.
+    EXPECT_EQ (announced, juce::StringArray ({ "link2/2", "link2/2", "link3/3", "link3/3", "link2/2",
+                                               "link3/3", "link1/1", "link1/1" }));
 
     struct Step
     {
@@ -437,4 +444,656 @@ TEST_F (CanvasTreeMirrorTest, ShowingOneBrowserModeHidesTheOther)
         EXPECT_EQ (KUndoManager::getInstance()->getUndoDescription(),
                    step.show ? "Show Browser" : "Hide Browser");
     }
+}
+
+//==============================================================================
+namespace
+{
+// Every component numbered 1..n in child order, every design at the list position its node
+// names, and the selection naming existing components only.
+void expectMirrorBookkeeping (GUIView& canvas, const juce::String& step)
+{
+    auto& gui = canvas.getGuiNode();
+    int expected = 1;
+
+    for (const auto& node : getComponentNodes (gui))
+    {
+        EXPECT_EQ ((int) node[IDs::compIndex], expected++) << step;
+        EXPECT_NE (canvas.getDesigns().findComponentForNode (node), nullptr)
+            << step << ": " << node.getType().toString();
+    }
+
+    const auto expectListPositions = [&step] (const auto& list, const juce::Identifier& property)
+    {
+        for (int i = 0; i < list.size(); ++i)
+            EXPECT_EQ ((int) list[i]->getNode()[property], i) << step << ": " << property.toString();
+    };
+
+    auto& designs = canvas.getDesigns();
+    expectListPositions (designs.knobs, IDs::knobIndex);
+    expectListPositions (designs.faders, IDs::faderIndex);
+    expectListPositions (designs.labels, IDs::labelIndex);
+
+    for (auto index : canvas.getSelection())
+        EXPECT_TRUE (canvas.findComponentNode (index).isValid()) << step << ": selected " << index;
+}
+
+juce::String mirrorNamesInOrder (const juce::ValueTree& gui)
+{
+    juce::StringArray names;
+
+    for (const auto& node : getComponentNodes (gui))
+        names.add (node[IDs::name].toString());
+
+    return names.joinIntoString (" ");
+}
+
+juce::ValueTree mirrorNamedNode (const juce::ValueTree& gui, const juce::String& name)
+{
+    for (const auto& node : getComponentNodes (gui))
+        if (node[IDs::name].toString() == name)
+            return node;
+
+    return {};
+}
+
+juce::ValueTree mirrorImageEntry (const juce::String& name)
+{
+    juce::Image image (juce::Image::ARGB, 4, 4, true);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (image, png);
+    return juce::ValueTree (
+        getEmbeddedImageKey (name),
+        { { IDs::imageData, png.getMemoryBlock().toBase64Encoding() }, { IDs::imageScale, 1.0 } });
+}
+} // namespace
+
+TEST_F (CanvasTreeMirrorTest, AddsDeletesPastesAndUndosKeepTheNumberingAndTheSelection)
+{
+    layers.appendChild (mirrorTestLayer ("layer_a"), nullptr);
+    addComponent (IDs::KNOB, 0, 0, "layer_a").setProperty (IDs::name, "A", nullptr);
+    addComponent (IDs::FADER, 100, 0, "layer_a").setProperty (IDs::name, "B", nullptr);
+    addComponent (IDs::KNOB, 200, 0, "layer_a").setProperty (IDs::name, "C", nullptr);
+    addComponent (IDs::LABEL, 300, 0, "layer_a").setProperty (IDs::name, "L", nullptr);
+    auto canvas = makeCanvas();
+    KUndoManager::getInstance()->clearUndoHistory();
+
+    const auto compIndexOf = [this] (const juce::String& name)
+    { return (int) mirrorNamedNode (gui, name)[IDs::compIndex]; };
+
+    const auto selectByName = [&] (const juce::StringArray& names)
+    {
+        canvas->getSelection().clear();
+
+        for (const auto& name : names)
+            canvas->getSelection().add (compIndexOf (name));
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* namesAfter;
+        bool keepsSelection = true;
+    };
+
+    const Step steps[] = {
+        { "add a knob",
+          [&]
+          {
+              canvas->addKnob (500, 300);
+              getComponentNodes (gui).getLast().setProperty (IDs::name, "D", nullptr);
+          },
+          "A B C L D", false },
+        { "delete the first knob", [&] { canvas->deleteComponent (compIndexOf ("A"), {}); }, "B C L D" },
+        { "paste a copy of the label",
+          [&]
+          {
+              selectByName ({ "L" });
+              canvas->copySelectionToClipboard();
+              selectByName ({ "C", "D" });
+              canvas->pasteComponents (-1, -1);
+          },
+          "B C L D L", false },
+        { "undo the paste", [] { undoLastTransaction(); }, "B C L D" },
+        { "undo the delete", [] { undoLastTransaction(); }, "A B C L D" },
+        { "redo the delete", [] { redoLastTransaction(); }, "B C L D" },
+        { "delete two selected", [&] { canvas->deleteSelectedComponents(); }, "B L" },
+        { "undo the two", [] { undoLastTransaction(); }, "B C L D" },
+    };
+
+    for (const auto& step : steps)
+    {
+        // The selection, held as numbers, follows C and D while they exist.
+        const auto bothSelected =
+            mirrorNamedNode (gui, "C").isValid() && mirrorNamedNode (gui, "D").isValid();
+
+        if (bothSelected)
+            selectByName ({ "C", "D" });
+
+        step.act();
+
+        EXPECT_EQ (mirrorNamesInOrder (gui), step.namesAfter) << step.what;
+        expectMirrorBookkeeping (*canvas, step.what);
+
+        if (bothSelected && step.keepsSelection && mirrorNamedNode (gui, "C").isValid())
+        {
+            EXPECT_EQ (canvas->getSelection(), juce::Array<int> ({ compIndexOf ("C"), compIndexOf ("D") }))
+                << step.what;
+        }
+    }
+}
+
+TEST_F (CanvasTreeMirrorTest, ARemovalRenumbersTheRemainingDesignsOfItsKind)
+{
+    layers.appendChild (mirrorTestLayer ("layer_a"), nullptr);
+    juce::Array<juce::ValueTree> knobs, panels, sequencers;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        knobs.add (addComponent (IDs::KNOB, i * 70, 0, "layer_a"));
+        auto panel = addComponent (IDs::PanelContainer, i * 210, 100, "layer_a");
+        panel.setProperty (IDs::panelId, "p" + juce::String (i), nullptr);
+        panels.add (panel);
+    }
+
+    for (int i = 0; i < 2; ++i)
+        sequencers.add (addComponent (IDs::StepSequencer, 0, 300 + i * 100, "layer_a"));
+
+    auto canvas = makeCanvas();
+    ASSERT_EQ (canvas->getDesigns().stepSequencers.size(), 2);
+
+    gui.removeChild (knobs[1], nullptr);
+    gui.removeChild (panels[0], nullptr);
+    gui.removeChild (sequencers[0], nullptr);
+
+    EXPECT_EQ ((int) knobs[0][IDs::knobIndex], 0);
+    EXPECT_EQ ((int) knobs[2][IDs::knobIndex], 1);
+    EXPECT_EQ ((int) panels[1][IDs::index], 0);
+    EXPECT_EQ ((int) panels[2][IDs::index], 1);
+    EXPECT_EQ ((int) sequencers[1][IDs::stepSequencerIndex], 0);
+    EXPECT_EQ (canvas->getDesigns().knobs.size(), 2);
+    EXPECT_EQ (canvas->getDesigns().panelContainers.size(), 2);
+    EXPECT_EQ (canvas->getDesigns().stepSequencers.size(), 1);
+    expectMirrorBookkeeping (*canvas, "after the removals");
+}
+
+TEST_F (CanvasTreeMirrorTest, ChildrenAddedBelowOtherNodesGetNoDesign)
+{
+    layers.appendChild (mirrorTestLayer ("layer_a"), nullptr);
+    auto tabs = addComponent (IDs::TABBEDCONTAINER, 0, 0, "layer_a");
+    tabs.appendChild (juce::ValueTree (IDs::TABS), nullptr);
+    auto canvas = makeCanvas();
+    const auto designsBefore = canvas->getNumChildComponents();
+
+    // Even a node that looks like a component, below anything but the GUI node.
+    tabs.getChildWithName (IDs::TABS).appendChild (juce::ValueTree (IDs::TAB, { { IDs::tabId, "t1" } }),
+                                                   nullptr);
+    layers.appendChild (mirrorTestNode (IDs::KNOB, 0, 0, "layer_a"), nullptr);
+    gui.getChildWithName (IDs::IMAGES).appendChild (mirrorTestNode (IDs::KNOB, 0, 0, "layer_a"), nullptr);
+
+    EXPECT_EQ (canvas->getNumChildComponents(), designsBefore);
+    EXPECT_EQ (canvas->getDesigns().knobs.size(), 0);
+}
+
+TEST_F (CanvasTreeMirrorTest, RemovingTheLastComponentOfALayerRemovesTheLayerInTheSameStep)
+{
+    auto group = mirrorTestGroup ("layerGroup_g", true, 1.0);
+    group.appendChild (mirrorTestLayer ("grouped"), nullptr);
+    layers.appendChild (mirrorTestLayer ("alone"), nullptr);
+    layers.appendChild (group, nullptr);
+    layers.appendChild (mirrorTestLayer ("shared"), nullptr);
+    layers.appendChild (mirrorTestLayer ("hidden", false), nullptr);
+    auto alone = addComponent (IDs::KNOB, 0, 0, "alone");
+    auto grouped = addComponent (IDs::KNOB, 70, 0, "grouped");
+    auto sharedA = addComponent (IDs::KNOB, 140, 0, "shared");
+    addComponent (IDs::KNOB, 210, 0, "shared");
+    auto hidden = addComponent (IDs::KNOB, 280, 0, "hidden");
+    auto canvas = makeCanvas();
+
+    struct Case
+    {
+        const char* what;
+        juce::ValueTree node;
+        const char* layerId;
+        bool layerStays;
+    };
+
+    const Case cases[] = {
+        { "a layer of its own", alone, "alone", false },
+        { "a layer inside a group", grouped, "grouped", false },
+        { "a layer that still holds another", sharedA, "shared", true },
+        { "a hidden layer", hidden, "hidden", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto xmlBefore = layers.toXmlString();
+        canvas->deleteComponent ((int) c.node[IDs::compIndex], {});
+
+        EXPECT_EQ (findLayerById (gui, c.layerId).isValid(), c.layerStays) << c.what;
+        const auto flat = getFlattenedLayers (gui);
+
+        for (int i = 0; i < flat.size(); ++i)
+            EXPECT_EQ ((int) flat[i][IDs::layerIndex], i) << c.what;
+
+        // Undone, the component finds its layer again where it was, with its state.
+        undoLastTransaction();
+        EXPECT_EQ (layers.toXmlString(), xmlBefore) << c.what;
+        EXPECT_EQ (designOf (*canvas, c.node)->isVisible(), c.node != hidden) << c.what;
+        redoLastTransaction();
+        EXPECT_EQ (findLayerById (gui, c.layerId).isValid(), c.layerStays) << c.what;
+    }
+
+    EXPECT_FALSE (group.getChildWithName (IDs::LAYER).isValid());
+}
+
+// Layers are added in front without the undo manager (the single adds, the layer panel); a
+// recorded layer removal must still take out its own layer when it is redone.
+TEST_F (CanvasTreeMirrorTest, ARedoneLayerRemovalTakesItsOwnLayerAfterLayersWereAddedInFront)
+{
+    layers.appendChild (mirrorTestLayer ("first"), nullptr);
+    layers.appendChild (mirrorTestLayer ("second"), nullptr);
+    auto first = addComponent (IDs::KNOB, 0, 0, "first");
+    auto second = addComponent (IDs::KNOB, 70, 0, "second");
+    auto canvas = makeCanvas();
+
+    canvas->deleteComponent ((int) second[IDs::compIndex], {});
+    ASSERT_FALSE (findLayerById (gui, "second").isValid());
+
+    undoLastTransaction();
+    ASSERT_TRUE (findLayerById (gui, "second").isValid());
+
+    // Two new layers in front, outside the history.
+    canvas->addEmptyLayer ("Front 1");
+    canvas->addEmptyLayer ("Front 2");
+    ASSERT_EQ (canvas->countLayers(), 4);
+
+    redoLastTransaction();
+    EXPECT_FALSE (findLayerById (gui, "second").isValid());
+    EXPECT_TRUE (findLayerById (gui, "first").isValid());
+    EXPECT_EQ (canvas->countLayers(), 3);
+    EXPECT_EQ (first[IDs::layerID].toString(), "first");
+
+    const auto flat = getFlattenedLayers (gui);
+
+    for (int i = 0; i < flat.size(); ++i)
+        EXPECT_EQ ((int) flat[i][IDs::layerIndex], i);
+
+    // And undone again, the layer comes back with its component.
+    undoLastTransaction();
+    EXPECT_TRUE (findLayerById (gui, "second").isValid());
+    EXPECT_EQ (getComponentNodes (gui).size(), 2);
+}
+
+TEST_F (CanvasTreeMirrorTest, UnusedImagesLeaveWithTheirLastUserAndComeBackWithUndo)
+{
+    struct Use
+    {
+        const juce::Identifier* type;
+        const juce::Identifier* property;
+        const char* image;
+    };
+
+    struct Case
+    {
+        const char* what;
+        Use removed;
+        std::vector<Use> remaining;
+        std::vector<std::pair<const char*, bool>> entryStays;
+    };
+
+    const Case cases[] = {
+        { "the last knob of a strip",
+          { &IDs::KNOB, &IDs::stripImageName, "strip" },
+          {},
+          { { "strip", false } } },
+        { "a VU meter shares the strip",
+          { &IDs::KNOB, &IDs::stripImageName, "strip" },
+          { { &IDs::VUMETER, &IDs::stripImageName, "strip" } },
+          { { "strip", true } } },
+        { "another knob keeps its own strip",
+          { &IDs::KNOB, &IDs::stripImageName, "strip" },
+          { { &IDs::KNOB, &IDs::stripImageName, "other" } },
+          { { "strip", false }, { "other", true } } },
+        { "a meter still shows the off image",
+          { &IDs::BUTTON, &IDs::offImageName, "off" },
+          { { &IDs::METER, &IDs::onImageName, "off" } },
+          { { "off", true } } },
+        { "the last fader image", { &IDs::FADER, &IDs::faderImageName, "cap" }, {}, { { "cap", false } } },
+        { "a knob does not keep a fader image",
+          { &IDs::FADER, &IDs::faderImageName, "cap" },
+          { { &IDs::KNOB, &IDs::stripImageName, "cap" } },
+          { { "cap", false } } },
+        { "the last drum pad image",
+          { &IDs::DRUMPAD, &IDs::drumImageName, "pad" },
+          {},
+          { { "pad", false } } },
+        { "a static image's are not looked at",
+          { &IDs::STATICIMAGE, &IDs::staticImageName, "picture" },
+          {},
+          { { "picture", true } } },
+        { "a name stored under its key",
+          { &IDs::KNOB, &IDs::stripImageName, "3D Knob" },
+          {},
+          { { "3D Knob", false } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree caseRoot (IDs::KAVRINO_STATE);
+        auto caseGui = createDefaultGuiStateWithImages();
+        caseRoot.appendChild (caseGui, nullptr);
+        auto images = caseGui.getChildWithName (IDs::IMAGES);
+        caseGui.getChildWithName (IDs::LAYERS).appendChild (mirrorTestLayer ("layer_a"), nullptr);
+
+        const auto addUse = [&caseGui, &images] (const Use& use)
+        {
+            auto node = mirrorTestNode (*use.type, 0, 0, "layer_a");
+            node.setProperty (*use.property, use.image, nullptr);
+            node.setProperty (IDs::compIndex, getComponentNodes (caseGui).size() + 1, nullptr);
+            caseGui.appendChild (node, nullptr);
+
+            if (! findEmbeddedImage (images, use.image).isValid())
+                images.appendChild (mirrorImageEntry (use.image), nullptr);
+
+            return node;
+        };
+
+        auto removed = addUse (c.removed);
+
+        for (const auto& use : c.remaining)
+            addUse (use);
+
+        GUIView canvas (caseRoot, nullptr);
+        canvas.setSize (800, 600);
+        KUndoManager::getInstance()->clearUndoHistory();
+
+        const auto expectEntries = [&] (bool afterRemoval, const char* when)
+        {
+            for (const auto& [name, stays] : c.entryStays)
+                EXPECT_EQ (findEmbeddedImage (images, name).isValid(), stays || ! afterRemoval)
+                    << c.what << " (" << when << "): " << name;
+        };
+
+        canvas.deleteComponent ((int) removed[IDs::compIndex], {});
+        expectEntries (true, "deleted");
+
+        // The image goes back with the component, so the knob shows it again; a redo replays the
+        // purge once, and undoing that again still restores everything.
+        undoLastTransaction();
+        expectEntries (false, "undone");
+        EXPECT_TRUE (removed.getParent() == caseGui) << c.what;
+        redoLastTransaction();
+        expectEntries (true, "redone");
+        undoLastTransaction();
+        expectEntries (false, "undone again");
+    }
+}
+
+TEST_F (CanvasTreeMirrorTest, PanelMovesCarryTheirContentsInOneStep)
+{
+    layers.appendChild (mirrorTestLayer ("layer_a"), nullptr);
+    auto panel = addComponent (IDs::PanelContainer, 50, 50, "layer_a");
+    panel.setProperty (IDs::panelId, "p1", nullptr);
+    auto inside = addComponent (IDs::KNOB, 60, 80, "layer_a");
+    inside.setProperty (IDs::parentPanelId, "p1", nullptr);
+    auto nested = addComponent (IDs::PanelContainer, 70, 90, "layer_a");
+    nested.setProperty (IDs::panelId, "p2", nullptr);
+    nested.setProperty (IDs::parentPanelId, "p1", nullptr);
+    auto insideNested = addComponent (IDs::KNOB, 80, 100, "layer_a");
+    insideNested.setProperty (IDs::parentPanelId, "p2", nullptr);
+    auto unnamed = addComponent (IDs::PanelContainer, 400, 50, "layer_a");
+    auto outside = addComponent (IDs::KNOB, 420, 80, "layer_a");
+    outside.setProperty (IDs::parentPanelId, "", nullptr);
+    auto canvas = makeCanvas();
+    auto* undo = KUndoManager::getInstance();
+
+    const auto positionOf = [] (const juce::ValueTree& node) { return getNodeBounds (node).getPosition(); };
+
+    // The first move after loading already carries the contents.
+    beginUndoTransaction ("Move panel");
+    panel.setProperty (IDs::x, 60, undo);
+    panel.setProperty (IDs::y, 55, undo);
+
+    EXPECT_EQ (positionOf (inside), juce::Point<int> (70, 85));
+    EXPECT_EQ (positionOf (nested), juce::Point<int> (80, 95));
+    EXPECT_EQ (positionOf (insideNested), juce::Point<int> (90, 105));
+    EXPECT_EQ (positionOf (outside), juce::Point<int> (420, 80));
+    EXPECT_EQ (designOf (*canvas, inside)->getPosition(), juce::Point<int> (70, 85));
+
+    undoLastTransaction();
+    EXPECT_EQ (positionOf (panel), juce::Point<int> (50, 50));
+    EXPECT_EQ (positionOf (inside), juce::Point<int> (60, 80));
+    EXPECT_EQ (positionOf (insideNested), juce::Point<int> (80, 100));
+    EXPECT_FALSE (undo->canUndo());
+
+    // After the undo the next move starts from where the panel is now.
+    beginUndoTransaction ("Move panel");
+    panel.setProperty (IDs::x, 45, undo);
+    EXPECT_EQ (positionOf (inside), juce::Point<int> (55, 80));
+
+    // Without a panelId a panel moves alone.
+    beginUndoTransaction ("Move unnamed");
+    unnamed.setProperty (IDs::x, 410, undo);
+    EXPECT_EQ (positionOf (outside), juce::Point<int> (420, 80));
+}
+
+TEST_F (CanvasTreeMirrorTest, AGroupMoveTakesTabPagesAlongInOneStep)
+{
+    layers.appendChild (mirrorTestLayer ("layer_a"), nullptr);
+    auto moved = addComponent (IDs::KNOB, 10, 10, "layer_a");
+    auto container = addComponent (IDs::TABBEDCONTAINER, 200, 200, "layer_a");
+    juce::ValueTree tabList (IDs::TABS);
+    tabList.appendChild (juce::ValueTree (IDs::TAB, { { IDs::tabId, "t1" } }), nullptr);
+    container.appendChild (tabList, nullptr);
+    auto onPage = addComponent (IDs::KNOB, 210, 240, "layer_a");
+    onPage.setProperty (IDs::parentTabId, "t1", nullptr);
+    auto canvas = makeCanvas();
+    canvas->getSelection() = { 1, 2 };
+    // The container may have settled its place on loading.
+    const int containerX = container[IDs::x], pageX = onPage[IDs::x];
+    KUndoManager::getInstance()->clearUndoHistory();
+
+    beginUndoTransaction ("Move");
+    moved.setProperty (IDs::x, 30, KUndoManager::getInstance());
+
+    EXPECT_EQ ((int) container[IDs::x], containerX + 20);
+    EXPECT_EQ ((int) onPage[IDs::x], pageX + 20);
+
+    undoLastTransaction();
+    EXPECT_EQ ((int) moved[IDs::x], 10);
+    EXPECT_EQ ((int) container[IDs::x], containerX);
+    EXPECT_EQ ((int) onPage[IDs::x], pageX);
+    EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
+}
+
+TEST_F (CanvasTreeMirrorTest, OnlyTopLevelLockedLayersSnapBackAndOnlyInDesignMode)
+{
+    auto lockedGroup = mirrorTestGroup ("layerGroup_locked", true, 1.0);
+    lockedGroup.setProperty (IDs::layerLocked, true, nullptr);
+    lockedGroup.appendChild (mirrorTestLayer ("in_locked_group"), nullptr);
+    auto plainGroup = mirrorTestGroup ("layerGroup_plain", true, 1.0);
+    plainGroup.appendChild (mirrorTestLayer ("locked_in_group", true, true), nullptr);
+    layers.appendChild (mirrorTestLayer ("locked", true, true), nullptr);
+    layers.appendChild (lockedGroup, nullptr);
+    layers.appendChild (plainGroup, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        const char* layerId;
+        bool preview, test;
+        bool snapsBack;
+    };
+
+    const Case cases[] = {
+        { "locked layer, design mode", "locked", false, false, true },
+        { "locked layer, preview", "locked", true, false, false },
+        { "locked layer, test mode", "locked", false, true, false },
+        { "locked layer inside a group", "locked_in_group", false, false, false },
+        { "free layer of a locked group", "in_locked_group", false, false, false },
+    };
+
+    juce::Array<juce::ValueTree> nodes;
+
+    for (const auto& c : cases)
+        nodes.add (addComponent (IDs::KNOB, 40, 30, c.layerId));
+
+    auto canvas = makeCanvas();
+
+    for (int i = 0; i < nodes.size(); ++i)
+    {
+        const auto& c = cases[i];
+        canvas->setPreviewMode (c.preview);
+        canvas->setTestMode (c.test);
+        nodes[i].setProperty (IDs::x, 300, KUndoManager::getInstance());
+
+        EXPECT_EQ ((int) nodes[i][IDs::x], c.snapsBack ? 40 : 300) << c.what;
+        EXPECT_EQ (designOf (*canvas, nodes[i])->getX(), c.snapsBack ? 40 : 300) << c.what;
+    }
+}
+
+TEST_F (CanvasTreeMirrorTest, ValueCallbacksFollowTheLinkAndTheSuppressFlag)
+{
+    layers.appendChild (mirrorTestLayer ("layer_a"), nullptr);
+
+    struct Case
+    {
+        const char* what;
+        const juce::Identifier* type;
+        const char* linkId;
+        bool suppressed;
+        const char* fired; // "knob:id:value", "fader:id:value" or ""
+        const char* traceLine;
+    };
+
+    const Case cases[] = {
+        { "linked knob", &IDs::KNOB, "filterCutoff", false, "knob:filterCutoff:0.25",
+          "GUIView: Firing onKnobValueChanged for filterCutoff val: 0.25" },
+        { "knob without link", &IDs::KNOB, "", false, "", "GUIView: Knob has no linkID" },
+        { "knob with No Link", &IDs::KNOB, "No Link", false, "", "GUIView: Knob has no linkID" },
+        { "suppressed knob", &IDs::KNOB, "filterCutoff", true, "", "" },
+        { "linked fader", &IDs::FADER, "masterVolume", false, "fader:masterVolume:0.25",
+          "GUIView: Firing onFaderValueChanged for masterVolume val: 0.25" },
+        { "fader with No Link", &IDs::FADER, "No Link", false, "",
+          "GUIView: componentValue changed on FADER" },
+        { "suppressed fader", &IDs::FADER, "masterVolume", true, "", "" },
+        { "a button", &IDs::BUTTON, "arpEnabled", false, "", "GUIView: componentValue changed on BUTTON" },
+    };
+
+    juce::Array<juce::ValueTree> nodes;
+
+    for (const auto& c : cases)
+    {
+        auto node = addComponent (*c.type, 0, 0, "layer_a");
+        node.setProperty (IDs::linkID, c.linkId, nullptr);
+        node.setProperty (IDs::suppressComponentValueCallback, c.suppressed, nullptr);
+        nodes.add (node);
+    }
+
+    auto canvas = makeCanvas();
+    juce::StringArray fired;
+    canvas->onKnobValueChanged = [&] (const juce::String& id, float v)
+    { fired.add ("knob:" + id + ":" + juce::String (v)); };
+    canvas->onFaderValueChanged = [&] (const juce::String& id, float v)
+    { fired.add ("fader:" + id + ":" + juce::String (v)); };
+
+    for (int i = 0; i < nodes.size(); ++i)
+    {
+        const auto& c = cases[i];
+        fired.clear();
+        testing::internal::CaptureStdout();
+        nodes[i].setProperty (IDs::componentValue, 0.25, nullptr);
+        const juce::String trace (testing::internal::GetCapturedStdout());
+
+        EXPECT_EQ (fired.joinIntoString (","), c.fired) << c.what;
+
+        if (c.suppressed)
+            EXPECT_FALSE (trace.contains ("GUIView: ")) << c.what;
+        else
+            EXPECT_TRUE (trace.contains (juce::String (c.traceLine) + "\n")) << c.what << "\n" << trace;
+    }
+
+    // Without a callback nothing is fired and the knob stays quiet about its link.
+    canvas->onKnobValueChanged = nullptr;
+    testing::internal::CaptureStdout();
+    nodes[1].setProperty (IDs::componentValue, 0.5, nullptr);
+    EXPECT_FALSE (juce::String (testing::internal::GetCapturedStdout()).contains ("no linkID"));
+}
+
+TEST_F (CanvasTreeMirrorTest, SelectedCompReportsAnExistingComponent)
+{
+    layers.appendChild (mirrorTestLayer ("layer_a"), nullptr);
+    addComponent (IDs::KNOB, 0, 0, "layer_a").setProperty (IDs::linkID, "first", nullptr);
+    addComponent (IDs::FADER, 100, 0, "layer_a"); // no linkID: reported with an empty one
+    auto canvas = makeCanvas();
+    juce::StringArray reported;
+    canvas->onComponentSelected = [&] (const juce::String& id, int index)
+    { reported.add (id + "/" + juce::String (index)); };
+
+    for (int value : { 1, 2, 0, 9, 1 })
+        gui.setProperty (IDs::selectedComp, value, nullptr);
+
+    EXPECT_EQ (reported, juce::StringArray ({ "first/1", "/2", "first/1" }));
+}
+
+TEST_F (CanvasTreeMirrorTest, PaintIntoImageDrawsTheCanvasWithItsDesigns)
+{
+    gui.setProperty (IDs::bgColor, "ff102030", nullptr);
+    layers.appendChild (mirrorTestLayer ("layer_a"), nullptr);
+    auto panel = addComponent (IDs::PanelContainer, 100, 100, "layer_a");
+    panel.setProperty (IDs::width, 200, nullptr);
+    panel.setProperty (IDs::height, 150, nullptr);
+    auto canvas = makeCanvas();
+
+    juce::Image image (juce::Image::ARGB, canvas->getWidth(), canvas->getHeight(), true);
+    canvas->paintIntoImage (image);
+
+    const auto background = juce::Colour (0xff102030);
+
+    for (auto corner : { juce::Point<int> (0, 0), juce::Point<int> (799, 0), juce::Point<int> (0, 599),
+                         juce::Point<int> (799, 599) })
+        EXPECT_EQ (image.getPixelAt (corner.x, corner.y), background) << corner.toString();
+
+    int differing = 0;
+
+    for (int y = 100; y < 250; y += 5)
+        for (int x = 100; x < 300; x += 5)
+            differing += image.getPixelAt (x, y) != background ? 1 : 0;
+
+    EXPECT_GT (differing, 0) << "the panel's design is drawn";
+}
+
+TEST_F (CanvasTreeMirrorTest, HueSaturationCopyWaitsForAnAreaAndFollowsTheSwitch)
+{
+    gui.setProperty (IDs::bgColor, "ff4080c0", nullptr);
+    gui.setProperty (IDs::hueSaturationOn, true, nullptr);
+    gui.setProperty (IDs::saturation, 50.0, nullptr);
+    auto canvas = std::make_unique<GUIView> (root, nullptr);
+    auto& mirror = canvas->getMirror();
+
+    mirror.markAdjustedBackgroundDirty();
+    canvas->renderAdjustedBackground();
+    EXPECT_TRUE (mirror.isAdjustedBackgroundDirty()) << "no area yet";
+    EXPECT_FALSE (canvas->getAdjustedBackground().isValid());
+
+    canvas->setSize (320, 200);
+    canvas->renderAdjustedBackground();
+    EXPECT_FALSE (mirror.isAdjustedBackgroundDirty());
+    ASSERT_TRUE (canvas->getAdjustedBackground().isValid());
+    EXPECT_EQ (canvas->getAdjustedBackground().getBounds(), juce::Rectangle<int> (0, 0, 320, 200));
+    EXPECT_NE (canvas->getAdjustedBackground().getPixelAt (5, 5), juce::Colour (0xff4080c0));
+
+    // Each of the four settings marks the copy stale.
+    for (auto* property : { &IDs::hue, &IDs::saturation, &IDs::lightness, &IDs::hueSaturationOn })
+    {
+        canvas->renderAdjustedBackground();
+        gui.setProperty (*property, property == &IDs::hueSaturationOn ? juce::var (false) : juce::var (12.0),
+                         nullptr);
+        EXPECT_TRUE (mirror.isAdjustedBackgroundDirty()) << property->toString();
+    }
+
+    canvas->renderAdjustedBackground();
+    EXPECT_FALSE (canvas->getAdjustedBackground().isValid()) << "released while off";
 }

@@ -212,6 +212,66 @@ TEST (ParametricEQ, ClampsEntriesAndKeepsBandStateWhenNothingChanged)
     }
 }
 
+TEST (ParametricEQ, SetBandTakesNewValuesAndLeavesEqualOnesAlone)
+{
+    const auto bell = makeModuleBand (0, 700.0f, 9.0f, 3.0f);
+    auto eq = std::make_unique<ParametricEQ>();
+    auto reference = std::make_unique<ParametricEQ>();
+
+    for (auto* e : { eq.get(), reference.get() })
+    {
+        e->prepare (48000.0, 256);
+        e->setBands (listOf ({ bell, makeModuleBand (2, 5000.0f, -4.0f, 0.7f) }));
+    }
+
+    juce::AudioBuffer<float> a (2, 64), b (2, 64);
+    const auto runBoth = [&] (float impulse)
+    {
+        a.clear();
+        b.clear();
+        a.setSample (0, 0, impulse);
+        b.setSample (0, 0, impulse);
+        reference->process (a);
+        eq->process (b);
+    };
+
+    // Mid-ring, equal values (and indices outside the list) leave the filters' state alone.
+    runBoth (1.0f);
+    eq->setBand (0, bell);
+    eq->setBand (2, makeModuleBand (0, 100.0f, 3.0f, 1.0f)); // index == count
+    eq->setBand (-1, makeModuleBand (0, 100.0f, 3.0f, 1.0f));
+    runBoth (0.0f);
+
+    ASSERT_EQ (eq->getNumBands(), 2);
+    EXPECT_NE (b.getSample (0, 10), 0.0f);
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
+
+    // A changed band takes the values as given and is designed afresh, like a new band.
+    const auto changed = makeModuleBand (1, 300.0f, -6.0f, 0.8f, false);
+    eq->setBand (1, changed);
+    const auto& stored = eq->getBand (1).parameters;
+    EXPECT_FALSE (stored.enabled);
+    EXPECT_EQ (stored.type, 1);
+    EXPECT_EQ (stored.frequency, 300.0f);
+    EXPECT_EQ (stored.gain, -6.0f);
+    EXPECT_EQ (stored.q, 0.8f);
+
+    // Changed and changed back, both bands are designed afresh: the EQ then sounds like a new one.
+    const auto enabled = makeModuleBand (1, 300.0f, -6.0f, 0.8f);
+    eq->setBand (1, enabled);
+    eq->setBand (0, makeModuleBand (0, 700.0f, 9.0f, 2.99f));
+    eq->setBand (0, bell);
+    reference = std::make_unique<ParametricEQ>();
+    reference->prepare (48000.0, 256);
+    reference->setBands (listOf ({ bell, enabled }));
+    runBoth (1.0f);
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_NEAR (a.getSample (0, i), b.getSample (0, i), 1.0e-6f) << i;
+}
+
 TEST (ParametricEQ, LeavesChannelsFromTheThirdOnAlone)
 {
     auto eq = std::make_unique<ParametricEQ>();

@@ -1,0 +1,127 @@
+#include "Canvas/CanvasLayerActions.h"
+
+#include "Canvas/CanvasLayers.h"
+
+#include <GUI/GuiLayoutTree.h>
+#include <Parameters/Identifiers.h>
+
+namespace
+{
+// Puts the layer into the parent at the index when the parent still belongs to the layer list,
+// else at the front of LAYERS.
+void layerActionsInsert (juce::ValueTree& gui, juce::ValueTree layer, juce::ValueTree parent, int index)
+{
+    auto layers = gui.getChildWithName (IDs::LAYERS);
+
+    if (! layers.isValid())
+    {
+        layers = juce::ValueTree (IDs::LAYERS);
+        gui.appendChild (layers, nullptr);
+    }
+
+    if (! (parent == layers || parent.isAChildOf (layers)))
+    {
+        parent = layers;
+        index = 0;
+    }
+
+    parent.addChild (layer, juce::jlimit (0, parent.getNumChildren(), index), nullptr);
+    renumberLayers (layers);
+}
+
+bool layerActionsTakeOut (juce::ValueTree& gui, const juce::String& layerId,
+                          juce::ValueTree* parentOut = nullptr, int* indexOut = nullptr,
+                          juce::ValueTree* layerOut = nullptr)
+{
+    auto layer = findLayerById (gui, layerId);
+    auto parent = layer.getParent();
+
+    if (! layer.isValid() || ! parent.isValid())
+        return false;
+
+    if (parentOut != nullptr)
+        *parentOut = parent;
+
+    if (indexOut != nullptr)
+        *indexOut = parent.indexOf (layer);
+
+    if (layerOut != nullptr)
+        *layerOut = layer;
+
+    parent.removeChild (layer, nullptr);
+    renumberLayers (gui.getChildWithName (IDs::LAYERS));
+    return true;
+}
+
+class LayerRemovalAction : public juce::UndoableAction
+{
+public:
+    LayerRemovalAction (juce::ValueTree guiNode, const juce::String& id)
+        : gui (std::move (guiNode))
+        , layerId (id)
+    {
+    }
+
+    bool perform() override { return layerActionsTakeOut (gui, layerId, &parent, &index, &layer); }
+
+    bool undo() override
+    {
+        if (! layer.isValid() || findLayerById (gui, layerId).isValid())
+            return true;
+
+        layerActionsInsert (gui, layer, parent, index);
+        return true;
+    }
+
+private:
+    juce::ValueTree gui, parent, layer;
+    juce::String layerId;
+    int index = 0;
+};
+
+class LayerAdoptionAction : public juce::UndoableAction
+{
+public:
+    LayerAdoptionAction (juce::ValueTree guiNode, const juce::String& id)
+        : gui (std::move (guiNode))
+        , layerId (id)
+        , layer (findLayerById (gui, id))
+    {
+    }
+
+    // The first time the layer is there already; a redo puts it back in front.
+    bool perform() override
+    {
+        if (layer.isValid() && ! findLayerById (gui, layerId).isValid())
+            layerActionsInsert (gui, layer, {}, 0);
+
+        return layer.isValid();
+    }
+
+    bool undo() override
+    {
+        layerActionsTakeOut (gui, layerId);
+        return true;
+    }
+
+private:
+    juce::ValueTree gui;
+    juce::String layerId;
+    juce::ValueTree layer;
+};
+} // namespace
+
+namespace CanvasLayerActions
+{
+void removeLayer (juce::ValueTree gui, const juce::String& layerId, juce::UndoManager& undo)
+{
+    if (layerId.isNotEmpty() && findLayerById (gui, layerId).isValid())
+        undo.perform (new LayerRemovalAction (gui, layerId));
+}
+
+void adoptLayer (juce::ValueTree gui, const juce::String& layerId, juce::UndoManager& undo)
+{
+    if (layerId.isNotEmpty() && findLayerById (gui, layerId).isValid())
+        undo.perform (new LayerAdoptionAction (gui, layerId));
+}
+} // namespace CanvasLayerActions

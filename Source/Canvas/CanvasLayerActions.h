@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/**
+    Undo steps that take a designer layer out of LAYERS or put it back, found by its id rather
+    than by its place. Layers are added and moved without the undo manager (the adds, the repair,
+    the layer panel), so a step that remembered a position would redo onto another layer.
+*/
+namespace CanvasLayerActions
+{
+/** Removes the layer with that id as a step of the open transaction; nothing when there is none. */
+void removeLayer (juce::ValueTree gui, const juce::String& layerId, juce::UndoManager& undo);
+
+/** Records a layer that was just put into LAYERS as part of the open transaction: undoing it
+    takes the layer out again, redoing puts it back at the front. */
+void adoptLayer (juce::ValueTree gui, const juce::String& layerId, juce::UndoManager& undo);
+} // namespace CanvasLayerActions
