@@ -8,9 +8,10 @@
 class GUIView;
 
 /**
-    The canvas following its tree: loading every design, numbering the components, their
-    visibility and stacking, the layout, the modes, the background, the selection, and the
-    tree listener's group moves and locked layers. A later issue completes it.
+    The canvas following its tree: loading every design, numbering the components, the tree
+    listener (new and removed nodes with their emptied layers and unused images, property
+    reactions, group and panel moves, locked layers, value callbacks), the hue/saturation copy
+    and painting the canvas into an image.
 */
 class CanvasTreeMirror
 {

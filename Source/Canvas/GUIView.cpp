@@ -97,8 +97,7 @@ juce::ValueTree GUIView::findComponentNode (int compIndex) const
 }
 
 //==============================================================================
-// DesignCanvas, as far as this issue serves it; the connection outlines and asset replacement
-// come with the designer workspace (later issues).
+// DesignCanvas; the connection outlines come with the designer workspace (a later issue).
 int GUIView::getNumSelectedComponents() const { return getSelectedComponentNodes().size(); }
 
 void GUIView::replaceAssetGlobally (const juce::String& assetName, const juce::File& file)

@@ -43,8 +43,9 @@
     stays the master copy. Every edit made here is a tree edit; the designs follow the tree.
 
     A thin face: the designs and their loaders, the layers, the adds, the edits, the mouse and
-    keys, the drops and the tree mirror each live in a collaborator that owns its state. The face keeps
-    what they share: the trees, the modes and the callbacks (the selection is CanvasSelection's).
+    keys, the drops, the tree mirror, the selection, the visibility and the layout and modes each
+    live in a collaborator that owns its state. The face keeps what they share: the trees, the
+    mode flags and the callbacks.
 */
 class GUIView : public juce::Component,
                 public juce::Timer,

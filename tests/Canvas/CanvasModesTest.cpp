@@ -445,4 +445,23 @@ TEST_F (CanvasModesTest, ReplacingAnAssetRewritesEveryReferenceBelowTheNode)
 
     KUndoManager::getInstance()->undo();
     EXPECT_TRUE (gui.isEquivalentTo (before));
+
+    // The designs' "Replace Image/Asset" goes through the global replacement: one step of its own,
+    // after whatever came before; nothing for an empty name or file.
+    auto* undo = KUndoManager::getInstance();
+    undo->clearUndoHistory();
+    beginUndoTransaction ("Earlier edit");
+    gui.setProperty (IDs::guiW, 900, undo);
+    canvas->replaceAssetGlobally ({}, juce::File (newPath));
+    canvas->replaceAssetGlobally ("Chrome", juce::File());
+    EXPECT_EQ (undo->getUndoDescription(), "Earlier edit");
+
+    canvas->replaceAssetGlobally ("Chrome", juce::File (newPath));
+    EXPECT_EQ (undo->getUndoDescription(), "Global Asset Replacement: Chrome");
+    EXPECT_EQ (knob[IDs::stripImagePath].toString(), newPath);
+    EXPECT_EQ (pad[IDs::drumImagePath].toString(), newPath);
+
+    undoLastTransaction();
+    EXPECT_EQ (knob[IDs::stripImagePath].toString(), "/old/Chrome.png");
+    EXPECT_EQ ((int) gui[IDs::guiW], 900);
 }
