@@ -8,6 +8,7 @@
 #include <vector>
 
 class ExportedPluginProcessor;
+class RendererDropDowns;
 
 //==============================================================================
 // Reading helpers of the layout tree, shared by the renderer's loaders.
@@ -128,6 +129,7 @@ public:
 
 private:
     friend struct GUIRendererTestAccess;
+    friend class RendererDropDowns;
 
     struct Registration
     {
@@ -192,6 +194,7 @@ private:
     bool presetOverlayValid = false, expansionOverlayValid = false;
     std::vector<juce::ComboBox*> presetSelectors;
     std::vector<juce::ComboBox*> expansionSelectors;
+    std::unique_ptr<RendererDropDowns> dropDowns;
     std::vector<juce::Component*> analyzers;
     juce::OwnedArray<juce::Component> ownedComponents;
     std::map<juce::String, juce::Component*> containers;
