@@ -290,12 +290,14 @@ void GUIRenderer::loadComponent (const juce::ValueTree& node)
     else if (type == IDs::LABEL)
         loadLabel (node);
     else if (type == IDs::DROPDOWN)
-        dropDowns->loadDropDown (node);
+        loadDropDown (node);
     // Still to come, each with its own loader: METER, VUMETER, MIDIMETER, ANALYZER;
     // VisualEQ; KEYBOARD and "Keyboard"; DRUMPAD; VENDORBUTTON; STATICIMAGE; ASSETBROWSER;
     // TABBEDCONTAINER, "Tabs", "Tab", "TabbedContainer"; "Panel", "PanelContainer";
     // "PluginToolbar"; "StepSequencer". Any other type creates nothing.
 }
+
+void GUIRenderer::loadDropDown (const juce::ValueTree& node) { dropDowns->loadDropDown (node); }
 
 void GUIRenderer::registerComponent (juce::Component* component, const juce::ValueTree& node)
 {

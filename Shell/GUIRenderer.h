@@ -173,6 +173,7 @@ private:
     void loadFader (const juce::ValueTree& node);
     void loadButton (const juce::ValueTree& node);
     void loadLabel (const juce::ValueTree& node);
+    void loadDropDown (const juce::ValueTree& node);
     void bindSlider (juce::Slider& slider, const juce::ValueTree& node, bool hardStopRange);
     void addMacroAutomation (const juce::ValueTree& node, juce::Component& control);
     void applyMacroTargets (const juce::ValueTree& macroNode, float value, double now, bool allowDelay);

@@ -309,7 +309,7 @@ void RendererDropDowns::loadExpansionSelector (const juce::ValueTree& node, cons
     const auto& expansions = processor.getExpansionManager();
     for (int e = 0; e < expansions.getNumExpansions(); ++e)
         if (const auto* expansion = expansions.getExpansion (e))
-            box.addItem (expansion->name.isNotEmpty() ? expansion->name : juce::String ("Expansion"), e + 1);
+            box.addItem (expansion->name, e + 1);
 
     if (box.getNumItems() > 0)
         box.setSelectedItemIndex (
@@ -323,8 +323,9 @@ void RendererDropDowns::loadExpansionSelector (const juce::ValueTree& node, cons
 
     box.onChange = [&p = processor, &b = box]
     {
-        // The placeholder asks for expansion 0, which loads nothing when none is installed.
-        if (const int index = b.getSelectedItemIndex(); index >= 0)
+        // By id, since a box leaves out an item without text. The placeholder asks for
+        // expansion 0, which loads nothing when none is installed.
+        if (const int index = b.getSelectedId() - 1; index >= 0)
             p.loadExpansion (index);
     };
 
@@ -364,7 +365,7 @@ void RendererDropDowns::loadPanelSwitch (const juce::ValueTree& node, const juce
 
     box.onChange = [&b = box, targets, show]
     {
-        const int chosen = b.getSelectedItemIndex();
+        const int chosen = b.getSelectedId() - 1; // a target without text has no item
         if (! juce::isPositiveAndBelow (chosen, targets.size()))
             return;
 

@@ -57,5 +57,5 @@ private:
     GUIRenderer& renderer;
     ExportedPluginProcessor& processor;
 
-    JUCE_DECLARE_NON_COPYABLE (RendererDropDowns)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RendererDropDowns)
 };

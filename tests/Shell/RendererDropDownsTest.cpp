@@ -477,6 +477,12 @@ TEST_F (RendererDropDownsFixture, PanelSwitchShowsThePanelOfTheChosenItemByIdOrT
     choose (titled, 1);
     EXPECT_EQ (shown(), "0000");
 
+    // An empty target without a label makes no item; the later ones still name their panels.
+    auto& gap = load (dropDownsNode ({ { "dropdownPanelTargets", "a,,c" } }));
+    EXPECT_EQ (dropDownsItemTexts (gap), juce::StringArray ({ "a", "c" }));
+    choose (gap, 3);
+    EXPECT_EQ (shown(), "0010");
+
     // Quotes keep a comma inside one entry.
     auto& quoted = load (dropDownsNode ({ { "dropdownPanelTargets", "\"x,y\",c" } }));
     EXPECT_EQ (quoted.getNumItems(), 2);
