@@ -206,14 +206,12 @@ void RendererDropDowns::loadPresetSelector (const juce::ValueTree& node, const j
     const bool fxPresets = (int) node.getProperty (IDs::presetType, 0) == 1;
     const auto builtIn = processor.getPresetNamesForMenu();
     const auto userFiles = findPresetSelectorFiles (fxPresets);
-    bool added = false;
 
     if (! builtIn.isEmpty())
     {
         box.addSectionHeading ("System Presets");
         for (int i = 0; i < juce::jmin (builtIn.size(), rendererDropDownsMaxBuiltIn); ++i)
             box.addItem (builtIn[i], builtInId (i));
-        added = true;
     }
 
     const auto& expansions = processor.getExpansionManager();
@@ -230,7 +228,7 @@ void RendererDropDowns::loadPresetSelector (const juce::ValueTree& node, const j
         {
             if (! expansionHeading)
                 box.addSectionHeading ("Expansion Presets");
-            expansionHeading = added = true;
+            expansionHeading = true;
             box.addItem (expansion->name + " / " + readPresetFileLabel (files[p]), expansionId (e, p));
         }
     }
@@ -240,10 +238,10 @@ void RendererDropDowns::loadPresetSelector (const juce::ValueTree& node, const j
         box.addSectionHeading ("User Presets");
         for (int u = 0; u < userFiles.size(); ++u)
             box.addItem (readPresetFileLabel (userFiles[u]), userFileId (u));
-        added = true;
     }
 
-    if (added)
+    // Counted in the box: it leaves out an item without text.
+    if (box.getNumItems() > 0)
     {
         const int current = currentId (processor.getActivePresetState(), processor.getCurrentPresetIndex());
         if (current > 0 && box.indexOfItemId (current) >= 0)
