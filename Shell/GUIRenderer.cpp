@@ -5,6 +5,7 @@
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
+#include "RendererDropDowns.h"
 
 #include <cmath>
 
@@ -130,6 +131,7 @@ void writeExportCrashBreadcrumb (const juce::String& message)
 GUIRenderer::GUIRenderer (ExportedPluginProcessor& p, const juce::ValueTree& guiRoot)
     : processor (p)
     , tree (guiRoot)
+    , dropDowns (std::make_unique<RendererDropDowns> (*this, p))
 {
     writeExportCrashBreadcrumb ("GUIRenderer Constructor Starting");
 
@@ -287,11 +289,15 @@ void GUIRenderer::loadComponent (const juce::ValueTree& node)
         loadButton (node);
     else if (type == IDs::LABEL)
         loadLabel (node);
-    // Still to come, each with its own loader: DROPDOWN; METER, VUMETER, MIDIMETER, ANALYZER;
+    else if (type == IDs::DROPDOWN)
+        loadDropDown (node);
+    // Still to come, each with its own loader: METER, VUMETER, MIDIMETER, ANALYZER;
     // VisualEQ; KEYBOARD and "Keyboard"; DRUMPAD; VENDORBUTTON; STATICIMAGE; ASSETBROWSER;
     // TABBEDCONTAINER, "Tabs", "Tab", "TabbedContainer"; "Panel", "PanelContainer";
     // "PluginToolbar"; "StepSequencer". Any other type creates nothing.
 }
+
+void GUIRenderer::loadDropDown (const juce::ValueTree& node) { dropDowns->loadDropDown (node); }
 
 void GUIRenderer::registerComponent (juce::Component* component, const juce::ValueTree& node)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ExportedPluginProcessor;
+class RendererDropDowns;
 
 //==============================================================================
 // Reading helpers of the layout tree, shared by the renderer's loaders.
@@ -128,6 +129,7 @@ public:
 
 private:
     friend struct GUIRendererTestAccess;
+    friend class RendererDropDowns;
 
     struct Registration
     {
@@ -171,6 +173,7 @@ private:
     void loadFader (const juce::ValueTree& node);
     void loadButton (const juce::ValueTree& node);
     void loadLabel (const juce::ValueTree& node);
+    void loadDropDown (const juce::ValueTree& node);
     void bindSlider (juce::Slider& slider, const juce::ValueTree& node, bool hardStopRange);
     void addMacroAutomation (const juce::ValueTree& node, juce::Component& control);
     void applyMacroTargets (const juce::ValueTree& macroNode, float value, double now, bool allowDelay);
@@ -192,6 +195,7 @@ private:
     bool presetOverlayValid = false, expansionOverlayValid = false;
     std::vector<juce::ComboBox*> presetSelectors;
     std::vector<juce::ComboBox*> expansionSelectors;
+    std::unique_ptr<RendererDropDowns> dropDowns;
     std::vector<juce::Component*> analyzers;
     juce::OwnedArray<juce::Component> ownedComponents;
     std::map<juce::String, juce::Component*> containers;

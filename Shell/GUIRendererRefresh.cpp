@@ -2,6 +2,7 @@
 
 #include "ExportedPluginProcessor.h"
 #include "Parameters/Identifiers.h"
+#include "RendererDropDowns.h"
 
 #include <cmath>
 
@@ -11,14 +12,6 @@ namespace
 bool isSliderHeld (juce::Slider& slider)
 {
     return slider.isMouseButtonDown() || slider.getThumbBeingDragged() >= 0;
-}
-
-bool isExpansionSelectId (const juce::String& id)
-{
-    for (auto* name : { "expansionSelect", "Expansion Select", "selectedExpansion", "expansionSelector" })
-        if (id.equalsIgnoreCase (name))
-            return true;
-    return false;
 }
 
 /** The preset name an item of a preset selector shows, without its category, favourite mark and rating. */

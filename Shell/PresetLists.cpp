@@ -47,7 +47,8 @@ Target decode (int selectionId)
 
 int currentId (const juce::ValueTree& activePreset, int currentPresetIndex)
 {
-    if (activePreset.isValid() && activePreset.getProperty (IDs::presetSource).toString() == "EXPANSION")
+    if (activePreset.isValid() &&
+        activePreset.getProperty (IDs::presetSource).toString().equalsIgnoreCase ("EXPANSION"))
     {
         const int expansion = activePreset.getProperty (IDs::presetExpansionIndex, -1);
         const int preset = activePreset.getProperty (IDs::presetExpansionPresetIndex, -1);
@@ -113,11 +114,16 @@ juce::File findFxPresetsFolder (const juce::String& companyName, const juce::Str
 
 juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder)
 {
+    return findUserPresetFiles (presetsFolder, isEffectShell());
+}
+
+juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder, bool fxPresets)
+{
     if (! presetsFolder.isDirectory())
         return {};
 
     // Users fill this folder: names that are not valid UTF-8 are passed over, not read.
-    if (isEffectShell())
+    if (fxPresets)
         return SafeReaders::findChildFiles (presetsFolder, juce::File::findFiles, true, "*.fxpreset");
 
     auto files = SafeReaders::findChildFiles (presetsFolder, juce::File::findFiles, true, "*.preset");

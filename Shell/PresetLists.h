@@ -83,6 +83,8 @@ juce::File findFxPresetsFolder (const juce::String& companyName, const juce::Str
     are not valid UTF-8 are passed over.
 */
 juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder);
+/** The same, listing the "*.fxpreset" files when fxPresets is set, whatever the build. */
+juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder, bool fxPresets);
 
 /**
     The name a preset file is listed under: the resolved preset's presetName, or the file name

@@ -110,6 +110,7 @@ TEST (PresetSelectionTest, CurrentIdFollowsTheSourceOfThePresetInEffect)
     };
 
     EXPECT_EQ (currentId (preset ("EXPANSION", 2, 5), -1), 102005);
+    EXPECT_EQ (currentId (preset ("Expansion", 1, 3), -1), 101003); // the source in any letter case
     EXPECT_EQ (currentId (preset ("EXPANSION", 0, 0), 3), 100000);
     EXPECT_EQ (currentId (preset ("EXPANSION", 1, -1), 3), 1003); // an index missing: not an expansion entry
     EXPECT_EQ (currentId (preset ("EXPANSION", -1, 4), -1), 0);

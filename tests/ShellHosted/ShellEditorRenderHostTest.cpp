@@ -74,3 +74,48 @@ TEST (ShellEditorRender, TheEditorBuildsTheDesignedControlsInsideTheBuiltPlugin)
     window.reset();
     host.unload();
 }
+
+TEST (ShellEditorRender, TheEditorBuildsEveryKindOfDropDownInsideTheBuiltPlugin)
+{
+    juce::ValueTree gui ("GUI");
+    gui.setProperty ("guiW", 400, nullptr);
+    gui.setProperty ("guiH", 200, nullptr);
+    int y = 0;
+    for (const auto& [name, value] : { std::pair<const char*, juce::var>{ "linkID", "presetSelect" },
+                                       std::pair<const char*, juce::var>{ "presetType", 1 },
+                                       std::pair<const char*, juce::var>{ "linkID", "expansionSelect" },
+                                       std::pair<const char*, juce::var>{ "dropdownPanelTargets", "a,b" },
+                                       std::pair<const char*, juce::var>{ "linkID", "Filter Type" } })
+    {
+        juce::ValueTree n ("DROPDOWN");
+        n.setProperty ("x", 10, nullptr);
+        n.setProperty ("y", y += 30, nullptr);
+        n.setProperty ("w", 150, nullptr);
+        n.setProperty ("h", 24, nullptr);
+        n.setProperty (name, value, nullptr);
+        gui.appendChild (n, nullptr);
+    }
+
+    ShellTestHost host;
+    ASSERT_TRUE (
+        host.stage ("Drop Down Design", { ShellTestHost::SideFile::text ("GUIState.xml", gui.toXmlString()) })
+            .exists());
+    ASSERT_TRUE (host.load()) << host.getLastError();
+
+    const auto trace = ShellTestHost::crashTraceFile();
+    const auto start = trace.getSize();
+    std::unique_ptr<juce::AudioProcessorEditor> window (host.getPlugin()->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+
+    const auto lines = textAfter (trace, start);
+    for (auto* line : { "loadDropDown: linkID=presetSelect isPresetSelect=1 hasPresetType=0 presetType=0",
+                        "loadDropDown: linkID= isPresetSelect=0 hasPresetType=1 presetType=1",
+                        "loadDropDown: linkID=expansionSelect isPresetSelect=0 hasPresetType=0 presetType=0",
+                        "loadDropDown: linkID= isPresetSelect=0 hasPresetType=0 presetType=0",
+                        "loadDropDown: linkID=Filter Type isPresetSelect=0 hasPresetType=0 presetType=0" })
+        EXPECT_TRUE (lines.contains (line)) << line << "\n" << lines;
+    EXPECT_TRUE (lines.contains ("GUIRenderer Constructor Finished")) << lines;
+
+    window.reset();
+    host.unload();
+}
