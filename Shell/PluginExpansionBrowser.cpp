@@ -276,6 +276,13 @@ void PluginExpansionBrowser::openMarketplacePage()
 //==============================================================================
 void PluginExpansionBrowser::expansionsChanged()
 {
+    // A scan deletes the records the cards and the list point at, and the rebuild comes later:
+    // until then they show the new records at their places, so that no paint reads a deleted one.
+    auto& manager = processor.getExpansionManager();
+    for (int i = 0; i < cards.size(); ++i)
+        cards[i]->setExpansion (manager.getExpansion (i));
+    presetList.setExpansion (manager.getExpansion (selectedIndex), presetList.getSelectedRow());
+
     if (ignoreNotifications || rebuildPending)
         return;
 

@@ -8,6 +8,12 @@ PluginExpansionCard::PluginExpansionCard (const Expansion* expansionToShow, bool
 {
 }
 
+void PluginExpansionCard::setExpansion (const Expansion* expansionToShow)
+{
+    expansion = expansionToShow;
+    repaint();
+}
+
 void PluginExpansionCard::setSelected (bool shouldBeSelected)
 {
     selected = shouldBeSelected;

@@ -17,6 +17,8 @@ public:
     /** Called when the card is pressed. */
     std::function<void()> onClick;
 
+    /** Shows another record (not owned; may be nullptr). */
+    void setExpansion (const Expansion* expansionToShow);
     void setSelected (bool shouldBeSelected);
     bool isSelected() const noexcept { return selected; }
     const Expansion* getExpansion() const noexcept { return expansion; }

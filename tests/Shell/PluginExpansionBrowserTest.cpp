@@ -269,6 +269,28 @@ TEST_F (PluginExpansionBrowserTest, RefreshAndListChangesAreDebounced)
     processor->getExpansionManager().removeListener (&counter);
 }
 
+TEST_F (PluginExpansionBrowserTest, AScanElsewhereLeavesNoCardOnADeletedRecord)
+{
+    addExpansion ("Alpha", "a", { presetText ("One") });
+    addExpansion ("Beta", "b");
+    auto& b = make();
+    b.selectExpansion (0);
+
+    // Another party rescans: the old records are gone before the debounced rebuild runs.
+    auto& manager = processor->getExpansionManager();
+    expansionsFolder.getChildFile ("Beta").deleteRecursively();
+    manager.scanExpansions();
+
+    ASSERT_EQ (b.getNumCards(), 2);
+    EXPECT_EQ (b.getCard (0)->getExpansion(), manager.getExpansion (0));
+    EXPECT_EQ (b.getCard (1)->getExpansion(), nullptr);
+    EXPECT_EQ (b.getPresetList().getExpansion(), manager.getExpansion (0));
+    (void) b.createComponentSnapshot (b.getLocalBounds());
+
+    TestSupport::pumpMessages (200);
+    EXPECT_EQ (b.getNumCards(), 1);
+}
+
 TEST_F (PluginExpansionBrowserTest, RefreshKeepsTheSelectionByUuidAndLoadsNothing)
 {
     addExpansion ("B", "uuid-b", { presetText ("B One") });
