@@ -5,6 +5,7 @@
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
+#include "PluginExpansionBrowser.h"
 #include "RendererDropDowns.h"
 
 #include <cmath>
@@ -139,7 +140,21 @@ GUIRenderer::GUIRenderer (ExportedPluginProcessor& p, const juce::ValueTree& gui
     // The preset browser is made here, hidden, once it exists.
 
     writeExportCrashBreadcrumb ("Creating expansion browser");
-    // The expansion browser is made here, hidden, once it exists.
+    {
+        auto browser = std::make_unique<PluginExpansionBrowser> (processor);
+        browser->setAlwaysOnTop (true);
+        browser->onExpansionSelected = [safe = juce::Component::SafePointer<GUIRenderer> (this)]
+        {
+            juce::MessageManager::callAsync (
+                [safe]
+                {
+                    if (safe != nullptr)
+                        safe->rebuild (true);
+                });
+        };
+        addChildComponent (*browser);
+        expansionBrowser = std::move (browser);
+    }
 
     processor.addChangeListener (this);
 

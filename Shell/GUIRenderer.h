@@ -190,7 +190,7 @@ private:
     juce::ValueTree tree;
     std::unique_ptr<juce::Image> backgroundImage;
     std::unique_ptr<juce::Component> presetBrowser;    // waits for the preset browser
-    std::unique_ptr<juce::Component> expansionBrowser; // waits for the expansion browser
+    std::unique_ptr<juce::Component> expansionBrowser; // a PluginExpansionBrowser
     juce::Rectangle<int> presetOverlay, expansionOverlay;
     bool presetOverlayValid = false, expansionOverlayValid = false;
     std::vector<juce::ComboBox*> presetSelectors;

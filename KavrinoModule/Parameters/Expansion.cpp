@@ -268,3 +268,42 @@ juce::File Expansion::findSampleFile (const juce::String& storedPath, bool ignor
 
     return findFileByName (fileName, ignoreCaseInSearch);
 }
+
+//==============================================================================
+juce::String sanitiseExpansionFileName (const juce::String& name)
+{
+    auto result = name.trim();
+
+    for (const auto* reserved = " /\\:*?\"<>|"; *reserved != 0; ++reserved)
+        result = result.replaceCharacter ((juce::juce_wchar) *reserved, '_');
+
+    return result.isEmpty() ? juce::String ("Expansion") : result;
+}
+
+juce::String sanitiseExpansionFileName (const Expansion& expansion)
+{
+    return sanitiseExpansionFileName (expansion.name);
+}
+
+juce::File findExpansionRoot (const juce::File& unpackedFolder)
+{
+    if (unpackedFolder.getChildFile (Expansion::metadataFileName).existsAsFile())
+        return unpackedFolder;
+
+    for (const auto& child : SafeReaders::findChildFiles (unpackedFolder, juce::File::findDirectories, false))
+        if (child.getChildFile (Expansion::metadataFileName).existsAsFile())
+            return child;
+
+    return {};
+}
+
+juce::File makeUniqueExpansionFolder (const juce::File& expansionsFolder, const Expansion& expansion)
+{
+    const auto base = sanitiseExpansionFileName (expansion);
+    auto candidate = expansionsFolder.getChildFile (base);
+
+    for (int n = 2; candidate.exists() || candidate.isSymbolicLink(); ++n)
+        candidate = expansionsFolder.getChildFile (base + " " + juce::String (n));
+
+    return candidate;
+}

@@ -81,3 +81,17 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Expansion)
 };
+
+/** An expansion name as a folder name: trimmed, each of the ten reserved characters (space and
+    / \ : * ? " < > |) replaced by "_", "Expansion" when nothing is left. */
+juce::String sanitiseExpansionFileName (const juce::String& name);
+/** The same for the record's name. */
+juce::String sanitiseExpansionFileName (const Expansion& expansion);
+
+/** Where an unpacked package keeps its expansion: the folder itself when "expansion.xml" is a
+    file in it, else the first direct sub-folder holding one; an empty File otherwise. */
+juce::File findExpansionRoot (const juce::File& unpackedFolder);
+
+/** A folder below the expansions folder that does not exist yet: the expansion's sanitised
+    name, else that name followed by " 2", " 3", ... */
+juce::File makeUniqueExpansionFolder (const juce::File& expansionsFolder, const Expansion& expansion);

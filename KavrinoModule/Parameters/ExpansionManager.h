@@ -37,6 +37,14 @@ public:
         index, or nullptr. */
     Expansion* selectExpansion (int index);
 
+    /** Installs a ".kvexp" or ".zip" package: unpacks it into a fresh temporary folder, finds
+        the expansion in it, copies it into a new folder of the expansions folder (never over
+        an installed one), rescans and selects it. A package holding a link, an absolute entry
+        or one that leads out of the folder, or an expansion whose name cannot be a folder name,
+        fails as a whole and leaves the expansions folder as it was. On failure the message goes
+        to error (when given) and the result is nullptr; the temporary folder never stays. */
+    Expansion* importExpansionPackage (const juce::File& package, juce::String* error = nullptr);
+
     int getNumExpansions() const noexcept { return expansions.size(); }
     /** nullptr outside the list. */
     Expansion* getExpansion (int index) const noexcept { return expansions[index]; }

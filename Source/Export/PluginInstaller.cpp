@@ -4,8 +4,7 @@
 #include <Parameters/KMemoryLog.h>
 #include <Parameters/KavrinoPluginInfo.h>
 #include <Parameters/SafeReaders.h>
-
-#include <cstring>
+#include <Parameters/SafeZipUnpacker.h>
 
 namespace
 {
@@ -41,55 +40,6 @@ bool isSameIdentity (const KavrinoPluginInfo::Data& a, const KavrinoPluginInfo::
 {
     return a.name == b.name && a.company == b.company && a.firstCode == b.firstCode &&
            a.secondCode == b.secondCode;
-}
-
-/** Zip entry names that stay inside the folder they are unpacked into. */
-bool isSafeEntryName (const juce::String& entryName)
-{
-    // JUCE keeps a name that is not UTF-8 as raw bytes, which its String later reads past.
-    const auto* raw = entryName.toRawUTF8();
-    if (! SafeReaders::textFromUTF8 (raw, std::strlen (raw)).has_value())
-        return false;
-
-    const auto name = entryName.replaceCharacter ('\\', '/');
-
-    if (name.isEmpty() || name.startsWithChar ('/'))
-        return false;
-
-    auto parts = juce::StringArray::fromTokens (name, "/", "");
-    parts.removeEmptyStrings();
-
-    if (parts.isEmpty() || parts[0].containsChar (':'))
-        return false;
-
-    for (const auto& part : parts)
-        if (! isPlainPathName (part))
-            return false;
-
-    return true;
-}
-
-bool unpackSafely (const juce::File& zip, const juce::File& folder)
-{
-    juce::ZipFile zipFile (zip);
-
-    for (int i = 0; i < zipFile.getNumEntries(); ++i)
-    {
-        const auto* entry = zipFile.getEntry (i);
-
-        if (entry == nullptr || entry->isSymbolicLink || ! isSafeEntryName (entry->filename) ||
-            ! folder.getChildFile (entry->filename.replaceCharacter ('\\', '/')).isAChildOf (folder))
-            return false;
-    }
-
-    for (int i = 0; i < zipFile.getNumEntries(); ++i)
-        if (zipFile
-                .uncompressEntry (i, folder, juce::ZipFile::OverwriteFiles::yes,
-                                  juce::ZipFile::FollowSymlinks::no)
-                .failed())
-            return false;
-
-    return true;
 }
 
 juce::File findBundleIn (const juce::File& folder, const juce::String& bundleName)
@@ -422,7 +372,7 @@ bool installVST3FromZipIntoFolders (const juce::File& zip, const juce::String& p
 
     auto result = false;
 
-    if (! unpackSafely (zip, temporary))
+    if (SafeZipUnpacker::unpack (zip, temporary).failed())
     {
         report = "Could not unpack VST3 package for auto-install.";
     }
