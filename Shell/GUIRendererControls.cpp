@@ -204,8 +204,7 @@ void GUIRenderer::bindSlider (juce::Slider& slider, const juce::ValueTree& node,
             addMacroAutomation (node, slider);
 
         slider.onValueChange = [this, &slider, macroNode = node.createCopy()] {
-            applyMacroTargets (macroNode, (float) slider.getValue(), juce::Time::getMillisecondCounterHiRes(),
-                               true);
+            applyMacroTargets (macroNode, (float) slider.getValue(), macros.now(), true);
         };
         return;
     }
@@ -327,8 +326,7 @@ void GUIRenderer::loadButton (const juce::ValueTree& node)
                           juce::dontSendNotification);
         b.onClick = [this, &b, macroNode = node.createCopy()]
         {
-            applyMacroTargets (macroNode, b.getToggleState() ? 1.0f : 0.0f,
-                               juce::Time::getMillisecondCounterHiRes(), true);
+            applyMacroTargets (macroNode, b.getToggleState() ? 1.0f : 0.0f, macros.now(), true);
         };
     }
     else if (roles.presetBrowserToggle)
@@ -468,12 +466,12 @@ void GUIRenderer::loadLabel (const juce::ValueTree& node)
 }
 
 //==============================================================================
-void GUIRenderer::addMacroAutomation (const juce::ValueTree& node, juce::Component& control)
+void GUIRenderer::addMacroAutomation (const juce::ValueTree& node, juce::Slider& control)
 {
-    macroAutomations.push_back ({ node.createCopy(), &control, juce::Time::getMillisecondCounterHiRes() });
+    macros.addMacroAutomation (node, control);
 }
 
-void GUIRenderer::applyMacroTargets (const juce::ValueTree&, float, double, bool)
+bool GUIRenderer::applyMacroTargets (const juce::ValueTree& macroNode, float value, double now, bool allowDelay)
 {
-    // The macro's targets are applied here (and delayed ones queued in pendingWrites) once macros exist.
+    return macros.applyMacroTargets (macroNode, value, now, allowDelay);
 }
