@@ -322,3 +322,28 @@ TEST_F (MacroRendererFixture, OnlyControlsAutomatedAtLoadMoveAndEveryRebuildRest
     tickAt (origin + 2000.0);
     EXPECT_NEAR (value ("lost"), unset, 1.0e-4f);
 }
+
+TEST_F (MacroRendererFixture, ADelayedTargetReplaysTheMotionThatLate)
+{
+    add (macroControl (IDs::KNOB,
+                       { { "macroAutomationEnabled", true },
+                         { "macroAutomationShape", "Ramp Up" },
+                         { "macroAutomationRateHz", 1.0 } },
+                       { macroTarget ({ { "parameterID", "echo" }, { "delayMs", 500.0 } }) }));
+    buildOnTestClock();
+    const double start = clockMs;
+
+    // On the 30 Hz ticks the echo shows the ramp of 500 ms ago, up to one tick older.
+    for (int tick = 1; tick <= 42; ++tick)
+    {
+        const auto elapsed = tick * 1000.0 / 30.0;
+        tickAt (start + elapsed);
+        if (elapsed < 500.0)
+            EXPECT_NEAR (value ("echo"), unset, 1.0e-4f) << elapsed;
+        else if (elapsed >= 550.0)
+        {
+            EXPECT_LE (value ("echo"), (elapsed - 500.0) / 1000.0 + 1.0e-4) << elapsed;
+            EXPECT_GE (value ("echo"), (elapsed - 500.0 - 1000.0 / 30.0) / 1000.0 - 1.0e-4) << elapsed;
+        }
+    }
+}
