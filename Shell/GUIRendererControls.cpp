@@ -203,9 +203,8 @@ void GUIRenderer::bindSlider (juce::Slider& slider, const juce::ValueTree& node,
         if ((bool) node.getProperty (IDs::macroAutomationEnabled, false))
             addMacroAutomation (node, slider);
 
-        slider.onValueChange = [this, &slider, macroNode = node.createCopy()] {
-            applyMacroTargets (macroNode, (float) slider.getValue(), macros.now(), true);
-        };
+        slider.onValueChange = [this, &slider, macroNode = node.createCopy()]
+        { applyMacroTargets (macroNode, (float) slider.getValue(), macros.now(), true); };
         return;
     }
 
@@ -325,9 +324,7 @@ void GUIRenderer::loadButton (const juce::ValueTree& node)
         b.setToggleState ((double) node.getProperty (IDs::componentValue, 0.0) > 0.5,
                           juce::dontSendNotification);
         b.onClick = [this, &b, macroNode = node.createCopy()]
-        {
-            applyMacroTargets (macroNode, b.getToggleState() ? 1.0f : 0.0f, macros.now(), true);
-        };
+        { applyMacroTargets (macroNode, b.getToggleState() ? 1.0f : 0.0f, macros.now(), true); };
     }
     else if (roles.presetBrowserToggle)
     {
@@ -471,7 +468,8 @@ void GUIRenderer::addMacroAutomation (const juce::ValueTree& node, juce::Slider&
     macros.addMacroAutomation (node, control);
 }
 
-bool GUIRenderer::applyMacroTargets (const juce::ValueTree& macroNode, float value, double now, bool allowDelay)
+bool GUIRenderer::applyMacroTargets (const juce::ValueTree& macroNode, float value, double now,
+                                     bool allowDelay)
 {
     return macros.applyMacroTargets (macroNode, value, now, allowDelay);
 }
