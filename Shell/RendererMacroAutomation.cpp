@@ -5,6 +5,8 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/MacroAutomation.h"
 
+#include <cmath>
+
 bool isSliderHeld (juce::Slider& slider)
 {
     return slider.isMouseButtonDown() || slider.getThumbBeingDragged() >= 0;
@@ -44,7 +46,8 @@ bool RendererMacroAutomation::applyMacroTargets (const juce::ValueTree& macroNod
             continue;
 
         // slewMs is stored with the target but values are applied without smoothing.
-        const auto delay = juce::jmax (0.0, (double) target.getProperty (IDs::delayMs, 0.0));
+        const auto storedDelay = (double) target.getProperty (IDs::delayMs, 0.0);
+        const auto delay = std::isfinite (storedDelay) ? juce::jmax (0.0, storedDelay) : 0.0;
         const auto mapped = applyMacroTargetCurve (target, value);
         const auto id = resolveLinkId (parameterId);
 

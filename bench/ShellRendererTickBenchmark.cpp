@@ -15,8 +15,8 @@
 
 namespace
 {
-constexpr int numControls = 200;
-constexpr int numAutomatedMacros = 20;
+constexpr int tickBenchControls = 200;
+constexpr int tickBenchAutomatedMacros = 20;
 
 std::vector<juce::String> floatParameterIds()
 {
@@ -34,9 +34,9 @@ juce::ValueTree makeTickGui()
     gui.setProperty (IDs::guiW, 1000, nullptr);
     gui.setProperty (IDs::guiH, 800, nullptr);
 
-    for (int i = 0; i < numControls; ++i)
+    for (int i = 0; i < tickBenchControls; ++i)
     {
-        const bool macro = i < numAutomatedMacros;
+        const bool macro = i < tickBenchAutomatedMacros;
         const auto kind = macro ? 0 : i % 3;
         juce::ValueTree control (kind == 0 ? IDs::KNOB : kind == 1 ? IDs::FADER : IDs::BUTTON);
         control.setProperty (IDs::compIndex, i, nullptr);

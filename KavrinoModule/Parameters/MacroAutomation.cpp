@@ -50,7 +50,7 @@ double readMacroNumber (const juce::ValueTree& node, const juce::Identifier& pro
     return std::isfinite (result) ? result : fallback;
 }
 
-float clampUnit (double v) { return (float) juce::jlimit (0.0, 1.0, v); }
+float clampMacroUnit (double v) { return (float) juce::jlimit (0.0, 1.0, v); }
 } // namespace
 
 float applyMacroTargetCurve (const juce::ValueTree& target, float value)
@@ -78,7 +78,7 @@ float applyMacroTargetCurve (const juce::ValueTree& target, float value)
 
     const auto low = readMacroNumber (target, IDs::minValue, 0.0);
     const auto high = readMacroNumber (target, IDs::maxValue, 1.0);
-    return clampUnit (low + (high - low) * c);
+    return clampMacroUnit (low + (high - low) * c);
 }
 
 float macroAutomationValue (const juce::ValueTree& node, double seconds)
@@ -106,7 +106,7 @@ float macroAutomationValue (const juce::ValueTree& node, double seconds)
     else
         w = 0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * p);
 
-    return clampUnit ((w - 0.5) * depth + centre);
+    return clampMacroUnit ((w - 0.5) * depth + centre);
 }
 
 bool isMacroAutomationEnabled (const juce::ValueTree& node)

@@ -10,9 +10,9 @@
 
 namespace
 {
-using Properties = std::initializer_list<std::pair<const char*, juce::var>>;
+using MacroProperties = std::initializer_list<std::pair<const char*, juce::var>>;
 
-juce::ValueTree makeMacroNode (const juce::Identifier& type, Properties properties)
+juce::ValueTree makeMacroNode (const juce::Identifier& type, MacroProperties properties)
 {
     juce::ValueTree node (type);
     for (const auto& [name, value] : properties)
@@ -20,18 +20,18 @@ juce::ValueTree makeMacroNode (const juce::Identifier& type, Properties properti
     return node;
 }
 
-struct CurveCase
+struct MacroCurveCase
 {
     const char* what;
-    Properties target;
+    MacroProperties target;
     float input;
     float expected;
 };
 
-struct MotionCase
+struct MacroMotionCase
 {
     const char* what;
-    Properties node;
+    MacroProperties node;
     double seconds;
     float expected;
 };
@@ -40,7 +40,7 @@ struct MotionCase
 TEST (MacroAutomation, TargetCurvesMapTheMacroValue)
 {
     // clang-format off
-    const CurveCase cases[] = {
+    const MacroCurveCase cases[] = {
         { "no properties: linear over 0..1",  {},                                   0.3f,  0.3f },
         { "input below 0 clamps",             {},                                  -0.5f,  0.0f },
         { "input above 1 clamps",             {},                                   1.5f,  1.0f },
@@ -91,7 +91,7 @@ TEST (MacroAutomation, MotionShapesFollowTheirFormulas)
 {
     // The default rate is 0.25 Hz: one cycle takes 4 s, so t = 1 s is a quarter cycle.
     // clang-format off
-    const MotionCase cases[] = {
+    const MacroMotionCase cases[] = {
         { "default sine starts at the centre",     {},                                                  0.0, 0.5f },
         { "default sine tops at a quarter",        {},                                                  1.0, 1.0f },
         { "default sine bottoms at three quarters", {},                                                 3.0, 0.0f },

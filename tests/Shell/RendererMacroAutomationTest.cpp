@@ -4,19 +4,21 @@
 #include "GUI/KKnob.h"
 #include "RendererMacroAutomation.h"
 
+#include <limits>
+
 using namespace GUIRendererTestFixtures;
 
 namespace
 {
-using Properties = std::initializer_list<std::pair<const char*, juce::var>>;
+using MacroProperties = std::initializer_list<std::pair<const char*, juce::var>>;
 
-juce::ValueTree macroTarget (Properties properties, const juce::Identifier& type = IDs::MacroTarget)
+juce::ValueTree macroTarget (MacroProperties properties, const juce::Identifier& type = IDs::MacroTarget)
 {
     return node (type, properties);
 }
 
 /** A control node whose MacroTargets child holds the targets, in order. */
-juce::ValueTree macroControl (const juce::Identifier& type, Properties properties,
+juce::ValueTree macroControl (const juce::Identifier& type, MacroProperties properties,
                               std::initializer_list<juce::ValueTree> targets)
 {
     auto control = node (type, properties);
@@ -47,7 +49,7 @@ juce::MouseEvent macroPressAt (juce::Component& c, juce::Point<float> position)
              false };
 }
 
-constexpr float unset = 0.9f; // what the processor reports for an id nothing wrote
+constexpr float macroUnset = 0.9f; // what the processor reports for an id nothing wrote
 
 /** The renderer fixture on a clock the test sets, in milliseconds. */
 class MacroRendererFixture : public RendererFixture
@@ -69,7 +71,7 @@ protected:
         renderer->timerCallback();
     }
 
-    float value (const juce::String& id) const { return processor->getControlValue (id, unset); }
+    float value (const juce::String& id) const { return processor->getControlValue (id, macroUnset); }
 
     double clockMs = 10000.0;
 };
@@ -90,6 +92,8 @@ TEST_F (MacroRendererFixture, MovingAMacroWritesEveryCountingTargetThroughItsCur
                            macroTarget ({ { "parameterID", "otherType" } }, "Target"),
                            macroTarget ({ { "parameterID", "negativeDelay" }, { "delayMs", -5.0 } }),
                            macroTarget ({ { "parameterID", "slewed" }, { "slewMs", 500.0 } }),
+                           macroTarget ({ { "parameterID", "endless" },
+                                          { "delayMs", std::numeric_limits<double>::infinity() } }),
                            macroTarget ({ { "parameterID", "Filter Cutoff" } }),
                        }));
     add (macroControl (IDs::BUTTON, {},
@@ -100,17 +104,23 @@ TEST_F (MacroRendererFixture, MovingAMacroWritesEveryCountingTargetThroughItsCur
     ASSERT_NE (knob, nullptr);
     knob->setValue (0.5, juce::sendNotificationSync);
 
+    // clang-format off
     const struct
     {
         const char* id;
         float expected;
     } cases[] = {
-        { "linear", 0.5f },       { "shaped", 0.3f }, // 0.2 + 0.4 * 0.25
-        { "inverted", 0.5f },     { "disabled", unset },
-        { "otherType", unset },   { "negativeDelay", 0.5f }, // at once
-        { "slewed", 0.5f },                                  // jumps, no smoothing
-        { "filterCutoff", 0.5f },                            // the display name's parameter id
+        { "linear",        0.5f },
+        { "shaped",        0.3f },       // 0.2 + 0.4 * 0.25
+        { "inverted",      0.5f },
+        { "disabled",      macroUnset },
+        { "otherType",     macroUnset },
+        { "negativeDelay", 0.5f },       // at once
+        { "slewed",        0.5f },       // jumps, no smoothing
+        { "endless",       0.5f },       // a delay that is no number counts as 0
+        { "filterCutoff",  0.5f },       // the display name's parameter id
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_NEAR (value (c.id), c.expected, 1.0e-4f) << c.id;
     EXPECT_EQ (GUIRendererTestAccess::numPendingWrites (*renderer), 0);
@@ -155,8 +165,8 @@ TEST_F (MacroRendererFixture, TheResultSaysWhetherAnyTargetWasWrittenOrQueued)
     EXPECT_TRUE (macros.applyMacroTargets (
         withTargets ({ macroTarget ({ { "parameterID", "undelayed" }, { "delayMs", 100.0 } }) }), 0.25f, 0.0,
         false));
-    EXPECT_NEAR (processor->getControlValue ("undelayed", unset), 0.25f, 1.0e-4f);
-    EXPECT_NEAR (processor->getControlValue ("later", unset), unset, 1.0e-4f);
+    EXPECT_NEAR (processor->getControlValue ("undelayed", macroUnset), 0.25f, 1.0e-4f);
+    EXPECT_NEAR (processor->getControlValue ("later", macroUnset), macroUnset, 1.0e-4f);
 }
 
 TEST_F (MacroRendererFixture, ADelayedTargetLandsOnTheFirstTickAfterItsDelay)
@@ -214,7 +224,7 @@ TEST_F (MacroRendererFixture, TwoQuickMovesBothArriveInOrderAfterTheDelay)
     ASSERT_EQ (GUIRendererTestAccess::numPendingWrites (r), 2);
 
     tickAt (start + 249.0);
-    EXPECT_NEAR (value ("late"), unset, 1.0e-4f);
+    EXPECT_NEAR (value ("late"), macroUnset, 1.0e-4f);
     tickAt (start + 255.0);
     EXPECT_NEAR (value ("late"), 0.2f, 1.0e-4f);
     tickAt (start + 260.0);
@@ -273,7 +283,7 @@ TEST_F (MacroRendererFixture, AHeldAutomatedKnobFollowsTheHand)
 TEST_F (MacroRendererFixture, OnlyControlsAutomatedAtLoadMoveAndEveryRebuildRestartsThem)
 {
     const auto ramp =
-        [] (const juce::Identifier& type, const char* shape, const char* id, Properties extra = {})
+        [] (const juce::Identifier& type, const char* shape, const char* id, MacroProperties extra = {})
     {
         auto control = macroControl (type,
                                      { { "macroAutomationEnabled", true },
@@ -306,7 +316,7 @@ TEST_F (MacroRendererFixture, OnlyControlsAutomatedAtLoadMoveAndEveryRebuildRest
         EXPECT_NEAR (controlFor<KKnob> (3)->getValue(), stopped, 1.0e-4) << elapsedMs;
         EXPECT_NEAR (value ("stopped"), stopped, 1.0e-4f) << elapsedMs;
         EXPECT_NEAR (controlFor<KKnob> (1)->getValue(), 0.6, 1.0e-4);
-        EXPECT_NEAR (value ("still"), unset, 1.0e-4f);
+        EXPECT_NEAR (value ("still"), macroUnset, 1.0e-4f);
     };
 
     expectAt (250.0, 0.25f, 0.75f, 0.4f);
@@ -320,7 +330,7 @@ TEST_F (MacroRendererFixture, OnlyControlsAutomatedAtLoadMoveAndEveryRebuildRest
     ASSERT_EQ (GUIRendererTestAccess::numMacroAutomations (r), 3);
     expectAt (250.0, 0.25f, 0.75f, 0.4f);
     tickAt (origin + 2000.0);
-    EXPECT_NEAR (value ("lost"), unset, 1.0e-4f);
+    EXPECT_NEAR (value ("lost"), macroUnset, 1.0e-4f);
 }
 
 TEST_F (MacroRendererFixture, ADelayedTargetReplaysTheMotionThatLate)
@@ -339,7 +349,7 @@ TEST_F (MacroRendererFixture, ADelayedTargetReplaysTheMotionThatLate)
         const auto elapsed = tick * 1000.0 / 30.0;
         tickAt (start + elapsed);
         if (elapsed < 500.0)
-            EXPECT_NEAR (value ("echo"), unset, 1.0e-4f) << elapsed;
+            EXPECT_NEAR (value ("echo"), macroUnset, 1.0e-4f) << elapsed;
         else if (elapsed >= 550.0)
         {
             EXPECT_LE (value ("echo"), (elapsed - 500.0) / 1000.0 + 1.0e-4) << elapsed;
