@@ -571,8 +571,7 @@ void GUIRenderer::clearLoadMaps()
     panels.clear();
     panelNodes.clear();
     toggleGroups.clear();
-    pendingWrites.clear();
-    macroAutomations.clear();
+    macros.clear();
 }
 
 void GUIRenderer::clearComponents()

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "RendererMacroAutomation.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,20 +139,6 @@ private:
         juce::Component* component = nullptr;
     };
 
-    struct PendingWrite
-    {
-        juce::String id;
-        float value = 0.0f;
-        double due = 0.0;
-    };
-
-    struct MacroAutomation
-    {
-        juce::ValueTree node;
-        juce::Component* component = nullptr;
-        double start = 0.0;
-    };
-
     /** Appends a control to the owned list and hands it back with its own type. */
     template <typename ComponentType> ComponentType* own (ComponentType* component)
     {
@@ -175,8 +163,8 @@ private:
     void loadLabel (const juce::ValueTree& node);
     void loadDropDown (const juce::ValueTree& node);
     void bindSlider (juce::Slider& slider, const juce::ValueTree& node, bool hardStopRange);
-    void addMacroAutomation (const juce::ValueTree& node, juce::Component& control);
-    void applyMacroTargets (const juce::ValueTree& macroNode, float value, double now, bool allowDelay);
+    void addMacroAutomation (const juce::ValueTree& node, juce::Slider& control);
+    bool applyMacroTargets (const juce::ValueTree& macroNode, float value, double now, bool allowDelay);
     void updateAutomatedMacroControls();
     void sendDuePendingWrites();
     bool processorHasDrumState() const;
@@ -204,8 +192,7 @@ private:
     std::map<juce::String, juce::String> toggleGroups;
     std::map<juce::Component*, int> drumPadNotes;
     std::vector<Registration> registrations;
-    std::vector<PendingWrite> pendingWrites;
-    std::vector<MacroAutomation> macroAutomations;
+    RendererMacroAutomation macros{ processor }; // the macro automation list and the pending writes
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GUIRenderer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIRenderer)

@@ -203,10 +203,8 @@ void GUIRenderer::bindSlider (juce::Slider& slider, const juce::ValueTree& node,
         if ((bool) node.getProperty (IDs::macroAutomationEnabled, false))
             addMacroAutomation (node, slider);
 
-        slider.onValueChange = [this, &slider, macroNode = node.createCopy()] {
-            applyMacroTargets (macroNode, (float) slider.getValue(), juce::Time::getMillisecondCounterHiRes(),
-                               true);
-        };
+        slider.onValueChange = [this, &slider, macroNode = node.createCopy()]
+        { applyMacroTargets (macroNode, (float) slider.getValue(), macros.now(), true); };
         return;
     }
 
@@ -326,10 +324,7 @@ void GUIRenderer::loadButton (const juce::ValueTree& node)
         b.setToggleState ((double) node.getProperty (IDs::componentValue, 0.0) > 0.5,
                           juce::dontSendNotification);
         b.onClick = [this, &b, macroNode = node.createCopy()]
-        {
-            applyMacroTargets (macroNode, b.getToggleState() ? 1.0f : 0.0f,
-                               juce::Time::getMillisecondCounterHiRes(), true);
-        };
+        { applyMacroTargets (macroNode, b.getToggleState() ? 1.0f : 0.0f, macros.now(), true); };
     }
     else if (roles.presetBrowserToggle)
     {
@@ -468,12 +463,13 @@ void GUIRenderer::loadLabel (const juce::ValueTree& node)
 }
 
 //==============================================================================
-void GUIRenderer::addMacroAutomation (const juce::ValueTree& node, juce::Component& control)
+void GUIRenderer::addMacroAutomation (const juce::ValueTree& node, juce::Slider& control)
 {
-    macroAutomations.push_back ({ node.createCopy(), &control, juce::Time::getMillisecondCounterHiRes() });
+    macros.addMacroAutomation (node, control);
 }
 
-void GUIRenderer::applyMacroTargets (const juce::ValueTree&, float, double, bool)
+bool GUIRenderer::applyMacroTargets (const juce::ValueTree& macroNode, float value, double now,
+                                     bool allowDelay)
 {
-    // The macro's targets are applied here (and delayed ones queued in pendingWrites) once macros exist.
+    return macros.applyMacroTargets (macroNode, value, now, allowDelay);
 }

@@ -8,12 +8,6 @@
 
 namespace
 {
-/** True while the user handles the control, so the refresh leaves it alone. */
-bool isSliderHeld (juce::Slider& slider)
-{
-    return slider.isMouseButtonDown() || slider.getThumbBeingDragged() >= 0;
-}
-
 /** The preset name an item of a preset selector shows, without its category, favourite mark and rating. */
 juce::String presetNameOfItem (const juce::String& itemText)
 {
@@ -44,33 +38,9 @@ void GUIRenderer::timerCallback()
     keepBrowsersOnTop();
 }
 
-void GUIRenderer::updateAutomatedMacroControls()
-{
-    // Macro automation moves the controls in macroAutomations here once macros exist.
-}
+void GUIRenderer::updateAutomatedMacroControls() { macros.updateAutomatedMacroControls(); }
 
-void GUIRenderer::sendDuePendingWrites()
-{
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-
-    // Sending may queue more; take the due ones out first.
-    std::vector<PendingWrite> due;
-    for (auto it = pendingWrites.begin(); it != pendingWrites.end();)
-    {
-        if (it->due <= now)
-        {
-            due.push_back (*it);
-            it = pendingWrites.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
-
-    for (const auto& write : due)
-        processor.setControlValue (write.id, write.value);
-}
+void GUIRenderer::sendDuePendingWrites() { macros.sendDuePendingWrites(); }
 
 void GUIRenderer::changeListenerCallback (juce::ChangeBroadcaster* source)
 {

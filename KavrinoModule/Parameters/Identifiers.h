@@ -636,6 +636,17 @@ inline const juce::Identifier authorExplicitGranularVisual{ "authorExplicitGranu
 inline const juce::Identifier templateGranularVisual{ "templateGranularVisual" };
 inline const juce::Identifier MacroTargets{ "MacroTargets" };
 inline const juce::Identifier macroAutomationEnabled{ "macroAutomationEnabled" };
+inline const juce::Identifier macroAutomationShape{ "macroAutomationShape" };
+inline const juce::Identifier macroAutomationRateHz{ "macroAutomationRateHz" };
+inline const juce::Identifier macroAutomationDepth{ "macroAutomationDepth" };
+inline const juce::Identifier macroAutomationCenter{ "macroAutomationCenter" };
+inline const juce::Identifier macroAutomationPhase{ "macroAutomationPhase" };
+inline const juce::Identifier MacroTarget{ "MacroTarget" };
+inline const juce::Identifier minValue{ "minValue" };
+inline const juce::Identifier maxValue{ "maxValue" };
+inline const juce::Identifier invert{ "invert" };
+inline const juce::Identifier curve{ "curve" };
+inline const juce::Identifier delayMs{ "delayMs" };
 inline const juce::Identifier PanelContainer{ "PanelContainer" };
 inline const juce::Identifier PanelSwitcher{ "PanelSwitcher" };
 inline const juce::Identifier StepSequencer{ "StepSequencer" };

@@ -23,7 +23,13 @@ struct GUIRendererTestAccess
         return r.registrations[(size_t) i].node;
     }
     static int numOwned (const GUIRenderer& r) { return r.ownedComponents.size(); }
-    static int numMacroAutomations (const GUIRenderer& r) { return (int) r.macroAutomations.size(); }
+    static int numMacroAutomations (const GUIRenderer& r) { return (int) r.macros.macroAutomations.size(); }
+
+    /** Puts the macro playback on the test's clock (milliseconds). */
+    static void setMacroClock (GUIRenderer& r, RendererMacroAutomation::Clock clock)
+    {
+        r.macros.setClock (std::move (clock));
+    }
 
     /** Enters a container the way the container loaders do. */
     static void addContainer (GUIRenderer& r, const juce::String& id, juce::Component& c)
@@ -46,12 +52,12 @@ struct GUIRendererTestAccess
 
     static void queueWrite (GUIRenderer& r, const juce::String& id, float value, double due)
     {
-        r.pendingWrites.push_back ({ id, value, due });
+        r.macros.pendingWrites.push_back ({ id, value, due });
     }
-    static int numPendingWrites (const GUIRenderer& r) { return (int) r.pendingWrites.size(); }
+    static int numPendingWrites (const GUIRenderer& r) { return (int) r.macros.pendingWrites.size(); }
     static juce::String pendingWriteId (const GUIRenderer& r, int i)
     {
-        return r.pendingWrites[(size_t) i].id;
+        return r.macros.pendingWrites[(size_t) i].id;
     }
 
     static void addPresetSelector (GUIRenderer& r, juce::ComboBox& c) { r.presetSelectors.push_back (&c); }
