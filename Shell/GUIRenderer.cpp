@@ -5,6 +5,7 @@
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
+#include "RuntimeViews.h"
 
 #include <cmath>
 
@@ -130,6 +131,7 @@ void writeExportCrashBreadcrumb (const juce::String& message)
 GUIRenderer::GUIRenderer (ExportedPluginProcessor& p, const juce::ValueTree& guiRoot)
     : processor (p)
     , tree (guiRoot)
+    , runtimeViews (std::make_unique<RuntimeViews> (*this, p))
 {
     writeExportCrashBreadcrumb ("GUIRenderer Constructor Starting");
 
@@ -268,7 +270,7 @@ void GUIRenderer::loadComponent (const juce::ValueTree& node)
     {
         if (isGranularVisualAllowed (node, tree))
         {
-            // The granular view is created here once it exists.
+            runtimeViews->loadGranularVisual (node);
         }
         else
         {
@@ -287,10 +289,14 @@ void GUIRenderer::loadComponent (const juce::ValueTree& node)
         loadButton (node);
     else if (type == IDs::LABEL)
         loadLabel (node);
+    else if (type == IDs::VisualEQ)
+        runtimeViews->loadVisualEQ (node);
+    else if (type == IDs::StepSequencer)
+        runtimeViews->loadStepSequencer (node);
     // Still to come, each with its own loader: DROPDOWN; METER, VUMETER, MIDIMETER, ANALYZER;
-    // VisualEQ; KEYBOARD and "Keyboard"; DRUMPAD; VENDORBUTTON; STATICIMAGE; ASSETBROWSER;
+    // KEYBOARD and "Keyboard"; DRUMPAD; VENDORBUTTON; STATICIMAGE; ASSETBROWSER;
     // TABBEDCONTAINER, "Tabs", "Tab", "TabbedContainer"; "Panel", "PanelContainer";
-    // "PluginToolbar"; "StepSequencer". Any other type creates nothing.
+    // "PluginToolbar". Any other type creates nothing.
 }
 
 void GUIRenderer::registerComponent (juce::Component* component, const juce::ValueTree& node)
@@ -560,6 +566,7 @@ void GUIRenderer::clearComponents()
         if (auto* parent = component->getParentComponent())
             parent->removeChildComponent (component);
 
+    runtimeViews->clear();
     drumPadNotes.clear();
     registrations.clear();
     clearLoadMaps();

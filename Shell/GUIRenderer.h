@@ -8,6 +8,7 @@
 #include <vector>
 
 class ExportedPluginProcessor;
+class RuntimeViews;
 
 //==============================================================================
 // Reading helpers of the layout tree, shared by the renderer's loaders.
@@ -202,6 +203,7 @@ private:
     std::vector<Registration> registrations;
     std::vector<PendingWrite> pendingWrites;
     std::vector<MacroAutomation> macroAutomations;
+    std::unique_ptr<RuntimeViews> runtimeViews; // visual EQs, granular views, step sequencers
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GUIRenderer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIRenderer)
