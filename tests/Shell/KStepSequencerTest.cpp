@@ -91,13 +91,13 @@ TEST (KStepSequencer, EachStyleDrawsItsStepAsSpecified)
         { "Block", 0.01f, { 50, 48 }, stepOrange },
         { "Grid", 0.5f, { 50, 50 }, stepOrange }, // row 12
         { "Grid", 0.5f, { 50, 46 }, stepColumn },
-        { "Grid", 0.0f, { 50, 94 }, stepOrange },            // row 23
-        { "Grid", 1.0f / 24.0f, { 50, 94 }, stepOrange },    // also row 23
-        { "Grid", 16.0f / 24.0f, { 50, 34 }, stepOrange },   // row 8
-        { "Grid", 1.0f, { 50, 2 }, stepOrange },             // row 0
-        { "Bipolar Bar", 1.0f, { 50, 24 }, stepOrange },     // up from the middle
+        { "Grid", 0.0f, { 50, 94 }, stepOrange },          // row 23
+        { "Grid", 1.0f / 24.0f, { 50, 94 }, stepOrange },  // also row 23
+        { "Grid", 16.0f / 24.0f, { 50, 34 }, stepOrange }, // row 8
+        { "Grid", 1.0f, { 50, 2 }, stepOrange },           // row 0
+        { "Bipolar Bar", 1.0f, { 50, 24 }, stepOrange },   // up from the middle
         { "Bipolar Bar", 1.0f, { 50, 72 }, stepColumn },
-        { "Bipolar Bar", 0.25f, { 50, 60 }, stepOrange },    // down from the middle
+        { "Bipolar Bar", 0.25f, { 50, 60 }, stepOrange }, // down from the middle
         { "Bipolar Bar", 0.25f, { 50, 30 }, stepColumn },
         { "Bipolar Bar", 0.0f, { 50, 60 }, stepDimOnColumn },
         { "Bipolar Bar", 0.5f, { 50, 48 }, juce::Colour (0xff444444) },
@@ -140,16 +140,16 @@ TEST (KStepSequencer, PressesAndDragsSetTheStepUnderThePointer)
     };
     // Eight steps on 160 x 96: 20 px per step.
     const Case cases[] = {
-        { "Bar", { 5, 0 }, 0, 1.0f },                        // top edge
-        { "Bar", { 5, 96 }, 0, 0.0f },                       // bottom edge
-        { "Bar", { 45, 24 }, 2, 0.75f },                     // third step
-        { "Bar", { 500, 48 }, 7, 0.5f },                     // right of the control: the last step
-        { "Grid", { 5, 32 }, 0, 16.0f / 24.0f },             // one third down: one of 25 levels
+        { "Bar", { 5, 0 }, 0, 1.0f },            // top edge
+        { "Bar", { 5, 96 }, 0, 0.0f },           // bottom edge
+        { "Bar", { 45, 24 }, 2, 0.75f },         // third step
+        { "Bar", { 500, 48 }, 7, 0.5f },         // right of the control: the last step
+        { "Grid", { 5, 32 }, 0, 16.0f / 24.0f }, // one third down: one of 25 levels
         { "Grid", { 5, 44 }, 0, 13.0f / 24.0f },
-        { "Grid", { 5, 47 }, 0, 12.0f / 24.0f },             // 0.5104 * 24 rounds to 12
+        { "Grid", { 5, 47 }, 0, 12.0f / 24.0f }, // 0.5104 * 24 rounds to 12
         { "Bipolar Bar", { 5, 72 }, 0, 0.25f },
-        { "gate", { 5, 72 }, 0, 0.25f },                     // lower case: by raw value
-        { "Gate", { 5, 90 }, 0, 1.0f },                      // a press toggles 0.5 on, wherever
+        { "gate", { 5, 72 }, 0, 0.25f }, // lower case: by raw value
+        { "Gate", { 5, 90 }, 0, 1.0f },  // a press toggles 0.5 on, wherever
         { "Tie", { 5, 10 }, 0, 1.0f },
     };
 
