@@ -56,9 +56,12 @@ ExportVisualEQComponent::~ExportVisualEQComponent() = default;
 //==============================================================================
 void ExportVisualEQComponent::syncFromProcessor()
 {
-    auto preset = processor.getActivePresetState();
-    if (! preset.isValid())
-        preset = juce::ValueTree (IDs::PRESET);
+    // Read from a copy: the defaults the reader adds must not land in the preset, where an
+    // added visualEQEnabled false would switch off an EQ that its state has on.
+    juce::ValueTree preset (IDs::PRESET);
+    if (const auto stored = processor.getActivePresetState().getChildWithName (IDs::visualEQState);
+        stored.isValid())
+        preset.appendChild (stored.createCopy(), nullptr);
 
     const auto state = getVisualEQState (preset);
 

@@ -293,3 +293,17 @@ TEST_F (ExportVisualEQFixture, AnAddedBandIsLimitedSentWholeAndSurvivesTheSync)
     EXPECT_NEAR (added.q, 1.0f, 1.0e-3f);
     EXPECT_NEAR (eq.getParametricModel().getBand (2).parameters.frequency, 250.0f, 0.1f);
 }
+
+TEST_F (ExportVisualEQFixture, ShowingTheEQLeavesThePresetAsStored)
+{
+    auto state = fiveBands();
+    state.setProperty (IDs::enabled, true, nullptr); // on, and no visualEQEnabled beside it
+    makeProcessor (state);
+    const auto before = processor->getActivePresetState().createCopy();
+
+    ExportVisualEQComponent eq (*processor, juce::ValueTree (IDs::VisualEQ));
+    eq.syncFromProcessor();
+
+    EXPECT_TRUE (processor->getActivePresetState().isEquivalentTo (before));
+    EXPECT_EQ (eq.getParametricModel().getNumBands(), 5);
+}
