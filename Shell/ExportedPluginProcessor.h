@@ -104,6 +104,9 @@ public:
     static void readStepLane (const juce::ValueTree& preset, const juce::Identifier& property,
                               std::array<std::atomic<float>, laneLength>& lane, int count,
                               float defaultValue);
+    /** Stores a step lane's text (values joined with ",") under a property of the working
+        preset and re-reads the lanes the block plays, as applying a preset does. Message thread. */
+    void storeStepLane (const juce::Identifier& property, const juce::String& text);
 
     //==============================================================================
     // Preset lists and sources.

@@ -105,6 +105,16 @@ void ExportedPluginProcessor::readStepLane (const juce::ValueTree& preset, const
         lane[(size_t) i] = i < tokens.size() ? tokens[i].getFloatValue() : defaultValue;
 }
 
+void ExportedPluginProcessor::storeStepLane (const juce::Identifier& property, const juce::String& text)
+{
+    ensureWorkingPreset();
+    if (! workingPreset.isValid())
+        return;
+
+    workingPreset.setProperty (property, text, nullptr);
+    reapplyWorkingPreset();
+}
+
 juce::ValueTree ExportedPluginProcessor::resolvePresetTree (const juce::ValueTree& tree) const
 {
     if (! tree.isValid())

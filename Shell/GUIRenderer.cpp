@@ -7,6 +7,7 @@
 #include "Parameters/ParameterTables.h"
 #include "PluginExpansionBrowser.h"
 #include "RendererDropDowns.h"
+#include "RuntimeViews.h"
 
 #include <cmath>
 
@@ -133,6 +134,7 @@ GUIRenderer::GUIRenderer (ExportedPluginProcessor& p, const juce::ValueTree& gui
     : processor (p)
     , tree (guiRoot)
     , dropDowns (std::make_unique<RendererDropDowns> (*this, p))
+    , runtimeViews (std::make_unique<RuntimeViews> (*this, p))
 {
     writeExportCrashBreadcrumb ("GUIRenderer Constructor Starting");
 
@@ -285,7 +287,7 @@ void GUIRenderer::loadComponent (const juce::ValueTree& node)
     {
         if (isGranularVisualAllowed (node, tree))
         {
-            // The granular view is created here once it exists.
+            runtimeViews->loadGranularVisual (node);
         }
         else
         {
@@ -306,10 +308,14 @@ void GUIRenderer::loadComponent (const juce::ValueTree& node)
         loadLabel (node);
     else if (type == IDs::DROPDOWN)
         loadDropDown (node);
+    else if (type == IDs::VisualEQ)
+        runtimeViews->loadVisualEQ (node);
+    else if (type == IDs::StepSequencer)
+        runtimeViews->loadStepSequencer (node);
     // Still to come, each with its own loader: METER, VUMETER, MIDIMETER, ANALYZER;
-    // VisualEQ; KEYBOARD and "Keyboard"; DRUMPAD; VENDORBUTTON; STATICIMAGE; ASSETBROWSER;
+    // KEYBOARD and "Keyboard"; DRUMPAD; VENDORBUTTON; STATICIMAGE; ASSETBROWSER;
     // TABBEDCONTAINER, "Tabs", "Tab", "TabbedContainer"; "Panel", "PanelContainer";
-    // "PluginToolbar"; "StepSequencer". Any other type creates nothing.
+    // "PluginToolbar". Any other type creates nothing.
 }
 
 void GUIRenderer::loadDropDown (const juce::ValueTree& node) { dropDowns->loadDropDown (node); }
@@ -580,6 +586,7 @@ void GUIRenderer::clearComponents()
         if (auto* parent = component->getParentComponent())
             parent->removeChildComponent (component);
 
+    runtimeViews->clear();
     drumPadNotes.clear();
     registrations.clear();
     clearLoadMaps();

@@ -11,6 +11,7 @@
 
 class ExportedPluginProcessor;
 class RendererDropDowns;
+class RuntimeViews;
 
 //==============================================================================
 // Reading helpers of the layout tree, shared by the renderer's loaders.
@@ -193,6 +194,7 @@ private:
     std::map<juce::Component*, int> drumPadNotes;
     std::vector<Registration> registrations;
     RendererMacroAutomation macros{ processor }; // the macro automation list and the pending writes
+    std::unique_ptr<RuntimeViews> runtimeViews; // visual EQs, granular views, step sequencers
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GUIRenderer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIRenderer)

@@ -3,6 +3,7 @@
 #include "ExportedPluginProcessor.h"
 #include "Parameters/Identifiers.h"
 #include "RendererDropDowns.h"
+#include "RuntimeViews.h"
 
 #include <cmath>
 
@@ -47,14 +48,14 @@ void GUIRenderer::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source != &processor)
         return;
 
-    // The visual EQ and granular views resync here unconditionally once they exist.
+    runtimeViews->syncAllFromProcessor();
     refreshFromProcessor();
 }
 
 //==============================================================================
 void GUIRenderer::refreshFromProcessor()
 {
-    // Step sequencers follow the selected preset's arpSteps here once they exist.
+    runtimeViews->refreshFromProcessor();
 
     for (const auto& reg : registrations)
         if (reg.component != nullptr)

@@ -1,5 +1,6 @@
 #include "GUIRenderer.h"
 
+#include "ExportGranularVisualComponent.h"
 #include "Parameters/Identifiers.h"
 
 namespace
@@ -186,7 +187,35 @@ void GUIRenderer::updateVisibility()
 
 void GUIRenderer::updateGranularVisuals()
 {
-    // Granular views are lifted above everything here, following their panel, once they exist.
+    // Granular views float above everything, on the renderer, following the panel they were
+    // designed in.
+    for (const auto& reg : registrations)
+    {
+        auto* view = dynamic_cast<ExportGranularVisualComponent*> (reg.component);
+        if (view == nullptr)
+            continue;
+
+        if (! isGranularVisualAllowed (reg.node, tree))
+        {
+            view->setVisible (false);
+            continue;
+        }
+
+        bool v = false;
+        if (const auto panel = reg.node.getProperty (IDs::parentPanelId).toString();
+            panel.isEmpty() || isPanelVisible (panel))
+            v = reg.node.getProperty (IDs::visible, true);
+
+        if (view->getParentComponent() != this)
+            addChildComponent (view);
+
+        view->setVisible (v);
+        view->setAlwaysOnTop (true);
+        view->setAlpha (juce::jlimit (0.0f, 1.0f, (float) reg.node.getProperty (IDs::opacity, 1.0f)));
+        applyNodeBounds (view, reg.node);
+        view->toFront (false);
+        view->repaint();
+    }
 }
 
 bool GUIRenderer::isPanelVisible (const juce::String& panelId) const

@@ -1,3 +1,4 @@
+#include "ExportGranularVisualComponent.h"
 #include "GUIRendererTestFixtures.h"
 
 #include "GUI/GuiLayoutTree.h"
@@ -70,10 +71,11 @@ TEST_F (RendererFixture, DispatchRunsTabsThenPanelsThenTheRestWithOneBreadcrumbP
     };
     EXPECT_EQ (mark.messagesSince(), expected);
 
-    // Only the label and the upper-case knob became controls.
-    ASSERT_EQ (GUIRendererTestAccess::numRegistered (*renderer), 2);
+    // Only the label, the upper-case knob and the owned granular view became controls.
+    ASSERT_EQ (GUIRendererTestAccess::numRegistered (*renderer), 3);
     EXPECT_NE (controlFor<juce::Label> (0), nullptr);
     EXPECT_NE (controlFor<KKnob> (5), nullptr);
+    EXPECT_NE (controlFor<ExportGranularVisualComponent> (8), nullptr);
 }
 
 TEST (GUIRendererBreadcrumbs, LinesAreAppendedWithATimeStampAndCrLf)
