@@ -2,6 +2,8 @@
 
 #include "ExportedPluginProcessor.h"
 #include "GUI/GuiLayoutTree.h"
+#include "RendererContainerLoaders.h"
+#include "RendererMeterLoaders.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
@@ -130,6 +132,8 @@ void writeExportCrashBreadcrumb (const juce::String& message)
 GUIRenderer::GUIRenderer (ExportedPluginProcessor& p, const juce::ValueTree& guiRoot)
     : processor (p)
     , tree (guiRoot)
+    , meterLoaders (std::make_unique<RendererMeterLoaders> (*this))
+    , containerLoaders (std::make_unique<RendererContainerLoaders> (*this))
 {
     writeExportCrashBreadcrumb ("GUIRenderer Constructor Starting");
 
@@ -287,10 +291,10 @@ void GUIRenderer::loadComponent (const juce::ValueTree& node)
         loadButton (node);
     else if (type == IDs::LABEL)
         loadLabel (node);
-    // Still to come, each with its own loader: DROPDOWN; METER, VUMETER, MIDIMETER, ANALYZER;
-    // VisualEQ; KEYBOARD and "Keyboard"; DRUMPAD; VENDORBUTTON; STATICIMAGE; ASSETBROWSER;
-    // TABBEDCONTAINER, "Tabs", "Tab", "TabbedContainer"; "Panel", "PanelContainer";
-    // "PluginToolbar"; "StepSequencer". Any other type creates nothing.
+    else if (meterLoaders->load (node) || containerLoaders->load (node))
+        return;
+    // Still to come, each with its own loader: DROPDOWN; VisualEQ; "StepSequencer".
+    // Any other type creates nothing.
 }
 
 void GUIRenderer::registerComponent (juce::Component* component, const juce::ValueTree& node)
@@ -599,9 +603,23 @@ int GUIRenderer::getDrumPadNoteAt (juce::Point<int> point) const
     return -1;
 }
 
+void GUIRenderer::ClickableLabel::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::Label::mouseEnter (e);
+    if (onClick != nullptr)
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void GUIRenderer::ClickableLabel::mouseExit (const juce::MouseEvent& e)
+{
+    juce::Label::mouseExit (e);
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
 void GUIRenderer::ClickableLabel::mouseUp (const juce::MouseEvent& e)
 {
     juce::Label::mouseUp (e);
-    if (onClick != nullptr && getLocalBounds().contains (e.getPosition()))
+    // A release after a drag is no click.
+    if (onClick != nullptr && e.getDistanceFromDragStart() < 4)
         onClick();
 }

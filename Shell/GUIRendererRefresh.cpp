@@ -2,6 +2,7 @@
 
 #include "ExportedPluginProcessor.h"
 #include "Parameters/Identifiers.h"
+#include "RendererMeterLoaders.h"
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ void GUIRenderer::timerCallback()
 {
     updateAutomatedMacroControls();
     sendDuePendingWrites();
-    // The analyzers in `analyzers` are animated here from the output level once they exist.
+    meterLoaders->animateAnalyzers();
     refreshFromProcessor();
     updateVisibility();
     keepBrowsersOnTop();

@@ -70,9 +70,11 @@ TEST_F (RendererFixture, DispatchRunsTabsThenPanelsThenTheRestWithOneBreadcrumbP
     };
     EXPECT_EQ (mark.messagesSince(), expected);
 
-    // Only the label and the upper-case knob became controls.
-    ASSERT_EQ (GUIRendererTestAccess::numRegistered (*renderer), 2);
+    // Only the tabs, the panel, the label and the upper-case knob became controls.
+    ASSERT_EQ (GUIRendererTestAccess::numRegistered (*renderer), 4);
     EXPECT_NE (controlFor<juce::Label> (0), nullptr);
+    EXPECT_NE (controlFor<juce::TabbedComponent> (4), nullptr);
+    EXPECT_NE (controlFor<juce::Component> (1), nullptr);
     EXPECT_NE (controlFor<KKnob> (5), nullptr);
 }
 
