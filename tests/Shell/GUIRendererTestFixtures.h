@@ -23,6 +23,11 @@ struct GUIRendererTestAccess
         return r.registrations[(size_t) i].node;
     }
     static int numOwned (const GUIRenderer& r) { return r.ownedComponents.size(); }
+    static int drumPadNoteOf (const GUIRenderer& r, juce::Component* pad)
+    {
+        const auto it = r.drumPadNotes.find (pad);
+        return it == r.drumPadNotes.end() ? -1 : it->second;
+    }
     static int numMacroAutomations (const GUIRenderer& r) { return (int) r.macroAutomations.size(); }
 
     /** Enters a container the way the container loaders do. */
