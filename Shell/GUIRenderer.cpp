@@ -2,11 +2,11 @@
 
 #include "ExportedPluginProcessor.h"
 #include "GUI/GuiLayoutTree.h"
-#include "RendererContainerLoaders.h"
-#include "RendererMeterLoaders.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
+#include "RendererContainerLoaders.h"
+#include "RendererMeterLoaders.h"
 
 #include <cmath>
 

@@ -11,7 +11,6 @@
 namespace
 {
 
-
 juce::String reduceToRoleKey (const juce::String& text)
 {
     return text.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789");
