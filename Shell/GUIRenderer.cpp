@@ -6,7 +6,9 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
 #include "PluginExpansionBrowser.h"
+#include "RendererContainerLoaders.h"
 #include "RendererDropDowns.h"
+#include "RendererMeterLoaders.h"
 #include "RuntimeViews.h"
 
 #include <cmath>
@@ -135,6 +137,8 @@ GUIRenderer::GUIRenderer (ExportedPluginProcessor& p, const juce::ValueTree& gui
     , tree (guiRoot)
     , dropDowns (std::make_unique<RendererDropDowns> (*this, p))
     , runtimeViews (std::make_unique<RuntimeViews> (*this, p))
+    , meterLoaders (std::make_unique<RendererMeterLoaders> (*this))
+    , containerLoaders (std::make_unique<RendererContainerLoaders> (*this))
 {
     writeExportCrashBreadcrumb ("GUIRenderer Constructor Starting");
 
@@ -312,10 +316,9 @@ void GUIRenderer::loadComponent (const juce::ValueTree& node)
         runtimeViews->loadVisualEQ (node);
     else if (type == IDs::StepSequencer)
         runtimeViews->loadStepSequencer (node);
-    // Still to come, each with its own loader: METER, VUMETER, MIDIMETER, ANALYZER;
-    // KEYBOARD and "Keyboard"; DRUMPAD; VENDORBUTTON; STATICIMAGE; ASSETBROWSER;
-    // TABBEDCONTAINER, "Tabs", "Tab", "TabbedContainer"; "Panel", "PanelContainer";
-    // "PluginToolbar". Any other type creates nothing.
+    else if (meterLoaders->load (node) || containerLoaders->load (node))
+        return;
+    // Any other type creates nothing.
 }
 
 void GUIRenderer::loadDropDown (const juce::ValueTree& node) { dropDowns->loadDropDown (node); }
@@ -626,9 +629,23 @@ int GUIRenderer::getDrumPadNoteAt (juce::Point<int> point) const
     return -1;
 }
 
+void GUIRenderer::ClickableLabel::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::Label::mouseEnter (e);
+    if (onClick != nullptr)
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void GUIRenderer::ClickableLabel::mouseExit (const juce::MouseEvent& e)
+{
+    juce::Label::mouseExit (e);
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
 void GUIRenderer::ClickableLabel::mouseUp (const juce::MouseEvent& e)
 {
     juce::Label::mouseUp (e);
-    if (onClick != nullptr && getLocalBounds().contains (e.getPosition()))
+    // A release after a drag is no click.
+    if (onClick != nullptr && e.getDistanceFromDragStart() < 4)
         onClick();
 }

@@ -12,6 +12,8 @@
 class ExportedPluginProcessor;
 class RendererDropDowns;
 class RuntimeViews;
+class RendererMeterLoaders;
+class RendererContainerLoaders;
 
 //==============================================================================
 // Reading helpers of the layout tree, shared by the renderer's loaders.
@@ -29,6 +31,11 @@ juce::String resolveLinkId (const juce::String& linkId);
 
 /** The node's image file under the property, resolved as an asset path; invalid when missing. */
 juce::Image loadImageFromPathProperty (const juce::ValueTree& node, const juce::Identifier& property);
+
+/** A node's image by name from the processor, else from its path property; scale 1 for files. */
+juce::Image findNodeImage (const ExportedPluginProcessor& processor, const juce::ValueTree& node,
+                           const juce::Identifier& nameProperty, const juce::Identifier& pathProperty,
+                           float* scale = nullptr);
 
 bool isGranularVisualNode (const juce::ValueTree& node);
 bool isGranularVisualAllowed (const juce::ValueTree& node, const juce::ValueTree& guiRoot);
@@ -121,18 +128,22 @@ public:
         virtual juce::String getCurrentTabId() const = 0;
     };
 
-    /** A text label that runs onClick when clicked. */
+    /** A text label that runs onClick when clicked (a release less than 4 px from the press). */
     class ClickableLabel : public juce::Label
     {
     public:
         using juce::Label::Label;
         std::function<void()> onClick;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
     };
 
 private:
     friend struct GUIRendererTestAccess;
     friend class RendererDropDowns;
+    friend class RendererMeterLoaders;
+    friend class RendererContainerLoaders;
 
     struct Registration
     {
@@ -194,7 +205,9 @@ private:
     std::map<juce::Component*, int> drumPadNotes;
     std::vector<Registration> registrations;
     RendererMacroAutomation macros{ processor }; // the macro automation list and the pending writes
-    std::unique_ptr<RuntimeViews> runtimeViews; // visual EQs, granular views, step sequencers
+    std::unique_ptr<RuntimeViews> runtimeViews;  // visual EQs, granular views, step sequencers
+    std::unique_ptr<RendererMeterLoaders> meterLoaders;
+    std::unique_ptr<RendererContainerLoaders> containerLoaders;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GUIRenderer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIRenderer)

@@ -11,24 +11,6 @@
 namespace
 {
 
-/** A node's image by name from the processor, else from its path property; scale 1 for files. */
-juce::Image findNodeImage (const ExportedPluginProcessor& processor, const juce::ValueTree& node,
-                           const juce::Identifier& nameProperty, const juce::Identifier& pathProperty,
-                           float* scale = nullptr)
-{
-    if (scale != nullptr)
-        *scale = 1.0f;
-
-    if (const auto* named = processor.findImage (node.getProperty (nameProperty).toString()))
-    {
-        if (scale != nullptr)
-            *scale = named->scale > 0.0f ? named->scale : 1.0f;
-        return named->image;
-    }
-
-    return loadImageFromPathProperty (node, pathProperty);
-}
-
 juce::String reduceToRoleKey (const juce::String& text)
 {
     return text.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789");
@@ -60,6 +42,23 @@ double readPercentOrFraction (double v)
 } // namespace
 
 //==============================================================================
+juce::Image findNodeImage (const ExportedPluginProcessor& processor, const juce::ValueTree& node,
+                           const juce::Identifier& nameProperty, const juce::Identifier& pathProperty,
+                           float* scale)
+{
+    if (scale != nullptr)
+        *scale = 1.0f;
+
+    if (const auto* named = processor.findImage (node.getProperty (nameProperty).toString()))
+    {
+        if (scale != nullptr)
+            *scale = named->scale > 0.0f ? named->scale : 1.0f;
+        return named->image;
+    }
+
+    return loadImageFromPathProperty (node, pathProperty);
+}
+
 juce::String readPanelTarget (const juce::ValueTree& node)
 {
     for (auto* key :

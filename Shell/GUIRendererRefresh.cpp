@@ -4,6 +4,7 @@
 #include "Parameters/Identifiers.h"
 #include "RendererDropDowns.h"
 #include "RuntimeViews.h"
+#include "RendererMeterLoaders.h"
 
 #include <cmath>
 
@@ -33,7 +34,7 @@ void GUIRenderer::timerCallback()
 {
     updateAutomatedMacroControls();
     sendDuePendingWrites();
-    // The analyzers in `analyzers` are animated here from the output level once they exist.
+    meterLoaders->animateAnalyzers();
     refreshFromProcessor();
     updateVisibility();
     keepBrowsersOnTop();

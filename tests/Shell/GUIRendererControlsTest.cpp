@@ -325,3 +325,52 @@ TEST_F (RendererFixture, ALinkedLabelFlipsItsValueOnClick)
 
     EXPECT_EQ (controlFor<GUIRenderer::ClickableLabel> (1)->onClick, nullptr);
 }
+
+TEST (GUIRendererClickableLabel, AClickIsAReleaseLessThanFourPixelsFromThePress)
+{
+    const auto release = [] (juce::Component& target, juce::Point<float> at, juce::Point<float> down)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (
+            juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(),
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+            juce::MouseInputSource::defaultTiltY, &target, &target, now, down, now, 1, at != down);
+    };
+
+    GUIRenderer::ClickableLabel label ("label", "Text");
+    label.setBounds (0, 0, 100, 20);
+    int clicks = 0;
+
+    // Without onClick the pointer keeps its cursor and a release does nothing.
+    label.mouseEnter (release (label, { 5, 5 }, { 5, 5 }));
+    EXPECT_EQ (label.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    label.mouseUp (release (label, { 5, 5 }, { 5, 5 }));
+
+    label.onClick = [&clicks] { ++clicks; };
+    label.mouseEnter (release (label, { 5, 5 }, { 5, 5 }));
+    EXPECT_EQ (label.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+
+    struct Case
+    {
+        juce::Point<float> down, up;
+        bool clicked;
+    };
+
+    const Case cases[] = {
+        { { 10, 10 }, { 10, 10 }, true },  { { 10, 10 }, { 13, 10 }, true },
+        { { 10, 10 }, { 14, 10 }, false },                                   // 4 px is a drag
+        { { 10, 10 }, { 15, 10 }, false }, { { 10, 10 }, { 12, 12 }, true }, // 2.8 px
+        { { 10, 10 }, { 13, 13 }, false },                                   // 4.2 px
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = clicks;
+        label.mouseUp (release (label, c.up, c.down));
+        EXPECT_EQ (clicks - before, c.clicked ? 1 : 0) << c.down.toString() << " -> " << c.up.toString();
+    }
+
+    label.mouseExit (release (label, { 5, 5 }, { 5, 5 }));
+    EXPECT_EQ (label.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+}

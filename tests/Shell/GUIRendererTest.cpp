@@ -71,9 +71,12 @@ TEST_F (RendererFixture, DispatchRunsTabsThenPanelsThenTheRestWithOneBreadcrumbP
     };
     EXPECT_EQ (mark.messagesSince(), expected);
 
-    // Only the label, the upper-case knob and the owned granular view became controls.
-    ASSERT_EQ (GUIRendererTestAccess::numRegistered (*renderer), 3);
+    // Only the tabs, the panel, the label, the upper-case knob and the owned granular view became
+    // controls.
+    ASSERT_EQ (GUIRendererTestAccess::numRegistered (*renderer), 5);
     EXPECT_NE (controlFor<juce::Label> (0), nullptr);
+    EXPECT_NE (controlFor<juce::TabbedComponent> (4), nullptr);
+    EXPECT_NE (controlFor<juce::Component> (1), nullptr);
     EXPECT_NE (controlFor<KKnob> (5), nullptr);
     EXPECT_NE (controlFor<ExportGranularVisualComponent> (8), nullptr);
 }

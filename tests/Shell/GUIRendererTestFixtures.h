@@ -31,6 +31,12 @@ struct GUIRendererTestAccess
         r.macros.setClock (std::move (clock));
     }
 
+    static int drumPadNoteOf (const GUIRenderer& r, juce::Component* pad)
+    {
+        const auto it = r.drumPadNotes.find (pad);
+        return it == r.drumPadNotes.end() ? -1 : it->second;
+    }
+
     /** Enters a container the way the container loaders do. */
     static void addContainer (GUIRenderer& r, const juce::String& id, juce::Component& c)
     {
