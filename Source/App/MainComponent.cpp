@@ -67,7 +67,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
 
     // 9. Settings panel, GUI designer, mapping, FX and synth editors. The designer is handed the
     // selected preset here once its link handler exists; the others come with their pages.
-    guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState);
+    guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState, false);
     // 10. Designer callbacks, home page and its callbacks.
     // 11. Playground and marketplace.
     playgroundEngine = std::make_unique<PlaygroundEngine>();

@@ -442,10 +442,11 @@ void MainComponent::reloadSampler()
 
     // The mapping editor is rebuilt here once it exists, with its trace line.
 
-    // A new designer, and with it a new canvas that builds every design from the tree.
+    // A new designer, and with it a new canvas that builds every design from the tree and
+    // shows the images the project stored (their files may not be on this machine).
     if (guiDesigner != nullptr)
         removeChildComponent (guiDesigner.get());
-    guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState);
+    guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState, true);
     writeProjectOpenTrace ("reloadSampler guiDesigner rebuilt");
     // The designer is handed the selected preset here once its link handler exists.
 

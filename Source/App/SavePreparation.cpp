@@ -47,23 +47,6 @@ bool isPanel (const juce::ValueTree& node)
     return type.equalsIgnoreCase ("PanelContainer") || type.equalsIgnoreCase ("Panel");
 }
 
-juce::Image decodeImageData (const juce::String& text)
-{
-    if (text.isEmpty())
-        return {};
-
-    juce::MemoryBlock bytes;
-    if (! bytes.fromBase64Encoding (text) || bytes.isEmpty())
-        return {};
-
-    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
-}
-
-juce::Image decodeEmbeddedImage (const juce::ValueTree& imageNode)
-{
-    return decodeImageData (imageNode.getProperty (IDs::imageData).toString());
-}
-
 // The file a stored image path stands for: the path itself when a file is there, else what the
 // asset search finds. When neither exists, the stored absolute path (so that logs name it).
 juce::File sourceFileForPath (const juce::String& path)

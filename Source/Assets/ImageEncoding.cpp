@@ -1,5 +1,7 @@
 #include "Assets/ImageEncoding.h"
 
+#include <Parameters/Identifiers.h>
+
 juce::String imageFileToBase64 (const juce::Image& image, const juce::File& sourceFile)
 {
     if (! image.isValid())
@@ -18,4 +20,21 @@ juce::String imageFileToBase64 (const juce::Image& image, const juce::File& sour
         return {};
 
     return stream.getMemoryBlock().toBase64Encoding();
+}
+
+juce::Image decodeImageData (const juce::String& text)
+{
+    if (text.isEmpty())
+        return {};
+
+    juce::MemoryBlock bytes;
+    if (! bytes.fromBase64Encoding (text) || bytes.isEmpty())
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+}
+
+juce::Image decodeEmbeddedImage (const juce::ValueTree& imageNode)
+{
+    return decodeImageData (imageNode.getProperty (IDs::imageData).toString());
 }

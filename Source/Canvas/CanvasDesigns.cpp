@@ -1,9 +1,13 @@
 #include "Canvas/CanvasDesigns.h"
 
 #include "App/MainComponent.h"
+#include "Assets/ImageEncoding.h"
 #include "Canvas/GUIView.h"
 
+#include <Parameters/EmbeddedImageNames.h>
 #include <Parameters/Identifiers.h>
+
+#include <cmath>
 
 namespace
 {
@@ -119,26 +123,40 @@ juce::MidiKeyboardState& CanvasDesigns::getKeyboardState()
 namespace
 {
 using DesignLoader = void (CanvasDesigns::*) (juce::ValueTree&);
+using ImageListLoader = void (CanvasDesigns::*) (juce::ValueTree&, bool);
 
-/** The loader of a node type, with the older spellings the canvas also reads; null for types
-    without a design. */
-DesignLoader findDesignLoader (const juce::Identifier& type)
+/** The loader of a kind that shows images (and can take them from IMAGES); null for others. */
+ImageListLoader findImageListLoader (const juce::Identifier& type)
 {
-    static const std::pair<const juce::Identifier*, DesignLoader> loaders[] = {
+    static const std::pair<const juce::Identifier*, ImageListLoader> loaders[] = {
         { &IDs::KNOB, &CanvasDesigns::loadKnob },
         { &IDs::FADER, &CanvasDesigns::loadFader },
         { &IDs::BUTTON, &CanvasDesigns::loadButton },
-        { &IDs::DROPDOWN, &CanvasDesigns::loadDropDown },
-        { &IDs::LABEL, &CanvasDesigns::loadLabel },
         { &IDs::METER, &CanvasDesigns::loadMeter },
-        { &IDs::ASSETBROWSER, &CanvasDesigns::loadAssetBrowser },
         { &IDs::VUMETER, &CanvasDesigns::loadVUMeter },
-        { &IDs::ANALYZER, &CanvasDesigns::loadAnalyzer },
-        { &IDs::KEYBOARD, &CanvasDesigns::loadKeyboard },
         { &IDs::DRUMPAD, &CanvasDesigns::loadDrumPad },
         { &IDs::MIDIMETER, &CanvasDesigns::loadMidiMeter },
-        { &IDs::VENDORBUTTON, &CanvasDesigns::loadVendorButton },
         { &IDs::STATICIMAGE, &CanvasDesigns::loadStaticImage },
+    };
+
+    for (const auto& [loaderType, loader] : loaders)
+        if (*loaderType == type)
+            return loader;
+
+    return nullptr;
+}
+
+/** The loader of a node type without images, with the older spellings the canvas also reads;
+    null for the kinds above and types without a design. */
+DesignLoader findDesignLoader (const juce::Identifier& type)
+{
+    static const std::pair<const juce::Identifier*, DesignLoader> loaders[] = {
+        { &IDs::DROPDOWN, &CanvasDesigns::loadDropDown },
+        { &IDs::LABEL, &CanvasDesigns::loadLabel },
+        { &IDs::ASSETBROWSER, &CanvasDesigns::loadAssetBrowser },
+        { &IDs::ANALYZER, &CanvasDesigns::loadAnalyzer },
+        { &IDs::KEYBOARD, &CanvasDesigns::loadKeyboard },
+        { &IDs::VENDORBUTTON, &CanvasDesigns::loadVendorButton },
         { &IDs::VisualEQ, &CanvasDesigns::loadVisualEQ },
         { &IDs::GranularVisual, &CanvasDesigns::loadGranularVisual },
         { &IDs::TABBEDCONTAINER, &CanvasDesigns::loadTabbedContainer },
@@ -163,22 +181,67 @@ DesignLoader findDesignLoader (const juce::Identifier& type)
 
 bool CanvasDesigns::hasLoaderFor (const juce::ValueTree& node)
 {
-    return findDesignLoader (node.getType()) != nullptr;
+    return findImageListLoader (node.getType()) != nullptr || findDesignLoader (node.getType()) != nullptr;
 }
 
-void CanvasDesigns::loadNode (juce::ValueTree& node)
+void CanvasDesigns::loadNode (juce::ValueTree& node, bool useImageList)
 {
-    if (const auto loader = findDesignLoader (node.getType()))
+    if (const auto imageLoader = findImageListLoader (node.getType()))
+        (this->*imageLoader) (node, useImageList);
+    else if (const auto loader = findDesignLoader (node.getType()))
         (this->*loader) (node);
 }
 
 //==============================================================================
-void CanvasDesigns::loadKnob (juce::ValueTree& node)
+DesignWrapper::EmbeddedImage CanvasDesigns::findListedImage (const juce::String& name)
+{
+    if (const auto found = listedImages.find (name); found != listedImages.end())
+        return found->second;
+
+    const auto entry = findEmbeddedImage (canvas.getGuiNode().getChildWithName (IDs::IMAGES), name);
+    const auto scale = static_cast<float> (static_cast<double> (entry.getProperty (IDs::imageScale, 1.0)));
+    DesignWrapper::EmbeddedImage record{ name, decodeEmbeddedImage (entry),
+                                         std::isfinite (scale) && scale > 0.0f ? scale : 1.0f };
+
+    if (canvas.getMirror().isLoadingAll())
+        listedImages[name] = record;
+
+    return record;
+}
+
+std::vector<DesignWrapper::EmbeddedImage>
+CanvasDesigns::findListedImages (const juce::ValueTree& node, bool useImageList,
+                                 std::initializer_list<juce::Identifier> names, bool allOrNone)
+{
+    std::vector<DesignWrapper::EmbeddedImage> found;
+
+    if (! useImageList)
+        return found;
+
+    for (const auto& property : names)
+    {
+        const auto name = node[property].toString();
+
+        if (name.isEmpty() && ! allOrNone)
+            continue;
+
+        if (auto record = findListedImage (name); record.image.isValid())
+            found.push_back (std::move (record));
+        else if (allOrNone)
+            return {};
+    }
+
+    return found;
+}
+
+//==============================================================================
+void CanvasDesigns::loadKnob (juce::ValueTree& node, bool useImageList)
 {
     loadIndexedKind (
         canvas, knobs, node, IDs::knobIndex, true, "Knob", [&node] { return new KKnobDesign (node); },
-        [this] (KKnobDesign& design)
+        [this, &node, useImageList] (KKnobDesign& design)
         {
+            design.setEmbeddedImages (findListedImages (node, useImageList, { IDs::stripImageName }));
             auto lookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
             design.setLookAndFeel (lookAndFeel.get());
             knobLookAndFeels[&design] = std::move (lookAndFeel);
@@ -186,18 +249,28 @@ void CanvasDesigns::loadKnob (juce::ValueTree& node)
         });
 }
 
-void CanvasDesigns::loadFader (juce::ValueTree& node)
+void CanvasDesigns::loadFader (juce::ValueTree& node, bool useImageList)
 {
     loadIndexedKind (
         canvas, faders, node, IDs::faderIndex, true, "Fader", [&node] { return new KFaderDesign (node); },
-        [] (KFaderDesign& design) { design.updateFader(); });
+        [this, &node, useImageList] (KFaderDesign& design)
+        {
+            design.setEmbeddedImages (findListedImages (node, useImageList, { IDs::faderImageName }));
+            design.updateFader();
+        });
 }
 
-void CanvasDesigns::loadButton (juce::ValueTree& node)
+void CanvasDesigns::loadButton (juce::ValueTree& node, bool useImageList)
 {
+    // A button shows both states from one source: its images come as a pair or not at all.
     loadIndexedKind (
         canvas, buttons, node, IDs::buttonIndex, true, "Button", [&node] { return new KButtonDesign (node); },
-        [] (KButtonDesign& design) { design.updateButton(); });
+        [this, &node, useImageList] (KButtonDesign& design)
+        {
+            design.setEmbeddedImages (
+                findListedImages (node, useImageList, { IDs::onImageName, IDs::offImageName }, true));
+            design.updateButton();
+        });
 }
 
 void CanvasDesigns::loadDropDown (juce::ValueTree& node)
@@ -215,11 +288,16 @@ void CanvasDesigns::loadLabel (juce::ValueTree& node)
         [] (KLabelDesign& design) { design.updateLabel(); });
 }
 
-void CanvasDesigns::loadMeter (juce::ValueTree& node)
+void CanvasDesigns::loadMeter (juce::ValueTree& node, bool useImageList)
 {
     loadIndexedKind (
         canvas, meters, node, IDs::meterIndex, true, "Meter", [&node] { return new KMeterDesign (node); },
-        [] (KMeterDesign& design) { design.updateMeter(); });
+        [this, &node, useImageList] (KMeterDesign& design)
+        {
+            design.setEmbeddedImages (
+                findListedImages (node, useImageList, { IDs::onImageName, IDs::offImageName }));
+            design.updateMeter();
+        });
 }
 
 void CanvasDesigns::loadAssetBrowser (juce::ValueTree& node)
@@ -236,11 +314,16 @@ void CanvasDesigns::loadAssetBrowser (juce::ValueTree& node)
     canvas.resized();
 }
 
-void CanvasDesigns::loadVUMeter (juce::ValueTree& node)
+void CanvasDesigns::loadVUMeter (juce::ValueTree& node, bool useImageList)
 {
     loadIndexedKind (
         canvas, vuMeters, node, IDs::vuMeterIndex, true, "VU Meter",
-        [&node] { return new KVUMeterDesign (node); }, [] (KVUMeterDesign& design) { design.updateMeter(); });
+        [&node] { return new KVUMeterDesign (node); },
+        [this, &node, useImageList] (KVUMeterDesign& design)
+        {
+            design.setEmbeddedImages (findListedImages (node, useImageList, { IDs::stripImageName }));
+            design.updateMeter();
+        });
 }
 
 void CanvasDesigns::loadAnalyzer (juce::ValueTree& node)
@@ -260,20 +343,29 @@ void CanvasDesigns::loadKeyboard (juce::ValueTree& node)
         [] (KKeyboardDesign& design) { design.updateKeyboard(); });
 }
 
-void CanvasDesigns::loadDrumPad (juce::ValueTree& node)
+void CanvasDesigns::loadDrumPad (juce::ValueTree& node, bool useImageList)
 {
     loadIndexedKind (
         canvas, drumPads, node, IDs::drumIndex, true, "Drum Pad",
         [this, &node] { return new KDrumPadDesign (node, getKeyboardState()); },
-        [] (KDrumPadDesign& design) { design.updateDrumPad(); });
+        [this, &node, useImageList] (KDrumPadDesign& design)
+        {
+            design.setEmbeddedImages (findListedImages (node, useImageList, { IDs::drumImageName }));
+            design.updateDrumPad();
+        });
 }
 
-void CanvasDesigns::loadMidiMeter (juce::ValueTree& node)
+void CanvasDesigns::loadMidiMeter (juce::ValueTree& node, bool useImageList)
 {
     loadIndexedKind (
         canvas, midiMeters, node, IDs::midiMeterIndex, true, "MidiMeter",
         [this, &node] { return new KMidiMeterDesign (node, getKeyboardState()); },
-        [] (KMidiMeterDesign& design) { design.updateMidiMeter(); });
+        [this, &node, useImageList] (KMidiMeterDesign& design)
+        {
+            design.setEmbeddedImages (
+                findListedImages (node, useImageList, { IDs::onImageName, IDs::offImageName }));
+            design.updateMidiMeter();
+        });
 }
 
 void CanvasDesigns::loadVendorButton (juce::ValueTree& node)
@@ -284,12 +376,16 @@ void CanvasDesigns::loadVendorButton (juce::ValueTree& node)
         [] (KVendorButtonDesign& design) { design.updateVendorButton(); });
 }
 
-void CanvasDesigns::loadStaticImage (juce::ValueTree& node)
+void CanvasDesigns::loadStaticImage (juce::ValueTree& node, bool useImageList)
 {
     loadIndexedKind (
         canvas, staticImages, node, IDs::staticImageIndex, true, {},
         [&node] { return new KStaticImageDesign (node); },
-        [] (KStaticImageDesign& design) { design.updateStaticImage(); });
+        [this, &node, useImageList] (KStaticImageDesign& design)
+        {
+            design.setEmbeddedImages (findListedImages (node, useImageList, { IDs::staticImageName }));
+            design.updateStaticImage();
+        });
 }
 
 void CanvasDesigns::loadVisualEQ (juce::ValueTree& node)

@@ -29,8 +29,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <vector>
 
 class GUIView;
 
@@ -44,26 +46,29 @@ public:
     explicit CanvasDesigns (GUIView& canvas);
     ~CanvasDesigns();
 
-    /** Calls the loader that matches the node's type; other nodes get no design. */
-    void loadNode (juce::ValueTree& node);
+    /** Calls the loader that matches the node's type; other nodes get no design. With
+        useImageList the kinds that show images are given those of the GUI node's IMAGES. */
+    void loadNode (juce::ValueTree& node, bool useImageList = false);
 
     /** True for the node types that have a loader. */
     static bool hasLoaderFor (const juce::ValueTree& node);
 
-    void loadKnob (juce::ValueTree& node);
-    void loadFader (juce::ValueTree& node);
-    void loadButton (juce::ValueTree& node);
+    // With useImageList, the new design is given the IMAGES entries named by its node's image
+    // names before its first rebuild.
+    void loadKnob (juce::ValueTree& node, bool useImageList = false);
+    void loadFader (juce::ValueTree& node, bool useImageList = false);
+    void loadButton (juce::ValueTree& node, bool useImageList = false);
     void loadDropDown (juce::ValueTree& node);
     void loadLabel (juce::ValueTree& node);
-    void loadMeter (juce::ValueTree& node);
+    void loadMeter (juce::ValueTree& node, bool useImageList = false);
     void loadAssetBrowser (juce::ValueTree& node);
-    void loadVUMeter (juce::ValueTree& node);
+    void loadVUMeter (juce::ValueTree& node, bool useImageList = false);
     void loadAnalyzer (juce::ValueTree& node);
     void loadKeyboard (juce::ValueTree& node);
-    void loadDrumPad (juce::ValueTree& node);
-    void loadMidiMeter (juce::ValueTree& node);
+    void loadDrumPad (juce::ValueTree& node, bool useImageList = false);
+    void loadMidiMeter (juce::ValueTree& node, bool useImageList = false);
     void loadVendorButton (juce::ValueTree& node);
-    void loadStaticImage (juce::ValueTree& node);
+    void loadStaticImage (juce::ValueTree& node, bool useImageList = false);
     void loadVisualEQ (juce::ValueTree& node);
     void loadGranularVisual (juce::ValueTree& node);
     void loadTabbedContainer (juce::ValueTree& node);
@@ -73,6 +78,12 @@ public:
     void loadStepSequencer (juce::ValueTree& node);
     void loadPatternGrid (juce::ValueTree& node);
     void loadPanelSwitcher (juce::ValueTree& node);
+
+    /** The GUI node's IMAGES entry of that name (or its key) decoded, with its imageScale; an
+        invalid image when there is none. While every design is loaded, each name is decoded
+        once, until forgetListedImages. */
+    DesignWrapper::EmbeddedImage findListedImage (const juce::String& name);
+    void forgetListedImages() { listedImages.clear(); }
 
     /** The design that shows this very node (searched in its type's list), or nullptr. */
     DesignWrapper* findDesignForNode (const juce::ValueTree& node) const;
@@ -161,6 +172,17 @@ private:
     // Each knob design's own look-and-feel; the lists are emptied before these go.
     std::map<const KKnobDesign*, std::unique_ptr<juce::LookAndFeel_V4>> knobLookAndFeels;
     juce::MidiKeyboardState spareKeyboardState;
+
+    /** The listed images named by the node's properties; with allOrNone, none unless every
+        named one is there. Nothing without useImageList. */
+    std::vector<DesignWrapper::EmbeddedImage> findListedImages (const juce::ValueTree& node,
+                                                                bool useImageList,
+                                                                std::initializer_list<juce::Identifier> names,
+                                                                bool allOrNone = false);
+
+    // The images decoded while every design is loaded, by name: designs sharing a strip
+    // share its pixels.
+    std::map<juce::String, DesignWrapper::EmbeddedImage> listedImages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CanvasDesigns)
 };

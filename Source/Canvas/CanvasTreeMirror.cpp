@@ -46,9 +46,14 @@ CanvasTreeMirror::CanvasTreeMirror (GUIView& canvasToUse)
 CanvasTreeMirror::~CanvasTreeMirror() = default;
 
 //==============================================================================
-void CanvasTreeMirror::loadAllComponents()
+void CanvasTreeMirror::loadAllComponents (bool useImageList)
 {
     auto& gui = canvas.getGuiNode();
+
+    // The stored background wins over its file until the background is changed.
+    if (useImageList && gui.isValid())
+        canvas.getModes().setSelectedImageAsset (
+            canvas.getDesigns().findListedImage (gui[IDs::bgImageName].toString()).image);
 
     // Built even when the GUI node has no IMAGES child. The loaders' own renumbering, stacking
     // and layout run once at the end instead of once per design.
@@ -59,9 +64,11 @@ void CanvasTreeMirror::loadAllComponents()
         for (int i = 0; i < gui.getNumChildren(); ++i)
         {
             auto child = gui.getChild (i);
-            canvas.getDesigns().loadNode (child);
+            canvas.getDesigns().loadNode (child, useImageList);
         }
     }
+
+    canvas.getDesigns().forgetListedImages();
 
     refreshComponentOrder();
     canvas.updateComponentVisibility();
@@ -291,6 +298,7 @@ void CanvasTreeMirror::propertyChanged (juce::ValueTree& tree, const juce::Ident
     {
         if (property == IDs::bgImage)
         {
+            canvas.getModes().setSelectedImageAsset ({});
             canvas.loadBackgroundImage();
             canvas.resized();
             markAdjustedBackgroundDirty();
@@ -345,6 +353,11 @@ void CanvasTreeMirror::propertyChanged (juce::ValueTree& tree, const juce::Ident
     }
     else if (property == IDs::bgImagePath || mirrorIsHueProperty (property))
     {
+        // A new background file replaces the stored one. A static image's colour settings are
+        // no reason to: its design writes them when it is first built.
+        if (property == IDs::bgImagePath)
+            canvas.getModes().setSelectedImageAsset ({});
+
         canvas.resized();
         canvas.loadBackgroundImage();
         markAdjustedBackgroundDirty();

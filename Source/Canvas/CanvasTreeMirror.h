@@ -27,8 +27,9 @@ public:
     ~CanvasTreeMirror();
 
     /** Builds the design of every child of the GUI node, then applies visibility, loads the
-        background and lays the designs out. */
-    void loadAllComponents();
+        background and lays the designs out. With useImageList the background and the designs
+        that show images take them from the GUI node's IMAGES. */
+    void loadAllComponents (bool useImageList = false);
 
     /** Numbers the components 1..n in child order (without undo); the selection and
         selectedComp follow their nodes, then the stacking is applied again. */

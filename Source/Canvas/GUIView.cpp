@@ -4,7 +4,7 @@
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/Identifiers.h>
 
-GUIView::GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboardState)
+GUIView::GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboardState, bool restoreImages)
     : projectTree (projectRoot)
     , guiNode (projectTree.getChildWithName (IDs::GUI))
     , imagesNode (guiNode.getChildWithName (IDs::IMAGES))
@@ -23,7 +23,7 @@ GUIView::GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboard
     guiNode.addListener (this);
     imagesNode.addListener (this);
 
-    loadAllComponents();
+    loadAllComponents (restoreImages);
     repairLayerSystem();
     setWantsKeyboardFocus (true);
 }
@@ -163,7 +163,7 @@ void GUIView::resized() { modes.layoutDesigns(); }
 
 //==============================================================================
 // Forwarders.
-void GUIView::loadAllComponents() { mirror.loadAllComponents(); }
+void GUIView::loadAllComponents (bool useImageList) { mirror.loadAllComponents (useImageList); }
 
 void GUIView::refreshComponentOrder() { mirror.refreshComponentOrder(); }
 
@@ -276,33 +276,48 @@ juce::Rectangle<int> GUIView::snapBoundsToGrid (juce::Rectangle<int> bounds, con
 //==============================================================================
 // Loaders.
 
-void GUIView::loadKnob (juce::ValueTree& node) { designs.loadKnob (node); }
+void GUIView::loadKnob (juce::ValueTree& node, bool useImageList) { designs.loadKnob (node, useImageList); }
 
-void GUIView::loadFader (juce::ValueTree& node) { designs.loadFader (node); }
+void GUIView::loadFader (juce::ValueTree& node, bool useImageList) { designs.loadFader (node, useImageList); }
 
-void GUIView::loadButton (juce::ValueTree& node) { designs.loadButton (node); }
+void GUIView::loadButton (juce::ValueTree& node, bool useImageList)
+{
+    designs.loadButton (node, useImageList);
+}
 
 void GUIView::loadDropDown (juce::ValueTree& node) { designs.loadDropDown (node); }
 
 void GUIView::loadLabel (juce::ValueTree& node) { designs.loadLabel (node); }
 
-void GUIView::loadMeter (juce::ValueTree& node) { designs.loadMeter (node); }
+void GUIView::loadMeter (juce::ValueTree& node, bool useImageList) { designs.loadMeter (node, useImageList); }
 
 void GUIView::loadAssetBrowser (juce::ValueTree& node) { designs.loadAssetBrowser (node); }
 
-void GUIView::loadVUMeter (juce::ValueTree& node) { designs.loadVUMeter (node); }
+void GUIView::loadVUMeter (juce::ValueTree& node, bool useImageList)
+{
+    designs.loadVUMeter (node, useImageList);
+}
 
 void GUIView::loadAnalyzer (juce::ValueTree& node) { designs.loadAnalyzer (node); }
 
 void GUIView::loadKeyboard (juce::ValueTree& node) { designs.loadKeyboard (node); }
 
-void GUIView::loadDrumPad (juce::ValueTree& node) { designs.loadDrumPad (node); }
+void GUIView::loadDrumPad (juce::ValueTree& node, bool useImageList)
+{
+    designs.loadDrumPad (node, useImageList);
+}
 
-void GUIView::loadMidiMeter (juce::ValueTree& node) { designs.loadMidiMeter (node); }
+void GUIView::loadMidiMeter (juce::ValueTree& node, bool useImageList)
+{
+    designs.loadMidiMeter (node, useImageList);
+}
 
 void GUIView::loadVendorButton (juce::ValueTree& node) { designs.loadVendorButton (node); }
 
-void GUIView::loadStaticImage (juce::ValueTree& node) { designs.loadStaticImage (node); }
+void GUIView::loadStaticImage (juce::ValueTree& node, bool useImageList)
+{
+    designs.loadStaticImage (node, useImageList);
+}
 
 void GUIView::loadVisualEQ (juce::ValueTree& node) { designs.loadVisualEQ (node); }
 

@@ -76,8 +76,10 @@ class GUIView : public juce::Component,
 {
 public:
     /** The project root (KAVRINO_STATE) and the program's keyboard state, which the keyboard,
-        drum pad and MIDI meter designs play into; neither is owned. */
-    GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboardState);
+        drum pad and MIDI meter designs play into; neither is owned. With restoreImages the
+        designs and the background show the images stored in the GUI node's IMAGES (a project
+        just loaded, whose image files may be gone). */
+    GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboardState, bool restoreImages = false);
     ~GUIView() override;
 
     //==============================================================================
@@ -148,7 +150,7 @@ public:
 
     //==============================================================================
     // The tree mirror (CanvasTreeMirror).
-    void loadAllComponents();
+    void loadAllComponents (bool useImageList = false);
     void refreshComponentOrder();
     void renderAdjustedBackground();
     /** Paints the canvas with all its designs into the image (the export's screenshot). */
@@ -196,20 +198,20 @@ public:
 
     //==============================================================================
     // Loaders (CanvasDesigns): one per kind; each checks whether the node has its design.
-    void loadKnob (juce::ValueTree& node);
-    void loadFader (juce::ValueTree& node);
-    void loadButton (juce::ValueTree& node);
+    void loadKnob (juce::ValueTree& node, bool useImageList = false);
+    void loadFader (juce::ValueTree& node, bool useImageList = false);
+    void loadButton (juce::ValueTree& node, bool useImageList = false);
     void loadDropDown (juce::ValueTree& node);
     void loadLabel (juce::ValueTree& node);
-    void loadMeter (juce::ValueTree& node);
+    void loadMeter (juce::ValueTree& node, bool useImageList = false);
     void loadAssetBrowser (juce::ValueTree& node);
-    void loadVUMeter (juce::ValueTree& node);
+    void loadVUMeter (juce::ValueTree& node, bool useImageList = false);
     void loadAnalyzer (juce::ValueTree& node);
     void loadKeyboard (juce::ValueTree& node);
-    void loadDrumPad (juce::ValueTree& node);
-    void loadMidiMeter (juce::ValueTree& node);
+    void loadDrumPad (juce::ValueTree& node, bool useImageList = false);
+    void loadMidiMeter (juce::ValueTree& node, bool useImageList = false);
     void loadVendorButton (juce::ValueTree& node);
-    void loadStaticImage (juce::ValueTree& node);
+    void loadStaticImage (juce::ValueTree& node, bool useImageList = false);
     void loadVisualEQ (juce::ValueTree& node);
     void loadGranularVisual (juce::ValueTree& node);
     void loadTabbedContainer (juce::ValueTree& node);

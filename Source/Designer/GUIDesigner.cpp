@@ -2,11 +2,12 @@
 
 #include <Parameters/Identifiers.h>
 
-GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, juce::MidiKeyboardState& keyboardState)
+GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, juce::MidiKeyboardState& keyboardState,
+                          bool restoreImages)
     : projectTree (projectRoot)
     , guiNode (projectTree.getChildWithName (IDs::GUI))
 {
-    guiView = std::make_unique<GUIView> (projectTree, &keyboardState);
+    guiView = std::make_unique<GUIView> (projectTree, &keyboardState, restoreImages);
     zoomHolder.addAndMakeVisible (*guiView);
     viewport.setViewedComponent (&zoomHolder, false);
     addAndMakeVisible (viewport);

@@ -16,7 +16,10 @@
 class GUIDesigner : public juce::Component, private juce::ValueTree::Listener
 {
 public:
-    GUIDesigner (juce::ValueTree projectRoot, juce::MidiKeyboardState& keyboardState);
+    /** With restoreImages the canvas shows the images stored in the project (the program sets
+        it when it rebuilds the designer after a load). */
+    GUIDesigner (juce::ValueTree projectRoot, juce::MidiKeyboardState& keyboardState,
+                 bool restoreImages = false);
     ~GUIDesigner() override;
 
     GUIView* getGUIView() const noexcept { return guiView.get(); }

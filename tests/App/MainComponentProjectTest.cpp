@@ -842,3 +842,61 @@ TEST_F (MainComponentProject, TheDesignerCanvasEditsTheProjectsGuiAndIsReplacedB
     main.setPage (MainComponent::homePageNumber);
     EXPECT_FALSE (designer->isVisible());
 }
+
+TEST_F (MainComponentProject, AProjectReopenedWithoutItsImageFilesShowsTheStoredImages)
+{
+    const auto folder = freshFolder ("stored-images");
+    const auto art = folder.getChildFile ("art");
+    ASSERT_TRUE (art.createDirectory());
+
+    const auto writePng = [&art] (const juce::String& name, int width, int height)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        image.clear (image.getBounds(), juce::Colours::teal);
+        const auto file = art.getChildFile (name + ".png");
+        juce::FileOutputStream stream (file);
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+        return file;
+    };
+
+    const auto strip = writePng ("reopen_strip", 40, 400);
+    const auto background = writePng ("reopen_background", 64, 48);
+
+    auto& main = make();
+    auto gui = main.getState().getChildWithName (IDs::GUI);
+    gui.setProperty (IDs::bgImageName, "reopen_background", nullptr);
+    gui.setProperty (IDs::bgImagePath, background.getFullPathName(), nullptr);
+    gui.setProperty (IDs::bgImageOnOff, true, nullptr);
+    gui.appendChild (juce::ValueTree (IDs::KNOB, { { IDs::x, 10 },
+                                                   { IDs::y, 10 },
+                                                   { IDs::w, 40 },
+                                                   { IDs::h, 40 },
+                                                   { IDs::frameHeight, 40 },
+                                                   { IDs::stripImageName, "reopen_strip" },
+                                                   { IDs::stripImagePath, strip.getFullPathName() } }),
+                     nullptr);
+
+    const auto saved = folder.getChildFile ("Stored.kvrno");
+    dialogs.queuedFiles.push_back (saved);
+    main.saveProjectAs();
+    ASSERT_TRUE (saved.existsAsFile());
+
+    // On another machine: the project in another folder, the image files nowhere.
+    const auto moved = freshFolder ("stored-images-elsewhere").getChildFile ("Stored.kvrno");
+    ASSERT_TRUE (saved.moveFileTo (moved));
+    ASSERT_TRUE (art.deleteRecursively());
+
+    dialogs.queuedFiles.push_back (moved);
+    main.loadProject();
+    main.timerCallback();
+
+    auto* canvas = main.getGUIDesigner()->getGUIView();
+    ASSERT_NE (canvas, nullptr);
+    ASSERT_EQ (canvas->getDesigns().knobs.size(), 1);
+    const auto* knob = canvas->getDesigns().knobs[0]->getKnob();
+    ASSERT_NE (knob, nullptr);
+    EXPECT_EQ (knob->getStripImage().isValid() ? knob->getStripImage().getWidth() : 0, 40);
+    EXPECT_EQ (canvas->getBackgroundImage().isValid() ? canvas->getBackgroundImage().getBounds()
+                                                      : juce::Rectangle<int>(),
+               juce::Rectangle<int> (64, 48));
+}
