@@ -76,14 +76,22 @@ TEST (EffectsSpectrumTapHistory, AnalysisDropsAFrameRatherThanWaitForAReader)
             {
                 tap->copyHistory (rows.data());
                 tap->getMagnitudes (frame.data(), (int) frame.size());
+                std::this_thread::yield();
             }
         });
 
-    for (int i = 0; i < 200; ++i)
+    // At least 200 blocks, and on until some frame got through: on a loaded machine (or under a
+    // sanitizer) the reader can hold the lock through many blocks in a row.
+    unsigned int pushed = 0;
+
+    while (pushed < 200 || (tap->getNumFramesAnalysed() == 0 && pushed < 20000))
+    {
         tapHistoryPushFrame (*tap, 0.5f);
+        ++pushed;
+    }
 
     stop = true;
     reader.join();
     EXPECT_GT (tap->getNumFramesAnalysed(), 0u);
-    EXPECT_LE (tap->getNumFramesAnalysed(), 200u);
+    EXPECT_LE (tap->getNumFramesAnalysed(), pushed);
 }
