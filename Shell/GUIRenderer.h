@@ -8,6 +8,7 @@
 #include <vector>
 
 class ExportedPluginProcessor;
+class ExportPresetBrowser;
 
 //==============================================================================
 // Reading helpers of the layout tree, shared by the renderer's loaders.
@@ -186,7 +187,7 @@ private:
     ExportedPluginProcessor& processor;
     juce::ValueTree tree;
     std::unique_ptr<juce::Image> backgroundImage;
-    std::unique_ptr<juce::Component> presetBrowser;    // waits for the preset browser
+    std::unique_ptr<ExportPresetBrowser> presetBrowser;
     std::unique_ptr<juce::Component> expansionBrowser; // waits for the expansion browser
     juce::Rectangle<int> presetOverlay, expansionOverlay;
     bool presetOverlayValid = false, expansionOverlayValid = false;

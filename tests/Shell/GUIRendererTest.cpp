@@ -338,7 +338,11 @@ TEST_F (RendererFixture, RebuildReadsTheProcessorsTreeAgainAndReplacesEveryContr
     EXPECT_EQ (GUIRendererTestAccess::numRegistered (r), 3);
     EXPECT_EQ (GUIRendererTestAccess::numOwned (r), 3);
     EXPECT_EQ (controlFor<juce::Label> (1)->getText(), "Renamed");
-    EXPECT_EQ (r.getNumChildComponents(), 3);
+    // The three controls, beside the hidden browsers.
+    int shownChildren = 0;
+    for (auto* child : r.getChildren())
+        shownChildren += child->isVisible() ? 1 : 0;
+    EXPECT_EQ (shownChildren, 3);
 }
 
 TEST_F (RendererFixture, TheEditorScaleResizesTheWindowAroundTheDesign)
