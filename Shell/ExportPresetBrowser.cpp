@@ -614,9 +614,15 @@ void ExportPresetBrowser::saveCurrentPreset()
 
     const auto name = firstOf ({ nameField.getText().trim(), presetNames[i], activeName,
                                  makeUniqueName ("New Preset", presetNames) });
-    const auto category =
-        firstOf ({ categoryField.getText().trim(), presetCategories[i], getDefaultCategory() });
-    const auto folder = firstOf ({ folderField.getText().trim(), presetFolders[i], getDefaultFolder() });
+    // A name of only dots names no folder: it counts as empty.
+    const auto folderText = [] (const juce::TextEditor& field)
+    {
+        const auto text = field.getText().trim();
+        return text.containsOnly (".") ? juce::String() : text;
+    };
+
+    const auto category = firstOf ({ folderText (categoryField), presetCategories[i], getDefaultCategory() });
+    const auto folder = firstOf ({ folderText (folderField), presetFolders[i], getDefaultFolder() });
     const auto tags = firstOf ({ tagsField.getText().trim(), selectedTag });
     const auto rating = presetBrowserRatingFromBox (ratingBox);
     const auto favourite = favouriteToggle.getToggleState();
@@ -655,10 +661,26 @@ void ExportPresetBrowser::saveSelectedMetadata()
     const auto category = sanitisePresetPathName (categoryField.getText(), {});
     const auto name = nameField.getText().trim();
 
-    const bool ok = processor.updatePresetFile (presetFiles[selectedPresetIndex], name, category, folder,
-                                                tags, favourite, rating);
+    const auto oldFile = presetFiles[selectedPresetIndex];
+    const auto oldFiles = presetFiles;
+    const bool ok = processor.updatePresetFile (oldFile, name, category, folder, tags, favourite, rating);
 
     rescanPresets();
+
+    if (ok)
+    {
+        // The file may have moved: the selection follows it, so that the next toggle or rating
+        // does not rewrite whichever file now holds the old position.
+        selectedPresetIndex = presetFiles.indexOf (oldFile);
+
+        for (int i = 0; i < presetFiles.size() && selectedPresetIndex < 0; ++i)
+            if (! oldFiles.contains (presetFiles.getReference (i)))
+                selectedPresetIndex = i;
+
+        rebuildPresetList();
+        updateSelectionDetails();
+    }
+
     showProcessorMessage();
 
     if (ok && onPresetListChanged != nullptr)
