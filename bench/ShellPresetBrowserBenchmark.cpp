@@ -85,6 +85,7 @@ void BM_PresetBrowserSearchRefill (benchmark::State& state)
 {
     auto& browser = *bench().browser;
     browser.rescanPresets();
+    browser.selectCategory (0, "Folder 0"); // ALL / Folder 0: 200 presets
 
     for (auto _ : state)
         browser.rebuildPresetList();

@@ -819,3 +819,66 @@ TEST_F (ExportPresetBrowserTest, TypingSurvivesTheRenderersRefresh)
 
     window.removeFromDesktop();
 }
+
+TEST_F (ExportPresetBrowserTest, TheRendererOpensItOnThePresetInEffectAndRebuildsAfterAWrite)
+{
+    const auto file = writePreset ("Bass/Deep/deep.preset", "Deep One");
+
+    juce::ValueTree gui ("GUI");
+    gui.setProperty ("guiW", 1000, nullptr);
+    gui.setProperty ("guiH", 800, nullptr);
+    juce::ValueTree knob ("KNOB");
+    knob.setProperty ("w", 40, nullptr);
+    knob.setProperty ("h", 40, nullptr);
+    gui.appendChild (knob, nullptr);
+    gui.createXml()->writeTo (resources.folder.getChildFile ("GUIState.xml"));
+    browser.reset();
+    processor = std::make_unique<ExportedPluginProcessor>();
+    processor->loadUserPresetFile (file);
+
+    auto renderer = std::make_unique<GUIRenderer> (*processor, processor->getGuiState());
+    renderer->setSize (1000, 800);
+
+    ExportPresetBrowser* shown = nullptr;
+    juce::Component::SafePointer<juce::Component> control;
+    for (auto* child : renderer->getChildren())
+    {
+        if (auto* b = dynamic_cast<ExportPresetBrowser*> (child))
+            shown = b;
+        else
+            control = child;
+    }
+    ASSERT_NE (shown, nullptr);
+    ASSERT_NE (control.getComponent(), nullptr);
+    EXPECT_FALSE (shown->isVisible());
+    EXPECT_TRUE (shown->isAlwaysOnTop());
+
+    renderer->togglePresetBrowser (nullptr);
+    ASSERT_TRUE (shown->isVisible());
+    EXPECT_EQ (BrowserAccess::selectedFile (*shown), file);
+    EXPECT_EQ (BrowserAccess::selectedCategory (*shown), "ALL");
+
+    // A new preset file makes the renderer build its controls again; the browser stays open.
+    BrowserAccess::button (*shown, "New Preset").onClick();
+    EXPECT_EQ (control.getComponent(), nullptr);
+    EXPECT_TRUE (shown->isVisible());
+
+    // A load's follow-up runs later and finds no renderer: nothing happens.
+    BrowserAccess::categories (*shown).selectRow (BrowserAccess::categoryRows (*shown).indexOf ("Bass"));
+    BrowserAccess::folders (*shown).selectRow (BrowserAccess::folderRows (*shown).indexOf ("Deep"));
+    shown->loadPresetAtRow (0);
+    renderer.reset();
+    TestSupport::pumpMessages (50);
+
+    // A second toggle closes it.
+    renderer = std::make_unique<GUIRenderer> (*processor, processor->getGuiState());
+    renderer->togglePresetBrowser (nullptr);
+    renderer->togglePresetBrowser (nullptr);
+    for (auto* child : renderer->getChildren())
+    {
+        if (auto* b = dynamic_cast<ExportPresetBrowser*> (child))
+        {
+            EXPECT_FALSE (b->isVisible());
+        }
+    }
+}
