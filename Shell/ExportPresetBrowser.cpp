@@ -140,7 +140,7 @@ ExportPresetBrowser::ExportPresetBrowser (ExportedPluginProcessor& p)
     addAndMakeVisible (favouriteToggle);
     addAndMakeVisible (ratingBox);
 
-    recolour();
+    recolour (false);
     updateSelectionDetails();
 }
 
@@ -179,11 +179,11 @@ void ExportPresetBrowser::applyStyle (const juce::ValueTree& style, const juce::
     setAlpha (
         juce::jlimit (0.0f, 1.0f, node.isValid() ? (float) node.getProperty (IDs::opacity, 1.0f) : 1.0f));
 
-    recolour();
+    recolour (true);
     repaint();
 }
 
-void ExportPresetBrowser::recolour()
+void ExportPresetBrowser::recolour (bool includingButtons)
 {
     for (auto* list : { categoryList.get(), folderList.get(), tagList.get(), presetList.get() })
     {
@@ -205,6 +205,9 @@ void ExportPresetBrowser::recolour()
     ratingBox.setColour (juce::ComboBox::backgroundColourId, inputBackgroundColour);
     ratingBox.setColour (juce::ComboBox::textColourId, textColour);
     ratingBox.setColour (juce::ComboBox::outlineColourId, inputBorderColour);
+
+    if (! includingButtons)
+        return;
 
     for (auto* button : { &newPresetButton, &saveButton, &newCategoryButton, &newFolderButton,
                           &clearTagButton, &saveMetadataButton, &deletePresetButton, &closeButton })

@@ -132,7 +132,8 @@ private:
     /** Shows what the processor had to say about the last preset write, when anything. */
     void showProcessorMessage();
     juce::File getPresetRoot() const;
-    void recolour();
+    /** Applies the style colours; the text buttons keep the look-and-feel's until a style is applied. */
+    void recolour (bool includingButtons);
 
     ExportedPluginProcessor& processor;
 

@@ -456,6 +456,7 @@ TEST_F (ExportPresetBrowserTest, TheStyleColoursTheOverlayPanelAndHeader)
     style.setProperty ("presetBrowserBackgroundColorStart", "ff1a344e", nullptr);
     style.setProperty ("presetBrowserTextColor", (juce::int64) 0xff00ff00, nullptr);
     style.setProperty ("presetBrowserOverlayOpacity", 0.5, nullptr);
+    style.setProperty ("presetBrowserButtonColorNormal", "ff445566", nullptr);
     browser->applyStyle (style, {});
 
     const auto snapshot = browser->createComponentSnapshot (browser->getLocalBounds());
@@ -464,6 +465,8 @@ TEST_F (ExportPresetBrowserTest, TheStyleColoursTheOverlayPanelAndHeader)
     EXPECT_EQ (snapshot.getPixelAt (60, 50), juce::Colour (0x14, 0x28, 0x3c));
     EXPECT_EQ (BrowserAccess::search (*browser).findColour (juce::TextEditor::textColourId),
                juce::Colour (0xff00ff00));
+    EXPECT_EQ (BrowserAccess::button (*browser, "X").findColour (juce::TextButton::buttonColourId),
+               juce::Colour (0xff445566));
     EXPECT_EQ (BrowserAccess::presets (*browser).findColour (juce::ListBox::backgroundColourId),
                juce::Colour (0xff1a344e));
 
