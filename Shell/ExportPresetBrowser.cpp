@@ -1,6 +1,7 @@
 #include "ExportPresetBrowser.h"
 
 #include "ExportedPluginProcessor.h"
+#include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/SafeReaders.h"
 #include "PresetLists.h"
@@ -720,8 +721,12 @@ void ExportPresetBrowser::newCategory()
 {
     const auto name =
         sanitisePresetPathName (categoryField.getText().trim(), makeUniqueName ("New Category", categories));
+    const auto root = getPresetRoot();
 
-    getPresetRoot().getChildFile (name).getChildFile (presetBrowserGeneral).createDirectory();
+    if (root == juce::File() || refuseFolderName (name, "category"))
+        return;
+
+    root.getChildFile (name).getChildFile (presetBrowserGeneral).createDirectory();
 
     selectedCategory = name;
     selectedFolder = presetBrowserGeneral;
@@ -732,11 +737,28 @@ void ExportPresetBrowser::newFolder()
 {
     const auto name =
         sanitisePresetPathName (folderField.getText().trim(), makeUniqueName ("New Folder", categoryFolders));
+    const auto category = getDefaultCategory();
+    const auto root = getPresetRoot();
 
-    getPresetRoot().getChildFile (getDefaultCategory()).getChildFile (name).createDirectory();
+    if (root == juce::File() || refuseFolderName (category, "category") || refuseFolderName (name, "folder"))
+        return;
+
+    root.getChildFile (category).getChildFile (name).createDirectory();
 
     selectedFolder = name;
     rescanPresets();
+}
+
+bool ExportPresetBrowser::refuseFolderName (const juce::String& name, const juce::String& what)
+{
+    // A name such as "~x" would be read as a path of its own, outside the preset root.
+    if (isPlainPathName (name))
+        return false;
+
+    statusLabel.setText ("The " + what + " \"" + name +
+                             "\" cannot be used as a folder name. Please choose another.",
+                         juce::dontSendNotification);
+    return true;
 }
 
 //==============================================================================

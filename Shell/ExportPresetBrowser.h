@@ -132,6 +132,8 @@ private:
     /** Shows what the processor had to say about the last preset write, when anything. */
     void showProcessorMessage();
     juce::File getPresetRoot() const;
+    /** True, with the reason in the status line, when the name cannot be one folder's name. */
+    bool refuseFolderName (const juce::String& name, const juce::String& what);
     /** Applies the style colours; the text buttons keep the look-and-feel's until a style is applied. */
     void recolour (bool includingButtons);
 

@@ -79,14 +79,17 @@ std::map<juce::String, std::string> browserSnapshotBelow (const juce::File& fold
     return entries;
 }
 
-/** Every entry beside and above the root, three levels up, none of the root's own. */
+/** Every entry in the test home but the root's and the trash's. */
 std::map<juce::String, std::string> browserSnapshotOutside (const juce::File& root)
 {
-    auto entries = browserSnapshotBelow (root.getParentDirectory().getParentDirectory().getParentDirectory());
+    auto entries = browserSnapshotBelow (TestSupport::testHome());
+    const auto trash = exportPresetBrowserTrash().getParentDirectory();
     for (auto it = entries.begin(); it != entries.end();)
     {
         const juce::File file (it->first);
-        it = file == root || file.isAChildOf (root) ? entries.erase (it) : std::next (it);
+        const bool skipped =
+            file == root || file.isAChildOf (root) || file == trash || file.isAChildOf (trash);
+        it = skipped ? entries.erase (it) : std::next (it);
     }
     return entries;
 }
@@ -701,6 +704,18 @@ TEST_F (ExportPresetBrowserTest, NewCategoryAndNewFolderMakeFoldersAndSelectThem
     EXPECT_TRUE (root.getChildFile ("Pads.old/General").isDirectory());
     EXPECT_FALSE (BrowserAccess::categoryRows (*browser).contains ("Pads.old"));
     EXPECT_EQ (BrowserAccess::selectedCategory (*browser), "ALL");
+
+    // A name read as a path of its own ("~" is the home folder) is refused; nothing is made.
+    const auto home = browserSnapshotOutside (root);
+    BrowserAccess::category (*browser).setText ("~", false);
+    click ("New Category");
+    BrowserAccess::category (*browser).clear();
+    BrowserAccess::folder (*browser).setText ("~", false);
+    click ("New Folder");
+    BrowserAccess::folder (*browser).clear();
+    EXPECT_TRUE (BrowserAccess::status (*browser).contains ("cannot be used as a folder name"));
+    EXPECT_EQ (browserSnapshotOutside (root), home);
+    EXPECT_FALSE (TestSupport::testHome().getChildFile ("General").exists());
 
     // New Folder under ALL goes to USER; ALL lists it and keeps it selected.
     BrowserAccess::category (*browser).clear();
