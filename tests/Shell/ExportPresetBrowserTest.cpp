@@ -87,8 +87,9 @@ std::map<juce::String, std::string> browserSnapshotOutside (const juce::File& ro
     for (auto it = entries.begin(); it != entries.end();)
     {
         const juce::File file (it->first);
-        const bool skipped =
-            file == root || file.isAChildOf (root) || file == trash || file.isAChildOf (trash);
+        // The logs may grow while a test runs.
+        const bool skipped = file == root || file.isAChildOf (root) || file == trash ||
+                             file.isAChildOf (trash) || file.getParentDirectory().getFileName() == "Logs";
         it = skipped ? entries.erase (it) : std::next (it);
     }
     return entries;
