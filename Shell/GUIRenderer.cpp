@@ -1,5 +1,6 @@
 #include "GUIRenderer.h"
 
+#include "ExportPresetBrowser.h"
 #include "ExportedPluginProcessor.h"
 #include "GUI/GuiLayoutTree.h"
 #include "Parameters/AssetsLocation.h"
@@ -143,7 +144,39 @@ GUIRenderer::GUIRenderer (ExportedPluginProcessor& p, const juce::ValueTree& gui
     writeExportCrashBreadcrumb ("GUIRenderer Constructor Starting");
 
     writeExportCrashBreadcrumb ("Creating preset browser");
-    // The preset browser is made here, hidden, once it exists.
+    presetBrowser = std::make_unique<ExportPresetBrowser> (processor);
+    presetBrowser->setAlwaysOnTop (true);
+    presetBrowser->applyStyle (tree.getChildWithName (IDs::DIALOGSTYLES), {});
+    presetBrowser->onPresetLoaded =
+        [weak = juce::WeakReference<GUIRenderer> (this)] (const juce::String& name)
+    {
+        juce::MessageManager::callAsync (
+            [weak, name]
+            {
+                if (auto* renderer = weak.get())
+                {
+                    renderer->refreshFromProcessor();
+                    renderer->syncPresetSelectors (name);
+                    renderer->updateVisibility();
+                    renderer->keepBrowsersOnTop();
+                    renderer->repaint();
+                }
+            });
+    };
+    presetBrowser->onPresetListChanged = [this]
+    {
+        // A rebuild may hide the browser (its ASSETBROWSER node does); it stays open here.
+        const bool wasShown = presetBrowser->isVisible();
+        rebuild (false);
+
+        if (wasShown && presetBrowser != nullptr)
+        {
+            presetBrowser->setVisible (true);
+            presetBrowser->setAlwaysOnTop (true);
+            presetBrowser->toFront (true);
+        }
+    };
+    addChildComponent (*presetBrowser);
 
     writeExportCrashBreadcrumb ("Creating expansion browser");
     {
@@ -181,7 +214,11 @@ GUIRenderer::~GUIRenderer()
     stopTimer();
 
     if (presetBrowser != nullptr)
+    {
+        presetBrowser->onPresetLoaded = nullptr;
+        presetBrowser->onPresetListChanged = nullptr;
         presetBrowser->setVisible (false);
+    }
     if (expansionBrowser != nullptr)
         expansionBrowser->setVisible (false);
 
@@ -497,7 +534,7 @@ juce::String GUIRenderer::getPanelId (const juce::ValueTree& node)
 
 void GUIRenderer::keepBrowsersOnTop()
 {
-    for (auto* browser : { presetBrowser.get(), expansionBrowser.get() })
+    for (auto* browser : { static_cast<juce::Component*> (presetBrowser.get()), expansionBrowser.get() })
     {
         if (browser != nullptr && browser->isVisible())
         {
@@ -523,8 +560,8 @@ void GUIRenderer::togglePresetBrowser (juce::Button* source)
         presetBrowser->setBounds (presetOverlayValid ? presetOverlay : getLocalBounds());
         if (expansionBrowser != nullptr)
             expansionBrowser->setVisible (false);
-        // The browser is shown on the active preset's name once it exists.
-        presetBrowser->setVisible (true);
+        presetBrowser->showBrowser (
+            processor.getActivePresetState().getProperty (IDs::presetName).toString());
         presetBrowser->setAlwaysOnTop (true);
         presetBrowser->toFront (true);
         nowShown = true;

@@ -14,6 +14,7 @@ class RendererDropDowns;
 class RuntimeViews;
 class RendererMeterLoaders;
 class RendererContainerLoaders;
+class ExportPresetBrowser;
 
 //==============================================================================
 // Reading helpers of the layout tree, shared by the renderer's loaders.
@@ -189,7 +190,7 @@ private:
     ExportedPluginProcessor& processor;
     juce::ValueTree tree;
     std::unique_ptr<juce::Image> backgroundImage;
-    std::unique_ptr<juce::Component> presetBrowser;    // waits for the preset browser
+    std::unique_ptr<ExportPresetBrowser> presetBrowser;
     std::unique_ptr<juce::Component> expansionBrowser; // a PluginExpansionBrowser
     juce::Rectangle<int> presetOverlay, expansionOverlay;
     bool presetOverlayValid = false, expansionOverlayValid = false;

@@ -3,8 +3,8 @@
 #include "ExportedPluginProcessor.h"
 #include "Parameters/Identifiers.h"
 #include "RendererDropDowns.h"
-#include "RuntimeViews.h"
 #include "RendererMeterLoaders.h"
+#include "RuntimeViews.h"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 
 #include "ExportPanelContainer.h"
 #include "ExportPluginToolbar.h"
+#include "ExportPresetBrowser.h"
 #include "ExportTabbedContainer.h"
 #include "GUIRenderer.h"
 #include "Parameters/Identifiers.h"
@@ -114,7 +115,7 @@ void RendererContainerLoaders::loadAssetBrowser (const juce::ValueTree& node)
         if (auto* browser = renderer.presetBrowser.get())
         {
             renderer.layoutPresetBrowser (node);
-            // The dialog styles and the node are applied to the browser here once it exists.
+            browser->applyStyle (renderer.tree.getChildWithName (IDs::DIALOGSTYLES), node);
             renderer.registerComponent (browser, node);
             browser->setVisible (false);
         }

@@ -650,6 +650,17 @@ inline const juce::Identifier delayMs{ "delayMs" };
 inline const juce::Identifier PanelContainer{ "PanelContainer" };
 inline const juce::Identifier PanelSwitcher{ "PanelSwitcher" };
 inline const juce::Identifier StepSequencer{ "StepSequencer" };
+// The plug-in's preset browser: its style node and the style keys it reads.
+inline const juce::Identifier DIALOGSTYLES{ "DIALOGSTYLES" };
+inline const juce::Identifier presetBrowserBackgroundColorStart{ "presetBrowserBackgroundColorStart" };
+inline const juce::Identifier presetBrowserBorderColor{ "presetBrowserBorderColor" };
+inline const juce::Identifier presetBrowserSelectedItemColor{ "presetBrowserSelectedItemColor" };
+inline const juce::Identifier presetBrowserTextColor{ "presetBrowserTextColor" };
+inline const juce::Identifier presetBrowserButtonColorNormal{ "presetBrowserButtonColorNormal" };
+inline const juce::Identifier presetBrowserButtonTextColor{ "presetBrowserButtonTextColor" };
+inline const juce::Identifier presetBrowserInputBackgroundColor{ "presetBrowserInputBackgroundColor" };
+inline const juce::Identifier presetBrowserInputBorderColor{ "presetBrowserInputBorderColor" };
+inline const juce::Identifier presetBrowserOverlayOpacity{ "presetBrowserOverlayOpacity" };
 inline const juce::Identifier PatternGrid{ "PatternGrid" };
 inline const juce::Identifier PluginToolbar{ "PluginToolbar" };
 inline const juce::Identifier GranularVisual{ "GranularVisual" };

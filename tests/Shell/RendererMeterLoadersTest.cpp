@@ -392,15 +392,15 @@ TEST (RendererMeterLoaders, TheAnalyzerWaveFollowsTimeAndLevel)
     };
 
     const Case cases[] = {
-        { 0, 0.0, 0.0f, 0.625f },      // the wave's middle at full level
-        { 0, 0.25, 0.0f, 1.0f },       // its top
-        { 0, 0.75, 0.0f, 0.25f },      // its bottom
-        { 0, 10.25, 0.0f, 1.0f },      // only the fraction of the second counts
-        { 0, 0.25, -36.0f, 0.5f },     // half way up from -72 dB
-        { 0, 0.25, 12.0f, 1.0f },      // louder than 0 dB counts as 0 dB
-        { 0, 0.75, -66.0f, 0.02f },    // never below 0.02
-        { 511, 0.25, 0.0f, 1.0f },     // eight whole periods across
-        { 16, 0.0, 0.0f, 1.0f },  // a quarter of one of the eight periods in
+        { 0, 0.0, 0.0f, 0.625f },   // the wave's middle at full level
+        { 0, 0.25, 0.0f, 1.0f },    // its top
+        { 0, 0.75, 0.0f, 0.25f },   // its bottom
+        { 0, 10.25, 0.0f, 1.0f },   // only the fraction of the second counts
+        { 0, 0.25, -36.0f, 0.5f },  // half way up from -72 dB
+        { 0, 0.25, 12.0f, 1.0f },   // louder than 0 dB counts as 0 dB
+        { 0, 0.75, -66.0f, 0.02f }, // never below 0.02
+        { 511, 0.25, 0.0f, 1.0f },  // eight whole periods across
+        { 16, 0.0, 0.0f, 1.0f },    // a quarter of one of the eight periods in
     };
 
     for (const auto& c : cases)
