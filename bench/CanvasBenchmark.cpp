@@ -42,6 +42,25 @@ juce::ValueTree makeCanvasProject (int count)
     return root;
 }
 
+/** A 1000 x 600 canvas over a project of `count` knobs, every one of them selected. */
+struct SelectedCanvas
+{
+    explicit SelectedCanvas (int count)
+        : root (makeCanvasProject (count))
+        , canvas (root, &keyboard)
+    {
+        canvas.setSize (1000, 600);
+
+        for (int i = 1; i <= count; ++i)
+            canvas.getSelection().add (i);
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MidiKeyboardState keyboard;
+    juce::ValueTree root;
+    GUIView canvas;
+};
+
 void BM_CanvasBuiltFrom500Nodes (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -57,14 +76,8 @@ void BM_CanvasBuiltFrom500Nodes (benchmark::State& state)
 
 void BM_CanvasDragStepWith200Selected (benchmark::State& state)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    juce::MidiKeyboardState keyboard;
-    auto root = makeCanvasProject (200);
-    GUIView canvas (root, &keyboard);
-    canvas.setSize (1000, 600);
-
-    for (int i = 1; i <= 200; ++i)
-        canvas.getSelection().add (i);
+    SelectedCanvas bench (200);
+    auto& canvas = bench.canvas;
 
     // One step of a drag: the anchor's x and y written through the undo manager; the canvas moves
     // the other 199 with it.
@@ -85,14 +98,8 @@ void BM_CanvasDragStepWith200Selected (benchmark::State& state)
 
 void BM_CanvasUndoRedoOf200ComponentPaste (benchmark::State& state)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    juce::MidiKeyboardState keyboard;
-    auto root = makeCanvasProject (200);
-    GUIView canvas (root, &keyboard);
-    canvas.setSize (1000, 600);
-
-    for (int i = 1; i <= 200; ++i)
-        canvas.getSelection().add (i);
+    SelectedCanvas bench (200);
+    auto& canvas = bench.canvas;
 
     KUndoManager::getInstance()->clearUndoHistory();
     canvas.copySelectionToClipboard();
@@ -120,14 +127,8 @@ namespace
 {
 void BM_CanvasPasteOf200Components (benchmark::State& state)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    juce::MidiKeyboardState keyboard;
-    auto root = makeCanvasProject (200);
-    GUIView canvas (root, &keyboard);
-    canvas.setSize (1000, 600);
-
-    for (int i = 1; i <= 200; ++i)
-        canvas.getSelection().add (i);
+    SelectedCanvas bench (200);
+    auto& canvas = bench.canvas;
 
     canvas.copySelectionToClipboard();
     KUndoManager::getInstance()->clearUndoHistory();

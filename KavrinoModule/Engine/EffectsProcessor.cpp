@@ -4,6 +4,7 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/ParameterTables.h"
+#include "Parameters/PropertyNumbers.h"
 #include "Parameters/SafeReaders.h"
 
 #include <algorithm>
@@ -51,65 +52,6 @@ const ChainLimit chainLimits[] = {
     { &IDs::compressorMix, 0.0, 100.0 },
     { &IDs::convReverbMix, 0.0, 100.0 },
 };
-
-// A plain decimal number: sign, digits with an optional point, an optional exponent.
-bool isDecimalNumber (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-
-    if (*p == '+' || *p == '-')
-        ++p;
-
-    int digits = 0;
-
-    while (juce::CharacterFunctions::isDigit (*p))
-    {
-        ++p;
-        ++digits;
-    }
-
-    if (*p == '.')
-    {
-        ++p;
-
-        while (juce::CharacterFunctions::isDigit (*p))
-        {
-            ++p;
-            ++digits;
-        }
-    }
-
-    if (digits == 0)
-        return false;
-
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        if (! juce::CharacterFunctions::isDigit (*p))
-            return false;
-
-        while (juce::CharacterFunctions::isDigit (*p))
-            ++p;
-    }
-
-    return p.isEmpty();
-}
-
-bool readNumber (const juce::var& value, double& number)
-{
-    if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
-        number = static_cast<double> (value);
-    else if (value.isString() && isDecimalNumber (value.toString().trim()))
-        number = value.toString().trim().getDoubleValue();
-    else
-        return false;
-
-    return std::isfinite (number);
-}
 
 bool isNonZero (const juce::var& value)
 {
@@ -300,7 +242,7 @@ juce::var EffectsProcessor::limitFXPresetValue (const juce::Identifier& property
 
     double number = 0.0;
 
-    if (! readNumber (value, number))
+    if (! readPropertyNumber (value, number))
         return {};
 
     double lowest = -unlimited;

@@ -1,53 +1,17 @@
 #include "MacroAutomation.h"
 
 #include "Identifiers.h"
+#include "PropertyNumbers.h"
 
 #include <cmath>
 
 namespace
 {
-/** A decimal number in the C form: sign, digits with at most one point, an optional exponent. */
-bool isMacroNumberText (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    if (*p == '+' || *p == '-')
-        ++p;
-
-    int digits = 0;
-    while (p.isDigit())
-        ++p, ++digits;
-    if (*p == '.')
-        for (++p; p.isDigit(); ++p)
-            ++digits;
-    if (digits == 0)
-        return false;
-
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (! p.isDigit())
-            return false;
-        while (p.isDigit())
-            ++p;
-    }
-
-    return p.isEmpty();
-}
-
 /** A number property; absent, non-numeric and non-finite values give the fallback. */
 double readMacroNumber (const juce::ValueTree& node, const juce::Identifier& property, double fallback)
 {
-    const auto& value = node.getProperty (property);
-    double result = fallback;
-
-    if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
-        result = (double) value;
-    else if (value.isString() && isMacroNumberText (value.toString().trim())) // trees read from XML
-        result = value.toString().getDoubleValue();
-
-    return std::isfinite (result) ? result : fallback;
+    double result = 0.0;
+    return readPropertyNumber (node.getProperty (property), result) ? result : fallback;
 }
 
 float clampMacroUnit (double v) { return (float) juce::jlimit (0.0, 1.0, v); }

@@ -89,17 +89,31 @@ inline int frameAtCentre (juce::Component& c, int numFrames)
 inline const juce::ModifierKeys leftButton{ juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton{ juce::ModifierKeys::rightButtonModifier };
 
+/** A mouse event on the target at the position, for a press made at the down position; the flag
+    says whether the mouse has moved far enough to count as a drag. The flag comes last, without a
+    default, so a bare modifier flag can never be taken for it. */
+inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position,
+                                    juce::Point<float> downPosition, juce::ModifierKeys mods, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (
+        juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+        juce::MouseInputSource::defaultTiltY, &target, &target, now, downPosition, now, 1, dragged);
+}
+
+inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<int> position,
+                                    juce::Point<int> downPosition, juce::ModifierKeys mods, bool dragged)
+{
+    return mouseEvent (target, position.toFloat(), downPosition.toFloat(), mods, dragged);
+}
+
 /** A mouse event on the target at the position, for a press made at the down position. */
 inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position,
                                     juce::Point<float> downPosition, juce::ModifierKeys mods = leftButton)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                             juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, downPosition, now,
-                             1, position != downPosition);
+    return mouseEvent (target, position, downPosition, mods, position != downPosition);
 }
 
 inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<int> position,

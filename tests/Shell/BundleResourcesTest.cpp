@@ -16,7 +16,7 @@ juce::MemoryBlock pngBytes (juce::Colour colour)
     return stream.getMemoryBlock();
 }
 
-void writePng (const juce::File& file, juce::Colour colour)
+void writeBundlePng (const juce::File& file, juce::Colour colour)
 {
     file.getParentDirectory().createDirectory();
     file.replaceWithData (pngBytes (colour).getData(), pngBytes (colour).getSize());
@@ -267,7 +267,7 @@ TEST_F (BundleFixture, ImagesEmbeddedUnderTheirKeyAreFoundByTheirName)
 
 TEST_F (BundleFixture, PathPairGivesEntriesByNameAndByFileName)
 {
-    writePng (resources.getChildFile ("Assets/knob_big.png"), juce::Colours::blue);
+    writeBundlePng (resources.getChildFile ("Assets/knob_big.png"), juce::Colours::blue);
 
     juce::ValueTree gui ("GUI");
     juce::ValueTree knob ("KNOB");
@@ -287,8 +287,8 @@ TEST_F (BundleFixture, PathPairGivesEntriesByNameAndByFileName)
 
 TEST_F (BundleFixture, EveryReferenceIsDecodedAgainInTreeOrder)
 {
-    writePng (resources.getChildFile ("Assets/knob_big.png"), juce::Colours::blue);
-    writePng (resources.getChildFile ("Assets/back.png"), juce::Colours::green);
+    writeBundlePng (resources.getChildFile ("Assets/knob_big.png"), juce::Colours::blue);
+    writeBundlePng (resources.getChildFile ("Assets/back.png"), juce::Colours::green);
 
     juce::ValueTree gui ("GUI");
     gui.setProperty ("bgImagePath", "/somewhere/back.png", nullptr);
@@ -317,15 +317,15 @@ TEST_F (BundleFixture, AssetFolderCopyWinsOverTheStoredAbsolutePath)
 {
     const auto elsewhere = resources.getSiblingFile (resources.getFileName() + "-elsewhere");
     const auto stored = elsewhere.getChildFile ("Art/logo.png");
-    writePng (stored, juce::Colours::blue);
-    writePng (assets.getChildFile ("Images/Deep/logo.png"), juce::Colours::red);
+    writeBundlePng (stored, juce::Colours::blue);
+    writeBundlePng (assets.getChildFile ("Images/Deep/logo.png"), juce::Colours::red);
 
     EXPECT_EQ (resolveAssetFile (stored.getFullPathName()), assets.getChildFile ("Images/Deep/logo.png"));
 
     assets.getChildFile ("Images/Deep/logo.png").deleteFile();
     EXPECT_EQ (resolveAssetFile (stored.getFullPathName()), stored);
 
-    writePng (assets.getChildFile ("Images/relative.png"), juce::Colours::red);
+    writeBundlePng (assets.getChildFile ("Images/relative.png"), juce::Colours::red);
     EXPECT_EQ (resolveAssetFile ("Images/relative.png"), assets.getChildFile ("Images/relative.png"));
     EXPECT_EQ (resolveAssetFile (""), juce::File());
     EXPECT_EQ (resolveAssetFile ("C:\\nowhere\\none.png"), juce::File());
@@ -334,8 +334,8 @@ TEST_F (BundleFixture, AssetFolderCopyWinsOverTheStoredAbsolutePath)
 
 TEST_F (BundleFixture, PerUserAssetsAreSearchedByExactName)
 {
-    writePng (userAssets().getChildFile ("Sub/Knob_Big.png"), juce::Colours::red);
-    writePng (userAssets().getChildFile ("Sub/fader.png"), juce::Colours::red);
+    writeBundlePng (userAssets().getChildFile ("Sub/Knob_Big.png"), juce::Colours::red);
+    writeBundlePng (userAssets().getChildFile ("Sub/fader.png"), juce::Colours::red);
 
     EXPECT_EQ (resolveAssetFile ("C:\\Art\\knob_big.png"), juce::File());
     EXPECT_EQ (resolveAssetFile ("C:\\Art\\fader.png"), userAssets().getChildFile ("Sub/fader.png"));

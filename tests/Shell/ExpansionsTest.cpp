@@ -92,10 +92,7 @@ protected:
         resources.createDirectory();
         setResourcesFolderOverrideForTesting (resources);
 
-        expansionsFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                               .getChildFile (getCompanyName())
-                               .getChildFile (getPluginName())
-                               .getChildFile ("Expansions");
+        expansionsFolder = ShellFixtures::installedExpansionsFolder();
         expansionsFolder.deleteRecursively();
         expansionsFolder.createDirectory();
     }

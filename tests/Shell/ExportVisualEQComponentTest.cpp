@@ -1,6 +1,7 @@
 #include "ExportVisualEQComponent.h"
 #include "ShellFixtures.h"
 
+#include "GUI/ControlTestHelpers.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/VisualEQState.h"
 
@@ -13,27 +14,6 @@ using Kavrino::DSP::EQBandParameters;
 
 namespace
 {
-juce::MouseEvent exportVisualEQMouse (juce::Component& c, juce::Point<float> position,
-                                      juce::Point<float> down)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             down,
-             now,
-             1,
-             position != down };
-}
-
 juce::ValueTree exportVisualEQBand (double frequency, double gain, double q, int type = 0)
 {
     juce::ValueTree band (IDs::Band);
@@ -232,8 +212,8 @@ TEST_F (ExportVisualEQFixture, DraggingBandTwoSendsOnlyItsFrequencyAndGain)
     const juce::Point<float> target (eq.frequencyToX (1000.0f), eq.gainToY (0.0f));
     const auto before = processor->getStateChangeCounter();
 
-    eq.mouseDown (exportVisualEQMouse (eq, start, start));
-    eq.mouseDrag (exportVisualEQMouse (eq, target, start));
+    eq.mouseDown (mouseEvent (eq, start, start));
+    eq.mouseDrag (mouseEvent (eq, target, start));
 
     // One revision per control value sent: two, the frequency and the gain.
     EXPECT_EQ (processor->getStateChangeCounter(), before + 2);

@@ -1,5 +1,6 @@
 #include "GUIRendererTestFixtures.h"
 
+#include "GUI/ControlTestHelpers.h"
 #include "GUI/KButton.h"
 #include "GUI/KFader.h"
 #include "GUI/KKnob.h"
@@ -328,15 +329,9 @@ TEST_F (RendererFixture, ALinkedLabelFlipsItsValueOnClick)
 
 TEST (GUIRendererClickableLabel, AClickIsAReleaseLessThanFourPixelsFromThePress)
 {
+    // A release carries no buttons.
     const auto release = [] (juce::Component& target, juce::Point<float> at, juce::Point<float> down)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (
-            juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(),
-            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY, &target, &target, now, down, now, 1, at != down);
-    };
+    { return mouseEvent (target, at, down, juce::ModifierKeys()); };
 
     GUIRenderer::ClickableLabel label ("label", "Text");
     label.setBounds (0, 0, 100, 20);

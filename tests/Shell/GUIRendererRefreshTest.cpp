@@ -1,33 +1,11 @@
 #include "GUIRendererTestFixtures.h"
 
+#include "GUI/ControlTestHelpers.h"
 #include "GUI/KFader.h"
 #include "GUI/KKnob.h"
 #include "TestSupport.h"
 
 using namespace GUIRendererTestFixtures;
-
-namespace
-{
-juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
-} // namespace
 
 TEST_F (RendererFixture, TheRefreshMovesControlsWithoutNotificationUnlessTheUserHoldsThem)
 {

@@ -353,21 +353,8 @@ TEST_F (RendererFixture, RebuildReadsTheProcessorsTreeAgainAndReplacesEveryContr
 
 TEST_F (RendererFixture, TheEditorScaleResizesTheWindowAroundTheDesign)
 {
-    struct Window : public juce::AudioProcessorEditor
-    {
-        explicit Window (juce::AudioProcessor& p)
-            : juce::AudioProcessorEditor (p)
-        {
-        }
-        void resized() override
-        {
-            if (auto* content = getChildComponent (0))
-                content->setBounds (getLocalBounds());
-        }
-    };
-
     auto& r = build (200, 100);
-    Window window (*processor);
+    FillingEditorWindow window (*processor);
     window.addAndMakeVisible (r);
 
     struct Case

@@ -111,6 +111,18 @@ inline juce::ValueTree node (const juce::Identifier& type,
     return n;
 }
 
+/** A node with the properties, placed at the bounds. */
+inline juce::ValueTree placedNode (const juce::Identifier& type, juce::Rectangle<int> b,
+                                   std::initializer_list<std::pair<const char*, juce::var>> properties = {})
+{
+    auto n = node (type, properties);
+    n.setProperty (IDs::x, b.getX(), nullptr);
+    n.setProperty (IDs::y, b.getY(), nullptr);
+    n.setProperty (IDs::w, b.getWidth(), nullptr);
+    n.setProperty (IDs::h, b.getHeight(), nullptr);
+    return n;
+}
+
 /** The node with one macro target, which makes it a macro control. */
 inline juce::ValueTree withMacroTargets (juce::ValueTree n)
 {
@@ -126,6 +138,20 @@ inline juce::ValueTree presetNamed (const juce::String& name)
     preset.setProperty ("presetName", name, nullptr);
     return preset;
 }
+
+/** An editor window whose first child, the renderer, fills it. */
+struct FillingEditorWindow : public juce::AudioProcessorEditor
+{
+    explicit FillingEditorWindow (juce::AudioProcessor& p)
+        : juce::AudioProcessorEditor (p)
+    {
+    }
+    void resized() override
+    {
+        if (auto* content = getChildComponent (0))
+            content->setBounds (getLocalBounds());
+    }
+};
 
 /** A bundle with a GUI tree of the test's own, the processor over it and a renderer on top. */
 class RendererFixture : public testing::Test

@@ -7,7 +7,10 @@ using namespace GUIRendererTestFixtures;
 
 namespace
 {
-juce::Colour frameColour (int frame) { return juce::Colour::greyLevel ((float) (20 * (frame + 1)) / 255.0f); }
+juce::Colour windowFrameColour (int frame)
+{
+    return juce::Colour::greyLevel ((float) (20 * (frame + 1)) / 255.0f);
+}
 
 /** A window with a knob on the gain, a fader, a next-preset button and a label, shown at twice its design
  * size. */
@@ -112,11 +115,11 @@ TEST_F (RendererWindowFixture, ControlsAreDrawnAtTheirScaledPlacesWithTheirFrame
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (20, 20, 40, 40));
 
     knob->setValue (1.0, juce::sendNotificationSync);
-    EXPECT_EQ (pixel (40, 40), frameColour (4));
+    EXPECT_EQ (pixel (40, 40), windowFrameColour (4));
     knob->setValue (0.0, juce::sendNotificationSync);
-    EXPECT_EQ (pixel (40, 40), frameColour (0));
+    EXPECT_EQ (pixel (40, 40), windowFrameColour (0));
     knob->setValue (0.5, juce::sendNotificationSync);
-    EXPECT_EQ (pixel (40, 40), frameColour (2));
+    EXPECT_EQ (pixel (40, 40), windowFrameColour (2));
 
     EXPECT_EQ (pixel (220, 30), juce::Colours::blue);        // the button's off image
     EXPECT_EQ (pixel (5, 5), juce::Colour (0xff102030));     // the background
@@ -153,5 +156,5 @@ TEST_F (RendererWindowFixture, TheRefreshRedrawsTheKnobWhenTheProcessorsValueCha
     processor->setControlValue ("gain", 0.25f);
     renderer->timerCallback();
     EXPECT_NEAR (controlFor<KKnob> (0)->getValue(), 0.25, 1.0e-4);
-    EXPECT_EQ (pixel (40, 40), frameColour (1));
+    EXPECT_EQ (pixel (40, 40), windowFrameColour (1));
 }

@@ -1,40 +1,21 @@
 #include "KStepSequencer.h"
 
+#include "GUI/ControlTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace
 {
-juce::MouseEvent stepSequencerMouse (juce::Component& c, juce::Point<int> position, juce::Point<int> down,
-                                     bool dragged)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position.toFloat(),
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             down.toFloat(),
-             now,
-             1,
-             dragged };
-}
-
 void stepSequencerPress (KStepSequencer& s, juce::Point<int> p)
 {
-    s.mouseDown (stepSequencerMouse (s, p, p, false));
+    s.mouseDown (mouseEvent (s, p, p, leftButton, false));
 }
 
 void stepSequencerDrag (KStepSequencer& s, juce::Point<int> from, juce::Point<int> to)
 {
-    s.mouseDrag (stepSequencerMouse (s, to, from, true));
+    s.mouseDrag (mouseEvent (s, to, from, leftButton, true));
 }
 
 bool stepSequencerSameColour (juce::Colour a, juce::Colour b)
@@ -205,7 +186,7 @@ TEST (KStepSequencer, AReleaseCallsOnChangeOnceMoreWithoutChangingAStep)
     stepSequencerPress (s, { 5, 24 });
     stepSequencerDrag (s, { 5, 24 }, { 25, 72 });
     const auto before = s.getSteps();
-    s.mouseUp (stepSequencerMouse (s, { 25, 72 }, { 5, 24 }, true));
+    s.mouseUp (mouseEvent (s, juce::Point<int> (25, 72), juce::Point<int> (5, 24), leftButton, true));
 
     EXPECT_EQ (changes, 3);
     EXPECT_EQ (s.getSteps(), before);

@@ -5,6 +5,8 @@
 #include "ShellFixtures.h"
 #include "ShellIdentity.h"
 
+#include "GUI/ControlTestHelpers.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,26 +55,6 @@ struct PluginExpansionBrowserScanCounter : public ExpansionManager::Listener
     int scans = 0;
 };
 
-juce::MouseEvent pluginExpansionBrowserPress (juce::Component& c, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
-
 juce::TextButton* pluginExpansionBrowserButton (juce::Component& browser, const juce::String& text)
 {
     for (auto* child : browser.getChildren())
@@ -99,10 +81,7 @@ protected:
     void SetUp() override
     {
         PluginExpansionBrowser::setDesktop (&desktop);
-        expansionsFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                               .getChildFile (getCompanyName())
-                               .getChildFile (getPluginName())
-                               .getChildFile ("Expansions");
+        expansionsFolder = ShellFixtures::installedExpansionsFolder();
         expansionsFolder.deleteRecursively();
         expansionsFolder.createDirectory();
     }
@@ -168,7 +147,7 @@ TEST_F (PluginExpansionBrowserTest, CardPressLoadsTheExpansionAndRowsLoadTheFile
     EXPECT_EQ (b.getPresetList().getExpansion(), nullptr);
 
     auto* card = b.getCard (1);
-    card->mouseDown (pluginExpansionBrowserPress (*card, { 20.0f, 20.0f }));
+    card->mouseDown (pressAt (*card, { 20.0f, 20.0f }));
 
     EXPECT_EQ (b.getSelectedIndex(), 1);
     EXPECT_FALSE (b.getCard (0)->isSelected());
@@ -199,7 +178,7 @@ TEST_F (PluginExpansionBrowserTest, CardPressLoadsTheExpansionAndRowsLoadTheFile
     for (const auto& p : presses)
     {
         SCOPED_TRACE (p.y);
-        list.mouseDown (pluginExpansionBrowserPress (list, { 20.0f, p.y }));
+        list.mouseDown (pressAt (list, { 20.0f, p.y }));
         EXPECT_EQ (list.getSelectedRow(), p.row);
         EXPECT_EQ (activePresetName(), p.loaded);
     }

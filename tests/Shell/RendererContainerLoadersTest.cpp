@@ -10,18 +10,6 @@ using namespace GUIRendererTestFixtures;
 
 namespace
 {
-juce::ValueTree
-containerLoadersPlaced (const juce::Identifier& type, juce::Rectangle<int> b,
-                        std::initializer_list<std::pair<const char*, juce::var>> properties = {})
-{
-    auto n = node (type, properties);
-    n.setProperty (IDs::x, b.getX(), nullptr);
-    n.setProperty (IDs::y, b.getY(), nullptr);
-    n.setProperty (IDs::w, b.getWidth(), nullptr);
-    n.setProperty (IDs::h, b.getHeight(), nullptr);
-    return n;
-}
-
 juce::ValueTree containerLoadersTabs (std::initializer_list<const char*> ids)
 {
     juce::ValueTree tabs (IDs::TABS);
@@ -89,14 +77,13 @@ TEST_F (RendererFixture, PanelIdsComeFromTheirPropertiesOrTheirIndexAndAreWritte
 
 TEST_F (RendererFixture, PanelsHoldTheirChildNodesShowAsTheirVisibleSaysAndCloseTheirGroup)
 {
-    auto outer = containerLoadersPlaced ("PanelContainer", { 100, 50, 80, 40 },
-                                         { { "panelId", "p1" }, { "panelToggleGroup", "g" } });
-    outer.appendChild (containerLoadersPlaced ("KNOB", { 110, 60, 20, 10 }, { { "parentPanelId", "p1" } }),
-                       nullptr);
+    auto outer = placedNode ("PanelContainer", { 100, 50, 80, 40 },
+                             { { "panelId", "p1" }, { "panelToggleGroup", "g" } });
+    outer.appendChild (placedNode ("KNOB", { 110, 60, 20, 10 }, { { "parentPanelId", "p1" } }), nullptr);
     add (outer);
-    add (containerLoadersPlaced ("Panel", { 0, 0, 50, 50 },
-                                 { { "panelId", "p2" }, { "panelToggleGroup", "g" }, { "visible", false } }));
-    add (containerLoadersPlaced ("Panel", { 0, 50, 50, 50 }, { { "panelId", "p3" }, { "visible", false } }));
+    add (placedNode ("Panel", { 0, 0, 50, 50 },
+                     { { "panelId", "p2" }, { "panelToggleGroup", "g" }, { "visible", false } }));
+    add (placedNode ("Panel", { 0, 50, 50, 50 }, { { "panelId", "p3" }, { "visible", false } }));
     auto& r = build (200, 100);
 
     const auto root = processor->getGuiState();
@@ -121,15 +108,12 @@ TEST_F (RendererFixture, PanelsHoldTheirChildNodesShowAsTheirVisibleSaysAndClose
 
 TEST_F (RendererFixture, TabChildrenLandInTheirTabsPageAndFollowTheCurrentTab)
 {
-    auto tabs = containerLoadersPlaced (IDs::TABBEDCONTAINER, { 20, 10, 160, 80 });
+    auto tabs = placedNode (IDs::TABBEDCONTAINER, { 20, 10, 160, 80 });
     tabs.appendChild (containerLoadersTabs ({ "t1", "t2" }), nullptr);
-    tabs.appendChild (containerLoadersPlaced ("KNOB", { 30, 50, 20, 10 }, { { "parentPanelId", "t2" } }),
-                      nullptr);
-    add (containerLoadersPlaced ("KNOB", { 40, 60, 20, 10 },
-                                 { { "parentPanelId", "t1" } })); // 0, loaded after the tabs
-    add (containerLoadersPlaced ("KNOB", { 60, 60, 20, 10 },
-                                 { { "parentTabId", "t2" } })); // 1, on the renderer
-    add (tabs);                                                 // 2
+    tabs.appendChild (placedNode ("KNOB", { 30, 50, 20, 10 }, { { "parentPanelId", "t2" } }), nullptr);
+    add (placedNode ("KNOB", { 40, 60, 20, 10 }, { { "parentPanelId", "t1" } })); // 0, loaded after the tabs
+    add (placedNode ("KNOB", { 60, 60, 20, 10 }, { { "parentTabId", "t2" } }));   // 1, on the renderer
+    add (tabs);                                                                   // 2
     auto& r = build (200, 100);
 
     auto* container = controlFor<ExportTabbedContainer> (2);
@@ -159,23 +143,10 @@ TEST_F (RendererFixture, TabChildrenLandInTheirTabsPageAndFollowTheCurrentTab)
 
 TEST_F (RendererFixture, TheToolbarsChoiceResizesTheWindow)
 {
-    struct Window : public juce::AudioProcessorEditor
-    {
-        explicit Window (juce::AudioProcessor& p)
-            : juce::AudioProcessorEditor (p)
-        {
-        }
-        void resized() override
-        {
-            if (auto* content = getChildComponent (0))
-                content->setBounds (getLocalBounds());
-        }
-    };
-
-    add (containerLoadersPlaced ("PluginToolbar", { 0, 0, 100, 30 }, { { "toolbarScales", "150, 75" } }));
-    add (containerLoadersPlaced ("pluginToolbar", { 0, 0, 100, 30 })); // another letter case: nothing
+    add (placedNode ("PluginToolbar", { 0, 0, 100, 30 }, { { "toolbarScales", "150, 75" } }));
+    add (placedNode ("pluginToolbar", { 0, 0, 100, 30 })); // another letter case: nothing
     auto& r = build (200, 100);
-    Window window (*processor);
+    FillingEditorWindow window (*processor);
     window.addAndMakeVisible (r);
     window.setSize (200, 100);
 

@@ -74,10 +74,7 @@ class RendererDropDownsFixture : public RendererFixture
 protected:
     void SetUp() override
     {
-        expansionsFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                               .getChildFile (getCompanyName())
-                               .getChildFile (getPluginName())
-                               .getChildFile ("Expansions");
+        expansionsFolder = ShellFixtures::installedExpansionsFolder();
         userFolder = findPresetsFolder (getCompanyFolderName(), getPluginFolderName());
         fxFolder = findFxPresetsFolder ("Quenlark", "Kavrino");
         clearFolders();

@@ -1,5 +1,6 @@
 #include "GUIRendererTestFixtures.h"
 
+#include "GUI/ControlTestHelpers.h"
 #include "GUI/KFader.h"
 #include "GUI/KKnob.h"
 #include "RendererMacroAutomation.h"
@@ -27,26 +28,6 @@ juce::ValueTree macroControl (const juce::Identifier& type, MacroProperties prop
         list.appendChild (target, nullptr);
     control.appendChild (list, nullptr);
     return control;
-}
-
-juce::MouseEvent macroPressAt (juce::Component& c, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             position,
-             now,
-             1,
-             false };
 }
 
 constexpr float macroUnset = 0.9f; // what the processor reports for an id nothing wrote
@@ -264,7 +245,7 @@ TEST_F (MacroRendererFixture, AHeldAutomatedKnobFollowsTheHand)
 
     // The user takes the knob: it stays under the hand, and every tick the targets follow it.
     knob->setPopupDisplayEnabled (false, false, nullptr);
-    knob->mouseDown (macroPressAt (*knob, { 20.0f, 20.0f }));
+    knob->mouseDown (pressAt (*knob, { 20.0f, 20.0f }));
     knob->setValue (0.3, juce::sendNotificationSync);
     processor->setControlValue ("follower", 0.9f);
     tickAt (start + 5000.0); // the motion would be at 1
@@ -274,7 +255,7 @@ TEST_F (MacroRendererFixture, AHeldAutomatedKnobFollowsTheHand)
     EXPECT_NEAR (value ("echo"), 0.3f, 1.0e-4f);
 
     // Let go: the knob jumps back onto the movement.
-    knob->mouseUp (macroPressAt (*knob, { 20.0f, 20.0f }));
+    knob->mouseUp (pressAt (*knob, { 20.0f, 20.0f }));
     tickAt (start + 7000.0);
     EXPECT_NEAR (knob->getValue(), 0.0, 1.0e-4);
     EXPECT_NEAR (value ("follower"), 0.0f, 1.0e-4f);

@@ -3,6 +3,7 @@
 #include "ExportPanelContainer.h"
 #include "ExportPluginToolbar.h"
 #include "ExportTabbedContainer.h"
+#include "GUI/ControlTestHelpers.h"
 #include "GUI/GuiLayoutTree.h"
 #include "GUI/KDrumPad.h"
 #include "GUI/KKeyboard.h"
@@ -20,16 +21,6 @@ using namespace GUIRendererTestFixtures;
 
 namespace
 {
-juce::MouseEvent meterLoadersPress (juce::Component& target, juce::Point<float> at)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, at, now, 1, false);
-}
-
 /** Two frames side by side, as a drum pad image: the left (off) frame one colour, the right the other. */
 juce::Image twoFrames (int frameSize, juce::Colour off, juce::Colour on)
 {
@@ -37,17 +28,6 @@ juce::Image twoFrames (int frameSize, juce::Colour off, juce::Colour on)
     image.clear ({ 0, 0, frameSize, frameSize }, off);
     image.clear ({ frameSize, 0, frameSize, frameSize }, on);
     return image;
-}
-
-juce::ValueTree placed (const juce::Identifier& type, juce::Rectangle<int> b,
-                        std::initializer_list<std::pair<const char*, juce::var>> properties = {})
-{
-    auto n = node (type, properties);
-    n.setProperty (IDs::x, b.getX(), nullptr);
-    n.setProperty (IDs::y, b.getY(), nullptr);
-    n.setProperty (IDs::w, b.getWidth(), nullptr);
-    n.setProperty (IDs::h, b.getHeight(), nullptr);
-    return n;
 }
 
 class MeterLoadersFixture : public RendererFixture
@@ -90,44 +70,45 @@ TEST_F (MeterLoadersFixture, OneOfEachKindIsDrawnAtItsNodesBoundsWithItsLook)
     gui.setProperty ("bgColor", "ff000000", nullptr);
 
     // Readings below the level at rest: the meters show in full, the VU meter its last frame.
-    add (placed (IDs::METER, { 10, 10, 20, 60 },
-                 { { "onImageName", "meterOn" },
-                   { "offImageName", "meterOff" },
-                   { "minReading", -200 },
-                   { "maxReading", -100 } }));
-    add (placed (IDs::VUMETER, { 40, 10, 40, 40 },
-                 { { "stripImageName", "vuStrip" },
-                   { "frameHeight", 8 },
-                   { "minReading", -200 },
-                   { "maxReading", -100 } }));
-    add (placed (IDs::MIDIMETER, { 90, 10, 20, 20 },
-                 { { "onImageName", "meterOn" }, { "offImageName", "midiOff" } }));
-    add (placed (IDs::ANALYZER, { 120, 10, 80, 40 }, { { "bgColor", "ff304050" } }));
-    add (placed ("Keyboard", { 10, 80, 200, 50 },
-                 { { "whiteNoteColor", "ff10e010" },
-                   { "keyWidth", 0.1 },
-                   { "keyRangeStart", 60 },
-                   { "keyRangeEnd", 72 } }));
-    add (placed (IDs::DRUMPAD, { 220, 10, 40, 40 },
-                 { { "drumImageName", "pad" }, { "colorizeDrumPad", false }, { "midiNote", 40 } }));
-    add (placed (IDs::STATICIMAGE, { 270, 10, 30, 30 }, { { "staticImageName", "picture" } }));
-    add (placed (IDs::VENDORBUTTON, { 310, 10, 50, 20 }));
+    add (placedNode (IDs::METER, { 10, 10, 20, 60 },
+                     { { "onImageName", "meterOn" },
+                       { "offImageName", "meterOff" },
+                       { "minReading", -200 },
+                       { "maxReading", -100 } }));
+    add (placedNode (IDs::VUMETER, { 40, 10, 40, 40 },
+                     { { "stripImageName", "vuStrip" },
+                       { "frameHeight", 8 },
+                       { "minReading", -200 },
+                       { "maxReading", -100 } }));
+    add (placedNode (IDs::MIDIMETER, { 90, 10, 20, 20 },
+                     { { "onImageName", "meterOn" }, { "offImageName", "midiOff" } }));
+    add (placedNode (IDs::ANALYZER, { 120, 10, 80, 40 }, { { "bgColor", "ff304050" } }));
+    add (placedNode ("Keyboard", { 10, 80, 200, 50 },
+                     { { "whiteNoteColor", "ff10e010" },
+                       { "keyWidth", 0.1 },
+                       { "keyRangeStart", 60 },
+                       { "keyRangeEnd", 72 } }));
+    add (placedNode (IDs::DRUMPAD, { 220, 10, 40, 40 },
+                     { { "drumImageName", "pad" }, { "colorizeDrumPad", false }, { "midiNote", 40 } }));
+    add (placedNode (IDs::STATICIMAGE, { 270, 10, 30, 30 }, { { "staticImageName", "picture" } }));
+    add (placedNode (IDs::VENDORBUTTON, { 310, 10, 50, 20 }));
 
-    auto tabs = placed (IDs::TABBEDCONTAINER, { 10, 140, 200, 120 });
+    auto tabs = placedNode (IDs::TABBEDCONTAINER, { 10, 140, 200, 120 });
     juce::ValueTree tabList (IDs::TABS);
     tabList.appendChild (node (IDs::TAB, { { "tabId", "t1" }, { "tabContentColor", "ff445566" } }), nullptr);
     tabList.appendChild (node (IDs::TAB, { { "tabId", "t2" } }), nullptr);
     tabs.appendChild (tabList, nullptr);
     tabs.appendChild (
-        placed (IDs::LABEL, { 20, 180, 50, 20 }, { { "parentPanelId", "t1" }, { "text", "in tab" } }),
+        placedNode (IDs::LABEL, { 20, 180, 50, 20 }, { { "parentPanelId", "t1" }, { "text", "in tab" } }),
         nullptr);
     add (tabs);
 
-    add (placed (
+    add (placedNode (
         "PanelContainer", { 220, 140, 150, 100 },
         { { "panelId", "p1" }, { "bgColor", (juce::int64) 0xff0000ff }, { "headerColor", "ff00ff00" } }));
-    add (placed (IDs::LABEL, { 230, 200, 40, 20 }, { { "parentPanelId", "p1" }, { "text", "in panel" } }));
-    add (placed ("PluginToolbar", { 380, 10, 200, 32 }, { { "toolbarBgColor", "ff202020" } }));
+    add (
+        placedNode (IDs::LABEL, { 230, 200, 40, 20 }, { { "parentPanelId", "p1" }, { "text", "in panel" } }));
+    add (placedNode ("PluginToolbar", { 380, 10, 200, 32 }, { { "toolbarBgColor", "ff202020" } }));
 
     build (600, 400);
     const auto image = snapshot();
@@ -296,9 +277,9 @@ TEST_F (MeterLoadersFixture, KeyboardWidthAndRangeAreClampedAndPlayIntoTheProces
 
 TEST_F (MeterLoadersFixture, DrumPadsPlayTheirClampedNoteAndEnterItInTheNoteMap)
 {
-    add (placed (IDs::DRUMPAD, { 0, 0, 40, 40 }, { { "midiNote", 200 } }));
-    add (placed (IDs::DRUMPAD, { 50, 0, 40, 40 }, { { "midiNote", -5 } }));
-    add (placed (IDs::DRUMPAD, { 100, 0, 40, 40 }));
+    add (placedNode (IDs::DRUMPAD, { 0, 0, 40, 40 }, { { "midiNote", 200 } }));
+    add (placedNode (IDs::DRUMPAD, { 50, 0, 40, 40 }, { { "midiNote", -5 } }));
+    add (placedNode (IDs::DRUMPAD, { 100, 0, 40, 40 }));
     auto& r = build (200, 100);
 
     EXPECT_EQ (controlFor<KDrumPad> (0)->getMidiNote(), 127);
@@ -306,9 +287,9 @@ TEST_F (MeterLoadersFixture, DrumPadsPlayTheirClampedNoteAndEnterItInTheNoteMap)
     EXPECT_EQ (controlFor<KDrumPad> (2)->getMidiNote(), 36);
 
     auto* pad = controlFor<KDrumPad> (0);
-    pad->mouseDown (meterLoadersPress (*pad, { 5.0f, 5.0f }));
+    pad->mouseDown (pressAt (*pad, { 5.0f, 5.0f }));
     EXPECT_TRUE (processor->getKeyboardState().isNoteOn (1, 127));
-    pad->mouseUp (meterLoadersPress (*pad, { 5.0f, 5.0f }));
+    pad->mouseUp (pressAt (*pad, { 5.0f, 5.0f }));
     EXPECT_FALSE (processor->getKeyboardState().isNoteOn (1, 127));
 
     // The note map finds the pad under a dropped file.
@@ -411,10 +392,10 @@ TEST (RendererMeterLoaders, TheAnalyzerWaveFollowsTimeAndLevel)
 TEST_F (MeterLoadersFixture, StaticImagesAreRecolouredOnTheirOwnCopy)
 {
     embedImage ("grey", solidImage (4, 4, juce::Colour (0xff808080)));
-    add (placed (
+    add (placedNode (
         IDs::STATICIMAGE, { 0, 0, 20, 20 },
         { { "staticImageName", "grey" }, { "hueSaturationOn", true }, { "hue", 30 }, { "saturation", 80 } }));
-    add (placed (IDs::STATICIMAGE, { 20, 0, 20, 20 }, { { "staticImageName", "grey" } }));
+    add (placedNode (IDs::STATICIMAGE, { 20, 0, 20, 20 }, { { "staticImageName", "grey" } }));
     build (40, 20);
 
     auto expected = solidImage (4, 4, juce::Colour (0xff808080));

@@ -1,6 +1,7 @@
 #include "RuntimeViews.h"
 #include "ExportGranularVisualComponent.h"
 #include "ExportVisualEQComponent.h"
+#include "GUI/ControlTestHelpers.h"
 #include "GUIRendererTestFixtures.h"
 #include "KStepSequencer.h"
 
@@ -10,27 +11,6 @@ using namespace GUIRendererTestFixtures;
 
 namespace
 {
-juce::MouseEvent runtimeViewsMouse (juce::Component& c, juce::Point<int> position, juce::Point<int> down,
-                                    bool dragged)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position.toFloat(),
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             down.toFloat(),
-             now,
-             1,
-             dragged };
-}
-
 juce::ValueTree runtimeViewsPreset (const juce::String& name,
                                     std::initializer_list<std::pair<const char*, juce::var>> properties)
 {
@@ -157,8 +137,10 @@ TEST_F (RuntimeViewsFixture, AnEditWritesTheLaneIntoTheActivePresetOnlyForALinke
 
     auto* linked = controlFor<KStepSequencer> (0);
     ASSERT_NE (linked, nullptr);
-    linked->mouseDown (runtimeViewsMouse (*linked, { 5, 0 }, { 5, 0 }, false));
-    linked->mouseUp (runtimeViewsMouse (*linked, { 5, 0 }, { 5, 0 }, false));
+    linked->mouseDown (
+        mouseEvent (*linked, juce::Point<int> (5, 0), juce::Point<int> (5, 0), leftButton, false));
+    linked->mouseUp (
+        mouseEvent (*linked, juce::Point<int> (5, 0), juce::Point<int> (5, 0), leftButton, false));
     EXPECT_EQ (activeLane ("arpPitch_steps"), "1,0.5,0.5,0.5,0.5,0.9,0.5,0.5");
 
     const auto before = processor->getActivePresetState().createCopy();
@@ -166,7 +148,8 @@ TEST_F (RuntimeViewsFixture, AnEditWritesTheLaneIntoTheActivePresetOnlyForALinke
     {
         auto* unlinked = controlFor<KStepSequencer> (index);
         ASSERT_NE (unlinked, nullptr);
-        unlinked->mouseDown (runtimeViewsMouse (*unlinked, { 5, 0 }, { 5, 0 }, false));
+        unlinked->mouseDown (
+            mouseEvent (*unlinked, juce::Point<int> (5, 0), juce::Point<int> (5, 0), leftButton, false));
         EXPECT_FLOAT_EQ (unlinked->getStep (0), 1.0f);
     }
     EXPECT_TRUE (processor->getActivePresetState().isEquivalentTo (before));
@@ -252,10 +235,10 @@ TEST_F (RuntimeViewsFixture, AnEditChangesTheHeardPitch)
     // Drag along the top edge: every step at +24 semitones.
     auto* s = controlFor<KStepSequencer> (0);
     ASSERT_NE (s, nullptr);
-    s->mouseDown (runtimeViewsMouse (*s, { 2, 0 }, { 2, 0 }, false));
+    s->mouseDown (mouseEvent (*s, juce::Point<int> (2, 0), juce::Point<int> (2, 0), leftButton, false));
     for (int x = 10; x < 160; x += 10)
-        s->mouseDrag (runtimeViewsMouse (*s, { x, 0 }, { 2, 0 }, true));
-    s->mouseUp (runtimeViewsMouse (*s, { 159, 0 }, { 2, 0 }, true));
+        s->mouseDrag (mouseEvent (*s, juce::Point<int> (x, 0), juce::Point<int> (2, 0), leftButton, true));
+    s->mouseUp (mouseEvent (*s, juce::Point<int> (159, 0), juce::Point<int> (2, 0), leftButton, true));
     ASSERT_TRUE (activeLane ("arpPitch_steps").startsWith ("1,1,1,1,1,1,1,1"));
 
     const auto after = render (3 * stepLength, true);

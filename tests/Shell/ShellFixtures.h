@@ -33,6 +33,15 @@ struct ScopedResources
     juce::File folder;
 };
 
+/** Where the processor looks for installed expansions. */
+inline juce::File installedExpansionsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile (getCompanyName())
+        .getChildFile (getPluginName())
+        .getChildFile ("Expansions");
+}
+
 /** The processor log written since the mark was taken. */
 struct LogMark
 {

@@ -7,6 +7,25 @@
 
 using TestSupport::textAfter;
 
+namespace
+{
+/** Builds the plug-in with the design and opens its editor, keeping what the opening wrote to the trace. */
+void openRenderEditor (ShellTestHost& host, const juce::String& pluginName, const juce::ValueTree& gui,
+                       std::unique_ptr<juce::AudioProcessorEditor>& window, juce::String& lines)
+{
+    ASSERT_TRUE (
+        host.stage (pluginName, { ShellTestHost::SideFile::text ("GUIState.xml", gui.toXmlString()) })
+            .exists());
+    ASSERT_TRUE (host.load()) << host.getLastError();
+
+    const auto trace = ShellTestHost::crashTraceFile();
+    const auto start = trace.getSize();
+    window.reset (host.getPlugin()->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    lines = textAfter (trace, start);
+}
+} // namespace
+
 TEST (ShellEditorRender, TheEditorBuildsTheDesignedControlsInsideTheBuiltPlugin)
 {
     juce::ValueTree gui ("GUI");
@@ -51,18 +70,11 @@ TEST (ShellEditorRender, TheEditorBuildsTheDesignedControlsInsideTheBuiltPlugin)
     gui.appendChild (images, nullptr);
 
     ShellTestHost host;
-    ASSERT_TRUE (
-        host.stage ("Render Design", { ShellTestHost::SideFile::text ("GUIState.xml", gui.toXmlString()) })
-            .exists());
-    ASSERT_TRUE (host.load()) << host.getLastError();
-
-    const auto trace = ShellTestHost::crashTraceFile();
-    const auto start = trace.getSize();
-    std::unique_ptr<juce::AudioProcessorEditor> window (host.getPlugin()->createEditorIfNeeded());
-    ASSERT_NE (window, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> window;
+    juce::String lines;
+    ASSERT_NO_FATAL_FAILURE (openRenderEditor (host, "Render Design", gui, window, lines));
     EXPECT_EQ (window->getWidth(), 400);
 
-    const auto lines = textAfter (trace, start);
     const auto at = [&lines] (const char* text) { return lines.indexOf (text); };
     EXPECT_GE (at ("GUIRenderer Constructor Starting"), 0) << lines;
     EXPECT_LT (at ("GUIRenderer Constructor Starting"), at ("Creating component of type: KNOB"));
@@ -97,17 +109,10 @@ TEST (ShellEditorRender, TheEditorBuildsEveryKindOfDropDownInsideTheBuiltPlugin)
     }
 
     ShellTestHost host;
-    ASSERT_TRUE (
-        host.stage ("Drop Down Design", { ShellTestHost::SideFile::text ("GUIState.xml", gui.toXmlString()) })
-            .exists());
-    ASSERT_TRUE (host.load()) << host.getLastError();
+    std::unique_ptr<juce::AudioProcessorEditor> window;
+    juce::String lines;
+    ASSERT_NO_FATAL_FAILURE (openRenderEditor (host, "Drop Down Design", gui, window, lines));
 
-    const auto trace = ShellTestHost::crashTraceFile();
-    const auto start = trace.getSize();
-    std::unique_ptr<juce::AudioProcessorEditor> window (host.getPlugin()->createEditorIfNeeded());
-    ASSERT_NE (window, nullptr);
-
-    const auto lines = textAfter (trace, start);
     for (auto* line : { "loadDropDown: linkID=presetSelect isPresetSelect=1 hasPresetType=0 presetType=0",
                         "loadDropDown: linkID= isPresetSelect=0 hasPresetType=1 presetType=1",
                         "loadDropDown: linkID=expansionSelect isPresetSelect=0 hasPresetType=0 presetType=0",
