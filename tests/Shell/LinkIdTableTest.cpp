@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 // Every kind of link id the designer can give a control, sent through setControlValue: each
 // either reaches the sound's settings or is one of the kinds the README lists as not working
@@ -74,6 +75,32 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    /** A held note through the chain as it is set now, past the start-up mute. */
+    std::vector<float> render()
+    {
+        auto& p = *processor;
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer none;
+
+        while (p.getMuteSamplesRemaining() > 0)
+        {
+            buffer.clear();
+            p.processBlock (buffer, none);
+        }
+
+        std::vector<float> out;
+        for (int block = 0; block < 16; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 120), 0);
+            buffer.clear();
+            p.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+        return out;
     }
 
     float recorded (const juce::String& id) const
@@ -194,6 +221,7 @@ const LinkIdRow linkIdRows[] = {
     { "seqLane:2:step:1", false },
     { "patternLane:1:0", false },
     { "patternLane:1:0:step:3", false },
+    { "drum:3", false }, // a pattern-grid lane's target; the shell has no pattern grid
     { "toggleHybridMode", false },
     // The renderer acts on these itself (macro targets, preset and expansion navigation, the
     // browsers, the meters' sources); the processor keeps the control's position.
@@ -251,6 +279,25 @@ TEST_F (LinkIdTableFixture, TableIdsOfVoicesVisualEQAndArpSyncReadBackWhatTheyWr
 
     processor->setControlValue ("arpRateSyncDiv", 4.0f); // an index given as such
     EXPECT_NEAR (processor->getControlValue ("arpRateSyncDiv"), 4.0f / 9.0f, 1.0e-5f);
+}
+
+TEST_F (LinkIdTableFixture, CompressorKneeChangesTheSound)
+{
+    const auto compressed = [this] (float knee)
+    {
+        SetUp();
+        for (const auto* id : { "compressorMix", "compressorRatio" })
+            processor->setControlValue (id, 1.0f);
+        processor->setControlValue ("compressorThreshold", 0.75f);
+        processor->setControlValue ("Compressor Knee", knee);
+        return render();
+    };
+
+    const auto hard = compressed (0.0f);
+    const auto soft = compressed (1.0f);
+
+    ASSERT_GT (*std::max_element (hard.begin(), hard.end()), 0.01f); // the note sounds
+    EXPECT_NE (hard, soft);
 }
 
 TEST_F (LinkIdTableFixture, DrumStopEndsAPlayingTransport)
