@@ -116,20 +116,19 @@ protected:
 
 namespace
 {
-/** The parameter table's entries the exported plug-in has no stage for: the FM operators, the
-    dynamics, filter and modulation effects the shell's chain lacks, and the pseudo-entries
-    (parameter count, preset selector, the output meters' sources, the MIDI monitor). */
-bool linkIdTableHasNoShellStage (int index) { return (index >= 73 && index <= 178) || index >= 179; }
-
-// The compressor's knee reaches the chain's stage only, never the preset (ControlValuesTest).
-constexpr int linkIdTableCompressorKnee = 52;
+/** The parameter table's entries the exported plug-in has no stage for: from the FM operators
+    on, the dynamics, filter and modulation effects the shell's chain lacks, and the
+    pseudo-entries (parameter count, preset selector, the output meters' sources, the MIDI
+    monitor). */
+bool linkIdTableHasNoShellStage (int index) { return index >= getParameterIndex ("fmAlgorithm"); }
 } // namespace
 
 TEST_F (LinkIdTableFixture, EveryParameterTableIdAndDisplayNameReachesTheSoundUnlessListed)
 {
     for (int i = 0; i < kParameterCount; ++i)
     {
-        if (i == linkIdTableCompressorKnee)
+        // The knee reaches the chain's stage only, never the preset: CompressorKneeChangesTheSound.
+        if (getParameterIdentifier (i).toString() == "compressorKnee")
             continue;
 
         for (const auto& id : { getParameterIdentifier (i).toString(), getParameterDisplayName (i) })
