@@ -58,6 +58,9 @@ float ExportedPluginProcessor::getControlValue (const juce::String& id, float de
 
     const auto n = normaliseControlId (id);
 
+    if (n == "visualeqenabled")
+        return getControlValue ("veq:enabled", defaultValue);
+
     int layerIndex = -1;
     juce::String parameter;
 
@@ -185,7 +188,12 @@ bool ExportedPluginProcessor::readPresetControlValue (const juce::String& n, flo
             return done ((read (juce::Identifier ("arpStep" + juce::String (step)), 0.0f) + 24.0f) / 48.0f);
     }
 
-    if (n == "numberofvoices")
+    if (n == "arpratesyncmode")
+        return done (read (IDs::arpRateSyncMode, 0.0f));
+    if (n == "arpratesyncdiv")
+        return done (read (IDs::arpRateSyncDiv, 3.0f) / 9.0f);
+
+    if (n == "numberofvoices" || n == "numvoices")
         return done ((read (IDs::numVoices, 16.0f) - 1.0f) / 31.0f);
 
     return false;

@@ -156,6 +156,9 @@ juce::String resolveEngineControlId (const juce::String& n)
                                              "arpsteps",
                                              "arppattern",
                                              "numberofvoices",
+                                             "numvoices",
+                                             "arpratesyncmode",
+                                             "arpratesyncdiv",
                                              "synthmode",
                                              "voicemode",
                                              "glidetime",
@@ -180,6 +183,8 @@ juce::String resolveEngineControlId (const juce::String& n)
             return "granularsizems";
         if (n == "voicemode")
             return "synthmode";
+        if (n == "numvoices")
+            return "numberofvoices";
         if (n == "glide")
             return "glidetime";
         if (n == "mastergain" || n == "gain")
@@ -349,6 +354,13 @@ void ExportedPluginProcessor::setControlValue (const juce::String& id, float val
     }
 
     const auto n = normaliseControlId (id);
+
+    // The parameter table's own id for the visual EQ's switch.
+    if (n == "visualeqenabled")
+    {
+        setVisualEQControlValue ("veq:enabled", value);
+        return;
+    }
 
     if (updateSamplerLayerControlValue (id, value))
         return;
@@ -804,6 +816,10 @@ void ExportedPluginProcessor::writeBackControl (const juce::String& c, const juc
         set (IDs::arpSteps, toChoiceIndex (v, 7));
     else if (c == "arppattern")
         set (IDs::arpPattern, toChoiceIndex (v, 15));
+    else if (c == "arpratesyncmode")
+        set (IDs::arpRateSyncMode, toChoiceIndex (v, 1));
+    else if (c == "arpratesyncdiv")
+        set (IDs::arpRateSyncDiv, toChoiceIndex (v, 9));
     else if (c == "arpstep")
     {
         const int step = arpStepNumber (n);
