@@ -1,6 +1,7 @@
 #include "ShellIdentity.h"
 #include "ShellFixtures.h"
 #include "ShellFlavour.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -363,7 +364,7 @@ TEST (ShellIdentityModule, OutsideABundleTheDefaultsApply)
 struct ProgramNameCase
 {
     const char* label;
-    const char* metadataText; // nullptr: no metadata file
+    const char* metadataText; // nullptr: no metadata file; "golden": the exported fixture's
     bool effect;
     const char* programName;
 };
@@ -374,16 +375,20 @@ TEST (ShellProgramName, TheOneProgramIsNamedAfterThePlugIn)
     const ProgramNameCase cases[] = {
         { "BareInstrument", nullptr, false, "Kavrino" },
         { "BareEffect", nullptr, true, "KavrinoFX" },
-        { "Exported", "{\"pluginName\": \"Glass Harp\", \"companyName\": \"Quenlark\"}", false,
-          "Glass Harp" },
+        { "ExportedFixture", "golden", false, "Glass Harp" },
         { "EmptyName", "{\"pluginName\": \"\"}", true, "KavrinoFX" },
     };
 
     for (const auto& c : cases)
     {
         ShellFixtures::ScopedResources resources ("program-name-bundle");
-        if (c.metadataText != nullptr)
-            resources.folder.getChildFile ("ExportMetadata.json").replaceWithText (c.metadataText);
+        const auto metadataFile = resources.folder.getChildFile ("ExportMetadata.json");
+        if (c.metadataText != nullptr && juce::String (c.metadataText) == "golden")
+            juce::File (KAVRINO_FIXTURES_DIR)
+                .getChildFile ("export/ExportMetadata.json")
+                .copyFileTo (metadataFile);
+        else if (c.metadataText != nullptr)
+            metadataFile.replaceWithText (c.metadataText);
 
         setShellFlavourForTesting (c.effect ? ShellFlavourChoice::effect : ShellFlavourChoice::instrument);
         {
