@@ -63,7 +63,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // Hosts list the one program; a blank entry is refused by conformance checks.
+    const juce::String getProgramName (int index) override { return index == 0 ? getName() : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

@@ -138,7 +138,9 @@ std::string findExportMetadataFile()
     return findExportMetadataFile (modulePath, getCurrentBundlePlatform());
 }
 
-std::string readMetadataKeyInFile (const std::string& metadataPath, const std::string& key)
+namespace
+{
+std::string shellIdentityFileText (const std::string& metadataPath)
 {
     if (metadataPath.empty())
         return {};
@@ -147,33 +149,180 @@ std::string readMetadataKeyInFile (const std::string& metadataPath, const std::s
     if (! stream)
         return {};
 
-    const std::string text ((std::istreambuf_iterator<char> (stream)), std::istreambuf_iterator<char>());
+    return std::string ((std::istreambuf_iterator<char> (stream)), std::istreambuf_iterator<char>());
+}
 
-    // A plain scan, not a JSON parse: the value is the next quoted text after the key's colon.
+// A plain scan, not a JSON parse: the position after the first quote following the key's colon.
+size_t shellIdentityValueStart (const std::string& text, const std::string& key)
+{
     const auto quotedKey = "\"" + key + "\"";
     const auto keyPosition = text.find (quotedKey);
     if (keyPosition == std::string::npos)
-        return {};
+        return std::string::npos;
 
     const auto colon = text.find (':', keyPosition + quotedKey.size());
     if (colon == std::string::npos)
-        return {};
+        return std::string::npos;
 
     const auto open = text.find ('"', colon + 1);
+    return open == std::string::npos ? std::string::npos : open + 1;
+}
+
+// Four hex digits at the position, or -1.
+int shellIdentityHexUnit (const std::string& text, size_t position)
+{
+    if (position + 4 > text.size())
+        return -1;
+
+    int unit = 0;
+    for (size_t i = position; i < position + 4; ++i)
+    {
+        const auto c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return -1;
+
+        unit = unit * 16 + digit;
+    }
+
+    return unit;
+}
+
+void shellIdentityAppendUTF8 (std::string& out, unsigned int c)
+{
+    if (c < 0x80)
+        out += (char) c;
+    else if (c < 0x800)
+        out += { (char) (0xc0 | (c >> 6)), (char) (0x80 | (c & 0x3f)) };
+    else if (c < 0x10000)
+        out += { (char) (0xe0 | (c >> 12)), (char) (0x80 | ((c >> 6) & 0x3f)), (char) (0x80 | (c & 0x3f)) };
+    else
+        out += { (char) (0xf0 | (c >> 18)), (char) (0x80 | ((c >> 12) & 0x3f)),
+                 (char) (0x80 | ((c >> 6) & 0x3f)), (char) (0x80 | (c & 0x3f)) };
+}
+
+// The JSON string from the position to its closing quote, escapes decoded; false when it does
+// not close, an escape is malformed, a surrogate is unpaired or a character is NUL.
+bool shellIdentityDecodeString (const std::string& text, size_t position, std::string& out)
+{
+    for (auto i = position; i < text.size(); ++i)
+    {
+        const auto c = text[i];
+
+        if (c == '"')
+            return true;
+
+        if (c != '\\')
+        {
+            out += c;
+            continue;
+        }
+
+        if (++i >= text.size())
+            return false;
+
+        switch (text[i])
+        {
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u':
+            {
+                auto unit = shellIdentityHexUnit (text, i + 1);
+                i += 4;
+
+                if (unit <= 0 || (unit >= 0xdc00 && unit < 0xe000))
+                    return false;
+
+                if (unit >= 0xd800 && unit < 0xdc00)
+                {
+                    const auto low = i + 2 < text.size() && text[i + 1] == '\\' && text[i + 2] == 'u'
+                                         ? shellIdentityHexUnit (text, i + 3)
+                                         : -1;
+                    if (low < 0xdc00 || low >= 0xe000)
+                        return false;
+
+                    unit = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
+                    i += 6;
+                }
+
+                shellIdentityAppendUTF8 (out, (unsigned int) unit);
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+
+    return false;
+}
+} // namespace
+
+std::string readMetadataKeyInFile (const std::string& metadataPath, const std::string& key)
+{
+    const auto text = shellIdentityFileText (metadataPath);
+    const auto open = shellIdentityValueStart (text, key);
     if (open == std::string::npos)
         return {};
 
-    const auto close = text.find ('"', open + 1);
+    const auto close = text.find ('"', open);
     if (close == std::string::npos)
         return {};
 
-    auto value = text.substr (open + 1, close - open - 1);
+    auto value = text.substr (open, close - open);
 
     // The value becomes the host-facing name, which JUCE reads as UTF-8 up to its terminator.
     if (! SafeReaders::textFromUTF8 (value.data(), value.size()).has_value())
         return {};
 
     return value;
+}
+
+std::string readMetadataStringInFile (const std::string& metadataPath, const std::string& key)
+{
+    const auto text = shellIdentityFileText (metadataPath);
+    const auto open = shellIdentityValueStart (text, key);
+    std::string value;
+
+    if (open == std::string::npos || ! shellIdentityDecodeString (text, open, value) ||
+        ! SafeReaders::textFromUTF8 (value.data(), value.size()).has_value())
+        return {};
+
+    return value;
+}
+
+std::array<juce::uint32, 2> findClassIdWords (const std::string& metadataPath, bool effectShell)
+{
+    const auto name = readMetadataStringInFile (metadataPath, "pluginName");
+    if (name.empty())
+        return getShellClassIdWords (effectShell);
+
+    return derivePluginClassIdWords (readMetadataStringInFile (metadataPath, "companyName"), name,
+                                     effectShell);
 }
 
 std::string readMetadataKey (const std::string& key)
@@ -192,6 +341,13 @@ const char* getCachedCompanyName()
 {
     static const std::string name = cachedValue ("companyName", defaultCompanyName);
     return name.c_str();
+}
+
+juce::uint32 getCachedClassIdWord (int index)
+{
+    // Asked while the module's statics are set up, so it reads with plain C++ only.
+    static const auto words = findClassIdWords (findExportMetadataFile(), isEffectShell());
+    return words[(size_t) (index & 1)];
 }
 
 //==============================================================================

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Parameters/BundlePlatform.h"
+#include "Parameters/PluginClassIds.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <string>
 
 /**
@@ -23,6 +25,10 @@ std::string readMetadataKey (const std::string& key);
     effect build, and "Quenlark"). */
 const char* getCachedPluginName();
 const char* getCachedCompanyName();
+
+/** The maker and plug-in words of the VST3 class ids, read once per process: derived from the
+    metadata's names in an exported bundle, the shell's own codes without a plug-in name. */
+juce::uint32 getCachedClassIdWord (int index);
 
 /** The first existing resources folder around the module, or an empty File. */
 juce::File findResourcesFolder();
@@ -68,6 +74,14 @@ std::string findExportMetadataFile (const std::string& modulePath, BundlePlatfor
 /** The plain-text value of a key in the given metadata file, or an empty string (also for a
     value that is not valid UTF-8). */
 std::string readMetadataKeyInFile (const std::string& metadataPath, const std::string& key);
+
+/** The decoded JSON string value of a key in the given metadata file (escapes decoded), or an
+    empty string when it is missing, malformed or not valid UTF-8. */
+std::string readMetadataStringInFile (const std::string& metadataPath, const std::string& key);
+
+/** The class id words for the metadata file: derived from its decoded names when it names the
+    plug-in, else the shell's own codes. */
+std::array<juce::uint32, 2> findClassIdWords (const std::string& metadataPath, bool effectShell);
 
 /** The first existing resources folder around the given module file, or an empty File. */
 juce::File findResourcesFolder (const juce::File& moduleFile);

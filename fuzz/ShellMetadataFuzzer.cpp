@@ -1,4 +1,4 @@
-// Any bytes as the bundle's "ExportMetadata.json", read by the shell's two readers.
+// Any bytes as the bundle's "ExportMetadata.json", read by the shell's readers and its class id words.
 #include "FuzzSupport.h"
 
 #include "ShellIdentity.h"
@@ -11,5 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     (void) readExportMetadata (folder, "pluginName");
     (void) readMetadataKeyInFile (file.getFullPathName().toStdString(), "companyName");
+    (void) findClassIdWords (file.getFullPathName().toStdString(), false);
     return 0;
 }

@@ -242,17 +242,9 @@ bool ExportBundleWriter::writeBundle (const juce::File& outputFolder, juce::Stri
 
     logStep ("Wrote PluginInfo.dat");
 
-    // A shell module info that cannot be read as text gives the default class identifiers.
-    const auto shellModuleInfo =
-        shellBundle.getFullPathName().isNotEmpty()
-            ? SafeReaders::readTextFile (shellBundle.getChildFile ("Contents/Resources/moduleinfo.json"))
-                  .value_or (juce::String())
-            : juce::String();
-
     if (! resources.getChildFile ("moduleinfo.json")
-              .replaceWithText (
-                  writeModuleInfoJson (identity.name, identity.company, identity.type, shellModuleInfo),
-                  false, false, "\n"))
+              .replaceWithText (writeModuleInfoJson (identity.name, identity.company, identity.type), false,
+                                false, "\n"))
     {
         error = "Could not write moduleinfo.json";
         logStep (error);

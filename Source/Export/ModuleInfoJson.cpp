@@ -3,6 +3,8 @@
 #include "Export/JsonEscaping.h"
 #include "Export/PluginIdentity.h"
 
+#include <Parameters/PluginClassIds.h>
+
 namespace
 {
 juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
@@ -61,19 +63,16 @@ juce::StringArray extractClassIds (const juce::String& moduleInfoText)
     return ids;
 }
 
-juce::String writeModuleInfoJson (const juce::String& name, const juce::String& company, int type,
-                                  const juce::String& previousModuleInfo)
+juce::String writeModuleInfoJson (const juce::String& name, const juce::String& company, int type)
 {
     const bool effect = usesEffectShell (type);
-    const auto ids = extractClassIds (previousModuleInfo);
 
-    // The shells register these: fixed digits, then the hex of "Qlrk" and of "Kvrf" or "Kvrx".
-    const auto processorId = ids.size() > 0 ? ids[0]
-                                            : juce::String (effect ? "ABCDEF019182FAEB516C726B4B767266"
-                                                                   : "ABCDEF019182FAEB516C726B4B767278");
-    const auto controllerId = ids.size() > 1 ? ids[1]
-                                             : juce::String (effect ? "ABCDEF011234ABCD516C726B4B767266"
-                                                                    : "ABCDEF011234ABCD516C726B4B767278");
+    // The same words the shell works out from the metadata written beside this file.
+    const auto words = name.isEmpty()
+                           ? getShellClassIdWords (effect)
+                           : derivePluginClassIdWords (company.toStdString(), name.toStdString(), effect);
+    const auto processorId = makePluginClassIdText (false, words);
+    const auto controllerId = makePluginClassIdText (true, words);
 
     juce::String text;
     text << "{\n";

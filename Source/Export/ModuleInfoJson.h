@@ -5,8 +5,7 @@
 /** The values of every "CID" member of a module info text, in order (an empty value counts). */
 juce::StringArray extractClassIds (const juce::String& moduleInfoText);
 
-/** The VST3 module info of an exported plug-in, LF line ends. The class ids are the first two of
-    the shell's own module info (empty when it has none); a missing one is the default the shell of
-    that type registers. */
-juce::String writeModuleInfoJson (const juce::String& name, const juce::String& company, int type,
-                                  const juce::String& previousModuleInfo);
+/** The VST3 module info of an exported plug-in, LF line ends. Its class ids are the ones the shell
+    of the type reports in a bundle of these names: derived from them, the shell's own without a
+    name. */
+juce::String writeModuleInfoJson (const juce::String& name, const juce::String& company, int type);

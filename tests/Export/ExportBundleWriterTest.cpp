@@ -177,9 +177,10 @@ TEST (ExportBundleWriterTest, WritesTheLinuxBundleOfAFixtureProject)
     const auto stateText = TestSupport::fileBytes (resources.getChildFile ("PluginState.xml"));
     EXPECT_EQ (stateText.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u);
 
+    // The plug-in's own class ids, not the ones of the shell it was built from.
     const auto moduleInfo = juce::JSON::parse (resources.getChildFile ("moduleinfo.json"));
-    EXPECT_EQ (moduleInfo["Classes"][0]["CID"].toString(), "PROCESSOR");
-    EXPECT_EQ (moduleInfo["Classes"][1]["CID"].toString(), "CONTROLLER");
+    EXPECT_EQ (moduleInfo["Classes"][0]["CID"].toString(), "ABCDEF019182FAEBD3335A5246A23FB0");
+    EXPECT_EQ (moduleInfo["Classes"][1]["CID"].toString(), "ABCDEF011234ABCDD3335A5246A23FB0");
 
     EXPECT_TRUE (project.tree.isEquivalentTo (original)) << "the project itself is never changed";
 

@@ -208,21 +208,71 @@ TEST (PluginIdentityTest, EscapesJsonStringsKeepingEveryCharacter)
     }
 }
 
-TEST (PluginIdentityTest, ModuleInfoTakesClassIdsFromTheShellAndDefaultsTheRest)
+TEST (PluginIdentityTest, ExtractClassIdsReadsEveryCidMember)
 {
     EXPECT_EQ (extractClassIds ("{\"CID\": \"P1\", \"x\": {\"CID\" : \"\"}, \"CID\"}"),
                juce::StringArray ({ "P1", "" }));
+}
 
-    const auto one = juce::JSON::parse (writeModuleInfoJson ("N", "C", 1, "\"CID\": \"1234\""));
-    const auto* classes = one["Classes"].getArray();
-    ASSERT_NE (classes, nullptr);
-    ASSERT_EQ (classes->size(), 2);
-    EXPECT_EQ ((*classes)[0]["CID"].toString(), "1234");
-    EXPECT_EQ ((*classes)[1]["CID"].toString(), "ABCDEF011234ABCD516C726B4B767266");
-    EXPECT_EQ ((*classes)[1]["Sub Categories"][0].toString(), "Fx");
-    EXPECT_EQ ((int) (*classes)[1]["Class Flags"], 0);
+struct ModuleInfoIdCase
+{
+    const char* name;
+    const char* company;
+    int type;
+    const char* processorId;
+    const char* controllerId;
+};
 
-    const auto none = juce::JSON::parse (writeModuleInfoJson ("N", "C", 1, {}));
-    EXPECT_EQ (none["Classes"][0]["CID"].toString(), "ABCDEF019182FAEB516C726B4B767266");
+// The ids are a fixed hash of the shell kind and the two names, so these values hold on every
+// machine and every export; without a name they are the shell's own.
+TEST (PluginIdentityTest, ModuleInfoClassIdsFollowTheNames)
+{
+    const ModuleInfoIdCase cases[] = {
+        { "Glass Harp", "Quenlark", instrumentPluginType, "ABCDEF019182FAEBD3335A5246A23FB0",
+          "ABCDEF011234ABCDD3335A5246A23FB0" },
+        { "Fixed Ids", "Acme", drumMachinePluginType, "ABCDEF019182FAEB4AA198FB4A193258",
+          "ABCDEF011234ABCD4AA198FB4A193258" },
+        { "My Effect", "Acme", effectPluginType, "ABCDEF019182FAEBD42668D303D3F51C",
+          "ABCDEF011234ABCDD42668D303D3F51C" },
+        { "\xc3\x9cn\xc3\xaf"
+          "code \xf0\x9f\x8e\xb9",
+          "Caf\xc3\xa9 \"Q\"", instrumentPluginType, "ABCDEF019182FAEB00F587D03D197C2F",
+          "ABCDEF011234ABCD00F587D03D197C2F" },
+        { "", "Acme", instrumentPluginType, "ABCDEF019182FAEB516C726B4B767278",
+          "ABCDEF011234ABCD516C726B4B767278" },
+        { "", "Acme", effectPluginType, "ABCDEF019182FAEB516C726B4B767266",
+          "ABCDEF011234ABCD516C726B4B767266" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String::fromUTF8 (c.name);
+        const auto info =
+            juce::JSON::parse (writeModuleInfoJson (name, juce::String::fromUTF8 (c.company), c.type));
+        const auto* classes = info["Classes"].getArray();
+        ASSERT_NE (classes, nullptr) << name;
+        ASSERT_EQ (classes->size(), 2) << name;
+        EXPECT_EQ ((*classes)[0]["CID"].toString(), c.processorId) << name;
+        EXPECT_EQ ((*classes)[1]["CID"].toString(), c.controllerId) << name;
+        EXPECT_EQ ((*classes)[1]["Sub Categories"][0].toString(),
+                   c.type == effectPluginType ? "Fx" : "Instrument")
+            << name;
+    }
+}
+
+// Names that differ anywhere, or only in where one ends, give other ids; the maker counts too.
+TEST (PluginIdentityTest, DifferentNamesGiveDifferentClassIds)
+{
+    const auto idOf = [] (const char* name, const char* company, int type)
+    { return juce::JSON::parse (writeModuleInfoJson (name, company, type))["Classes"][0]["CID"].toString(); };
+
+    const juce::StringArray ids{ idOf ("Harp", "Acme", 0),  idOf ("Harp2", "Acme", 0),
+                                 idOf ("Harp", "Acme2", 0), idOf ("AcmeHarp", "", 0),
+                                 idOf ("Harp", "Acme", 1),  idOf ("harp", "Acme", 0) };
+    for (int i = 0; i < ids.size(); ++i)
+        for (int j = i + 1; j < ids.size(); ++j)
+            EXPECT_NE (ids[i], ids[j]) << i << " " << j;
+
+    EXPECT_EQ (idOf ("Harp", "Acme", 0), idOf ("Harp", "Acme", 2)) << "types on the same shell share ids";
 }
 } // namespace

@@ -4,8 +4,10 @@
 #include "../TestSupport.h"
 #include "ShellTestHost.h"
 
+#include "Export/ModuleInfoJson.h"
 #include "Export/SamplePackEntry.h"
 #include "Export/SamplePackReader.h"
+#include <Parameters/Identifiers.h>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,59 @@ TEST_F (ExportedFixture, LoadsInAVst3HostUnderItsOwnIdentity)
     EXPECT_EQ (host.getDescription().name, pluginName);
     EXPECT_EQ (host.getDescription().manufacturerName, companyName);
     EXPECT_TRUE (host.getDescription().isInstrument);
+}
+
+// A second plug-in exported under another name is another plug-in to the host: its own class
+// ids, the ones its module info lists, and both play in one process. Exported again under the
+// same names it keeps them.
+TEST_F (ExportedFixture, ExportsUnderOtherNamesPlaySideBySideUnderTheirOwnClassIds)
+{
+    auto twinProject = project.createCopy();
+    twinProject.getChildWithName (IDs::INSTRUMENT)
+        .setProperty (IDs::instrumentName, "Glass Harp Twin", nullptr);
+
+    const auto twin = exportFixtureHeadlessly (twinProject);
+    ASSERT_TRUE (twin.error.isEmpty()) << twin.error;
+    ASSERT_EQ (twin.installedBundle.getParentDirectory(), exported.installedBundle.getParentDirectory());
+
+    const auto moduleInfoIds = [] (const juce::File& bundle) {
+        return extractClassIds (
+            bundle.getChildFile ("Contents/Resources/moduleinfo.json").loadFileAsString());
+    };
+    const auto twinIds = moduleInfoIds (twin.installedBundle);
+
+    // Before the twin's module is loaded: its files are replaced.
+    const auto again = exportFixtureHeadlessly (twinProject);
+    ASSERT_TRUE (again.error.isEmpty()) << again.error;
+    EXPECT_EQ (moduleInfoIds (again.installedBundle), twinIds);
+
+    ShellTestHost harp, harpTwin;
+    ASSERT_TRUE (start (harp));
+    ASSERT_TRUE (harpTwin.loadBundle (twin.installedBundle, hostRate, hostBlock)) << harpTwin.getLastError();
+    harpTwin.renderPastStartMute();
+
+    juce::StringArray reported[2];
+    for (const auto& [host, ids] : { std::pair (&harp, &reported[0]), std::pair (&harpTwin, &reported[1]) })
+        for (const auto& info : host->readFactoryInfo().classes)
+            ids->add (info.classId);
+
+    EXPECT_EQ (reported[0], moduleInfoIds (exported.installedBundle));
+    EXPECT_EQ (reported[1], twinIds);
+    ASSERT_EQ (reported[1].size(), 2);
+    EXPECT_NE (reported[0][0], reported[1][0]);
+    EXPECT_NE (reported[0][1], reported[1][1]);
+    EXPECT_NE (harp.getDescription().uniqueId, harpTwin.getDescription().uniqueId);
+    EXPECT_EQ (harpTwin.getDescription().name, "Glass Harp Twin");
+
+    // Both instances play, one after the other in the same process.
+    const auto expectedRms = lowTonePeak * juce::MathConstants<float>::sqrt2 * 0.5f;
+    for (auto* host : { &harp, &harpTwin })
+    {
+        const auto length = (int) hostRate / 2;
+        const auto out = host->render (length * 2 / hostBlock, noteFor (lowToneRoot, length));
+        EXPECT_NEAR (ShellTestHost::rmsOf (out, 0, 2000, 16000), expectedRms, expectedRms * 0.1f)
+            << host->getDescription().name;
+    }
 }
 
 // Each note plays the sample of its key range at the pitch the sample is transposed to; the

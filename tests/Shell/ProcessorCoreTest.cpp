@@ -141,7 +141,8 @@ TEST (ShellProcessorCore, AppliesFirstBuiltInPresetAtStart)
     EXPECT_EQ (processor.getWorkingPreset()["name"].toString(), "First");
     EXPECT_EQ (processor.getWorkingPreset()["presetSource"].toString(), "SYSTEM");
     EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    // The one program is the plug-in's, not the first preset's.
+    EXPECT_EQ (processor.getProgramName (0), "Kavrino");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
 

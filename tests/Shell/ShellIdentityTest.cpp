@@ -1,7 +1,11 @@
 #include "ShellIdentity.h"
+#include "ShellFixtures.h"
+#include "ShellFlavour.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -139,6 +143,79 @@ INSTANTIATE_TEST_SUITE_P (
         MetadataTextCase{ "Empty", "", "", "", "", "" }),
     [] (const testing::TestParamInfo<MetadataTextCase>& paramInfo)
     { return std::string (paramInfo.param.label); });
+
+//==============================================================================
+struct DecodedStringCase
+{
+    const char* label;
+    const char* text;
+    const char* decodedName; // "pluginName" with its JSON escapes decoded, "" when refused
+};
+
+class DecodedMetadataString : public ShellIdentityFiles, public testing::WithParamInterface<DecodedStringCase>
+{
+};
+
+// The class ids hash the names the export wrote, so the reader behind them decodes what the
+// export escapes and refuses what no export writes.
+TEST_P (DecodedMetadataString, DecodesTheEscapesTheExportWrites)
+{
+    const auto param = GetParam();
+    // The bytes as given: a juce::String would re-encode them.
+    const auto file = folder ("Bundle.vst3/Contents/Resources").getChildFile ("ExportMetadata.json");
+    ASSERT_TRUE (file.replaceWithData (param.text, std::strlen (param.text)));
+    const auto path = file.getFullPathName().toStdString();
+    EXPECT_EQ (readMetadataStringInFile (path, "pluginName"), param.decodedName);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Files, DecodedMetadataString,
+    testing::Values (
+        DecodedStringCase{ "Plain", "{\"pluginName\": \"My Synth\"}", "My Synth" },
+        DecodedStringCase{ "QuoteAndBackslash", "{\"pluginName\": \"A\\\"B\\\\C\\/D\"}", "A\"B\\C/D" },
+        DecodedStringCase{ "Controls", "{\"pluginName\": \"a\\tb\\nc\"}", "a\tb\nc" },
+        DecodedStringCase{ "TwoAndThreeBytes", "{\"pluginName\": \"Caf\\u00e9 \\u20AC\"}",
+                           "Caf\xc3\xa9 \xe2\x82\xac" },
+        DecodedStringCase{ "SurrogatePair", "{\"pluginName\": \"\\ud83c\\udfb9\"}", "\xf0\x9f\x8e\xb9" },
+        DecodedStringCase{ "RawUTF8", "{\"pluginName\": \"\xc3\x9c\"}", "\xc3\x9c" },
+        DecodedStringCase{ "LoneHighSurrogate", "{\"pluginName\": \"\\ud83c x\"}", "" },
+        DecodedStringCase{ "LoneLowSurrogate", "{\"pluginName\": \"\\udfb9\"}", "" },
+        DecodedStringCase{ "Nul", "{\"pluginName\": \"a\\u0000b\"}", "" },
+        DecodedStringCase{ "ShortUnicode", "{\"pluginName\": \"\\u12\"}", "" },
+        DecodedStringCase{ "UnknownEscape", "{\"pluginName\": \"\\q\"}", "" },
+        DecodedStringCase{ "EscapeAtTheEnd", "{\"pluginName\": \"abc\\", "" },
+        DecodedStringCase{ "Unterminated", "{\"pluginName\": \"open", "" },
+        DecodedStringCase{ "InvalidUTF8", "{\"pluginName\": \"\xc3(\"}", "" }),
+    [] (const testing::TestParamInfo<DecodedStringCase>& paramInfo)
+    { return std::string (paramInfo.param.label); });
+
+// A bundle naming its plug-in gets the ids of its decoded names; a bare shell keeps its own.
+TEST_F (ShellIdentityFiles, ClassIdWordsFollowTheMetadataNames)
+{
+    const auto path = [this] (const char* name, const char* text)
+    {
+        return write (juce::String (name) + ".vst3/Contents/Resources/ExportMetadata.json", text)
+            .getFullPathName()
+            .toStdString();
+    };
+
+    const auto escaped =
+        path ("Escaped", "{\"pluginName\": \"\\u00dcn \\\"Q\\\"\", \"companyName\": \"Caf\\u00e9\"}");
+    EXPECT_EQ (findClassIdWords (escaped, false),
+               derivePluginClassIdWords ("Caf\xc3\xa9", "\xc3\x9cn \"Q\"", false));
+    EXPECT_NE (findClassIdWords (escaped, false), findClassIdWords (escaped, true));
+
+    const auto noCompany = path ("NoCompany", "{\"pluginName\": \"Solo\"}");
+    EXPECT_EQ (findClassIdWords (noCompany, false), derivePluginClassIdWords ("", "Solo", false));
+
+    for (const auto* bare :
+         { "{\"companyName\": \"Acme\"}", "{\"pluginName\": \"\"}", "{\"pluginName\": \"\\q\"}" })
+        EXPECT_EQ (findClassIdWords (path ("Bare", bare), true), getShellClassIdWords (true)) << bare;
+
+    EXPECT_EQ (findClassIdWords ("", false), getShellClassIdWords (false));
+    EXPECT_EQ (getShellClassIdWords (false), (std::array<juce::uint32, 2>{ 0x516C726Bu, 0x4B767278u }));
+    EXPECT_EQ (getShellClassIdWords (true), (std::array<juce::uint32, 2>{ 0x516C726Bu, 0x4B767266u }));
+}
 
 TEST_F (ShellIdentityFiles, MetadataReadersWithoutAFile)
 {
@@ -281,6 +358,48 @@ TEST (ShellIdentityModule, OutsideABundleTheDefaultsApply)
     EXPECT_EQ (getPluginName(), "Kavrino");
     EXPECT_EQ (getCompanyName(), "Quenlark");
     EXPECT_EQ (findBundleFile ("C:\\Samples\\kick.wav"), juce::File());
+}
+
+//==============================================================================
+struct ProgramNameCase
+{
+    const char* label;
+    const char* metadataText; // nullptr: no metadata file; "golden": the exported fixture's
+    bool effect;
+    const char* programName;
+};
+
+// The one program carries the plug-in's name: hosts list it, and a blank one is refused.
+TEST (ShellProgramName, TheOneProgramIsNamedAfterThePlugIn)
+{
+    const ProgramNameCase cases[] = {
+        { "BareInstrument", nullptr, false, "Kavrino" },
+        { "BareEffect", nullptr, true, "KavrinoFX" },
+        { "ExportedFixture", "golden", false, "Glass Harp" },
+        { "EmptyName", "{\"pluginName\": \"\"}", true, "KavrinoFX" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ShellFixtures::ScopedResources resources ("program-name-bundle");
+        const auto metadataFile = resources.folder.getChildFile ("ExportMetadata.json");
+        if (c.metadataText != nullptr && juce::String (c.metadataText) == "golden")
+            juce::File (KAVRINO_FIXTURES_DIR)
+                .getChildFile ("export/ExportMetadata.json")
+                .copyFileTo (metadataFile);
+        else if (c.metadataText != nullptr)
+            metadataFile.replaceWithText (c.metadataText);
+
+        setShellFlavourForTesting (c.effect ? ShellFlavourChoice::effect : ShellFlavourChoice::instrument);
+        {
+            ExportedPluginProcessor processor;
+            EXPECT_EQ (processor.getNumPrograms(), 1) << c.label;
+            EXPECT_EQ (processor.getCurrentProgram(), 0) << c.label;
+            EXPECT_EQ (processor.getProgramName (0), c.programName) << c.label;
+            EXPECT_EQ (processor.getProgramName (1), "") << c.label;
+        }
+        setShellFlavourForTesting (ShellFlavourChoice::asBuilt);
+    }
 }
 
 TEST (ShellIdentityModule, CachedIdentityIsOneValueForAllThreads)

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-TEST (ShellProcessor, ReportsNoProgramsOfItsOwn)
+// One program, named after the plug-in (the bare shell here), so hosts list no blank entry.
+TEST (ShellProcessor, ReportsOneProgramNamedAfterThePlugIn)
 {
     ExportedPluginProcessor processor;
     EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Kavrino");
 }

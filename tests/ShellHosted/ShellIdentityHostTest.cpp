@@ -26,13 +26,15 @@ struct IdentityCase
     const char* metadataText; // nullptr: no metadata file at all
     const char* expectedName;
     const char* expectedVendor;
+    const char* classIdWords; // the last 16 hex digits of both class ids
 };
 
 class ShellHostIdentity : public testing::TestWithParam<IdentityCase>
 {
 };
 
-// The host sees the name and vendor of the bundle it loads, read by the plain scan.
+// The host sees the name and vendor of the bundle it loads, read by the plain scan, and class ids
+// that follow the names: a fixed hash of the names, or the shell's own codes when none is given.
 TEST_P (ShellHostIdentity, ReportsTheNameAndVendorOfTheBundle)
 {
     const auto param = GetParam();
@@ -55,6 +57,9 @@ TEST_P (ShellHostIdentity, ReportsTheNameAndVendorOfTheBundle)
         EXPECT_EQ (info.name, param.expectedName);
         EXPECT_EQ (info.vendor, param.expectedVendor);
     }
+
+    EXPECT_EQ (factory.classes[0].classId, juce::String ("ABCDEF019182FAEB") + param.classIdWords);
+    EXPECT_EQ (factory.classes[1].classId, juce::String ("ABCDEF011234ABCD") + param.classIdWords);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -63,23 +68,25 @@ INSTANTIATE_TEST_SUITE_P (
         IdentityCase{ "Exported",
                       "{\n  \"pluginName\": \"My Synth\",\n  \"companyName\": \"Acme Audio\",\n"
                       "  \"pluginType\": \"instrument\"\n}\n",
-                      "My Synth", "Acme Audio" },
+                      "My Synth", "Acme Audio", "8596C498FC39FC7F" },
         IdentityCase{ "TypeFirst",
                       "{\"pluginType\": \"x\", \"pluginName\": \"Bright Keys\", \"companyName\": \"Acme\"}",
-                      "Bright Keys", "Acme" },
-        IdentityCase{ "NoSideFiles", nullptr, "Kavrino", "Quenlark" },
-        IdentityCase{ "EmptyValues", "{\"pluginName\": \"\", \"companyName\": \"\"}", "Kavrino", "Quenlark" },
+                      "Bright Keys", "Acme", "F637AAA785849869" },
+        IdentityCase{ "NoSideFiles", nullptr, "Kavrino", "Quenlark", "516C726B4B767278" },
+        IdentityCase{ "EmptyValues", "{\"pluginName\": \"\", \"companyName\": \"\"}", "Kavrino", "Quenlark",
+                      "516C726B4B767278" },
         // The plain scan takes the next quoted text after the colon.
         IdentityCase{ "CompanyIsANumber", "{\"companyName\": 7, \"pluginName\": \"Seven\"}", "Seven",
-                      "pluginName" },
+                      "pluginName", "3BDDA98B43129625" },
         // Not JSON, but the scan still finds both values.
         IdentityCase{ "NotJson", "\"pluginName\" : \"Loose\" \"companyName\" :\"Scan Co\"", "Loose",
-                      "Scan Co" }),
+                      "Scan Co", "F2393A6C604C01CE" }),
     [] (const testing::TestParamInfo<IdentityCase>& paramInfo)
     { return std::string (paramInfo.param.label); });
 
 //==============================================================================
-// The identifiers, categories and versions are fixed in the module, whatever the bundle says.
+// The categories and versions are fixed in the module, whatever the bundle says; the class ids are
+// those of the bundle's names.
 TEST (ShellHost, FactoryAndClassInformation)
 {
     ShellTestHost host;
@@ -95,9 +102,9 @@ TEST (ShellHost, FactoryAndClassInformation)
     const auto& processor = factory.classes[0];
     const auto& controller = factory.classes[1];
     EXPECT_EQ (processor.category, "Audio Module Class");
-    EXPECT_EQ (processor.classId, processorId);
+    EXPECT_EQ (processor.classId, "ABCDEF019182FAEB4AA198FB4A193258");
     EXPECT_EQ (controller.category, "Component Controller Class");
-    EXPECT_EQ (controller.classId, controllerId);
+    EXPECT_EQ (controller.classId, "ABCDEF011234ABCD4AA198FB4A193258");
 
     for (const auto& info : factory.classes)
     {
@@ -117,22 +124,34 @@ TEST (ShellHost, FactoryAndClassInformation)
     EXPECT_EQ (description.numOutputChannels, 2);
 }
 
-// Every bundle exported from the shell carries the same class identifiers.
-TEST (ShellHost, TwoBundlesShareTheIdentifiers)
+// Bundles exported under other names are other plug-ins to a host: other class ids and host ids,
+// side by side in one process. The bare shell keeps its fixed ids.
+TEST (ShellHost, TwoBundlesReportTheirOwnIdentifiers)
 {
-    ShellTestHost first, second;
+    ShellTestHost first, second, bare;
     ASSERT_NE (first.stage ("First", { metadata (exportedMetadata ("First", "A")) }), juce::File());
     ASSERT_NE (second.stage ("Second", { metadata (exportedMetadata ("Second", "B")) }), juce::File());
+    ASSERT_NE (bare.stage ("Bare"), juce::File());
     ASSERT_TRUE (first.load()) << first.getLastError();
     ASSERT_TRUE (second.load()) << second.getLastError();
+    ASSERT_TRUE (bare.load()) << bare.getLastError();
 
     EXPECT_EQ (first.getDescription().name, "First");
     EXPECT_EQ (second.getDescription().name, "Second");
-    EXPECT_EQ (first.getDescription().uniqueId, second.getDescription().uniqueId);
-    EXPECT_EQ (first.getDescription().deprecatedUid, second.getDescription().deprecatedUid);
-    EXPECT_NE (first.getDescription().uniqueId, 0);
-    EXPECT_EQ (first.readFactoryInfo().classes.at (0).classId,
-               second.readFactoryInfo().classes.at (0).classId);
+    EXPECT_EQ (first.readFactoryInfo().classes.at (0).classId, "ABCDEF019182FAEB0BCA4787E31E6ABD");
+    EXPECT_EQ (second.readFactoryInfo().classes.at (1).classId, "ABCDEF011234ABCD770DF3F71CAE0628");
+    EXPECT_EQ (bare.readFactoryInfo().classes.at (0).classId, processorId);
+    EXPECT_EQ (bare.readFactoryInfo().classes.at (1).classId, controllerId);
+
+    const juce::Array<int> hostIds{ first.getDescription().uniqueId, second.getDescription().uniqueId,
+                                    bare.getDescription().uniqueId };
+    for (int i = 0; i < hostIds.size(); ++i)
+        for (int j = i + 1; j < hostIds.size(); ++j)
+            EXPECT_NE (hostIds[i], hostIds[j]) << i << " " << j;
+
+    // Each instance was created by its own ids and answers as its own bundle.
+    EXPECT_EQ (first.getPlugin()->getName(), "First");
+    EXPECT_EQ (second.getPlugin()->getName(), "Second");
 }
 
 // The name is read once per process: a changed file shows only in a module loaded afresh.
@@ -188,6 +207,7 @@ TEST (ShellHost, EffectShellKeepsItsIdentity)
 
     EXPECT_EQ (host.getDescription().name, "My Effect");
     EXPECT_EQ (host.getDescription().manufacturerName, "Acme");
+    EXPECT_EQ (host.readFactoryInfo().classes.at (0).classId, "ABCDEF019182FAEBD42668D303D3F51C");
     EXPECT_FALSE (host.getDescription().isInstrument);
     EXPECT_EQ (host.getDescription().numInputChannels, 2);
 }
