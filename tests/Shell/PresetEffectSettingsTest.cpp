@@ -54,7 +54,7 @@ juce::ValueTree everyStagePreset()
                                { "compressorMakeup", 3.0 },
                                { "compressorMix", 100.0 },
                                { "driveOnOff", true },
-                               { "drive", 30.0 },
+                               { "drive", 6.0 },
                                { "gain", -3.0 },
                                { "distInputGain", 6.0 },
                                { "distOutputGain", -6.0 },
@@ -219,9 +219,9 @@ TEST (PresetEffectSettings, APresetSetsTheWholeChain)
     EXPECT_FLOAT_EQ (chain->compressorAttack, 5.0f); // 0.005 s
     EXPECT_FLOAT_EQ (chain->compressorStage.ratio.load(), 4.0f);
     EXPECT_TRUE (chain->driveStage.on.load());
-    EXPECT_FLOAT_EQ (chain->driveStage.amount.load(), 30.0f);
+    EXPECT_FLOAT_EQ (chain->driveStage.amount.load(), 25.0f); // 6 of the stored 0..24
     EXPECT_NEAR (chain->getMasterGainDb(), -3.0f, 1.0e-4f);
-    EXPECT_NEAR (chain->distortionStage.mix.load(), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (chain->distortionStage.mix.load(), 1.0f, 1.0e-6f); // on, as the program's
     EXPECT_NEAR (chain->distortionStage.inputGain.load(), 1.9953f, 1.0e-3f);
     EXPECT_TRUE (chain->limiter.enabled.load());
     EXPECT_NEAR (chain->creative.getBitcrusherMix(), 0.2f, 1.0e-6f);
