@@ -105,6 +105,35 @@ TEST (PresetEffectSettings, PercentOrFractionReadsTheDelay)
     }
 }
 
+// The program stores `drive` in 0..24 and `distFilterGain` as a shelf gain in dB: the stage
+// drives by the share of the range, and any of the distortion's gains switches it fully on.
+TEST (PresetEffectSettings, DriveAndDistortionReadWhatTheProgramStores)
+{
+    struct Case
+    {
+        double drive;
+        float amount;
+        double distInput, distFilter;
+        float distMix;
+    };
+    const Case cases[] = { { 12.0, 50.0f, 0.0, 0.0, 0.0f },  { 24.0, 100.0f, 12.0, 0.0, 1.0f },
+                           { 1.0, 4.1667f, 0.0, 0.5, 1.0f }, { 30.0, 100.0f, 0.0, -6.0, 1.0f },
+                           { -3.0, 0.0f, 0.0, 0.0, 0.0f },   { 0.5, 2.0833f, 0.0, 0.0, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.drive);
+        auto chain = chainWith (effectPresetWith ({ { "driveOnOff", true },
+                                                    { "drive", c.drive },
+                                                    { "distInputGain", c.distInput },
+                                                    { "distFilterGain", c.distFilter } }));
+        EXPECT_FLOAT_EQ (chain->drive, (float) c.drive); // kept as stored, for the write-back
+        EXPECT_NEAR (chain->driveStage.amount.load(), c.amount, 1.0e-3f);
+        EXPECT_FLOAT_EQ (chain->distFilterGain, (float) c.distFilter);
+        EXPECT_FLOAT_EQ (chain->distortionStage.mix.load(), c.distMix);
+    }
+}
+
 TEST (PresetEffectSettings, SyncedDelayFollowsTheChainTempo)
 {
     auto chain = chainWith (effectPresetWith ({ { "delaySync", true }, { "delayDivision", 4 } }));
