@@ -297,7 +297,7 @@ bool ExportedPluginProcessor::readEffectControlValue (const juce::String& n, flo
     if (has (n, "driveonoff"))
         return done (fx.driveOnOff ? 1.0f : 0.0f);
     if (has (n, "drive"))
-        return done (fractionRule (fx.drive));
+        return done (RuntimeFXChain::driveAmountPercent (fx.drive) / 100.0f);
     if (has (n, "limiteronoff"))
         return done (fx.limiterOnOff ? 1.0f : 0.0f);
 

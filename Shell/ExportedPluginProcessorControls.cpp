@@ -525,7 +525,7 @@ void ExportedPluginProcessor::applyEngineControl (const juce::String& c, const j
     else if (c == "compressormix")
         fx.setCompressorMix (toPercent (v));
     else if (c == "drive")
-        fx.setDrive (toPercent (v));
+        fx.setDrive (toSpan (v, RuntimeFXChain::maxStoredDrive, 0.0f));
     else if (c == "driveonoff")
         fx.setDriveOnOff (toSwitch (v));
     else if (c == "convreverbir")

@@ -79,9 +79,13 @@ public:
     float getMasterGainDb() const noexcept;
 
     /** Stored `driveOnOff` / `drive` / `limiterOnOff` together with the stage's copy the
-        audio thread reads (write the stored values only through these). */
+        audio thread reads (write the stored values only through these). `drive` is kept as
+        the program stores it, 0 .. maxStoredDrive; the stage drives by its share of that range. */
     void setDriveOnOff (bool shouldBeOn);
-    void setDrive (float percent);
+    void setDrive (float storedDrive);
+    static constexpr float maxStoredDrive = 24.0f;
+    /** The stage's amount, in percent, for a stored `drive`. */
+    static float driveAmountPercent (float storedDrive) noexcept;
     void setLimiterOnOff (bool shouldBeOn);
 
     void setBitcrusherMix (float percent);
@@ -173,6 +177,8 @@ public:
     float compressorKnee = 0.0f;
 
     float distInputGain = 0.0f, distOutputGain = 0.0f, distFilterGain = 0.0f;
+    /** The distortion stage's mix: a preset's gains switch it fully on; the control sets it. */
+    float distortionMixPercent = 0.0f;
 
     int convReverbIR = 0;
     float convReverbMix = 0.0f;

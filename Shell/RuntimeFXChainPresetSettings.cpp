@@ -108,7 +108,7 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
 
     // Drive.
     setDriveOnOff (readBool (preset, "driveOnOff", false));
-    setDrive (readPercent (preset, "drive", 0.0f));
+    setDrive (readFloat (preset, "drive", 0.0f));
 
     // Master gain.
     const auto gainValue =
@@ -127,8 +127,12 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
     // Distortion.
     distInputGain = readFloat (preset, "distInputGain", 0.0f);
     distOutputGain = readFloat (preset, "distOutputGain", 0.0f);
-    distFilterGain = readPercent (preset, "distFilterGain", 0.0f);
-    distortionStage.setParameters (distInputGain, distOutputGain, distFilterGain);
+    // The program stores `distFilterGain` as the gain (dB) of its distortion's shelf, and its
+    // distortion is on whenever one of the three gains is not 0: so is the stage here, fully.
+    distFilterGain = readFloat (preset, "distFilterGain", 0.0f);
+    distortionMixPercent =
+        (distInputGain != 0.0f || distOutputGain != 0.0f || distFilterGain != 0.0f) ? 100.0f : 0.0f;
+    distortionStage.setParameters (distInputGain, distOutputGain, distortionMixPercent);
 
     // Convolution reverb.
     setConvolutionReverb (readInt (preset, "convReverbIR", 0), readPercent (preset, "convReverbMix", 0.0f));

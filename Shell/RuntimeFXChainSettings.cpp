@@ -322,7 +322,7 @@ void pushCompressor (RuntimeFXChain& chain)
 
 void pushDistortion (RuntimeFXChain& chain)
 {
-    chain.distortionStage.setParameters (chain.distInputGain, chain.distOutputGain, chain.distFilterGain);
+    chain.distortionStage.setParameters (chain.distInputGain, chain.distOutputGain, chain.distortionMixPercent);
 }
 } // namespace
 
@@ -428,6 +428,7 @@ void RuntimeFXChain::setDistortionOutputGain (float dB)
 void RuntimeFXChain::setDistortionFilterGain (float percent)
 {
     distFilterGain = percent;
+    distortionMixPercent = percent;
     pushDistortion (*this);
 }
 
@@ -449,10 +450,15 @@ void RuntimeFXChain::setDriveOnOff (bool shouldBeOn)
     driveStage.on.store (shouldBeOn, std::memory_order_relaxed);
 }
 
-void RuntimeFXChain::setDrive (float percent)
+float RuntimeFXChain::driveAmountPercent (float storedDrive) noexcept
 {
-    drive = percent;
-    driveStage.amount.store (finiteOr (percent, 0.0f), std::memory_order_relaxed);
+    return juce::jlimit (0.0f, 1.0f, finiteOr (storedDrive, 0.0f) / maxStoredDrive) * 100.0f;
+}
+
+void RuntimeFXChain::setDrive (float storedDrive)
+{
+    drive = storedDrive;
+    driveStage.amount.store (driveAmountPercent (storedDrive), std::memory_order_relaxed);
 }
 
 void RuntimeFXChain::setLimiterOnOff (bool shouldBeOn)

@@ -8,132 +8,13 @@
 #endif
 
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/file.h>
-#include <unistd.h>
-
-namespace
-{
-juce::File& homeFolder()
-{
-    static juce::File folder;
-    return folder;
-}
-
-// Each test process gets its own HOME, so nothing touches the real user folder.
-void makeFreshHome()
-{
-    char pattern[] = "/tmp/kavrino-test-XXXXXX";
-    const char* made = mkdtemp (pattern);
-    if (made == nullptr)
-        std::abort();
-
-    homeFolder() = juce::File (made);
-    const auto config = homeFolder().getChildFile (".config");
-    const auto tmp = homeFolder().getChildFile ("tmp");
-    config.createDirectory();
-    tmp.createDirectory();
-    setenv ("HOME", made, 1);
-    setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
-    setenv ("TMPDIR", tmp.getFullPathName().toRawUTF8(), 1);
-}
-} // namespace
-
-juce::File TestSupport::testHome() { return homeFolder(); }
-
-void TestSupport::pumpMessages (int milliseconds)
-{
-    auto* mm = juce::MessageManager::getInstance();
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        mm->runDispatchLoopUntil (5);
-}
-
-std::string TestSupport::fileBytes (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return std::string (static_cast<const char*> (block.getData()), block.getSize());
-}
-
-// JUCE's own recursive delete walks folders with its directory iterator, which reads past a
-// file name that is not UTF-8; tests create such names on purpose.
-namespace
-{
-void removeTree (const juce::File& folder)
-{
-    std::error_code ignored;
-    std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
-}
-} // namespace
-
-juce::File TestSupport::freshFolder (const juce::String& relativePath)
-{
-    auto folder = homeFolder().getChildFile (relativePath);
-    removeTree (folder);
-    folder.createDirectory();
-    return folder;
-}
-
-std::string TestSupport::readAll (std::unique_ptr<juce::InputStream> stream)
-{
-    if (stream == nullptr)
-        return "<none>";
-
-    juce::MemoryBlock block;
-    stream->readIntoMemoryBlock (block);
-    return std::string (static_cast<const char*> (block.getData()), block.getSize());
-}
-
-juce::String TestSupport::textAfter (const juce::File& file, juce::int64 start)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    if ((juce::int64) block.getSize() <= start)
-        return {};
-
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + start,
-                                   (int) ((juce::int64) block.getSize() - start));
-}
-
-TestSupport::ProcessResult TestSupport::runProcess (const juce::StringArray& arguments)
-{
-    ProcessResult result;
-    juce::ChildProcess process;
-    result.started = process.start (arguments);
-
-    if (result.started)
-    {
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (30000);
-        result.exitCode = process.getExitCode();
-    }
-
-    return result;
-}
-
-TestSupport::ClipboardLock::ClipboardLock()
-{
-    // A fixed path, not below the per-process HOME, so that every test process sees it.
-    fd = ::open ("/tmp/kavrino-tests-clipboard.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        ::flock (fd, LOCK_EX);
-}
-
-TestSupport::ClipboardLock::~ClipboardLock()
-{
-    if (fd >= 0)
-        ::close (fd);
-}
 
 int main (int argc, char** argv)
 {
     // A write to a socket whose other end has closed (a hosted plug-in's wake-up socket while
     // it unloads) must fail as an error, not end the test process without a report.
     std::signal (SIGPIPE, SIG_IGN);
-    makeFreshHome();
+    TestSupport::makeFreshHome();
     testing::InitGoogleTest (&argc, argv);
 
     int result = 0;
@@ -152,6 +33,6 @@ int main (int argc, char** argv)
 #endif
     }
 
-    removeTree (homeFolder());
+    TestSupport::removeFreshHome();
     return result;
 }

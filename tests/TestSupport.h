@@ -7,6 +7,12 @@
 
 namespace TestSupport
 {
+/** Points HOME, XDG_CONFIG_HOME and TMPDIR at a fresh folder; a test process's main calls it first. */
+void makeFreshHome();
+
+/** Deletes the folder makeFreshHome made. */
+void removeFreshHome();
+
 /** The fresh folder that HOME, XDG_CONFIG_HOME and TMPDIR point at for this test process. */
 juce::File testHome();
 

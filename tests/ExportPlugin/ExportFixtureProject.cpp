@@ -1,4 +1,5 @@
 #include "ExportFixtureProject.h"
+#include "ExportParity.h"
 
 #include "../TestSupport.h"
 #include "ShellTestHost.h"
@@ -86,6 +87,7 @@ juce::ValueTree createExportFixtureProject (Files& files)
                        nullptr);
     layer.appendChild (mappedSample (1, files.highTone, highToneRoot, highToneFirstKey, highToneLastKey),
                        nullptr);
+    ExportParity::addParityPresets (instrument);
 
     auto gui = project.getChildWithName (IDs::GUI);
     gui.appendChild (guiNode (IDs::KNOB, { { IDs::x, 40 },

@@ -4,8 +4,9 @@
 
 /**
     The project the exported-plug-in tests export: a saved project tree (KAVRINO_STATE with its
-    INSTRUMENT and GUI) whose preset maps two sine samples, and whose GUI holds a filmstrip knob
-    linked to the gain and a static image embedded in the GUI's IMAGES.
+    INSTRUMENT and GUI) whose first preset maps two sine samples, followed by the parity presets
+    (ExportParity.h), and whose GUI holds a filmstrip knob linked to the gain and a static image
+    embedded in the GUI's IMAGES.
 */
 namespace ExportFixture
 {

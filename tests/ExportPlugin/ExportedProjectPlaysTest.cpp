@@ -1,4 +1,5 @@
 #include "ExportFixtureProject.h"
+#include "ExportParity.h"
 #include "TestPaths.h"
 
 #include "../TestSupport.h"
@@ -171,7 +172,7 @@ TEST_F (ExportedFixture, SamplesAndAssetsReachTheBundleUnderTheNamesTheStateFile
     ASSERT_TRUE (instrument.isValid());
 
     juce::StringArray storedPaths;
-    collectSamplePaths (instrument, storedPaths);
+    collectSamplePaths (instrument.getChildWithName ("PRESET"), storedPaths);
     ASSERT_EQ (storedPaths.size(), 2);
 
     const struct
@@ -511,5 +512,39 @@ TEST_F (ExportedFixture, TheDataFileReadsBack)
             EXPECT_EQ (readAll (reader.openEntry (audioKind, pathId (sample.getFullPathName()))),
                        TestSupport::fileBytes (sample))
                 << sample.getFullPathName();
+    }
+}
+
+//==============================================================================
+// Each parity preset sounds as loud through the exported bundle as through the program's engine,
+// unless the README lists the pair as different by design; silence on both sides proves nothing.
+TEST_F (ExportedFixture, ParityPresetsPlayAsLoudAsInTheProgram)
+{
+    ShellTestHost host;
+    ASSERT_TRUE (start (host));
+
+    const auto instrument = project.getChildWithName ("INSTRUMENT");
+    const auto& table = ExportParity::cases();
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const auto& c = table[i];
+        SCOPED_TRACE (c.name);
+        const auto index = ExportParity::presetIndexOf (i);
+        const auto programRender = ExportParity::renderProgram (instrument, index, c);
+        const auto exportedRender = ExportParity::renderExported (host, index, c);
+        const ExportParity::Row row{ c.name, ExportParity::measure (programRender),
+                                     ExportParity::measure (exportedRender),
+                                     ExportParity::spectralDistanceDb (programRender, exportedRender),
+                                     c.differenceByDesign };
+        const auto shown = ExportParity::formatRow (row);
+
+        EXPECT_GT (row.program.rmsDb, -40.0) << shown;
+        EXPECT_GT (row.exported.rmsDb, -40.0) << shown;
+
+        if (row.differenceByDesign.isEmpty())
+        {
+            EXPECT_NEAR (row.levelDifferenceDb(), 0.0, 1.0) << shown;
+        }
     }
 }

@@ -285,6 +285,10 @@ TEST_F (ControlValuesFixture, PresetReceivesEngineSideValues)
     p.setControlValue ("gain", 1.0f); // +24 stops at +12
     EXPECT_NEAR ((float) preset.getProperty ("gain"), 12.0f, 1.0e-3f);
 
+    // The drive's range is the program's 0..24.
+    p.setControlValue ("drive", 0.5f);
+    EXPECT_NEAR ((float) preset.getProperty ("drive"), 12.0f, 1.0e-4f);
+
     p.setControlValue ("eqmidgain", 0.75f);
     EXPECT_NEAR ((float) preset.getProperty ("eqMidGain"), 12.0f, 1.0e-4f);
 

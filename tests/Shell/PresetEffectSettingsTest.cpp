@@ -54,7 +54,7 @@ juce::ValueTree everyStagePreset()
                                { "compressorMakeup", 3.0 },
                                { "compressorMix", 100.0 },
                                { "driveOnOff", true },
-                               { "drive", 30.0 },
+                               { "drive", 6.0 },
                                { "gain", -3.0 },
                                { "distInputGain", 6.0 },
                                { "distOutputGain", -6.0 },
@@ -102,6 +102,35 @@ TEST (PresetEffectSettings, PercentOrFractionReadsTheDelay)
         EXPECT_FLOAT_EQ (chain->delayFeedbackPct, (float) c.storedPct) << c.feedback;
         EXPECT_NEAR (chain->delayStage.feedback.load(), c.stage, 1.0e-6f) << c.feedback;
         EXPECT_FLOAT_EQ (chain->delayStage.mix.load(), 1.0f);
+    }
+}
+
+// The program stores `drive` in 0..24 and `distFilterGain` as a shelf gain in dB: the stage
+// drives by the share of the range, and any of the distortion's gains switches it fully on.
+TEST (PresetEffectSettings, DriveAndDistortionReadWhatTheProgramStores)
+{
+    struct Case
+    {
+        double drive;
+        float amount;
+        double distInput, distFilter;
+        float distMix;
+    };
+    const Case cases[] = { { 12.0, 50.0f, 0.0, 0.0, 0.0f },  { 24.0, 100.0f, 12.0, 0.0, 1.0f },
+                           { 1.0, 4.1667f, 0.0, 0.5, 1.0f }, { 30.0, 100.0f, 0.0, -6.0, 1.0f },
+                           { -3.0, 0.0f, 0.0, 0.0, 0.0f },   { 0.5, 2.0833f, 0.0, 0.0, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.drive);
+        auto chain = chainWith (effectPresetWith ({ { "driveOnOff", true },
+                                                    { "drive", c.drive },
+                                                    { "distInputGain", c.distInput },
+                                                    { "distFilterGain", c.distFilter } }));
+        EXPECT_FLOAT_EQ (chain->drive, (float) c.drive); // kept as stored, for the write-back
+        EXPECT_NEAR (chain->driveStage.amount.load(), c.amount, 1.0e-3f);
+        EXPECT_FLOAT_EQ (chain->distFilterGain, (float) c.distFilter);
+        EXPECT_FLOAT_EQ (chain->distortionStage.mix.load(), c.distMix);
     }
 }
 
@@ -219,9 +248,9 @@ TEST (PresetEffectSettings, APresetSetsTheWholeChain)
     EXPECT_FLOAT_EQ (chain->compressorAttack, 5.0f); // 0.005 s
     EXPECT_FLOAT_EQ (chain->compressorStage.ratio.load(), 4.0f);
     EXPECT_TRUE (chain->driveStage.on.load());
-    EXPECT_FLOAT_EQ (chain->driveStage.amount.load(), 30.0f);
+    EXPECT_FLOAT_EQ (chain->driveStage.amount.load(), 25.0f); // 6 of the stored 0..24
     EXPECT_NEAR (chain->getMasterGainDb(), -3.0f, 1.0e-4f);
-    EXPECT_NEAR (chain->distortionStage.mix.load(), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (chain->distortionStage.mix.load(), 1.0f, 1.0e-6f); // on, as the program's
     EXPECT_NEAR (chain->distortionStage.inputGain.load(), 1.9953f, 1.0e-3f);
     EXPECT_TRUE (chain->limiter.enabled.load());
     EXPECT_NEAR (chain->creative.getBitcrusherMix(), 0.2f, 1.0e-6f);
