@@ -322,7 +322,8 @@ void pushCompressor (RuntimeFXChain& chain)
 
 void pushDistortion (RuntimeFXChain& chain)
 {
-    chain.distortionStage.setParameters (chain.distInputGain, chain.distOutputGain, chain.distortionMixPercent);
+    chain.distortionStage.setParameters (chain.distInputGain, chain.distOutputGain,
+                                         chain.distortionMixPercent);
 }
 } // namespace
 

@@ -169,9 +169,14 @@ TEST_F (CanvasSelectionTest, ClicksSelectByTheCtrlRules)
         EXPECT_EQ ((int) gui()[IDs::selectedComp], c.selectedComp) << c.what;
     }
 
-    // The click takes the keyboard focus, for the arrow keys and Delete (checked while the window
-    // has the display's focus: the tests share one display, and another test's window can take it).
-    if (auto* peer = canvas->getPeer(); peer != nullptr && peer->isFocused())
+    // The click takes the keyboard focus, for the arrow keys and Delete (checked when the window
+    // has the display's focus before and after it: the tests share one display, and another
+    // test's window can take it).
+    auto* peer = canvas->getPeer();
+    const auto focusedBefore = peer != nullptr && peer->isFocused();
+    click (centreOf (canvas->findComponentNode (1)), juce::ModifierKeys());
+
+    if (focusedBefore && peer->isFocused())
     {
         EXPECT_TRUE (canvas->hasKeyboardFocus (false));
     }

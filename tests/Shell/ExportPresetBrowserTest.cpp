@@ -813,11 +813,13 @@ TEST_F (ExportPresetBrowserTest, TypingSurvivesTheRenderersRefresh)
 
     // The tests share one display: another test's window can take the window's focus away at any
     // moment. The keys go through the window while it has the focus and to the field itself
-    // otherwise, and the focus is checked only while the window kept it.
+    // otherwise; the field's focus is checked only when the window kept the focus all along.
     const auto windowHasFocus = [&window] { return window.getPeer()->isFocused(); };
     const auto type = [&window, &windowHasFocus] (juce::TextEditor& field, const juce::String& text)
     {
         field.grabKeyboardFocus();
+        auto focusKept = windowHasFocus() && field.hasKeyboardFocus (false);
+
         for (auto c : text)
         {
             const juce::KeyPress key ((int) c, {}, c);
@@ -828,14 +830,17 @@ TEST_F (ExportPresetBrowserTest, TypingSurvivesTheRenderersRefresh)
                 field.keyPressed (key);
 
             TestSupport::pumpMessages (40); // more than one 33 ms tick between keys
+            focusKept = focusKept && windowHasFocus();
         }
+
+        return focusKept;
     };
 
     auto& search = BrowserAccess::search (*shown);
-    type (search, "deep");
+    const auto searchKeptFocus = type (search, "deep");
     EXPECT_EQ (search.getText(), "deep");
 
-    if (windowHasFocus())
+    if (searchKeptFocus)
     {
         EXPECT_TRUE (search.hasKeyboardFocus (false));
     }
@@ -846,10 +851,10 @@ TEST_F (ExportPresetBrowserTest, TypingSurvivesTheRenderersRefresh)
     EXPECT_EQ (browserRows (BrowserAccess::presetRows (*shown)), browserRows ({ "Deep Bass" }));
 
     auto& name = BrowserAccess::name (*shown);
-    type (name, "My Pad");
+    const auto nameKeptFocus = type (name, "My Pad");
     EXPECT_EQ (name.getText(), "My Pad");
 
-    if (windowHasFocus())
+    if (nameKeptFocus)
     {
         EXPECT_TRUE (name.hasKeyboardFocus (false));
     }
