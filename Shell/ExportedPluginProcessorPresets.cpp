@@ -264,7 +264,8 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
     const float pan = panValue (readPresetFloat (preset, IDs::synthPan, 0.0f));
     const int lfoShape = roundClamp (readPresetFloat (preset, IDs::lfoType, 0.0f), 0, 7);
     const float lfoRate = readPresetFloat (preset, IDs::lfoRate, 1.0f);
-    const float lfoDepth = fractionOrPercent (readPresetFloat (preset, IDs::lfoDepth, 0.0f));
+    // The program stores the preset's LFO depth in percent always: 1 is 1 %.
+    const float lfoDepth = juce::jlimit (0.0f, 1.0f, readPresetFloat (preset, IDs::lfoDepth, 0.0f) * 0.01f);
     const int lfoRouting = roundClamp (readPresetFloat (preset, IDs::lfoRouting, 0.0f), 0, 7);
 
     const float attack = readPresetFloat (preset, IDs::attack, envelopeAttack.load());

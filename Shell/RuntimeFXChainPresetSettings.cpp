@@ -24,22 +24,16 @@ bool readBool (const juce::ValueTree& preset, const char* name, bool fallback)
     return value.isVoid() ? fallback : (bool) value;
 }
 
-// 0..1 inclusive is a fraction, anything else a percentage already.
-float percentOrFraction (float value) noexcept
-{
-    return value >= 0.0f && value <= 1.0f ? value * 100.0f : value;
-}
-
+// The program stores these in percent (0-100): 1 is 1 %, never the fraction 1.
 float readPercent (const juce::ValueTree& preset, const char* name, float fallback)
 {
-    return percentOrFraction (readFloat (preset, name, fallback));
+    return readFloat (preset, name, fallback);
 }
 
-// Attack and release up to 1 are written in seconds by older presets.
+// The program stores attack and release in milliseconds: 1 is 1 ms, never a second.
 float readMilliseconds (const juce::ValueTree& preset, const char* name, float fallback)
 {
-    const auto value = readFloat (preset, name, fallback);
-    return value > 0.0f && value <= 1.0f ? value * 1000.0f : value;
+    return readFloat (preset, name, fallback);
 }
 
 float clampedOr (float value, float low, float high, float fallback) noexcept

@@ -613,8 +613,8 @@ void RuntimeFXChain::setGranularMotionDepth (float percent)
 
 void RuntimeFXChain::applyCreativeSettings()
 {
-    // The stored values are percentages; they go over as fractions so that 1 % is not taken
-    // for the fraction 1. Width keeps its stored form (up to 2 a factor, above a percentage).
+    // The stored values are percentages (width 0..200); they go over as fractions (width a
+    // factor 0..2) so that 1 % is not taken for the fraction 1.
     const auto fraction = [] (float percent) { return percent / 100.0f; };
 
     creative.setGranularParameters (fraction (granularMix), granularSizeMs, fraction (granularTexture),
@@ -625,6 +625,6 @@ void RuntimeFXChain::applyCreativeSettings()
 
     creative.setCharacterParameters (fraction (bitcrusherMix), bitcrusherBits, bitcrusherDownsample,
                                      fraction (ringModMix), ringModFrequency, fraction (ringModDepth),
-                                     stereoWidth, monoBassHz, fraction (shimmerMix), fraction (shimmerSize),
-                                     fraction (shimmerFeedback));
+                                     fraction (stereoWidth), monoBassHz, fraction (shimmerMix),
+                                     fraction (shimmerSize), fraction (shimmerFeedback));
 }

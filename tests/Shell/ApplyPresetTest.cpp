@@ -428,6 +428,24 @@ TEST_F (ApplyPresetFixture, PresetWithoutOscillatorsSetsTheVoiceWaveform)
     EXPECT_EQ (voice.gain, 0.0f);
 }
 
+// The preset's own LFO depth is stored in percent: 0.5 and 1 are 0.5 % and 1 %, not fractions.
+TEST_F (ApplyPresetFixture, PresetLfoDepthIsReadAsThePercentTheProgramStores)
+{
+    const std::pair<float, float> cases[] = {
+        { 0.5f, 0.005f }, { 1.0f, 0.01f }, { 50.0f, 0.5f }, { 150.0f, 1.0f }
+    };
+    for (const auto& [stored, depth] : cases)
+    {
+        auto p = preset();
+        p.setProperty ("synthWaveform", 1, nullptr);
+        p.setProperty ("lfoDepth", stored, nullptr);
+        ASSERT_TRUE (processor->applyPreset (p, 0, "SYSTEM", -1, -1, {}));
+        auto& voice = synthVoice();
+        ASSERT_EQ (voice.getNumModulationSlots(), 1) << stored;
+        EXPECT_NEAR (voice.getModulationSlot (0).depth, depth, 1.0e-6f) << stored;
+    }
+}
+
 TEST_F (ApplyPresetFixture, MonoNoteStateIsResetByEveryPreset)
 {
     ASSERT_TRUE (processor->applyPreset (preset(), 0, "SYSTEM", -1, -1, {}));

@@ -31,11 +31,11 @@ juce::ValueTree everyStagePreset()
                                { "filterCutoff", 3000.0 },
                                { "filterSlope", 2 },
                                { "delayTimeMSec", 300.0 },
-                               { "delayFeedbackPct", 0.4 },
+                               { "delayFeedbackPct", 40.0 },
                                { "delayMix", 30.0 },
                                { "chorusRate", 0.8 },
                                { "chorusDepth", 60.0 },
-                               { "chorusMix", 0.3 },
+                               { "chorusMix", 30.0 },
                                { "phaserMix", 40.0 },
                                { "phaserRate", 0.5 },
                                { "phaserDepth", 70.0 },
@@ -49,7 +49,7 @@ juce::ValueTree everyStagePreset()
                                { "eqHighGain", 2.0 },
                                { "compressorThreshold", -18.0 },
                                { "compressorRatio", 4.0 },
-                               { "compressorAttack", 0.005 },
+                               { "compressorAttack", 5.0 },
                                { "compressorRelease", 120.0 },
                                { "compressorMakeup", 3.0 },
                                { "compressorMix", 100.0 },
@@ -85,14 +85,15 @@ std::vector<float> render (RuntimeFXChain& chain, int blocks)
 
 TEST (PresetEffectSettings, PercentOrFractionReadsTheDelay)
 {
+    // The stored feedback is a percentage always: 0.5 and 1 are 0.5 % and 1 %.
     struct Case
     {
         double feedback, storedPct;
         float stage;
     };
-    const Case cases[] = { { 0.5, 50.0, 0.5f },
+    const Case cases[] = { { 0.5, 0.5, 0.005f },
                            { 95.0, 95.0, 0.85f },
-                           { 1.0, 100.0, 0.85f },
+                           { 1.0, 1.0, 0.01f },
                            { 0.0, 0.0, 0.0f },
                            { 30.0, 30.0, 0.3f } };
     for (const auto& c : cases)
@@ -101,7 +102,76 @@ TEST (PresetEffectSettings, PercentOrFractionReadsTheDelay)
             chainWith (effectPresetWith ({ { "delayFeedbackPct", c.feedback }, { "delayMix", 1.0 } }));
         EXPECT_FLOAT_EQ (chain->delayFeedbackPct, (float) c.storedPct) << c.feedback;
         EXPECT_NEAR (chain->delayStage.feedback.load(), c.stage, 1.0e-6f) << c.feedback;
-        EXPECT_FLOAT_EQ (chain->delayStage.mix.load(), 1.0f);
+        EXPECT_NEAR (chain->delayStage.mix.load(), 0.01f, 1.0e-6f);
+    }
+}
+
+// The program stores these in percent and attack and release in ms: a stored 1 is 1 % or
+// 1 ms, never the fraction 1 or a second.
+TEST (PresetEffectSettings, PercentAndMillisecondsReadWhatTheProgramStores)
+{
+    const char* const properties[] = {
+        "delayMix",         "delayFeedbackPct",    "reverbSize",       "reverbDamping",     "reverbMix",
+        "chorusDepth",      "chorusMix",           "compressorAttack", "compressorRelease", "compressorMix",
+        "phaserMix",        "phaserDepth",         "phaserFeedback",   "convReverbMix",     "granularMix",
+        "granularTexture",  "granularFreeze",      "granularDensity",  "granularSpray",     "granularSpread",
+        "granularFeedback", "granularMotionDepth", "bitcrusherMix",    "ringModMix",        "ringModDepth",
+        "shimmerMix",       "shimmerSize",         "shimmerFeedback"
+    };
+    for (const auto* property : properties)
+    {
+        for (const double stored : { 0.5, 1.0, 50.0 })
+        {
+            SCOPED_TRACE (juce::String (property) + " " + juce::String (stored));
+            auto chain = chainWith (effectPresetWith ({ { property, stored } }));
+            const std::pair<const char*, float> read[] = {
+                { "delayMix", chain->delayMix },
+                { "delayFeedbackPct", chain->delayFeedbackPct },
+                { "reverbSize", chain->reverbSize },
+                { "reverbDamping", chain->reverbDamping },
+                { "reverbMix", chain->reverbMix },
+                { "chorusDepth", chain->chorusUnits[0].depth.load() * 100.0f },
+                { "chorusMix", chain->chorusUnits[1].mix.load() * 100.0f },
+                { "compressorAttack", chain->compressorAttack },
+                { "compressorRelease", chain->compressorRelease },
+                { "compressorMix", chain->compressorMix },
+                { "phaserMix", chain->phaserMix },
+                { "phaserDepth", chain->phaserDepth },
+                { "phaserFeedback", chain->phaserFeedback },
+                { "convReverbMix", chain->convReverbMix },
+                { "granularMix", chain->granularMix },
+                { "granularTexture", chain->granularTexture },
+                { "granularFreeze", chain->granularFreeze },
+                { "granularDensity", chain->granularDensity },
+                { "granularSpray", chain->granularSpray },
+                { "granularSpread", chain->granularSpread },
+                { "granularFeedback", chain->granularFeedback },
+                { "granularMotionDepth", chain->granularMotionDepth },
+                { "bitcrusherMix", chain->bitcrusherMix },
+                { "ringModMix", chain->ringModMix },
+                { "ringModDepth", chain->ringModDepth },
+                { "shimmerMix", chain->shimmerMix },
+                { "shimmerSize", chain->shimmerSize },
+                { "shimmerFeedback", chain->shimmerFeedback },
+            };
+            for (const auto& [name, value] : read)
+            {
+                if (juce::String (name) == property)
+                    EXPECT_NEAR (value, (float) stored, 1.0e-4f);
+            }
+        }
+    }
+
+    // The stages see the stored share: 1 % of a mix, not all of it.
+    auto chain = chainWith (effectPresetWith ({ { "delayMix", 1.0 }, { "granularMix", 1.0 } }));
+    EXPECT_NEAR (chain->delayStage.mix.load(), 0.01f, 1.0e-6f);
+    EXPECT_NEAR (chain->creative.getGranularMix(), 0.01f, 1.0e-6f);
+
+    // Width is stored in percent (0-200) too: 1 is 1 %, not the factor 1.
+    for (const double stored : { 0.5, 1.0, 50.0 })
+    {
+        auto widened = chainWith (effectPresetWith ({ { "stereoWidth", stored } }));
+        EXPECT_NEAR (widened->creative.getStereoWidth(), (float) stored / 100.0f, 1.0e-6f) << stored;
     }
 }
 
@@ -154,7 +224,7 @@ TEST (PresetEffectSettings, RingDepthDefaultsFromTheMix)
     EXPECT_FLOAT_EQ (withMix->ringModDepth, 50.0f);
     auto withoutMix = chainWith (effectPresetWith ({}));
     EXPECT_FLOAT_EQ (withoutMix->ringModDepth, 0.0f);
-    auto explicitDepth = chainWith (effectPresetWith ({ { "ringModMix", 40.0 }, { "ringModDepth", 0.25 } }));
+    auto explicitDepth = chainWith (effectPresetWith ({ { "ringModMix", 40.0 }, { "ringModDepth", 25.0 } }));
     EXPECT_FLOAT_EQ (explicitDepth->ringModDepth, 25.0f);
 }
 
@@ -206,13 +276,13 @@ TEST (PresetEffectSettings, GranularAndCreativeValuesAreCleaned)
                                                 { "granularDirection", 2.5 },
                                                 { "granularPitch", 40.0 },
                                                 { "granularMotionRate", 30.0 },
-                                                { "granularMix", 0.5 },
+                                                { "granularMix", 50.0 },
                                                 { "bitcrusherBits", 0.0 },
                                                 { "bitcrusherDownsample", 100.0 },
                                                 { "ringModFrequency", 0.0 },
                                                 { "stereoWidth", 250.0 },
                                                 { "monoBassHz", -20.0 },
-                                                { "shimmerSize", 0.3 } }));
+                                                { "shimmerSize", 30.0 } }));
     EXPECT_FLOAT_EQ (chain->granularSizeMs, 8.0f);
     EXPECT_NEAR (chain->creative.getGranularTexture(), 0.62f, 1.0e-6f);
     EXPECT_EQ (chain->granularDirection, 3);
@@ -245,7 +315,7 @@ TEST (PresetEffectSettings, APresetSetsTheWholeChain)
     EXPECT_FLOAT_EQ (chain->phaserUnits[0].centre.load(), 1200.0f);
     EXPECT_FLOAT_EQ (chain->eqStage.gain[0], 4.0f);
     EXPECT_FLOAT_EQ (chain->eqStage.q[1], 1.5f);
-    EXPECT_FLOAT_EQ (chain->compressorAttack, 5.0f); // 0.005 s
+    EXPECT_FLOAT_EQ (chain->compressorAttack, 5.0f);
     EXPECT_FLOAT_EQ (chain->compressorStage.ratio.load(), 4.0f);
     EXPECT_TRUE (chain->driveStage.on.load());
     EXPECT_FLOAT_EQ (chain->driveStage.amount.load(), 25.0f); // 6 of the stored 0..24
