@@ -169,6 +169,25 @@ protected:
         return design != nullptr && design->getParentComponent() == canvas.get() && design->isVisible();
     }
 
+    /** One node of every kind (kind index 0) in the tree, the canvas made and each node loaded. */
+    void loadOneOfEveryKind()
+    {
+        for (const auto& kind : designsKinds())
+        {
+            auto node = designsTestNode (kind.type, nextCompIndex());
+
+            if (kind.indexProperty.isValid())
+                node.setProperty (kind.indexProperty, 0, nullptr);
+
+            gui.appendChild (node, nullptr);
+        }
+
+        makeCanvas();
+
+        for (auto child : gui)
+            designs().loadNode (child);
+    }
+
     juce::MidiKeyboardState keyboardState;
     juce::ValueTree project, gui;
     std::unique_ptr<GUIView> canvas;
@@ -418,20 +437,7 @@ TEST_F (CanvasDesignsTest, NewDesignsStartInTheCanvasModes)
 
 TEST_F (CanvasDesignsTest, TheModeSettersPutEveryKindInItsLiveAndTestMode)
 {
-    for (const auto& kind : designsKinds())
-    {
-        auto node = designsTestNode (kind.type, nextCompIndex());
-
-        if (kind.indexProperty.isValid())
-            node.setProperty (kind.indexProperty, 0, nullptr);
-
-        gui.appendChild (node, nullptr);
-    }
-
-    makeCanvas();
-
-    for (auto child : gui)
-        designs().loadNode (child);
+    loadOneOfEveryKind();
 
     struct Case
     {
@@ -553,20 +559,7 @@ TEST_F (CanvasDesignsTest, EachKnobHasItsOwnStandardLookAndFeelForItsLifetime)
 
 TEST_F (CanvasDesignsTest, ClearingKeepsOnlyThePanelSwitchers)
 {
-    for (const auto& kind : designsKinds())
-    {
-        auto node = designsTestNode (kind.type, nextCompIndex());
-
-        if (kind.indexProperty.isValid())
-            node.setProperty (kind.indexProperty, 0, nullptr);
-
-        gui.appendChild (node, nullptr);
-    }
-
-    makeCanvas();
-
-    for (auto child : gui)
-        designs().loadNode (child);
+    loadOneOfEveryKind();
 
     designs().clearAllButVisualEQsAndPanelSwitchers();
 

@@ -28,25 +28,6 @@ juce::MidiBuffer exportParityNote (const Case& c, int offset)
     return midi;
 }
 
-// The host's state that selects one of the bundle's presets.
-juce::MemoryBlock exportParityStateSelecting (int presetIndex)
-{
-    juce::ValueTree session ("KavrinoSessionState");
-    session.setProperty ("presetIndex", presetIndex, nullptr);
-    session.setProperty ("presetSource", "SYSTEM", nullptr);
-
-    juce::ValueTree root ("KavrinoRuntimeState");
-    root.setProperty ("runtimeDroppedSamplePath", "", nullptr);
-    root.setProperty ("runtimeDroppedSampleName", "", nullptr);
-    root.appendChild (session, nullptr);
-
-    juce::MemoryBlock chunk;
-    if (auto xml = root.createXml())
-        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
-
-    return ShellTestHost::hostStateFor (chunk);
-}
-
 double exportParityDb (double gain) { return gain > 1.0e-10 ? 20.0 * std::log10 (gain) : -200.0; }
 
 constexpr int exportParityFftOrder = 11;
@@ -74,6 +55,27 @@ std::vector<double> exportParityPowerSpectrum (const juce::AudioBuffer<float>& a
     return power;
 }
 } // namespace
+
+juce::MemoryBlock hostStateSelecting (int presetIndex, const juce::ValueTree& controlValues)
+{
+    juce::ValueTree session ("KavrinoSessionState");
+    session.setProperty ("presetIndex", presetIndex, nullptr);
+    session.setProperty ("presetSource", "SYSTEM", nullptr);
+
+    if (controlValues.isValid())
+        session.appendChild (controlValues.createCopy(), nullptr);
+
+    juce::ValueTree root ("KavrinoRuntimeState");
+    root.setProperty ("runtimeDroppedSamplePath", "", nullptr);
+    root.setProperty ("runtimeDroppedSampleName", "", nullptr);
+    root.appendChild (session, nullptr);
+
+    juce::MemoryBlock chunk;
+    if (auto xml = root.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+
+    return ShellTestHost::hostStateFor (chunk);
+}
 
 const std::vector<Case>& cases()
 {
@@ -205,7 +207,7 @@ juce::AudioBuffer<float> renderProgram (const juce::ValueTree& instrument, int p
 
 juce::AudioBuffer<float> renderExported (ShellTestHost& host, int presetIndex, const Case& c)
 {
-    host.setState (exportParityStateSelecting (presetIndex));
+    host.setState (hostStateSelecting (presetIndex));
     host.render (exportParitySettleBlocks);
     return host.render (exportParityBlocks, exportParityNote (c, 0));
 }

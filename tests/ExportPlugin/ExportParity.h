@@ -42,6 +42,10 @@ void addParityPresets (juce::ValueTree instrument);
     selected. Stereo, at renderRate. */
 juce::AudioBuffer<float> renderProgram (const juce::ValueTree& instrument, int presetIndex, const Case& c);
 
+/** The host's state chunk of an instance on the bundle's built-in preset of that index, with the
+    control values (a "KavrinoControlValues" tree) when given. */
+juce::MemoryBlock hostStateSelecting (int presetIndex, const juce::ValueTree& controlValues = {});
+
 /** The case's note through a loaded exported bundle, after it selected the preset. */
 juce::AudioBuffer<float> renderExported (ShellTestHost& host, int presetIndex, const Case& c);
 

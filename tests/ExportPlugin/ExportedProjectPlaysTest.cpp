@@ -93,21 +93,7 @@ juce::MemoryBlock stateWithGainKnobAt (double position)
     juce::ValueTree controls ("KavrinoControlValues");
     controls.appendChild (control, nullptr);
 
-    juce::ValueTree session ("KavrinoSessionState");
-    session.setProperty ("presetIndex", 0, nullptr);
-    session.setProperty ("presetSource", "SYSTEM", nullptr);
-    session.appendChild (controls, nullptr);
-
-    juce::ValueTree root ("KavrinoRuntimeState");
-    root.setProperty ("runtimeDroppedSamplePath", "", nullptr);
-    root.setProperty ("runtimeDroppedSampleName", "", nullptr);
-    root.appendChild (session, nullptr);
-
-    juce::MemoryBlock chunk;
-    if (auto xml = root.createXml())
-        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
-
-    return ShellTestHost::hostStateFor (chunk);
+    return ExportParity::hostStateSelecting (0, controls);
 }
 } // namespace
 
