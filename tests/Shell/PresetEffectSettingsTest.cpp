@@ -157,7 +157,9 @@ TEST (PresetEffectSettings, PercentAndMillisecondsReadWhatTheProgramStores)
             for (const auto& [name, value] : read)
             {
                 if (juce::String (name) == property)
+                {
                     EXPECT_NEAR (value, (float) stored, 1.0e-4f);
+                }
             }
         }
     }
