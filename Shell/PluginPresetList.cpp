@@ -32,6 +32,7 @@ void PluginPresetList::setExpansion (const Expansion* expansionToShow, int rowTo
 {
     expansion = expansionToShow;
     selectedRow = rowToSelect;
+    rows = expansion != nullptr ? getExpansionPresetRows (*expansion) : std::vector<ExpansionPresetRow>();
     repaint();
 }
 
@@ -40,7 +41,6 @@ int PluginPresetList::getPresetFileIndex (int row) const
     if (expansion == nullptr || row < 0)
         return -1;
 
-    const auto rows = getExpansionPresetRows (*expansion);
     return row < (int) rows.size() ? rows[(size_t) row].fileIndex : -1;
 }
 
@@ -50,16 +50,14 @@ int PluginPresetList::getRowAt (juce::Point<int> position) const
         return -1;
 
     const auto row = (position.y - headerHeight) / rowHeight;
-    return row < getExpansionPresetNames (*expansion).size() ? row : -1;
+    return row < (int) rows.size() ? row : -1;
 }
 
 void PluginPresetList::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xFF1E1E1E));
 
-    const auto names = expansion != nullptr ? getExpansionPresetNames (*expansion) : juce::StringArray();
-
-    if (expansion == nullptr || names.isEmpty())
+    if (expansion == nullptr || rows.empty())
     {
         g.setColour (juce::Colour (0xFF808080));
         g.setFont (12.0f);
@@ -77,7 +75,7 @@ void PluginPresetList::paint (juce::Graphics& g)
 
     g.setFont (11.0f);
 
-    for (int i = 0; i < names.size() && area.getY() + i * rowHeight < getHeight(); ++i)
+    for (int i = 0; i < (int) rows.size() && area.getY() + i * rowHeight < getHeight(); ++i)
     {
         const juce::Rectangle<int> row (area.getX(), area.getY() + i * rowHeight, area.getWidth(), rowHeight);
 
@@ -88,7 +86,7 @@ void PluginPresetList::paint (juce::Graphics& g)
         }
 
         g.setColour (i == selectedRow ? juce::Colours::white : juce::Colour (0xFFCCCCCC));
-        g.drawText ("  " + names[i], row, juce::Justification::centredLeft);
+        g.drawText ("  " + rows[(size_t) i].name, row, juce::Justification::centredLeft);
     }
 }
 

@@ -23,8 +23,9 @@ std::vector<ExpansionPresetRow> getExpansionPresetRows (const Expansion& expansi
 juce::StringArray getExpansionPresetNames (const Expansion& expansion);
 
 /**
-    The presets of the expansion browser's selected expansion, one row each. It keeps no copy
-    of the names: it reads the preset files each time it paints and each time it is pressed.
+    The presets of the expansion browser's selected expansion, one row each. The rows are read
+    from the preset files when an expansion is shown (the browser shows it again after every
+    rescan), not on every paint and press.
 */
 class PluginPresetList : public juce::Component
 {
@@ -54,6 +55,7 @@ public:
 private:
     const Expansion* expansion = nullptr;
     int selectedRow = 0;
+    std::vector<ExpansionPresetRow> rows; // of the shown expansion
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetList)
 };

@@ -51,3 +51,15 @@ inline bool isPresetNode (const juce::ValueTree& tree)
 {
     return hasTypeIgnoringCase (tree, IDs::PRESET) || hasTypeIgnoringCase (tree, IDs::FX_PRESET);
 }
+
+/** A panel container in any case older layouts spell it, or an older plain panel. */
+inline bool isAnyPanelNode (const juce::ValueTree& node)
+{
+    return hasTypeIgnoringCase (node, IDs::PanelContainer) || hasTypeIgnoringCase (node, IDs::Panel);
+}
+
+/** A tabbed container in any case older layouts spell it. */
+inline bool isAnyTabbedContainerNode (const juce::ValueTree& node)
+{
+    return hasTypeIgnoringCase (node, IDs::TABBEDCONTAINER);
+}

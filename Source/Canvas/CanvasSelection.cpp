@@ -20,11 +20,6 @@ constexpr int selectionFirstGroupResult = 30000;
 
 // The Alt-click links are user actions of their own: they never join the step before.
 const juce::String selectionLinkTransaction{ "Link Control" };
-
-bool selectionIsTabbedContainer (const juce::ValueTree& node)
-{
-    return hasTypeIgnoringCase (node, IDs::TABBEDCONTAINER);
-}
 } // namespace
 
 CanvasSelection::CanvasSelection (GUIView& canvasToUse)
@@ -221,7 +216,7 @@ juce::PopupMenu CanvasSelection::buildSelectionMenu (juce::StringArray& tabIdsBy
 
         for (const auto& child : gui)
         {
-            if (! selectionIsTabbedContainer (child) ||
+            if (! isAnyTabbedContainerNode (child) ||
                 (int) child.getProperty (IDs::tabbedContainerIndex, -1) != i)
                 continue;
 

@@ -19,12 +19,6 @@
 
 namespace
 {
-// Older layouts spell the container types in other cases.
-bool mirrorIsPanel (const juce::ValueTree& node)
-{
-    return hasTypeIgnoringCase (node, IDs::PanelContainer) || hasTypeIgnoringCase (node, IDs::Panel);
-}
-
 juce::Point<int> mirrorPosition (const juce::ValueTree& node)
 {
     return { readInt (node, IDs::x), readInt (node, IDs::y) };
@@ -70,7 +64,10 @@ void CanvasTreeMirror::loadAllComponents (bool useImageList)
 
     canvas.getDesigns().forgetListedImages();
 
-    refreshComponentOrder();
+    // The visibility pass stacks the designs too.
+    if (gui.isValid())
+        renumberComponents();
+
     canvas.updateComponentVisibility();
     canvas.loadBackgroundImage();
     canvas.resized();
@@ -331,7 +328,7 @@ void CanvasTreeMirror::propertyChanged (juce::ValueTree& tree, const juce::Ident
             followPositionChange (tree);
 
         // A panel's contents moved with it.
-        if (isComponent && mirrorIsPanel (tree))
+        if (isComponent && isAnyPanelNode (tree))
             canvas.resized();
 
         canvas.repaint();
@@ -518,7 +515,7 @@ void CanvasTreeMirror::followPositionChange (juce::ValueTree& node)
         return;
 
     // Kept up to date by every write, the canvas's own included, so a later move starts from here.
-    const auto panelDelta = mirrorIsPanel (node) ? trackPanelPosition (node) : juce::Point<int>();
+    const auto panelDelta = isAnyPanelNode (node) ? trackPanelPosition (node) : juce::Point<int>();
 
     const auto compIndex = readInt (node, IDs::compIndex);
     const auto position = mirrorPosition (node);
@@ -574,7 +571,7 @@ void CanvasTreeMirror::followPositionChange (juce::ValueTree& node)
         const auto panelMove = moved[i].second;
         const auto panelId = panel[IDs::panelId].toString();
 
-        if (! mirrorIsPanel (panel) || panelId.isEmpty() || panelMove.isOrigin())
+        if (! isAnyPanelNode (panel) || panelId.isEmpty() || panelMove.isOrigin())
             continue;
 
         for (auto child : canvas.getGuiNode())
@@ -607,8 +604,9 @@ void CanvasTreeMirror::childAdded (juce::ValueTree& parent, juce::ValueTree& chi
     canvas.getDesigns().loadNode (child);
 
     // A node that comes back (an undone delete) brings its old number, which another node may
-    // hold by now (not every loader renumbers), and may sit on a hidden or locked layer.
-    refreshComponentOrder();
+    // hold by now (not every loader renumbers), and may sit on a hidden or locked layer. The
+    // visibility pass stacks the designs too.
+    renumberComponents();
     canvas.updateComponentVisibility();
     canvas.repaint();
 }

@@ -19,17 +19,6 @@ const juce::String visibilityPresetMode{ "preset" };
 
 constexpr double visibilityGhostAlpha = 0.35;
 
-// Older layouts spell the container types in other cases.
-bool visibilityIsPanel (const juce::ValueTree& node)
-{
-    return hasTypeIgnoringCase (node, IDs::PanelContainer) || hasTypeIgnoringCase (node, IDs::Panel);
-}
-
-bool visibilityIsTabbedContainer (const juce::ValueTree& node)
-{
-    return hasTypeIgnoringCase (node, IDs::TABBEDCONTAINER);
-}
-
 // A missing browserMode is an expansion browser.
 bool visibilityIsPresetBrowser (const juce::ValueTree& node)
 {
@@ -101,11 +90,10 @@ std::vector<VisibilityEntry> visibilityMakeEntries (const juce::ValueTree& gui, 
         auto kind = containerKindOfType.find (type.getCharPointer().getAddress());
 
         if (kind == containerKindOfType.end())
-            kind =
-                containerKindOfType
-                    .emplace (type.getCharPointer().getAddress(),
-                              std::make_pair (visibilityIsPanel (child), visibilityIsTabbedContainer (child)))
-                    .first;
+            kind = containerKindOfType
+                       .emplace (type.getCharPointer().getAddress(),
+                                 std::make_pair (isAnyPanelNode (child), isAnyTabbedContainerNode (child)))
+                       .first;
 
         VisibilityEntry entry;
         entry.node = child;
@@ -356,11 +344,11 @@ juce::String CanvasVisibility::resolvePanelId (const juce::String& key) const
         return {};
 
     for (const auto& child : gui)
-        if (visibilityIsPanel (child) && child[IDs::panelId].toString() == key)
+        if (isAnyPanelNode (child) && child[IDs::panelId].toString() == key)
             return key;
 
     for (const auto& child : gui)
-        if (visibilityIsPanel (child) && child[IDs::title].toString() == key)
+        if (isAnyPanelNode (child) && child[IDs::title].toString() == key)
             return child[IDs::panelId].toString();
 
     return {};
@@ -401,7 +389,7 @@ void CanvasVisibility::setPanelShown (const juce::String& panelId, bool shown)
 
     for (const auto& child : gui)
     {
-        if (visibilityIsPanel (child) && child[IDs::panelId].toString() == panelId)
+        if (isAnyPanelNode (child) && child[IDs::panelId].toString() == panelId)
         {
             panel = child;
             break;
@@ -420,7 +408,7 @@ void CanvasVisibility::setPanelShown (const juce::String& panelId, bool shown)
             {
                 const auto otherId = other[IDs::panelId].toString();
 
-                if (! visibilityIsPanel (other) || otherId == panelId ||
+                if (! isAnyPanelNode (other) || otherId == panelId ||
                     other[IDs::panelToggleGroup].toString() != group)
                     continue;
 
