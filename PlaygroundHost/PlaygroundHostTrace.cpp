@@ -1,6 +1,7 @@
 #include "PlaygroundHostTrace.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -34,8 +35,18 @@ void appendPlaygroundHostTrace (const juce::String& text)
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     // Several hosts may run at once: an O_APPEND write of one whole entry lands at the end
     // even when another process wrote in between (a seek-then-write could overwrite its line).
-    const int fd =
-        ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const auto openForAppend = [&file]
+    { return ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644); };
+    auto fd = openForAppend();
+
+    // Writers making the folders at once: one whose mkdir met another's gives up before the
+    // inner folders exist. Each try makes at least one more of them.
+    for (int attempt = 0; fd < 0 && errno == ENOENT && attempt < 8; ++attempt)
+    {
+        file.getParentDirectory().createDirectory();
+        fd = openForAppend();
+    }
+
     if (fd < 0)
         return;
     [[maybe_unused]] const auto written = ::write (fd, entry.data(), entry.size());
