@@ -75,8 +75,8 @@ protected:
 
             return ParameterConnection();
         };
-        context.setLayerModuleParameter = [this] (int layer, const juce::String& id, float value,
-                                                  const juce::String& module)
+        context.setLayerModuleParameter =
+            [this] (int layer, const juce::String& id, float value, const juce::String& module)
         {
             moduleCalls.push_back ({ layer, id, value, module });
             return synthEditorTakesModules;
@@ -111,7 +111,8 @@ protected:
     }
 
     /** A sequencer node of the GUI tree. */
-    juce::ValueTree addSequencer (const juce::Identifier& type, int compIndex, const juce::String& linkID = {})
+    juce::ValueTree addSequencer (const juce::Identifier& type, int compIndex,
+                                  const juce::String& linkID = {})
     {
         juce::ValueTree node (type);
 
@@ -177,9 +178,10 @@ TEST_F (ControlValueRouterTest, PresetNavigationInAnySpellingStepsOncePerClickAn
     };
 
     const Case cases[] = {
-        { "Preset Next", 0, 1, 1.0f },     { "next-preset", 2, 0, 1.0f },     { "NEXT_PRESET", 1, 2, 0.0f },
-        { "presetNext", 2, 0, 0.0f },      { "  preset . next ", 0, 1, 1.0f }, { "Previous Preset", 0, 2, 1.0f },
-        { "preset_previous", 2, 1, 0.0f }, { "PREVIOUS-preset!", 1, 0, 1.0f },
+        { "Preset Next", 0, 1, 1.0f },      { "next-preset", 2, 0, 1.0f },
+        { "NEXT_PRESET", 1, 2, 0.0f },      { "presetNext", 2, 0, 0.0f },
+        { "  preset . next ", 0, 1, 1.0f }, { "Previous Preset", 0, 2, 1.0f },
+        { "preset_previous", 2, 1, 0.0f },  { "PREVIOUS-preset!", 1, 0, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -247,7 +249,8 @@ TEST_F (ControlValueRouterTest, StepSequencerLanesWriteStepsOrFallThrough)
 
     router->routeKnob ("seqLane:3:step:5", 0.25f);
     EXPECT_DOUBLE_EQ ((double) sequencer["step5"], 0.25);
-    EXPECT_EQ (preset()["arpVel_steps"].toString(), "0.5,0.5,0.5,0.5,0.5,0.25,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5");
+    EXPECT_EQ (preset()["arpVel_steps"].toString(),
+               "0.5,0.5,0.5,0.5,0.5,0.25,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5,0.5");
     EXPECT_EQ (modifiedCount, 1);
     EXPECT_FALSE (preset().hasProperty ("seqLane:3:step:5"));
 
@@ -274,7 +277,8 @@ TEST_F (ControlValueRouterTest, PatternGridLaneWithoutAStepFillsSixteenCells)
 
     EXPECT_EQ (joinedCells (grid, 2), "1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0");
     EXPECT_EQ (joinedCells (grid, 1), "-,-,-,-,-,-,-,-,-,-,-,-,-,-,-,-");
-    EXPECT_EQ (preset()["arpPitch_steps"].toString(), "1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0");
+    EXPECT_EQ (preset()["arpPitch_steps"].toString(),
+               "1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0");
     EXPECT_EQ (modifiedCount, 1);
 
     router->routeKnob ("patternLane:7:2:step:3", 0.25f);
@@ -300,7 +304,8 @@ TEST_F (ControlValueRouterTest, LanesNeedTheRightNodeTypeAndTheDesigner)
 
     designer = nullptr;
     EXPECT_FALSE (router->routeLaneLinkValue ("seqLane:5", 0.3f));
-    EXPECT_FLOAT_EQ (router->readSequencerLinkValue ("seqLane:5", 0.1f), 0.1f) << "a preset property of that name";
+    EXPECT_FLOAT_EQ (router->readSequencerLinkValue ("seqLane:5", 0.1f), 0.1f)
+        << "a preset property of that name";
     EXPECT_FALSE (sequencer.hasProperty ("step0"));
 }
 
@@ -529,8 +534,9 @@ TEST (ControlValueRouterLookups, LabelsClampAndLayerNumbers)
     for (const auto& [id, label] : labels)
     {
         const juce::String text (id);
-        const auto described = text.startsWith ("patternLane:") ? ControlValueRouter::describePatternGridTarget (text)
-                                                                : ControlValueRouter::describeStepSequencerTarget (text);
+        const auto described = text.startsWith ("patternLane:")
+                                   ? ControlValueRouter::describePatternGridTarget (text)
+                                   : ControlValueRouter::describeStepSequencerTarget (text);
         EXPECT_EQ (described, label) << id;
     }
 
@@ -614,7 +620,8 @@ protected:
     {
         folder = TestSupport::freshFolder ("router-render");
         setSampleFileResolver ({});
-        const auto file = EngineFixtures::writeSineWav (folder.getChildFile ("sine.wav"), 441.0, routerRate, length);
+        const auto file =
+            EngineFixtures::writeSineWav (folder.getChildFile ("sine.wav"), 441.0, routerRate, length);
         engine = std::make_unique<AudioModuleManager> (EngineFixtures::makeOneSampleProject (file, length));
         engine->prepare (routerRate, routerBlock);
 
