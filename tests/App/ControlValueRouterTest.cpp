@@ -1,7 +1,10 @@
 #include "App/ControlValueRouter.h"
+#include "App/MainComponent.h"
 #include "App/ProjectFiles.h"
 #include "Designer/GUIDesigner.h"
 #include "Engine/EngineFixtures.h"
+#include "FakeAppDialogs.h"
+#include "MainComponentTestAccess.h"
 #include "TestSupport.h"
 
 #include <Engine/AudioModuleManager.h>
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -397,6 +401,48 @@ TEST_F (ControlValueRouterTest, SynthEnabledRefreshesTheEngineMode)
     EXPECT_EQ (engine->engineMode.load(), 0);
 }
 
+TEST_F (ControlValueRouterTest, CreativeRangesEndTheRoute)
+{
+    testing::internal::CaptureStdout();
+    router->routeKnob ("bitcrusherMix", 0.5f);
+    const auto printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_DOUBLE_EQ ((double) preset()["bitcrusherMix"], 50.0);
+    EXPECT_EQ (modifiedCount, 1);
+    EXPECT_EQ (printed.find ("onKnobValueChanged"), std::string::npos) << printed;
+}
+
+TEST_F (ControlValueRouterTest, EachRoutePrintsItsOwnLines)
+{
+    const auto mapped = denormaliseParameterValue ("numVoices", 0.6f);
+    std::ostringstream number;
+    number << mapped;
+
+    testing::internal::CaptureStdout();
+    router->routeKnob ("Number of Voices", 0.6f);
+    const auto knob = testing::internal::GetCapturedStdout();
+    EXPECT_EQ (knob,
+               "MainComponent: onKnobValueChanged for Number of Voices (numVoices) val: 0.6 -> mapped: " +
+                   number.str() + "\nKnob value processed -> parameter numVoices = " + number.str() + "\n");
+
+    testing::internal::CaptureStdout();
+    router->routeFader ("Midi Monitor", 0.25f);
+    EXPECT_EQ (
+        testing::internal::GetCapturedStdout(),
+        "MainComponent: onFaderValueChanged for Midi Monitor (midiMonitor) val: 0.25 -> mapped: 0.25\n");
+
+    testing::internal::CaptureStdout();
+    router->routeToggle ("synthEnabled", 1.0f);
+    EXPECT_EQ (testing::internal::GetCapturedStdout(),
+               "MainComponent: onParameterToggled for synthEnabled (synthEnabled) val: 1 -> mapped: 1\n"
+               "Parameter toggled -> parameter synthEnabled = 1\n");
+
+    testing::internal::CaptureStdout();
+    router->routeFader ("veq:band:0:gain", 0.75f);
+    EXPECT_EQ (testing::internal::GetCapturedStdout(),
+               "Visual EQ fader processed -> veq:band:0:gain = 0.75\n");
+}
+
 //==============================================================================
 TEST_F (ControlValueRouterTest, MacroAppliesItsEnabledTargetsInOrderAndMarksModifiedOnce)
 {
@@ -694,4 +740,33 @@ TEST_F (ControlValueRouterRender, TheHybridToggleChangesTheModeRendered)
     EXPECT_GT (sampler, 0.05f);
     EXPECT_NEAR (hybrid, 0.5f * sampler, 0.1f * sampler) << "the sample part at the hybrid level 0.5";
     EXPECT_NEAR (back, sampler, 0.05f * sampler);
+}
+
+//==============================================================================
+TEST (ControlValueRouterInMainComponent, RoutesReachTheProjectAndMarkItModified)
+{
+    FakeAppDialogs dialogs;
+    auto mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
+    mc->getDeviceManager().closeAudioDevice();
+    auto* router = mc->getValueRouter();
+    ASSERT_NE (router, nullptr);
+
+    auto& app = mc->getAppParameters();
+    app.projectDirty = false;
+    router->routeKnob ("bitcrusherMix", 1.0f);
+
+    auto instrument = mc->getState().getChildWithName (IDs::INSTRUMENT);
+    auto* engine = mc->getAudioModuleManager();
+    auto selected = engine->getSamplerProcessor().getSelectedPreset()->getState();
+    EXPECT_EQ (selected.getParent(), instrument) << "the project's own preset is written";
+    EXPECT_DOUBLE_EQ ((double) selected["bitcrusherMix"], 100.0);
+    EXPECT_TRUE (app.projectDirty.load());
+    EXPECT_TRUE (app.getTitleBarText().endsWith ("*"));
+
+    // The Visual EQ rebind holds the device blocks out and lets go again.
+    router->routeKnob ("veq:on", 1.0f);
+    EXPECT_FALSE (MainComponentTestAccess::samplerReloadInProgress (*mc).load());
+    EXPECT_EQ (engine->getEffectsProcessor().getParameters().getState(), instrument);
+
+    mc = nullptr;
 }
