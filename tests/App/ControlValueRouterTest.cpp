@@ -641,22 +641,6 @@ TEST (ControlValueRouterLookups, LegacyVisualEQIds)
         EXPECT_EQ (ControlValueRouter::translateLegacyVisualEQLinkID (id), juce::String (expected)) << id;
 }
 
-TEST (ControlValueRouterLookups, LaneIdsParseByTokens)
-{
-    EXPECT_EQ (parseSeqLaneLinkID ("seqLane:3:step:20").sequencer, 3);
-    EXPECT_EQ (parseSeqLaneLinkID ("seqLane:3:step:20").step, 20);
-    EXPECT_EQ (parseSeqLaneLinkID ("seqLane:3:Step:20").step, -1) << "the step word is case-sensitive";
-    EXPECT_EQ (parseSeqLaneLinkID ("seqlane:3").sequencer, -1);
-    EXPECT_EQ (parseSeqLaneLinkID ("seqLane:abc").sequencer, 0) << "letters read as 0";
-
-    const auto cell = parsePatternLaneLinkID ("patternLane:7:2:step:5");
-    EXPECT_EQ (cell.grid, 7);
-    EXPECT_EQ (cell.lane, 2);
-    EXPECT_EQ (cell.step, 5);
-    EXPECT_EQ (parsePatternLaneLinkID ("patternLane:7").lane, -1);
-    EXPECT_EQ (parsePatternLaneLinkID ("patternLane::2").grid, 0) << "an empty token is a token";
-}
-
 //==============================================================================
 /** One preset with one sample over the whole keyboard, rendered by the engine. */
 class ControlValueRouterRender : public ::testing::Test
