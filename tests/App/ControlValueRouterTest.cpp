@@ -752,5 +752,16 @@ TEST (ControlValueRouterInMainComponent, RoutesReachTheProjectAndMarkItModified)
     EXPECT_FALSE (MainComponentTestAccess::samplerReloadInProgress (*mc).load());
     EXPECT_EQ (engine->getEffectsProcessor().getParameters().getState(), instrument);
 
+    // Bound elsewhere (an instrument file played for a while), the effects come back to the
+    // project's instrument, and the preview's effects with them.
+    const auto other = EngineFixtures::makeInstrument ({ {} });
+    engine->getEffectsProcessor().setInstrumentState (other);
+    MainComponentTestAccess::setUpPreviewEffects (*mc);
+    ASSERT_EQ (MainComponentTestAccess::previewEffects (*mc)->getParameters().getState(), other);
+
+    router->routeKnob ("veq:on", 0.0f);
+    EXPECT_EQ (engine->getEffectsProcessor().getParameters().getState(), instrument);
+    EXPECT_EQ (MainComponentTestAccess::previewEffects (*mc)->getParameters().getState(), instrument);
+
     mc = nullptr;
 }
