@@ -502,6 +502,10 @@ TEST_F (ControlValueRouterTest, VisualEQValueRebindsTheEffectsToTheWholeInstrume
     auto& effects = engine->getEffectsProcessor();
     effects.setInstrumentState (juce::ValueTree (IDs::INSTRUMENT));
     ASSERT_EQ (effects.getParameters().getNumPresets(), 0);
+    gui().appendChild (juce::ValueTree (IDs::VisualEQ), nullptr);
+    auto& displays = designer->getGUIView()->getDesigns().visualEQs;
+    ASSERT_EQ (displays.size(), 1);
+    ASSERT_EQ (displays[0]->getProcessor(), nullptr) << "outside the main component nothing attached it";
 
     router->routeKnob ("veq:band:0:gain", 0.75f);
 
@@ -510,6 +514,7 @@ TEST_F (ControlValueRouterTest, VisualEQValueRebindsTheEffectsToTheWholeInstrume
     EXPECT_EQ (effects.getParameters().getNumPresets(), 3);
     EXPECT_EQ (effects.getParameters().getSelectedPresetIndex(), 1);
     EXPECT_EQ (selectedIndex(), 1);
+    EXPECT_EQ (displays[0]->getProcessor(), &effects) << "the displays show the new curve";
     EXPECT_TRUE (preset().getChildWithName (IDs::visualEQState).isValid());
     EXPECT_FALSE (preset().hasProperty ("veq:band:0:gain"));
 }
