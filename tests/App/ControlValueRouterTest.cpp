@@ -270,6 +270,11 @@ TEST_F (ControlValueRouterTest, StepSequencerLanesWriteStepsOrFallThrough)
         EXPECT_DOUBLE_EQ ((double) sequencer["step" + juce::String (i)], 1.0);
 
     EXPECT_FLOAT_EQ (router->readSequencerLinkValue ("seqLane:3:step:4", 0.5f), 1.0f);
+
+    // A toggled button takes no lane route: its id is a plain parameter id.
+    router->routeToggle ("seqLane:3:step:1", 0.0f);
+    EXPECT_DOUBLE_EQ ((double) sequencer["step1"], 1.0);
+    EXPECT_FLOAT_EQ ((float) preset()["seqLane:3:step:1"], 0.0f);
 }
 
 TEST_F (ControlValueRouterTest, PatternGridLaneWithoutAStepFillsSixteenCells)
