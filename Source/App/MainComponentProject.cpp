@@ -392,6 +392,21 @@ void MainComponent::runAfterSaveQuestion (std::function<void()> action)
 }
 
 //==============================================================================
+void MainComponent::runWithEngineHeld (const std::function<void()>& action)
+{
+    const bool hold = audioModuleManager != nullptr && ! samplerReloadInProgress.exchange (true);
+
+    if (hold)
+        waitForEngineToLeave();
+
+    action();
+    // The preview's effects follow the engine's instrument, as after every rebind.
+    setUpPreviewEffects();
+
+    if (hold)
+        samplerReloadInProgress = false;
+}
+
 void MainComponent::waitForEngineToLeave()
 {
     jassert (samplerReloadInProgress.load());
