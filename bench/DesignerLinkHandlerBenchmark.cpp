@@ -31,7 +31,8 @@ juce::ValueTree makeLinkBenchGui()
 
         for (int lane = 0; lane < linkBenchLanes; ++lane)
         {
-            grid.setProperty ("lane" + juce::String (lane) + "_linkID", "drum:" + juce::String (lane), nullptr);
+            grid.setProperty ("lane" + juce::String (lane) + "_linkID", "drum:" + juce::String (lane),
+                              nullptr);
 
             for (int step = 0; step < linkBenchSteps; ++step)
                 grid.setProperty (makeLaneStepKey (lane, step), (step + lane) % 3 == 0 ? 1.0 : 0.0, nullptr);

@@ -34,7 +34,7 @@ bool linkHandlerWriteCreative (juce::ValueTree& preset, const juce::String& id, 
     juce::NormalisableRange<float> range;
     float defaultValue = 0.0f;
 
-    if (! lookup (id, range, defaultValue))
+    if (! lookup (id, range, defaultValue) || ! preset.isValid())
         return false;
 
     preset.setProperty (juce::Identifier (id), (double) range.convertFrom0to1 (linkHandlerClampUnit (value)),
@@ -182,7 +182,8 @@ void ParameterLinkHandler::applyComponentValue (juce::ValueTree node)
 
     if (id == IDs::toggleHybridMode.toString())
     {
-        presetTree.setProperty (IDs::toggleHybridMode, value > 0.5f, nullptr);
+        if (presetTree.isValid())
+            presetTree.setProperty (IDs::toggleHybridMode, value > 0.5f, nullptr);
         return;
     }
 
@@ -200,7 +201,7 @@ void ParameterLinkHandler::applyComponentValue (juce::ValueTree node)
 
 bool ParameterLinkHandler::writeParameterByIndex (juce::ValueTree& preset, int index, float value)
 {
-    if (index < 0 || index >= kPresetParameterCount)
+    if (index < 0 || index >= kPresetParameterCount || ! preset.isValid())
         return false;
 
     const auto c = linkHandlerClampUnit (value);
@@ -294,7 +295,8 @@ bool ParameterLinkHandler::readBackValue (const juce::ValueTree&, const juce::St
     juce::NormalisableRange<float> range;
     float defaultValue = 0.0f;
 
-    if (! isArpStepLinkID (id) || ! getCreativeControlRange (id, range, defaultValue))
+    if (! presetTree.isValid() || ! isArpStepLinkID (id) ||
+        ! getCreativeControlRange (id, range, defaultValue))
         return false;
 
     double stored = defaultValue;

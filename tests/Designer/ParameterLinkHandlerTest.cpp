@@ -478,3 +478,24 @@ TEST_F (ParameterLinkHandlerTest, DrumEditsReachTheEngineWhileItRendersOnItsOwnT
     EXPECT_TRUE (drums.getStep (3, 5));  // round 3: pad 3, step 21 % 16
     EXPECT_TRUE (drums.getStep (15, 9)); // round 15: pad 15, step 105 % 16
 }
+
+TEST_F (ParameterLinkHandlerTest, WithoutAPresetNothingIsWrittenAndControlsStay)
+{
+    juce::ValueTree noPreset;
+    handler.reset();
+    ParameterLinkHandler::Clocks clocks;
+    clocks.runTimer = false;
+    ParameterLinkHandler bare (gui, noPreset, clocks);
+
+    for (const auto* id : { "filterCutoff", "stereoWidth", "toggleHybridMode", "veq:on", "arpStep3" })
+    {
+        auto control = addControl (IDs::KNOB, 1, id);
+        move (control, 0.7);
+        bare.timerCallback();
+        EXPECT_FLOAT_EQ (valueOf (control), 0.7f) << id;
+        gui.removeChild (control, nullptr);
+    }
+
+    EXPECT_FALSE (noPreset.isValid());
+    EXPECT_FALSE (bare.applyParameterValueById (noPreset, "stereoWidth", 1.0f, gui));
+}
