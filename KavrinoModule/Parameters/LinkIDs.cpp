@@ -227,9 +227,35 @@ int linkIDsStepCount (const juce::ValueTree& node)
 
 juce::Identifier linkIDsSequencerStepKey (int step) { return "step" + juce::String (step); }
 
-/** One cell, or the mean of the cells 0..count-1 when the step is outside them. */
-template <typename KeyOf>
-float linkIDsReadCells (const juce::ValueTree& node, int step, float fallback, KeyOf&& keyOf)
+/** The cell number a property name gives after its prefix: plain digits as makeLaneStepKey
+    writes them (no sign, no leading zero); -1 for any other name. */
+int linkIDsCellNumber (const juce::String& name, const juce::String& prefix)
+{
+    if (! name.startsWith (prefix))
+        return -1;
+
+    auto p = name.getCharPointer() + prefix.length();
+
+    if (*p == '0')
+        return *(p + 1) == 0 ? 0 : -1;
+
+    juce::int64 number = 0;
+
+    for (; ! p.isEmpty(); ++p)
+    {
+        if (*p < '0' || *p > '9' || number > std::numeric_limits<int>::max())
+            return -1;
+
+        number = number * 10 + (int) (*p - '0');
+    }
+
+    return number > 0 && number <= std::numeric_limits<int>::max() ? (int) number : -1;
+}
+
+/** One cell, or the mean of the cells 0..count-1 (absent ones as the fallback) when the step is
+    outside them. The mean takes one pass over the node's properties: building every cell's key
+    costs far more on large grids, and a huge stored count costs nothing. */
+float linkIDsReadCells (const juce::ValueTree& node, int step, float fallback, const juce::String& prefix)
 {
     const auto count = linkIDsStepCount (node);
 
@@ -237,13 +263,24 @@ float linkIDsReadCells (const juce::ValueTree& node, int step, float fallback, K
         return fallback;
 
     if (step >= 0 && step < count)
-        return (float) node.getProperty (keyOf (step), fallback);
+        return (float) node.getProperty (prefix + juce::String (step), fallback);
 
     double sum = 0.0;
+    int found = 0;
 
-    for (int i = 0; i < count; ++i)
-        sum += (double) (float) node.getProperty (keyOf (i), fallback);
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        const auto name = node.getPropertyName (i);
+        const auto cell = linkIDsCellNumber (name.toString(), prefix);
 
+        if (cell >= 0 && cell < count)
+        {
+            sum += (double) (float) node.getProperty (name);
+            ++found;
+        }
+    }
+
+    sum += (double) (count - found) * (double) fallback;
     return (float) (sum / count);
 }
 
@@ -265,7 +302,7 @@ float readSeqLaneValue (const juce::String& id, const juce::ValueTree& guiTree, 
     if (! node.hasType (IDs::StepSequencer))
         return fallback;
 
-    return linkIDsReadCells (node, link.step, fallback, linkIDsSequencerStepKey);
+    return linkIDsReadCells (node, link.step, fallback, "step");
 }
 
 float readPatternLaneValue (const juce::String& id, const juce::ValueTree& guiTree, float fallback)
@@ -280,8 +317,7 @@ float readPatternLaneValue (const juce::String& id, const juce::ValueTree& guiTr
     if (! node.hasType (IDs::PatternGrid))
         return fallback;
 
-    return linkIDsReadCells (node, link.step, fallback,
-                             [&] (int step) { return juce::Identifier (makeLaneStepKey (link.lane, step)); });
+    return linkIDsReadCells (node, link.step, fallback, "lane" + juce::String (link.lane) + "_step");
 }
 
 void pushStepSequencerToTarget (const juce::ValueTree& sequencerNode, juce::ValueTree targetTree)

@@ -240,3 +240,27 @@ TEST (ControlIdGrammarTest, LabelsLanes)
     bare.setProperty (IDs::sequencerType, "Dot", nullptr);
     EXPECT_EQ (describeSequencerLane (bare), juce::String::fromUTF8 ("Lane -1 \xe2\x80\x94  (Dot)"));
 }
+
+TEST (ControlIdGrammarTest, ALaneMeanCountsOnlyTheCellsOfThatLane)
+{
+    juce::ValueTree gui (IDs::GUI);
+    juce::ValueTree grid (IDs::PatternGrid);
+    grid.setProperty (IDs::compIndex, 1, nullptr);
+    grid.setProperty (IDs::numSteps, 4, nullptr);
+    grid.setProperty ("lane1_step0", 1.0, nullptr);
+    grid.setProperty ("lane1_step3", 0.5, nullptr);
+    grid.setProperty ("lane1_step03", 1.0, nullptr);      // not the key of a cell
+    grid.setProperty ("lane1_step2_ratchet", 4, nullptr); // a ratchet, not a cell
+    grid.setProperty ("lane1_step7", 1.0, nullptr);       // past numSteps
+    grid.setProperty ("lane11_step1", 1.0, nullptr);      // another lane
+    grid.setProperty ("lane1_step-1", 1.0, nullptr);
+    gui.appendChild (grid, nullptr);
+
+    // Cells 1 and 2 are absent and count as the fallback 0.25.
+    EXPECT_FLOAT_EQ (readPatternLaneValue ("patternLane:1:1", gui, 0.25f),
+                     (1.0f + 0.25f + 0.25f + 0.5f) / 4.0f);
+
+    // A huge stored count reads at once: almost every cell is the fallback.
+    grid.setProperty (IDs::numSteps, 2000000000, nullptr);
+    EXPECT_NEAR (readPatternLaneValue ("patternLane:1:1", gui, 0.25f), 0.25f, 1.0e-6f);
+}
