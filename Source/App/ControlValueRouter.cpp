@@ -336,67 +336,13 @@ bool ControlValueRouter::routeLaneLinkValue (const juce::String& linkID, float v
 bool ControlValueRouter::routeValueToStepSequencer (const juce::String& linkID, float value,
                                                     juce::ValueTree guiTree, juce::ValueTree presetTree)
 {
-    const auto parts = parseSeqLaneLinkID (linkID);
-
-    if (parts.sequencer < 0)
-        return false;
-
-    auto node = findComponentStateByIndex (guiTree, parts.sequencer);
-
-    if (! node.hasType (IDs::StepSequencer))
-        return false;
-
-    const auto count = static_cast<int> (node.getProperty (IDs::numSteps, 16));
-    const auto v = static_cast<double> (clamp01 (value));
-
-    if (parts.step >= 0)
-    {
-        if (parts.step >= count)
-            return false;
-
-        node.setProperty ("step" + juce::String (parts.step), v, nullptr);
-    }
-    else
-    {
-        for (int i = 0; i < count; ++i)
-            node.setProperty ("step" + juce::String (i), v, nullptr);
-    }
-
-    pushStepSequencerToTarget (node, presetTree);
-    return true;
+    return ::routeValueToStepSequencer (linkID, value, guiTree, presetTree);
 }
 
 bool ControlValueRouter::routeValueToPatternGrid (const juce::String& linkID, float value,
                                                   juce::ValueTree guiTree, juce::ValueTree presetTree)
 {
-    const auto parts = parsePatternLaneLinkID (linkID);
-
-    if (parts.grid < 0 || parts.lane < 0)
-        return false;
-
-    auto node = findComponentStateByIndex (guiTree, parts.grid);
-
-    if (! node.hasType (IDs::PatternGrid))
-        return false;
-
-    const auto count = static_cast<int> (node.getProperty (IDs::numSteps, 16));
-    const auto v = static_cast<double> (clamp01 (value));
-
-    if (parts.step >= 0)
-    {
-        if (parts.step >= count)
-            return false;
-
-        node.setProperty (makeLaneStepKey (parts.lane, parts.step), v, nullptr);
-    }
-    else
-    {
-        for (int i = 0; i < count; ++i)
-            node.setProperty (makeLaneStepKey (parts.lane, i), v, nullptr);
-    }
-
-    pushPatternLaneToTarget (node, parts.lane, presetTree);
-    return true;
+    return ::routeValueToPatternGrid (linkID, value, guiTree, presetTree);
 }
 
 //==============================================================================
@@ -469,7 +415,7 @@ juce::ValueTree ControlValueRouter::findNodeByLinkID (const juce::ValueTree& tre
 
 juce::ValueTree ControlValueRouter::findComponentStateByIndex (const juce::ValueTree& guiTree, int compIndex)
 {
-    return findSequencerNodeByIndex (guiTree, compIndex);
+    return ::findComponentStateByIndex (guiTree, compIndex);
 }
 
 juce::String ControlValueRouter::describeStepSequencerTarget (const juce::String& linkID)
