@@ -1,0 +1,3 @@
+#include "DrumSequencerControl.h"
+
+bool handleDrumSequencerControl (DrumSequencer&, const juce::String&, float) { return false; }
