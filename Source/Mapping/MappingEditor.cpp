@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-MappingEditor::MappingEditor (InstrumentParameters& instrumentToUse, juce::MidiKeyboardState& keyboardStateToUse)
+MappingEditor::MappingEditor (InstrumentParameters& instrumentToUse,
+                              juce::MidiKeyboardState& keyboardStateToUse)
     : instrument (instrumentToUse)
     , keyboardState (keyboardStateToUse)
 {
@@ -57,13 +58,17 @@ void MappingEditor::importFiles (const juce::Array<juce::File>& files)
     }
 
     const int samplesBefore = layer->getNumSamples();
-    nextRootKey = nextFreeRootKey (usedRootKeys, samplesBefore == 0 ? lastImportRootKey : (highestRoot + 1) % 128);
+    nextRootKey =
+        nextFreeRootKey (usedRootKeys, samplesBefore == 0 ? lastImportRootKey : (highestRoot + 1) % 128);
 
     auto sorted = files;
-    std::stable_sort (sorted.begin(), sorted.end(), [] (const juce::File& a, const juce::File& b)
+    std::stable_sort (sorted.begin(), sorted.end(),
+                      [] (const juce::File& a, const juce::File& b)
                       { return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; });
 
-    static const juce::StringArray audioExtensions{ ".wav", ".wave", ".aiff", ".aif", ".mp3", ".flac", ".ogg" };
+    static const juce::StringArray audioExtensions{
+        ".wav", ".wave", ".aiff", ".aif", ".mp3", ".flac", ".ogg"
+    };
 
     for (const auto& file : sorted)
     {

@@ -26,9 +26,8 @@ public:
         onParameterSelected;
 
     /** Replaces onParameterSelected. */
-    void setOnParameterSelected (std::function<void (const juce::String&, const juce::String&,
-                                                     const juce::String&)>
-                                     callback);
+    void setOnParameterSelected (
+        std::function<void (const juce::String&, const juce::String&, const juce::String&)> callback);
 
     /** Shows a module parameter's new value in its row; the rows come with a later issue. */
     void updateModuleParameter (const juce::String& parameterId, float value, const juce::String& moduleId);

@@ -16,17 +16,23 @@ std::vector<SynthEditorModuleProperty> synthEditorModuleProperties (const juce::
                                                                     bool presetSynthEnabled)
 {
     if (type == "OSC")
-        return { { &IDs::synthEnabled, presetSynthEnabled }, { &IDs::synthWaveform, 0 },
-                 { &IDs::synthPulseWidth, 0.5 },              { &IDs::synthDetune, 0.0 },
-                 { &IDs::synthUnison, 0 },                    { &IDs::synthSpread, 0.0 },
-                 { &IDs::synthPhase, 0.0 },                   { &IDs::synthPan, 0.0 } };
+        return { { &IDs::synthEnabled, presetSynthEnabled },
+                 { &IDs::synthWaveform, 0 },
+                 { &IDs::synthPulseWidth, 0.5 },
+                 { &IDs::synthDetune, 0.0 },
+                 { &IDs::synthUnison, 0 },
+                 { &IDs::synthSpread, 0.0 },
+                 { &IDs::synthPhase, 0.0 },
+                 { &IDs::synthPan, 0.0 } };
 
     if (type == "LFO")
-        return { { &IDs::lfoType, 0 }, { &IDs::lfoRate, 2.0 }, { &IDs::lfoDepth, 50.0 }, { &IDs::lfoRouting, 1 } };
+        return {
+            { &IDs::lfoType, 0 }, { &IDs::lfoRate, 2.0 }, { &IDs::lfoDepth, 50.0 }, { &IDs::lfoRouting, 1 }
+        };
 
     if (type == "ARP")
-        return { { &IDs::arpEnabled, false }, { &IDs::arpMode, 0 },  { &IDs::arpSpeed, 4.0 },
-                 { &IDs::arpOctaves, 1 },     { &IDs::arpGate, 0 },  { &IDs::arpSwing, 0.0 },
+        return { { &IDs::arpEnabled, false }, { &IDs::arpMode, 0 },   { &IDs::arpSpeed, 4.0 },
+                 { &IDs::arpOctaves, 1 },     { &IDs::arpGate, 0 },   { &IDs::arpSwing, 0.0 },
                  { &IDs::arpSteps, 8 },       { &IDs::arpPattern, 0 } };
 
     return {};
@@ -133,19 +139,20 @@ void SynthEditor::addModuleNode (int layerIndex, const juce::String& moduleType)
 
     const auto layerId = layer.getProperty (IDs::layerId, "layer_" + juce::String (layerIndex)).toString();
     const auto moduleId = moduleType + "_" + layerId + "_" + juce::String (nextModuleNumber++);
-    const bool presetSynthEnabled = (double) getSelectedPresetTree().getProperty (IDs::synthEnabled, 0.0) > 0.5;
+    const bool presetSynthEnabled =
+        (double) getSelectedPresetTree().getProperty (IDs::synthEnabled, 0.0) > 0.5;
 
     juce::ValueTree module (moduleType);
     module.setProperty (IDs::moduleId, moduleId, nullptr);
     module.setProperty (IDs::layerId, layerId, nullptr);
 
-    const auto properties = synthEditorModuleProperties (moduleType, presetSynthEnabled);
-    for (const auto& property : properties)
+    const auto moduleProperties = synthEditorModuleProperties (moduleType, presetSynthEnabled);
+    for (const auto& property : moduleProperties)
         module.setProperty (*property.id, property.defaultValue, nullptr);
 
     layer.appendChild (module, nullptr);
 
-    for (const auto& property : properties)
+    for (const auto& property : moduleProperties)
         if (*property.id != IDs::arpEnabled)
             connections.addConnection (layerIndex, property.id->toString(), moduleId,
                                        moduleId + synthEditorConnectionSuffix (property.id->toString()));
