@@ -337,9 +337,6 @@ void DesignerCallbackWiring::selectPresetByIndex (int index)
 
     instrument.setSelectedPresetIndex (index);
 
-    if (auto* designer = owner.guiDesigner.get())
-        designer->setPresetParameters (instrument.getSelectedPreset());
-
     const auto instrumentTree = instrument.getState();
     owner.runWithEngineHeld (
         [this, engine, instrumentTree]
@@ -348,6 +345,10 @@ void DesignerCallbackWiring::selectPresetByIndex (int index)
             engine->getEffectsProcessor().setInstrumentState (instrumentTree);
             owner.setUpPreviewEffects();
         });
+
+    // After the rebind, which makes the preset objects anew: the designer keeps no stale one.
+    if (auto* designer = owner.guiDesigner.get())
+        designer->setPresetParameters (instrument.getSelectedPreset());
 }
 
 void DesignerCallbackWiring::showEditorPageFromDock (int type)

@@ -62,11 +62,13 @@ protected:
     int lastRootNote (int layerIndex)
     {
         auto& l = layer (layerIndex);
-        return l.getNumSamples() == 0 ? -1 : (int) l.getSample (l.getNumSamples() - 1)->getState()[IDs::rootNote];
+        return l.getNumSamples() == 0 ? -1
+                                      : (int) l.getSample (l.getNumSamples() - 1)->getState()[IDs::rootNote];
     }
 
     /** A direct GUI child of the type with the compIndex and the properties given. */
-    juce::ValueTree addNode (const juce::Identifier& type, int compIndex, const juce::NamedValueSet& properties = {})
+    juce::ValueTree addNode (const juce::Identifier& type, int compIndex,
+                             const juce::NamedValueSet& properties = {})
     {
         juce::ValueTree node (type);
         node.setProperty (IDs::compIndex, compIndex, nullptr);
@@ -124,14 +126,15 @@ TEST_F (DesignerCallbackWiringTest, EveryCallbackIsBoundAgainOnThePagesAReloadMa
     instrument().addPreset ("Second");
     ASSERT_EQ (instrument().getNumPresets(), 2);
 
-    const auto* oldCanvas = &canvas();
-    const auto* oldDock = mc->getRightDockPanel();
-    const auto* oldSynth = mc->getSynthEditor();
+    // The reload makes every page anew; the old ones go, with their bindings.
+    juce::Component::SafePointer<juce::Component> oldPages[] = { mc->getGUIDesigner(),
+                                                                 mc->getRightDockPanel(),
+                                                                 mc->getSynthEditor(), mc->getFXEditor(),
+                                                                 mc->getMappingEditor() };
     mc->reloadSampler();
 
-    ASSERT_NE (&canvas(), oldCanvas);
-    EXPECT_NE (mc->getRightDockPanel(), oldDock);
-    EXPECT_NE (mc->getSynthEditor(), oldSynth);
+    for (auto& page : oldPages)
+        EXPECT_EQ (page.getComponent(), nullptr);
     expectEveryCallbackBound (*mc);
 
     // The new canvas's callbacks reach the engine and the new designer.
@@ -187,7 +190,12 @@ TEST_F (DesignerCallbackWiringTest, DrumPadRequestTitlesTheChooserAndMapsThePads
     }
 
     // The engine holds a sound for every sample of the layer.
-    EXPECT_EQ (engine().getSamplerProcessor().getSynthesiser().getNumSounds(), layer (0).getNumSamples());
+    const int layerID = layer (0).getState()[IDs::layerID];
+    for (int i = 0; i < layer (0).getNumSamples(); ++i)
+        EXPECT_NE (engine().getSamplerProcessor().findSound (
+                       { layerID, (int) layer (0).getSample (i)->getState()[IDs::sampleID] }),
+                   nullptr)
+            << i;
 
     // A dismissed chooser or a file that is gone imports nothing.
     const int count = layer (0).getNumSamples();
@@ -218,7 +226,9 @@ TEST_F (DesignerCallbackWiringTest, LaneDropPlaysTheLanesDrumPad)
         int note;
     };
 
-    const Case cases[] = { { "DRUM:5", 41 }, { "drum:0", 36 }, { "", 38 }, { "cutoff", 38 }, { "drum:40", 51 } };
+    const Case cases[] = {
+        { "DRUM:5", 41 }, { "drum:0", 36 }, { "", 38 }, { "cutoff", 38 }, { "drum:40", 51 }
+    };
     const auto wav = writeWiringWav ("lane.wav");
 
     for (const auto& c : cases)
@@ -327,7 +337,8 @@ TEST_F (DesignerCallbackWiringTest, SequencerAndTransportSwitchTheArpAndRaiseThe
 
 TEST_F (DesignerCallbackWiringTest, PatternLaneEditCopiesTheLaneToItsTargetAndMarksModified)
 {
-    addNode (IDs::PatternGrid, 4, { { "lane1_linkID", "cutoff" }, { "numSteps", 4 }, { "lane1_step2", 1.0 } });
+    addNode (IDs::PatternGrid, 4,
+             { { "lane1_linkID", "cutoff" }, { "numSteps", 4 }, { "lane1_step2", 1.0 } });
     mc->getAppParameters().projectDirty = false;
 
     canvas().onPatternGridEdited (4, 1);
@@ -349,7 +360,7 @@ TEST_F (DesignerCallbackWiringTest, DockPageRequestsSwitchPageInspectorAndNaviga
         int type, page, panel, button;
     };
 
-    const Case cases[] = { { 0, 1, 1, 1 }, { 1, 1, 1, 1 }, { 2, 2, 1, 2 }, { 3, 3, 1, 3 },
+    const Case cases[] = { { 0, 1, 1, 1 }, { 1, 1, 1, 1 }, { 2, 2, 1, 2 },  { 3, 3, 1, 3 },
                            { 4, 4, 1, 4 }, { 5, 6, 2, 6 }, { 9, 6, 1, -1 }, { -1, 6, 1, -1 } };
 
     int button = -1;
