@@ -17,14 +17,12 @@ void ControlValueRouter::routeToggle (const juce::String&, float) {}
 bool ControlValueRouter::applyMacroTargetsViaEngine (const juce::ValueTree&, float) { return false; }
 bool ControlValueRouter::routeLaneLinkValue (const juce::String&, float) { return false; }
 
-bool ControlValueRouter::routeValueToStepSequencer (const juce::String&, float, juce::ValueTree,
-                                                    juce::ValueTree)
+bool ControlValueRouter::routeValueToStepSequencer (const juce::String&, float, juce::ValueTree, juce::ValueTree)
 {
     return false;
 }
 
-bool ControlValueRouter::routeValueToPatternGrid (const juce::String&, float, juce::ValueTree,
-                                                  juce::ValueTree)
+bool ControlValueRouter::routeValueToPatternGrid (const juce::String&, float, juce::ValueTree, juce::ValueTree)
 {
     return false;
 }
@@ -32,10 +30,7 @@ bool ControlValueRouter::routeValueToPatternGrid (const juce::String&, float, ju
 void ControlValueRouter::applyMacroTargetValue (const juce::String&, float) {}
 float ControlValueRouter::readSequencerLinkValue (const juce::String&, float fallback) { return fallback; }
 void ControlValueRouter::applyInstrumentStateToEffects() {}
-juce::ValueTree ControlValueRouter::findNodeByLinkID (const juce::ValueTree&, const juce::String&)
-{
-    return {};
-}
+juce::ValueTree ControlValueRouter::findNodeByLinkID (const juce::ValueTree&, const juce::String&) { return {}; }
 juce::ValueTree ControlValueRouter::findComponentStateByIndex (const juce::ValueTree&, int) { return {}; }
 juce::String ControlValueRouter::describeStepSequencerTarget (const juce::String& id) { return id; }
 juce::String ControlValueRouter::describePatternGridTarget (const juce::String& id) { return id; }

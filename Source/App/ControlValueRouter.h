@@ -100,9 +100,9 @@ public:
     /** The connection record of a link id; parameterID is the link id unless a layer connection
         supplies one.
     */
-    static ParameterConnection
-    makeConnectionRecord (const juce::String& linkID,
-                          const std::function<ParameterConnection (const juce::String&)>& readConnection);
+    static ParameterConnection makeConnectionRecord (
+        const juce::String& linkID,
+        const std::function<ParameterConnection (const juce::String&)>& readConnection);
     /** The layer number of a record's layerID: the number after "layer_", else its integer value. */
     static int parseLayerTargetIndex (const juce::String& layerID);
 
