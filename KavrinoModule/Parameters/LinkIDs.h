@@ -9,6 +9,11 @@
 */
 bool isArpStepLinkID (const juce::String& name);
 
+/** True when a name taken from data (a link id, a control id) may become a property of a
+    saved tree: an ASCII XML name. Any other name would make the saved file unreadable.
+*/
+bool isWritablePropertyName (const juce::String& name);
+
 //==============================================================================
 // Pattern-grid lanes
 
@@ -34,3 +39,48 @@ juce::String makeSeqLaneLinkID (int sequencerCompIndex, int step);
     always reads back.
 */
 void pushPatternLaneToTarget (const juce::ValueTree& gridNode, int lane, juce::ValueTree targetTree);
+
+//==============================================================================
+// Step sequencer and pattern grid lanes, addressed by id
+
+/** The parts of a "seqLane:" + sequencer [+ ":step:" + step] id. */
+struct SeqLaneLinkID
+{
+    int sequencer = -1, step = -1;
+};
+
+/** The parts of a "patternLane:" + grid + ":" + lane [+ ":step:" + step] id. */
+struct PatternLaneLinkID
+{
+    int grid = -1, lane = -1, step = -1;
+};
+
+/** Splits the id at every ":" (no trimming): the sequencer is token 1, the step token 3 when
+    token 2 is exactly "step". -1 where a part is absent or the id is no "seqLane:" id; text that
+    is no number reads as 0.
+*/
+SeqLaneLinkID parseSeqLaneLinkID (const juce::String& linkID);
+
+/** As parseSeqLaneLinkID: grid is token 1, lane token 2, the step token 4 when token 3 is "step". */
+PatternLaneLinkID parsePatternLaneLinkID (const juce::String& linkID);
+
+/** The first direct StepSequencer or PatternGrid child of the GUI tree whose compIndex (-1 when
+    absent) equals the index; invalid for a negative index or no match. Nested nodes are not searched.
+*/
+juce::ValueTree findSequencerNodeByIndex (const juce::ValueTree& guiTree, int compIndex);
+
+/** The addressed step of a step sequencer, or the mean of its numSteps (16) steps without a step
+    or with one out of range; absent steps count as the fallback. The fallback when the id names
+    no step sequencer or the count is 0 or less.
+*/
+float readSeqLaneValue (const juce::String& linkID, const juce::ValueTree& guiTree, float fallback);
+
+/** The same for a pattern grid's cell "lane<k>_step<s>" or the mean of the lane. */
+float readPatternLaneValue (const juce::String& linkID, const juce::ValueTree& guiTree, float fallback);
+
+/** Mirrors a StepSequencer node in the target tree, without undo: the numSteps (16) values of
+    "step<i>" (0.5 where absent) joined with "," go to <linkID>_steps. Nothing happens unless both
+    trees are valid and linkID is not empty; a property name that is no XML name is logged and not
+    written.
+*/
+void pushStepSequencerToTarget (const juce::ValueTree& sequencerNode, juce::ValueTree targetTree);

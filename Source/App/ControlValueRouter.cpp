@@ -1,9 +1,53 @@
 #include "App/ControlValueRouter.h"
 
+#include "Canvas/GUIView.h"
 #include "Designer/GUIDesigner.h"
+#include "SynthEditor/ParameterConnectionManager.h"
 
 #include <Engine/AudioModuleManager.h>
+#include <Parameters/CreativeControlRanges.h>
+#include <Parameters/Identifiers.h>
+#include <Parameters/KLog.h>
+#include <Parameters/LinkIDs.h>
+#include <Parameters/MacroAutomation.h>
+#include <Parameters/ParameterTables.h>
+#include <Parameters/PresetParameters.h>
+#include <Parameters/VisualEQState.h>
 
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+namespace
+{
+// The diagnostics print values as the standard stream does by default.
+juce::String controlValueRouterNumber (float value)
+{
+    std::ostringstream stream;
+    stream << value;
+    return juce::String (stream.str());
+}
+
+void controlValueRouterPrint (const juce::String& line) { std::cout << line << std::endl; }
+
+juce::String controlValueRouterLettersAndDigits (const juce::String& text)
+{
+    juce::String result;
+    const auto lower = text.toLowerCase();
+
+    for (auto p = lower.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            result += juce::String::charToString (c);
+    }
+
+    return result;
+}
+} // namespace
+
+//==============================================================================
 ControlValueRouter::ControlValueRouter (Context contextToUse)
     : context (std::move (contextToUse))
 {
@@ -11,29 +55,521 @@ ControlValueRouter::ControlValueRouter (Context contextToUse)
 
 ControlValueRouter::~ControlValueRouter() = default;
 
-void ControlValueRouter::routeKnob (const juce::String&, float) {}
-void ControlValueRouter::routeFader (const juce::String&, float) {}
-void ControlValueRouter::routeToggle (const juce::String&, float) {}
-bool ControlValueRouter::applyMacroTargetsViaEngine (const juce::ValueTree&, float) { return false; }
-bool ControlValueRouter::routeLaneLinkValue (const juce::String&, float) { return false; }
-
-bool ControlValueRouter::routeValueToStepSequencer (const juce::String&, float, juce::ValueTree, juce::ValueTree)
+AudioModuleManager* ControlValueRouter::getEngine() const
 {
+    return context.engine != nullptr ? context.engine() : nullptr;
+}
+
+GUIDesigner* ControlValueRouter::getDesigner() const
+{
+    return context.designer != nullptr ? context.designer() : nullptr;
+}
+
+PresetParameters* ControlValueRouter::selectedPreset() const
+{
+    auto* engine = getEngine();
+    return engine != nullptr ? engine->getSamplerProcessor().getSelectedPreset() : nullptr;
+}
+
+juce::ValueTree ControlValueRouter::getGuiTree() const
+{
+    if (auto* designer = getDesigner())
+        if (auto* canvas = designer->getGUIView())
+            return canvas->getGuiNode();
+
+    return {};
+}
+
+void ControlValueRouter::markModified()
+{
+    if (context.markModified != nullptr)
+        context.markModified();
+}
+
+//==============================================================================
+void ControlValueRouter::routeKnob (const juce::String& linkID, float value)
+{
+    routeContinuous (RouteKind::knob, linkID, value);
+}
+
+void ControlValueRouter::routeFader (const juce::String& linkID, float value)
+{
+    routeContinuous (RouteKind::fader, linkID, value);
+}
+
+void ControlValueRouter::routeToggle (const juce::String& linkID, float value)
+{
+    const auto words = controlValueRouterLettersAndDigits (linkID);
+
+    if (words == "presetprevious" || words == "previouspreset" || words == "presetnext" ||
+        words == "nextpreset")
+    {
+        // One step per click: the value is not looked at, so momentary buttons step too.
+        auto* engine = getEngine();
+
+        if (engine == nullptr || context.selectPresetByIndex == nullptr)
+            return;
+
+        const auto& instrument = engine->getSamplerProcessor().getInstrumentParameters();
+        const auto count = instrument.getNumPresets();
+
+        if (count < 1)
+            return;
+
+        const auto current = juce::jlimit (0, count - 1, instrument.getSelectedPresetIndex());
+        const auto step = words.contains ("previous") ? -1 : 1;
+        context.selectPresetByIndex ((current + step + count) % count);
+        return;
+    }
+
+    if (linkID.equalsIgnoreCase ("toggleHybridMode") || linkID.equalsIgnoreCase ("Hybrid Mode"))
+    {
+        auto* engine = getEngine();
+
+        if (engine == nullptr)
+            return;
+
+        if (value > 0.5f)
+        {
+            engine->engineMode.exchange (2);
+            engine->setEngineMode (true, 0.5f, 0.5f);
+        }
+        else if (selectedPreset() != nullptr)
+        {
+            engine->updateEngineMode();
+        }
+        else
+        {
+            const auto previous = engine->engineMode.exchange (0);
+
+            if (previous == 1 || previous == 2)
+                engine->allNotesOff();
+        }
+
+        return;
+    }
+
+    routeContinuous (RouteKind::toggle, linkID, value);
+}
+
+bool ControlValueRouter::routeMacro (const juce::String& linkID, float value)
+{
+    if (! linkID.startsWithIgnoreCase ("macro:"))
+        return false;
+
+    const auto node = findNodeByLinkID (getGuiTree(), linkID);
+
+    if (node.isValid() && selectedPreset() != nullptr)
+    {
+        applyMacroTargetsViaEngine (node, value);
+        markModified();
+    }
+
+    return true;
+}
+
+void ControlValueRouter::routeContinuous (RouteKind kind, const juce::String& linkID, float value)
+{
+    if (routeMacro (linkID, value))
+        return;
+
+    if (kind != RouteKind::toggle && routeLaneLinkValue (linkID, value))
+        return;
+
+    const auto record = makeConnectionRecord (linkID, context.readConnection);
+    const auto& p = record.parameterID;
+    auto* preset = selectedPreset();
+
+    if (preset != nullptr)
+    {
+        if (applyVisualEQLinkValue (preset->getState(), p, value, VisualEQLinkWriter::authoring))
+        {
+            markModified();
+            applyInstrumentStateToEffects();
+
+            const char* what = kind == RouteKind::knob    ? "Visual EQ knob processed -> "
+                               : kind == RouteKind::fader ? "Visual EQ fader processed -> "
+                                                          : "Visual EQ parameter toggled -> ";
+            controlValueRouterPrint (what + p + " = " + controlValueRouterNumber (value));
+            return;
+        }
+
+        if (setCreativeFXParameterFromNormalised (preset->getState(), p, value))
+        {
+            markModified();
+            return;
+        }
+    }
+
+    const auto mapped = denormaliseParameterValue (p, value);
+    const auto canonical = canonicalParameterId (p);
+
+    const char* route = kind == RouteKind::knob    ? "MainComponent: onKnobValueChanged for "
+                        : kind == RouteKind::fader ? "MainComponent: onFaderValueChanged for "
+                                                   : "MainComponent: onParameterToggled for ";
+    controlValueRouterPrint (route + p + " (" + canonical + ") val: " + controlValueRouterNumber (value) +
+                             " -> mapped: " + controlValueRouterNumber (mapped));
+
+    if (preset != nullptr)
+    {
+        const bool viaModule = record.moduleInstanceID.isNotEmpty();
+        writeParameter (record, canonical, mapped);
+
+        if (canonical == IDs::synthEnabled.toString() && ! viaModule)
+            if (auto* engine = getEngine())
+                engine->updateEngineMode();
+    }
+
+    if (kind == RouteKind::knob)
+        controlValueRouterPrint ("Knob value processed -> parameter " + canonical + " = " +
+                                 controlValueRouterNumber (mapped));
+    else if (kind == RouteKind::toggle)
+        controlValueRouterPrint ("Parameter toggled -> parameter " + canonical + " = " +
+                                 controlValueRouterNumber (mapped));
+}
+
+void ControlValueRouter::writeParameter (const ParameterConnection& record, const juce::String& canonicalID,
+                                         float mapped)
+{
+    auto* preset = selectedPreset();
+
+    if (preset == nullptr)
+        return;
+
+    if (record.moduleInstanceID.isNotEmpty() && context.setLayerModuleParameter != nullptr &&
+        context.setLayerModuleParameter (parseLayerTargetIndex (record.layerID), canonicalID, mapped,
+                                         record.moduleInstanceID))
+        return;
+
+    // An id that no parameter has (a label, a stale connection id) would make the saved project unreadable.
+    if (! isWritablePropertyName (canonicalID))
+    {
+        KLog::log ("Control value not stored: \"" + canonicalID + "\" is not a valid property name",
+                   KLog::warningLevel, false);
+        return;
+    }
+
+    preset->getState().setProperty (canonicalID, static_cast<double> (mapped), nullptr);
+}
+
+//==============================================================================
+bool ControlValueRouter::applyMacroTargetsViaEngine (const juce::ValueTree& macroNode, float value)
+{
+    bool applied = false;
+
+    for (const auto& target : macroNode.getChildWithName (IDs::MacroTargets))
+    {
+        if (! target.hasType (IDs::MacroTarget) ||
+            ! static_cast<bool> (target.getProperty (IDs::enabled, true)))
+            continue;
+
+        const auto parameterID = target.getProperty (IDs::parameterID).toString();
+
+        if (parameterID.isEmpty())
+            continue;
+
+        applyMacroTargetValue (parameterID, applyMacroTargetCurve (target, value));
+        applied = true;
+    }
+
+    return applied;
+}
+
+void ControlValueRouter::applyMacroTargetValue (const juce::String& targetParameterID, float value)
+{
+    if (routeLaneLinkValue (targetParameterID, value))
+        return;
+
+    const auto record = makeConnectionRecord (targetParameterID, context.readConnection);
+    const auto& p = record.parameterID;
+
+    if (auto* preset = selectedPreset())
+    {
+        if (applyVisualEQLinkValue (preset->getState(), p, value, VisualEQLinkWriter::authoring))
+        {
+            applyInstrumentStateToEffects();
+            return;
+        }
+
+        if (setCreativeFXParameterFromNormalised (preset->getState(), p, value))
+            return;
+    }
+
+    writeParameter (record, canonicalParameterId (p), denormaliseParameterValue (p, value));
+}
+
+//==============================================================================
+bool ControlValueRouter::routeLaneLinkValue (const juce::String& linkID, float value)
+{
+    auto* designer = getDesigner();
+    auto* preset = selectedPreset();
+    auto guiTree = getGuiTree();
+
+    if (designer == nullptr || preset == nullptr || ! guiTree.isValid())
+        return false;
+
+    auto* canvas = designer->getGUIView();
+
+    if (linkID.startsWith ("seqLane:"))
+    {
+        if (! routeValueToStepSequencer (linkID, value, guiTree, preset->getState()))
+            return false;
+
+        markModified();
+        canvas->refreshStepSequencerDesign (parseSeqLaneLinkID (linkID).sequencer);
+        return true;
+    }
+
+    if (linkID.startsWith ("patternLane:"))
+    {
+        if (! routeValueToPatternGrid (linkID, value, guiTree, preset->getState()))
+            return false;
+
+        markModified();
+        canvas->refreshPatternGridDesign (parsePatternLaneLinkID (linkID).grid);
+        return true;
+    }
+
     return false;
 }
 
-bool ControlValueRouter::routeValueToPatternGrid (const juce::String&, float, juce::ValueTree, juce::ValueTree)
+bool ControlValueRouter::routeValueToStepSequencer (const juce::String& linkID, float value,
+                                                    juce::ValueTree guiTree, juce::ValueTree presetTree)
 {
-    return false;
+    const auto parts = parseSeqLaneLinkID (linkID);
+
+    if (parts.sequencer < 0)
+        return false;
+
+    auto node = findComponentStateByIndex (guiTree, parts.sequencer);
+
+    if (! node.hasType (IDs::StepSequencer))
+        return false;
+
+    const auto count = static_cast<int> (node.getProperty (IDs::numSteps, 16));
+    const auto v = static_cast<double> (clamp01 (value));
+
+    if (parts.step >= 0)
+    {
+        if (parts.step >= count)
+            return false;
+
+        node.setProperty ("step" + juce::String (parts.step), v, nullptr);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            node.setProperty ("step" + juce::String (i), v, nullptr);
+    }
+
+    pushStepSequencerToTarget (node, presetTree);
+    return true;
 }
 
-void ControlValueRouter::applyMacroTargetValue (const juce::String&, float) {}
-float ControlValueRouter::readSequencerLinkValue (const juce::String&, float fallback) { return fallback; }
-void ControlValueRouter::applyInstrumentStateToEffects() {}
-juce::ValueTree ControlValueRouter::findNodeByLinkID (const juce::ValueTree&, const juce::String&) { return {}; }
-juce::ValueTree ControlValueRouter::findComponentStateByIndex (const juce::ValueTree&, int) { return {}; }
-juce::String ControlValueRouter::describeStepSequencerTarget (const juce::String& id) { return id; }
-juce::String ControlValueRouter::describePatternGridTarget (const juce::String& id) { return id; }
-juce::String ControlValueRouter::translateLegacyVisualEQLinkID (const juce::String& id) { return id; }
-float ControlValueRouter::clamp01 (float value) noexcept { return juce::jlimit (0.0f, 1.0f, value); }
-int ControlValueRouter::parseLayerTargetIndex (const juce::String& layerID) { return layerID.getIntValue(); }
+bool ControlValueRouter::routeValueToPatternGrid (const juce::String& linkID, float value,
+                                                  juce::ValueTree guiTree, juce::ValueTree presetTree)
+{
+    const auto parts = parsePatternLaneLinkID (linkID);
+
+    if (parts.grid < 0 || parts.lane < 0)
+        return false;
+
+    auto node = findComponentStateByIndex (guiTree, parts.grid);
+
+    if (! node.hasType (IDs::PatternGrid))
+        return false;
+
+    const auto count = static_cast<int> (node.getProperty (IDs::numSteps, 16));
+    const auto v = static_cast<double> (clamp01 (value));
+
+    if (parts.step >= 0)
+    {
+        if (parts.step >= count)
+            return false;
+
+        node.setProperty (makeLaneStepKey (parts.lane, parts.step), v, nullptr);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            node.setProperty (makeLaneStepKey (parts.lane, i), v, nullptr);
+    }
+
+    pushPatternLaneToTarget (node, parts.lane, presetTree);
+    return true;
+}
+
+//==============================================================================
+float ControlValueRouter::readSequencerLinkValue (const juce::String& linkID, float fallback)
+{
+    if (getDesigner() != nullptr)
+    {
+        if (linkID.startsWith ("seqLane:"))
+            return readSeqLaneValue (linkID, getGuiTree(), fallback);
+
+        if (linkID.startsWith ("patternLane:"))
+            return readPatternLaneValue (linkID, getGuiTree(), fallback);
+    }
+
+    auto* preset = selectedPreset();
+
+    if (preset == nullptr || linkID.isEmpty())
+        return fallback;
+
+    return static_cast<float> (preset->getState().getProperty (linkID, fallback));
+}
+
+void ControlValueRouter::applyInstrumentStateToEffects()
+{
+    auto* engine = getEngine();
+
+    if (engine == nullptr)
+        return;
+
+    auto& effects = engine->getEffectsProcessor();
+    const auto instrument = engine->getSamplerProcessor().getInstrumentParameters().getState();
+
+    const auto rebind = [&effects, instrument]
+    {
+        effects.setInstrumentState (instrument);
+        effects.updateFromState();
+    };
+
+    if (context.runWithEngineHeld != nullptr)
+        context.runWithEngineHeld (rebind);
+    else
+        rebind();
+
+    if (auto* designer = getDesigner())
+        if (auto* canvas = designer->getGUIView())
+            for (auto* display : canvas->getDesigns().visualEQs)
+                if (display != nullptr)
+                    display->attachProcessorSource (&effects);
+}
+
+//==============================================================================
+juce::ValueTree ControlValueRouter::findNodeByLinkID (const juce::ValueTree& tree, const juce::String& linkID)
+{
+    if (linkID.isEmpty() || ! tree.isValid())
+        return {};
+
+    if (tree.getProperty (IDs::linkID).toString() == linkID)
+        return tree;
+
+    for (const auto& child : tree)
+    {
+        auto found = findNodeByLinkID (child, linkID);
+
+        if (found.isValid())
+            return found;
+    }
+
+    return {};
+}
+
+juce::ValueTree ControlValueRouter::findComponentStateByIndex (const juce::ValueTree& guiTree, int compIndex)
+{
+    return findSequencerNodeByIndex (guiTree, compIndex);
+}
+
+juce::String ControlValueRouter::describeStepSequencerTarget (const juce::String& linkID)
+{
+    const auto parts = parseSeqLaneLinkID (linkID);
+
+    if (parts.sequencer < 0)
+        return linkID;
+
+    const auto lane = "Lane " + juce::String (parts.sequencer);
+    return parts.step < 0 ? lane + " (All Steps)" : lane + " Step " + juce::String (parts.step + 1);
+}
+
+juce::String ControlValueRouter::describePatternGridTarget (const juce::String& linkID)
+{
+    const auto parts = parsePatternLaneLinkID (linkID);
+
+    if (parts.grid < 0 || parts.lane < 0)
+        return linkID;
+
+    const auto lane = "Grid " + juce::String (parts.grid) + " Lane " + juce::String (parts.lane + 1);
+    return parts.step < 0 ? lane + " (All Steps)" : lane + " Step " + juce::String (parts.step + 1);
+}
+
+juce::String ControlValueRouter::translateLegacyVisualEQLinkID (const juce::String& linkID)
+{
+    if (! linkID.startsWithIgnoreCase ("veq_"))
+        return linkID;
+
+    juce::StringArray tokens;
+    tokens.addTokens (linkID.substring (4), "_", {});
+    tokens.trim();
+    tokens.removeEmptyStrings();
+
+    if (tokens.isEmpty())
+        return {};
+
+    const auto first = tokens[0].toLowerCase();
+    const auto count = tokens.size();
+    const auto second = count > 1 ? tokens[1] : juce::String();
+
+    if (first == "on" || first == "enabled")
+        return "veq:on";
+    if (first == "display" || first == "mode")
+        return "veq:display";
+    if (first == "spectrum")
+        return second.equalsIgnoreCase ("opacity") ? "veq:spectrumOpacity" : "veq:spectrum";
+    if (first == "pre")
+        return "veq:pre";
+    if (first == "post")
+        return "veq:post";
+    if (first == "spectrogram")
+        return "veq:spectrogram";
+    if (first == "glow")
+        return second.equalsIgnoreCase ("intensity") ? "veq:glowIntensity" : "veq:glow";
+    if (first == "dynamic" && count >= 2)
+        return "veq:dynamic:" + second;
+    if (first == "mb" && second.equalsIgnoreCase ("bands"))
+        return "veq:mb:bands";
+    if (first == "mb" && second.equalsIgnoreCase ("xover") && count >= 3)
+        return "veq:mb:xover:" + tokens[2];
+    if (first == "transient" && count >= 2)
+        return "veq:transient:" + second;
+    if (first == "graphic" && count >= 2)
+        return "veq:graphic:" + second;
+    if (first == "band" && count >= 3)
+        return "veq:band:" + second + ":" + tokens[2];
+
+    return linkID;
+}
+
+float ControlValueRouter::clamp01 (float value) noexcept
+{
+    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
+}
+
+ParameterConnection ControlValueRouter::makeConnectionRecord (
+    const juce::String& linkID,
+    const std::function<ParameterConnection (const juce::String&)>& readConnection)
+{
+    ParameterConnection record;
+
+    if (linkID.startsWith ("layer_") && readConnection != nullptr)
+    {
+        auto found = readConnection (linkID);
+
+        if (found.active)
+            record = found;
+    }
+
+    if (record.parameterID.isEmpty())
+        record.parameterID = linkID;
+
+    return record;
+}
+
+int ControlValueRouter::parseLayerTargetIndex (const juce::String& layerID)
+{
+    if (layerID.startsWith ("layer_"))
+        return layerID.substring (6).getIntValue();
+
+    return layerID.getIntValue();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SynthEditor/ParameterConnectionManager.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -8,7 +10,6 @@
 class AudioModuleManager;
 class GUIDesigner;
 class PresetParameters;
-struct ParameterConnection;
 
 //==============================================================================
 /**
@@ -100,9 +101,9 @@ public:
     /** The connection record of a link id; parameterID is the link id unless a layer connection
         supplies one.
     */
-    static ParameterConnection makeConnectionRecord (
-        const juce::String& linkID,
-        const std::function<ParameterConnection (const juce::String&)>& readConnection);
+    static ParameterConnection
+    makeConnectionRecord (const juce::String& linkID,
+                          const std::function<ParameterConnection (const juce::String&)>& readConnection);
     /** The layer number of a record's layerID: the number after "layer_", else its integer value. */
     static int parseLayerTargetIndex (const juce::String& layerID);
 
@@ -116,6 +117,9 @@ private:
 
     void routeContinuous (RouteKind kind, const juce::String& linkID, float value);
     bool routeMacro (const juce::String& linkID, float value);
+    // A layer module parameter when the record names a module and the synth editor takes it, else
+    // the selected preset's property (under a writable name only).
+    void writeParameter (const ParameterConnection& record, const juce::String& canonicalID, float mapped);
     PresetParameters* selectedPreset() const;
     AudioModuleManager* getEngine() const;
     GUIDesigner* getDesigner() const;
