@@ -35,6 +35,7 @@ class DesignerCallbackWiringTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        mc = nullptr;
         KavrinoAppParameters::locateAppDataFile().deleteFile();
         mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
         dialogs.messages.clear();
@@ -66,12 +67,11 @@ protected:
                                       : (int) l.getSample (l.getNumSamples() - 1)->getState()[IDs::rootNote];
     }
 
-    /** A direct GUI child of the type with the compIndex and the properties given. */
-    juce::ValueTree addNode (const juce::Identifier& type, int compIndex,
-                             const juce::NamedValueSet& properties = {})
+    /** A direct GUI child of the type with the properties given; the canvas numbers it
+        (compIndex) after the components before it. */
+    juce::ValueTree addNode (const juce::Identifier& type, const juce::NamedValueSet& properties = {})
     {
         juce::ValueTree node (type);
-        node.setProperty (IDs::compIndex, compIndex, nullptr);
         for (const auto& p : properties)
             node.setProperty (p.name, p.value, nullptr);
         gui().appendChild (node, nullptr);
@@ -234,9 +234,10 @@ TEST_F (DesignerCallbackWiringTest, LaneDropPlaysTheLanesDrumPad)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.laneLink);
-        auto grid = addNode (IDs::PatternGrid, 7, { { "lane2_linkID", c.laneLink } });
+        auto grid = addNode (IDs::PatternGrid, { { "lane2_linkID", c.laneLink } });
+        ASSERT_EQ ((int) grid[IDs::compIndex], 1);
 
-        canvas().onPatternGridFileDropped (7, 2, wav);
+        canvas().onPatternGridFileDropped (1, 2, wav);
         EXPECT_EQ (lastRootNote (0), c.note);
 
         gui().removeChild (grid, nullptr);
@@ -244,9 +245,10 @@ TEST_F (DesignerCallbackWiringTest, LaneDropPlaysTheLanesDrumPad)
 
     // Only sequencer nodes carry lanes; a knob with that index takes nothing.
     const int count = layer (0).getNumSamples();
-    addNode (IDs::KNOB, 9, { { "lane2_linkID", "drum:3" } });
-    canvas().onPatternGridFileDropped (9, 2, wav);
-    canvas().onPatternGridFileDropped (7, 2, wav.getSiblingFile ("missing.wav"));
+    const int knob = addNode (IDs::KNOB, { { "lane2_linkID", "drum:3" } })[IDs::compIndex];
+    canvas().onPatternGridFileDropped (knob, 2, wav);
+    addNode (IDs::PatternGrid, { { "lane2_linkID", "drum:3" } });
+    canvas().onPatternGridFileDropped (knob + 1, 2, wav.getSiblingFile ("missing.wav"));
     EXPECT_EQ (layer (0).getNumSamples(), count);
 }
 
@@ -337,18 +339,19 @@ TEST_F (DesignerCallbackWiringTest, SequencerAndTransportSwitchTheArpAndRaiseThe
 
 TEST_F (DesignerCallbackWiringTest, PatternLaneEditCopiesTheLaneToItsTargetAndMarksModified)
 {
-    addNode (IDs::PatternGrid, 4,
-             { { "lane1_linkID", "cutoff" }, { "numSteps", 4 }, { "lane1_step2", 1.0 } });
+    const int grid =
+        addNode (IDs::PatternGrid,
+                 { { "lane1_linkID", "cutoff" }, { "numSteps", 4 }, { "lane1_step2", 1 } })[IDs::compIndex];
     mc->getAppParameters().projectDirty = false;
 
-    canvas().onPatternGridEdited (4, 1);
+    canvas().onPatternGridEdited (grid, 1);
     EXPECT_EQ (preset().getState()["cutoff_steps"].toString(), "0,0,1,0");
     EXPECT_TRUE (mc->getAppParameters().projectDirty.load());
 
     // A step sequencer with that index is no pattern grid.
     mc->getAppParameters().projectDirty = false;
-    addNode (IDs::StepSequencer, 5, { { "lane1_linkID", "gain" } });
-    canvas().onPatternGridEdited (5, 1);
+    const int sequencer = addNode (IDs::StepSequencer, { { "lane1_linkID", "gain" } })[IDs::compIndex];
+    canvas().onPatternGridEdited (sequencer, 1);
     EXPECT_FALSE (preset().getState().hasProperty ("gain_steps"));
     EXPECT_FALSE (mc->getAppParameters().projectDirty.load());
 }
