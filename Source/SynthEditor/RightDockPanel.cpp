@@ -97,16 +97,16 @@ void RightDockPanel::clearSelectedComponent()
 
 void RightDockPanel::setLayerBrowser (juce::Component* browser)
 {
-    if (browser == layerBrowser)
+    if (browser == layerBrowser.getComponent())
         return;
 
     if (layerBrowser != nullptr && layerBrowser->getParentComponent() == this)
-        removeChildComponent (layerBrowser);
+        removeChildComponent (layerBrowser.getComponent());
 
     layerBrowser = browser;
 
     if (layerBrowser != nullptr)
-        addAndMakeVisible (layerBrowser);
+        addAndMakeVisible (layerBrowser.getComponent());
 
     resized();
 }

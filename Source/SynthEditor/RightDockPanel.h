@@ -62,7 +62,7 @@ public:
 
     /** The synth editor's second layer browser, shown on the Synth Editor page; not owned. */
     void setLayerBrowser (juce::Component* browser);
-    juce::Component* getLayerBrowser() const noexcept { return layerBrowser; }
+    juce::Component* getLayerBrowser() const noexcept { return layerBrowser.getComponent(); }
 
     FXEditorPanel& getFXEditorPanel() noexcept { return fxPanel; }
     SynthEditorPanel& getSynthEditorPanel() noexcept { return synthPanel; }
@@ -83,7 +83,8 @@ private:
     juce::TextButton fxConnectToggle{ "Connect" }, synthConnectToggle{ "Connect" };
 
     juce::ValueTree selectedControl;
-    juce::Component* layerBrowser = nullptr;
+    // Owned by the synth editor, which may go first.
+    juce::Component::SafePointer<juce::Component> layerBrowser;
     AudioModuleManager* audioModuleManager = nullptr;
 
     bool connectArmed = false;
