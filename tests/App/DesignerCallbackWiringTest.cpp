@@ -1,11 +1,15 @@
 #include "App/MainComponent.h"
 #include "FakeAppDialogs.h"
+#include "FakeAudioDevice.h"
 #include "MainComponentTestAccess.h"
 #include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -412,4 +416,83 @@ TEST_F (DesignerCallbackWiringTest, TestToggleSwitchesDesignerTogglesOrTheSample
     EXPECT_EQ (engine().engineMode.load(), 2);
     EXPECT_FLOAT_EQ (engine().synthMix.load(), 0.5f);
     EXPECT_FLOAT_EQ (engine().samplerMix.load(), 0.5f);
+}
+
+//==============================================================================
+namespace
+{
+/** The main component driven by a fake device on a thread of the test's own. */
+struct DesignerCallbackWiringAudio : public DesignerCallbackWiringTest
+{
+    void SetUp() override
+    {
+        DesignerCallbackWiringTest::SetUp();
+        mc->getDeviceManager().closeAudioDevice();
+        mc->audioDeviceAboutToStart (&device);
+    }
+
+    float renderPeak (int blocks)
+    {
+        juce::AudioBuffer<float> output (2, 256);
+        float peak = 0.0f;
+
+        for (int i = 0; i < blocks; ++i)
+        {
+            output.clear();
+            mc->audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, 256, {});
+            peak = juce::jmax (peak, output.getMagnitude (0, 256));
+        }
+
+        return peak;
+    }
+
+    FakeAudioDevice device{ 44100.0, 256 };
+};
+} // namespace
+
+TEST_F (DesignerCallbackWiringAudio, DrumPadSampleSoundsOnThePadsNote)
+{
+    mc->loadDrumPadSampleFile (writeWiringWav ("pad-tone.wav"), 39);
+    ASSERT_EQ (lastRootNote (0), 39);
+
+    mc->getKeyboardState().noteOn (1, 60, 1.0f);
+    EXPECT_LT (renderPeak (4), 1.0e-4f);
+    mc->getKeyboardState().noteOff (1, 60, 0.0f);
+
+    mc->getKeyboardState().noteOn (1, 39, 1.0f);
+    EXPECT_GT (renderPeak (4), 0.01f);
+}
+
+TEST_F (DesignerCallbackWiringAudio, RebindsWaitForTheDeviceBlocksAndLetGo)
+{
+    instrument().addPreset ("Second");
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
+
+    std::thread deviceThread (
+        [this, &running, &blocks]
+        {
+            juce::AudioBuffer<float> output (2, 256);
+            while (running.load())
+            {
+                mc->audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, 256,
+                                                      {});
+                ++blocks;
+            }
+        });
+
+    mc->setPage (MainComponent::sampleEditorPage);
+    for (int i = 0; i < 40; ++i)
+    {
+        mc->selectPresetByIndex (i % 2);
+        mc->handleNavigationTestToggle (i % 3 == 0);
+    }
+
+    running = false;
+    deviceThread.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (instrument().getSelectedPresetIndex(), 1);
+    EXPECT_FALSE (mc->isSamplerReloadInProgress());
+    EXPECT_EQ (MainComponentTestAccess::engineBlocksInFlight (*mc).load(), 0);
 }
