@@ -4,9 +4,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-// The shell's side of the visual EQ's control ids. The tree format, the read-back of a
-// control value (getVisualEQControlValue), the band and section helpers and the graphic
-// gains text come from Parameters/VisualEQState.h, shared with the authoring program.
+// The shell's side of the visual EQ's control ids. The tree format, the writer's id table
+// (applyVisualEQLinkValue with the shell's rules), the read-back of a control value
+// (getVisualEQControlValue), the band and section helpers and the graphic gains text come
+// from Parameters/VisualEQState.h, shared with the authoring program.
 
 /** The "veq:" form of a control id: a "veq:" id unchanged, an older "veq_" id rewritten,
     anything else the empty string. */

@@ -42,10 +42,11 @@ juce::String normaliseVisualEQLinkID (const juce::String& id);
 /** True when an id starts with "veq:" or "veq_", in any letter case. */
 bool isVisualEQLinkID (const juce::String& id);
 
-/** Whose rules a visual EQ link value is written by. They differ only in how an existing
-    visualEQState is taken: the plug-in shell fills in every missing default first, the
-    authoring program uses it as it stands (a missing state is created with every default by
-    both). */
+/** Whose rules a visual EQ link value is written by. They differ only in how the visualEQState
+    is taken: the plug-in shell fills in every missing default of an existing one first and
+    creates a missing one even for a bare prefix; the authoring program uses an existing one as
+    it stands and touches nothing for a bare prefix. A missing state is otherwise created with
+    every default by both. */
 enum class VisualEQLinkWriter
 {
     authoring,
