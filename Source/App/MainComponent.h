@@ -316,7 +316,8 @@ private:
     // The save paths, telling the caller whether the project was written.
     void saveProjectThen (std::function<void (bool saved)> onDone);
     void saveProjectAsThen (std::function<void (bool saved)> onDone);
-    // Runs the action with the device blocks kept out of the engine, unless a reload already does.
+    // Runs an engine rebind with the device blocks kept out of the engine (unless a reload already
+    // does); the preview's effects then follow the engine's instrument.
     void runWithEngineHeld (const std::function<void()>& action);
     // Returns once no device block is inside the engine; samplerReloadInProgress must be set.
     void waitForEngineToLeave();

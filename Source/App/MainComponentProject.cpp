@@ -400,6 +400,8 @@ void MainComponent::runWithEngineHeld (const std::function<void()>& action)
         waitForEngineToLeave();
 
     action();
+    // The preview's effects follow the engine's instrument, as after every rebind.
+    setUpPreviewEffects();
 
     if (hold)
         samplerReloadInProgress = false;

@@ -1,7 +1,10 @@
 #include "App/ControlValueRouter.h"
+#include "App/MainComponent.h"
 #include "App/ProjectFiles.h"
 #include "Designer/GUIDesigner.h"
 #include "Engine/EngineFixtures.h"
+#include "FakeAppDialogs.h"
+#include "MainComponentTestAccess.h"
 #include "TestSupport.h"
 
 #include <Engine/AudioModuleManager.h>
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -266,6 +270,11 @@ TEST_F (ControlValueRouterTest, StepSequencerLanesWriteStepsOrFallThrough)
         EXPECT_DOUBLE_EQ ((double) sequencer["step" + juce::String (i)], 1.0);
 
     EXPECT_FLOAT_EQ (router->readSequencerLinkValue ("seqLane:3:step:4", 0.5f), 1.0f);
+
+    // A toggled button takes no lane route: its id is a plain parameter id.
+    router->routeToggle ("seqLane:3:step:1", 0.0f);
+    EXPECT_DOUBLE_EQ ((double) sequencer["step1"], 1.0);
+    EXPECT_FLOAT_EQ ((float) preset()["seqLane:3:step:1"], 0.0f);
 }
 
 TEST_F (ControlValueRouterTest, PatternGridLaneWithoutAStepFillsSixteenCells)
@@ -397,6 +406,48 @@ TEST_F (ControlValueRouterTest, SynthEnabledRefreshesTheEngineMode)
     EXPECT_EQ (engine->engineMode.load(), 0);
 }
 
+TEST_F (ControlValueRouterTest, CreativeRangesEndTheRoute)
+{
+    testing::internal::CaptureStdout();
+    router->routeKnob ("bitcrusherMix", 0.5f);
+    const auto printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_DOUBLE_EQ ((double) preset()["bitcrusherMix"], 50.0);
+    EXPECT_EQ (modifiedCount, 1);
+    EXPECT_EQ (printed.find ("onKnobValueChanged"), std::string::npos) << printed;
+}
+
+TEST_F (ControlValueRouterTest, EachRoutePrintsItsOwnLines)
+{
+    const auto mapped = denormaliseParameterValue ("numVoices", 0.6f);
+    std::ostringstream number;
+    number << mapped;
+
+    testing::internal::CaptureStdout();
+    router->routeKnob ("Number of Voices", 0.6f);
+    const auto knob = testing::internal::GetCapturedStdout();
+    EXPECT_EQ (knob,
+               "MainComponent: onKnobValueChanged for Number of Voices (numVoices) val: 0.6 -> mapped: " +
+                   number.str() + "\nKnob value processed -> parameter numVoices = " + number.str() + "\n");
+
+    testing::internal::CaptureStdout();
+    router->routeFader ("Midi Monitor", 0.25f);
+    EXPECT_EQ (
+        testing::internal::GetCapturedStdout(),
+        "MainComponent: onFaderValueChanged for Midi Monitor (midiMonitor) val: 0.25 -> mapped: 0.25\n");
+
+    testing::internal::CaptureStdout();
+    router->routeToggle ("synthEnabled", 1.0f);
+    EXPECT_EQ (testing::internal::GetCapturedStdout(),
+               "MainComponent: onParameterToggled for synthEnabled (synthEnabled) val: 1 -> mapped: 1\n"
+               "Parameter toggled -> parameter synthEnabled = 1\n");
+
+    testing::internal::CaptureStdout();
+    router->routeFader ("veq:band:0:gain", 0.75f);
+    EXPECT_EQ (testing::internal::GetCapturedStdout(),
+               "Visual EQ fader processed -> veq:band:0:gain = 0.75\n");
+}
+
 //==============================================================================
 TEST_F (ControlValueRouterTest, MacroAppliesItsEnabledTargetsInOrderAndMarksModifiedOnce)
 {
@@ -456,6 +507,10 @@ TEST_F (ControlValueRouterTest, VisualEQValueRebindsTheEffectsToTheWholeInstrume
     auto& effects = engine->getEffectsProcessor();
     effects.setInstrumentState (juce::ValueTree (IDs::INSTRUMENT));
     ASSERT_EQ (effects.getParameters().getNumPresets(), 0);
+    gui().appendChild (juce::ValueTree (IDs::VisualEQ), nullptr);
+    auto& displays = designer->getGUIView()->getDesigns().visualEQs;
+    ASSERT_EQ (displays.size(), 1);
+    ASSERT_EQ (displays[0]->getProcessor(), nullptr) << "outside the main component nothing attached it";
 
     router->routeKnob ("veq:band:0:gain", 0.75f);
 
@@ -464,6 +519,7 @@ TEST_F (ControlValueRouterTest, VisualEQValueRebindsTheEffectsToTheWholeInstrume
     EXPECT_EQ (effects.getParameters().getNumPresets(), 3);
     EXPECT_EQ (effects.getParameters().getSelectedPresetIndex(), 1);
     EXPECT_EQ (selectedIndex(), 1);
+    EXPECT_EQ (displays[0]->getProcessor(), &effects) << "the displays show the new curve";
     EXPECT_TRUE (preset().getChildWithName (IDs::visualEQState).isValid());
     EXPECT_FALSE (preset().hasProperty ("veq:band:0:gain"));
 }
@@ -595,22 +651,6 @@ TEST (ControlValueRouterLookups, LegacyVisualEQIds)
         EXPECT_EQ (ControlValueRouter::translateLegacyVisualEQLinkID (id), juce::String (expected)) << id;
 }
 
-TEST (ControlValueRouterLookups, LaneIdsParseByTokens)
-{
-    EXPECT_EQ (parseSeqLaneLinkID ("seqLane:3:step:20").sequencer, 3);
-    EXPECT_EQ (parseSeqLaneLinkID ("seqLane:3:step:20").step, 20);
-    EXPECT_EQ (parseSeqLaneLinkID ("seqLane:3:Step:20").step, -1) << "the step word is case-sensitive";
-    EXPECT_EQ (parseSeqLaneLinkID ("seqlane:3").sequencer, -1);
-    EXPECT_EQ (parseSeqLaneLinkID ("seqLane:abc").sequencer, 0) << "letters read as 0";
-
-    const auto cell = parsePatternLaneLinkID ("patternLane:7:2:step:5");
-    EXPECT_EQ (cell.grid, 7);
-    EXPECT_EQ (cell.lane, 2);
-    EXPECT_EQ (cell.step, 5);
-    EXPECT_EQ (parsePatternLaneLinkID ("patternLane:7").lane, -1);
-    EXPECT_EQ (parsePatternLaneLinkID ("patternLane::2").grid, 0) << "an empty token is a token";
-}
-
 //==============================================================================
 /** One preset with one sample over the whole keyboard, rendered by the engine. */
 class ControlValueRouterRender : public ::testing::Test
@@ -694,4 +734,44 @@ TEST_F (ControlValueRouterRender, TheHybridToggleChangesTheModeRendered)
     EXPECT_GT (sampler, 0.05f);
     EXPECT_NEAR (hybrid, 0.5f * sampler, 0.1f * sampler) << "the sample part at the hybrid level 0.5";
     EXPECT_NEAR (back, sampler, 0.05f * sampler);
+}
+
+//==============================================================================
+TEST (ControlValueRouterInMainComponent, RoutesReachTheProjectAndMarkItModified)
+{
+    FakeAppDialogs dialogs;
+    auto mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
+    mc->getDeviceManager().closeAudioDevice();
+    auto* router = mc->getValueRouter();
+    ASSERT_NE (router, nullptr);
+
+    auto& app = mc->getAppParameters();
+    app.projectDirty = false;
+    router->routeKnob ("bitcrusherMix", 1.0f);
+
+    auto instrument = mc->getState().getChildWithName (IDs::INSTRUMENT);
+    auto* engine = mc->getAudioModuleManager();
+    auto selected = engine->getSamplerProcessor().getSelectedPreset()->getState();
+    EXPECT_EQ (selected.getParent(), instrument) << "the project's own preset is written";
+    EXPECT_DOUBLE_EQ ((double) selected["bitcrusherMix"], 100.0);
+    EXPECT_TRUE (app.projectDirty.load());
+    EXPECT_TRUE (app.getTitleBarText().endsWith ("*"));
+
+    // The Visual EQ rebind holds the device blocks out and lets go again.
+    router->routeKnob ("veq:on", 1.0f);
+    EXPECT_FALSE (MainComponentTestAccess::samplerReloadInProgress (*mc).load());
+    EXPECT_EQ (engine->getEffectsProcessor().getParameters().getState(), instrument);
+
+    // Bound elsewhere (an instrument file played for a while), the effects come back to the
+    // project's instrument, and the preview's effects with them.
+    const auto other = EngineFixtures::makeInstrument ({ {} });
+    engine->getEffectsProcessor().setInstrumentState (other);
+    MainComponentTestAccess::setUpPreviewEffects (*mc);
+    ASSERT_EQ (MainComponentTestAccess::previewEffects (*mc)->getParameters().getState(), other);
+
+    router->routeKnob ("veq:on", 0.0f);
+    EXPECT_EQ (engine->getEffectsProcessor().getParameters().getState(), instrument);
+    EXPECT_EQ (MainComponentTestAccess::previewEffects (*mc)->getParameters().getState(), instrument);
+
+    mc = nullptr;
 }

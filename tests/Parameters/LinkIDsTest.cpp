@@ -167,3 +167,88 @@ TEST (LinkIDsTest, ALinkThatIsNoXmlNameIsLoggedAndNotWritten)
     pushPatternLaneToTarget (laneGrid ("fx.mix:a", 2, {}), 1, preset);
     EXPECT_EQ (preset["fx.mix:a_steps"].toString(), "0,0");
 }
+
+TEST (LinkIDsTest, LaneIdsSplitAtEveryColon)
+{
+    struct SeqCase
+    {
+        const char* id;
+        int sequencer, step;
+    };
+
+    const SeqCase seqCases[] = {
+        { "seqLane:3:step:20", 3, 20 }, { "seqLane:3", 3, -1 },         { "seqLane:3:Step:20", 3, -1 },
+        { "seqLane:abc", 0, -1 },       { "seqLane:", 0, -1 },          { "seqlane:3", -1, -1 },
+        { "seqLane:3:step", 3, -1 },    { "seqLane:4::step:1", 4, -1 },
+    };
+
+    for (const auto& c : seqCases)
+    {
+        const auto parts = parseSeqLaneLinkID (c.id);
+        EXPECT_EQ (parts.sequencer, c.sequencer) << c.id;
+        EXPECT_EQ (parts.step, c.step) << c.id;
+    }
+
+    struct GridCase
+    {
+        const char* id;
+        int grid, lane, step;
+    };
+
+    const GridCase gridCases[] = {
+        { "patternLane:7:2:step:5", 7, 2, 5 },  { "patternLane:7:2", 7, 2, -1 },
+        { "patternLane:7", 7, -1, -1 },         { "patternLane::2", 0, 2, -1 },
+        { "patternLane:7:2:STEP:5", 7, 2, -1 }, { "PatternLane:7:2", -1, -1, -1 },
+    };
+
+    for (const auto& c : gridCases)
+    {
+        const auto parts = parsePatternLaneLinkID (c.id);
+        EXPECT_EQ (parts.grid, c.grid) << c.id;
+        EXPECT_EQ (parts.lane, c.lane) << c.id;
+        EXPECT_EQ (parts.step, c.step) << c.id;
+    }
+}
+
+TEST (LinkIDsTest, StepSequencerValuesReadAndPush)
+{
+    juce::ValueTree gui (IDs::GUI);
+    juce::ValueTree sequencer (IDs::StepSequencer), grid (IDs::PatternGrid), nested (IDs::StepSequencer);
+    sequencer.setProperty (IDs::compIndex, 2, nullptr);
+    sequencer.setProperty (IDs::numSteps, 4, nullptr);
+    sequencer.setProperty (IDs::linkID, "arpVel", nullptr);
+    sequencer.setProperty ("step2", 0.9, nullptr);
+    grid.setProperty (IDs::compIndex, 3, nullptr);
+    grid.setProperty (IDs::numSteps, 2, nullptr);
+    grid.setProperty (makeLaneStepKey (1, 0), 1.0, nullptr);
+    nested.setProperty (IDs::compIndex, 4, nullptr);
+    grid.appendChild (nested, nullptr);
+    gui.appendChild (sequencer, nullptr);
+    gui.appendChild (grid, nullptr);
+
+    EXPECT_EQ (findSequencerNodeByIndex (gui, 2), sequencer);
+    EXPECT_FALSE (findSequencerNodeByIndex (gui, 4).isValid()) << "direct children only";
+
+    EXPECT_FLOAT_EQ (readSeqLaneValue ("seqLane:2:step:2", gui, 0.0f), 0.9f);
+    EXPECT_FLOAT_EQ (readSeqLaneValue ("seqLane:2:step:9", gui, 0.1f), (0.1f * 3 + 0.9f) / 4)
+        << "out of range: mean";
+    EXPECT_FLOAT_EQ (readSeqLaneValue ("seqLane:3", gui, 0.4f), 0.4f) << "a grid is no step sequencer";
+    EXPECT_FLOAT_EQ (readPatternLaneValue ("patternLane:3:1", gui, 0.0f), 0.5f);
+    EXPECT_FLOAT_EQ (readPatternLaneValue ("patternLane:3:1:step:0", gui, 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ (readPatternLaneValue ("patternLane:3", gui, 0.3f), 0.3f);
+    EXPECT_FLOAT_EQ (readPatternLaneValue ("patternLane:2:0", gui, 0.3f), 0.3f);
+
+    juce::ValueTree preset (IDs::PRESET);
+    pushStepSequencerToTarget (sequencer, preset);
+    EXPECT_EQ (preset["arpVel_steps"].toString(), "0.5,0.5,0.9,0.5");
+
+    LaneLogRecorder log;
+    juce::ValueTree untouched (IDs::PRESET);
+    sequencer.setProperty (IDs::linkID, "my steps", nullptr);
+    pushStepSequencerToTarget (sequencer, untouched);
+    sequencer.removeProperty (IDs::linkID, nullptr);
+    pushStepSequencerToTarget (sequencer, untouched);
+    EXPECT_EQ (untouched.getNumProperties(), 0);
+    ASSERT_EQ (log.received.size(), 1);
+    EXPECT_TRUE (log.received[0].contains ("my steps_steps")) << log.received[0];
+}
