@@ -287,13 +287,10 @@ void DesignerCallbackWiring::handleLaneValueWritten (const juce::String& linkID)
     if (canvas == nullptr)
         return;
 
-    // Both ids carry the sequencer's or grid's compIndex first: "seqLane:3...", "patternLane:7:...".
-    const int compIndex = linkID.fromFirstOccurrenceOf (":", false, false).getIntValue();
-
     if (linkID.startsWith ("seqLane:"))
-        canvas->refreshStepSequencerDesign (compIndex);
+        canvas->refreshStepSequencerDesign (parseSeqLaneLinkID (linkID).sequencer);
     else if (linkID.startsWith ("patternLane:"))
-        canvas->refreshPatternGridDesign (compIndex);
+        canvas->refreshPatternGridDesign (parsePatternLaneLinkID (linkID).grid);
 }
 
 void DesignerCallbackWiring::loadFXPresetFile (const juce::File& file)

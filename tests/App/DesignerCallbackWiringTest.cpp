@@ -336,6 +336,12 @@ TEST_F (DesignerCallbackWiringTest, SequencerAndTransportSwitchTheArpAndRaiseThe
     EXPECT_FALSE (engine().getDrumSequencer().isRunning());
     EXPECT_EQ (canvas().currentStepProvider(), -1);
 
+    // The lane callback refreshes the addressed design; other or broken ids refresh nothing.
+    addNode (IDs::StepSequencer);
+    for (const auto* id :
+         { "seqLane:1", "seqLane:1:step:3", "patternLane:7:2", "seqLane:", "patternLane:x", "gain" })
+        mc->getGUIDesigner()->getLaneValueCallback() (id);
+
     // Drum link values reach the engine's sequencer through the designer's callback.
     mc->getGUIDesigner()->getDrumControlCallback() ("drumSteps", 0.5f);
     EXPECT_EQ (engine().getDrumSequencer().getStepCount(), 8);
