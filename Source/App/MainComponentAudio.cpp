@@ -140,8 +140,13 @@ MainComponent::IncomingMessageCallback::IncomingMessageCallback (MainComponent* 
 
 void MainComponent::IncomingMessageCallback::messageCallback()
 {
-    if (owner != nullptr)
-        owner->midiMonitorText = message.getDescription() + " (" + source + ")";
+    if (owner == nullptr)
+        return;
+
+    owner->midiMonitorText = message.getDescription() + " (" + source + ")";
+
+    if (owner->mappingEditor != nullptr)
+        owner->mappingEditor->midiMonitorText = owner->midiMonitorText;
 }
 
 //==============================================================================

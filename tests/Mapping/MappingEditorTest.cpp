@@ -1,0 +1,94 @@
+#include "Mapping/MappingEditor.h"
+#include "TestSupport.h"
+
+#include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File writeMappingWav (const juce::File& folder, const juce::String& name)
+{
+    auto file = folder.getChildFile (name);
+    juce::AudioBuffer<float> data (1, 500);
+    data.clear();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
+    return file;
+}
+} // namespace
+
+TEST (MappingEditorTest, FreeRootKeysWrapAndFallBackToTheStart)
+{
+    std::array<bool, 128> used{};
+    EXPECT_EQ (MappingEditor::nextFreeRootKey (used, -5), 0);
+    EXPECT_EQ (MappingEditor::nextFreeRootKey (used, 130), 2);
+
+    used[126] = used[127] = used[0] = true;
+    EXPECT_EQ (MappingEditor::nextFreeRootKey (used, 126), 1);
+
+    used.fill (true);
+    EXPECT_EQ (MappingEditor::nextFreeRootKey (used, 200), 72);
+}
+
+TEST (MappingEditorTest, ImportPlacesFilesByNameOnFreeKeysAndRunsTheEngineOnce)
+{
+    const auto folder = TestSupport::freshFolder ("mapping-import");
+    juce::ValueTree instrumentTree (IDs::INSTRUMENT);
+    instrumentTree.appendChild (juce::ValueTree (IDs::PRESET), nullptr);
+
+    {
+        InstrumentParameters instrument (instrumentTree);
+        juce::MidiKeyboardState keyboard;
+        MappingEditor editor (instrument, keyboard);
+
+        juce::Array<int> modes;
+        int reloads = 0;
+        editor.setEngineMode = [&modes] (int mode) { modes.add (mode); };
+        editor.reloadEngineSamples = [&reloads] { ++reloads; };
+
+        const auto text = folder.getChildFile ("notes.txt");
+        ASSERT_TRUE (text.replaceWithText ("no audio"));
+        const auto fake = folder.getChildFile ("fake.wav");
+        ASSERT_TRUE (fake.replaceWithText ("not a wave"));
+
+        editor.importFiles ({ writeMappingWav (folder, "b.wav"), text, fake,
+                              writeMappingWav (folder, "A.wav"), folder.getChildFile ("gone.wav") });
+
+        auto* preset = instrument.getSelectedPreset();
+        ASSERT_NE (preset, nullptr);
+        ASSERT_EQ (preset->getNumLayers(), 1);
+        auto* layer = preset->getLayer (0);
+        ASSERT_EQ (layer->getNumSamples(), 2);
+
+        // Sorted by name, ignoring case; the first file of an empty layer lands on 60.
+        auto first = layer->getSample (0)->getState();
+        auto second = layer->getSample (1)->getState();
+        EXPECT_TRUE (juce::File (first[IDs::sampleFilePath].toString()).getFileName() == "A.wav");
+        EXPECT_EQ ((int) first[IDs::rootNote], 60);
+        EXPECT_EQ ((int) second[IDs::rootNote], 61);
+        EXPECT_EQ ((int) second[IDs::keyStart], 61);
+        EXPECT_EQ ((int) second[IDs::keyEnd], 61);
+
+        EXPECT_EQ (modes, juce::Array<int> ({ 0 }));
+        EXPECT_EQ (reloads, 1);
+        EXPECT_FALSE ((bool) preset->getState()[IDs::synthEnabled]);
+
+        // A later batch goes above the highest key in use; a batch that adds nothing runs no engine step.
+        editor.importFiles ({ writeMappingWav (folder, "c.wav") });
+        EXPECT_EQ ((int) layer->getSample (2)->getState()[IDs::rootNote], 62);
+        editor.importFiles ({ text });
+        EXPECT_EQ (reloads, 2);
+
+        // With the hybrid switch on the mode is Hybrid.
+        preset->getState().setProperty (IDs::toggleHybridMode, true, nullptr);
+        editor.importFiles ({ writeMappingWav (folder, "d.wav") });
+        EXPECT_EQ (modes.getLast(), 2);
+    }
+
+    KUndoManager::deleteInstance();
+}
