@@ -17,6 +17,7 @@ juce::String normaliseVisualEQControlId (const juce::String& id);
     chain's state or the working preset). Every well-formed id switches the EQ on first
     (`visualEQEnabled` and the state's `enabled`). Returns true when a property was
     written; false for an invalid tree, a foreign prefix or an id that names nothing.
+    The shared writer with the shell's rules: an existing state is completed with its defaults.
 */
 bool applyVisualEQLinkValue (juce::ValueTree tree, const juce::String& id, float normalisedValue);
 

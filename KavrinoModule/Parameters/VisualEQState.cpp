@@ -4,6 +4,7 @@
 #include "TreeValues.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -159,6 +160,27 @@ juce::StringArray splitTokens (const juce::String& id)
     return tokens;
 }
 
+/** A number of an id token: white space, an optional "-", then digits; no digits reads as 0.
+    Saturates instead of wrapping, so a huge band number stays past the band limit. */
+int visualEQReadNumber (const juce::String& token)
+{
+    auto p = token.getCharPointer().findEndOfWhitespace();
+    const auto negative = *p == '-';
+
+    if (negative)
+        ++p;
+
+    juce::int64 magnitude = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        magnitude = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1,
+                                magnitude * 10 + (juce::int64) (*p - '0'));
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(),
+                               negative ? -magnitude : magnitude);
+}
+
 float readFloat (const juce::ValueTree& node, const juce::Identifier& name, float fallback)
 {
     return (float) (double) node.getProperty (name, fallback);
@@ -295,11 +317,12 @@ float readMultiband (const juce::ValueTree& multiband, const juce::StringArray& 
     }
 
     if (numTokens >= 4 && tokens[2].equalsIgnoreCase ("xover"))
-        return readCrossover (findNth (multiband, juce::jlimit (0, 2, tokens[3].getIntValue()), true));
+        return readCrossover (findNth (multiband, juce::jlimit (0, 2, visualEQReadNumber (tokens[3])), true));
 
     if (numTokens >= 5 && tokens[2].equalsIgnoreCase ("band"))
-        return readMultibandBand (findNth (multiband, juce::jlimit (0, 3, tokens[3].getIntValue()), false),
-                                  tokens[4].toLowerCase());
+        return readMultibandBand (
+            findNth (multiband, juce::jlimit (0, 3, visualEQReadNumber (tokens[3])), false),
+            tokens[4].toLowerCase());
 
     return 0.0f;
 }
@@ -319,6 +342,186 @@ float readTransient (const juce::ValueTree& transient, const juce::String& param
     if (parameter == "output")
         return lin (transient, IDs::outputGain, 0.0f, -24.0f, 24.0f);
     return 0.0f;
+}
+
+//==============================================================================
+// Writing a control value
+
+bool visualEQSwitch (float value) { return clamp01 (value) > 0.5f; }
+
+int visualEQChoice (float value, int numChoices)
+{
+    return juce::jlimit (0, numChoices - 1, roundToWhole ((double) clamp01 (value) * (numChoices - 1)));
+}
+
+void visualEQSetNumber (juce::ValueTree node, const juce::Identifier& name, float value)
+{
+    node.setProperty (name, (double) value, nullptr);
+}
+
+void visualEQSetSwitchPair (juce::ValueTree node, float value)
+{
+    const auto on = visualEQSwitch (value);
+    node.setProperty (IDs::enabled, on, nullptr);
+    node.setProperty (IDs::bandEnabled, on, nullptr);
+}
+
+bool writeParametricBand (juce::ValueTree band, const juce::String& parameter, float v)
+{
+    if (parameter == "enabled" || parameter == "on")
+        visualEQSetSwitchPair (band, v);
+    else if (parameter == "type")
+    {
+        const auto type = visualEQChoice (v, 8);
+        band.setProperty (typeID, type, nullptr);
+        band.setProperty (IDs::bandType, type, nullptr);
+    }
+    else if (parameter == "frequency" || parameter == "freq")
+        visualEQSetNumber (band, IDs::frequency, denormaliseLogarithmic (v, 20.0f, 20000.0f));
+    else if (parameter == "gain")
+        visualEQSetNumber (band, IDs::gain, denormaliseLinear (v, -24.0f, 24.0f));
+    else if (parameter == "q")
+        visualEQSetNumber (band, IDs::q, denormaliseLogarithmic (v, 0.1f, 20.0f));
+    else
+        return false;
+
+    return true;
+}
+
+bool writeDynamicBand (juce::ValueTree band, const juce::String& parameter, float v)
+{
+    if (parameter == "enabled" || parameter == "on")
+        visualEQSetSwitchPair (band, v);
+    else if (parameter == "frequency" || parameter == "freq")
+        visualEQSetNumber (band, IDs::frequency, denormaliseLogarithmic (v, 20.0f, 20000.0f));
+    else if (parameter == "q")
+        visualEQSetNumber (band, IDs::q, denormaliseLogarithmic (v, 0.1f, 20.0f));
+    else if (parameter == "threshold")
+        visualEQSetNumber (band, IDs::threshold, denormaliseLinear (v, -80.0f, 0.0f));
+    else if (parameter == "ratio")
+        visualEQSetNumber (band, IDs::ratio, denormaliseLinear (v, 1.0f, 20.0f));
+    else if (parameter == "attack")
+        visualEQSetNumber (band, IDs::attack, denormaliseLogarithmic (v, 0.1f, 200.0f));
+    else if (parameter == "release")
+        visualEQSetNumber (band, IDs::release, denormaliseLogarithmic (v, 5.0f, 1000.0f));
+    else if (parameter == "range" || parameter == "maxgain")
+        visualEQSetNumber (band, IDs::maxGain, denormaliseLinear (v, 0.0f, 24.0f));
+    else
+        return false;
+
+    return true;
+}
+
+bool writeMultibandBand (juce::ValueTree band, const juce::String& parameter, float v)
+{
+    if (! band.isValid())
+        return false;
+
+    if (parameter == "enabled" || parameter == "on")
+        visualEQSetSwitchPair (band, v);
+    else if (parameter == "threshold")
+        visualEQSetNumber (band, IDs::threshold, denormaliseLinear (v, -80.0f, 0.0f));
+    else if (parameter == "ratio")
+        visualEQSetNumber (band, IDs::ratio, denormaliseLinear (v, 1.0f, 20.0f));
+    else if (parameter == "attack")
+        visualEQSetNumber (band, IDs::attack, denormaliseLogarithmic (v, 0.1f, 200.0f));
+    else if (parameter == "release")
+        visualEQSetNumber (band, IDs::release, denormaliseLogarithmic (v, 5.0f, 1000.0f));
+    else if (parameter == "knee")
+        visualEQSetNumber (band, IDs::knee, denormaliseLinear (v, 0.0f, 24.0f));
+    else if (parameter == "makeup")
+        visualEQSetNumber (band, IDs::makeupGain, denormaliseLinear (v, -24.0f, 24.0f));
+    else
+        return false;
+
+    return true;
+}
+
+bool writeTransient (juce::ValueTree transient, const juce::String& parameter, float v)
+{
+    if (parameter == "enabled" || parameter == "on")
+        transient.setProperty (IDs::enabled, visualEQSwitch (v), nullptr);
+    else if (parameter == "attack")
+        visualEQSetNumber (transient, IDs::attackAmount, denormaliseLinear (v, -100.0f, 100.0f));
+    else if (parameter == "sustain")
+        visualEQSetNumber (transient, IDs::sustainAmount, denormaliseLinear (v, -100.0f, 100.0f));
+    else if (parameter == "attacktime")
+        visualEQSetNumber (transient, IDs::attackTime, denormaliseLogarithmic (v, 0.1f, 100.0f));
+    else if (parameter == "release")
+        visualEQSetNumber (transient, IDs::releaseTime, denormaliseLogarithmic (v, 5.0f, 500.0f));
+    else if (parameter == "output")
+        visualEQSetNumber (transient, IDs::outputGain, denormaliseLinear (v, -24.0f, 24.0f));
+    else
+        return false;
+
+    return true;
+}
+
+bool writeCrossover (juce::ValueTree crossover, float v)
+{
+    if (! crossover.isValid())
+        return false;
+
+    visualEQSetNumber (crossover, IDs::crossoverFreq, denormaliseLogarithmic (v, 40.0f, 18000.0f));
+    return true;
+}
+
+// Crossovers and bands of the multiband section are never created here.
+bool writeMultiband (juce::ValueTree multiband, const juce::StringArray& tokens, float v)
+{
+    const auto numTokens = tokens.size();
+
+    if (numTokens >= 3)
+    {
+        const auto word = tokens[2].toLowerCase();
+
+        if (word == "bands" || word == "numbands")
+        {
+            multiband.setProperty (
+                IDs::numBands, juce::jlimit (1, 4, roundToWhole ((double) clamp01 (v) * 3.0 + 1.0)), nullptr);
+            return true;
+        }
+
+        const auto crossover = crossoverWordIndex (word);
+
+        if (crossover >= 0)
+            return writeCrossover (findNth (multiband, crossover, true), v);
+    }
+
+    if (numTokens >= 4 && tokens[2].equalsIgnoreCase ("xover"))
+        return writeCrossover (findNth (multiband, juce::jlimit (0, 2, visualEQReadNumber (tokens[3])), true),
+                               v);
+
+    if (numTokens >= 5 && tokens[2].equalsIgnoreCase ("band"))
+        return writeMultibandBand (
+            findNth (multiband, juce::jlimit (0, 3, visualEQReadNumber (tokens[3])), false),
+            tokens[4].toLowerCase(), v);
+
+    return false;
+}
+
+/** Band n of a section, or an invalid node when n is past the limit a control may address. */
+juce::ValueTree addressedBand (juce::ValueTree sectionNode, int index)
+{
+    if (index > maxVisualEQBandIndex)
+        return {};
+
+    return ensureBandChildren (sectionNode, index);
+}
+
+/** The state a writer works on: the shell completes an existing state with its defaults, the
+    authoring program takes it as it stands; a missing one gets every default either way. */
+juce::ValueTree stateForWriter (juce::ValueTree tree, VisualEQLinkWriter writer)
+{
+    if (writer == VisualEQLinkWriter::authoring)
+    {
+        const auto existing = tree.getChildWithName (IDs::visualEQState);
+
+        if (existing.isValid())
+            return existing;
+    }
+
+    return getVisualEQState (tree);
 }
 } // namespace
 
@@ -459,6 +662,97 @@ juce::String normaliseVisualEQLinkID (const juce::String& id)
     return {};
 }
 
+bool applyVisualEQLinkValue (juce::ValueTree tree, const juce::String& id, float value,
+                             VisualEQLinkWriter writer)
+{
+    if (! tree.isValid() || ! isVisualEQLinkID (id))
+        return false;
+
+    const auto tokens = splitTokens (normaliseVisualEQLinkID (id));
+    const auto numTokens = tokens.size();
+
+    // A bare prefix names nothing; the program's writer then leaves the tree alone.
+    if (numTokens < 2 && writer == VisualEQLinkWriter::authoring)
+        return false;
+
+    auto state = stateForWriter (tree, writer);
+
+    if (numTokens < 2)
+        return false;
+
+    // Touching any control of the visual EQ switches it on.
+    tree.setProperty (IDs::visualEQEnabled, true, nullptr);
+    state.setProperty (IDs::enabled, true, nullptr);
+
+    const auto key = tokens[1].toLowerCase();
+    const auto v = value;
+
+    if (key == "on" || key == "enabled")
+    {
+        tree.setProperty (IDs::visualEQEnabled, visualEQSwitch (v), nullptr);
+        state.setProperty (IDs::enabled, visualEQSwitch (v), nullptr);
+        return true;
+    }
+
+    if (key == "display" || key == "mode")
+        state.setProperty (IDs::displayMode, visualEQChoice (v, 3), nullptr);
+    else if (key == "spectrum")
+        state.setProperty (IDs::showSpectrum, visualEQSwitch (v), nullptr);
+    else if (key == "pre" || key == "showpre" || key == "preeq")
+        state.setProperty (IDs::showPreEQ, visualEQSwitch (v), nullptr);
+    else if (key == "post" || key == "showpost" || key == "posteq")
+        state.setProperty (IDs::showPostEQ, visualEQSwitch (v), nullptr);
+    else if (key == "spectrogram")
+        state.setProperty (IDs::showSpectrogram, visualEQSwitch (v), nullptr);
+    else if (key == "spectrumopacity" || key == "opacity")
+        visualEQSetNumber (state, IDs::spectrumOpacity, clamp01 (v));
+    else if (key == "glow")
+        state.setProperty (IDs::enableGlow, visualEQSwitch (v), nullptr);
+    else if (key == "glowintensity")
+        visualEQSetNumber (state, IDs::glowIntensity, clamp01 (v));
+    else if (key == "band" && numTokens >= 4)
+    {
+        const auto band = addressedBand (getOrCreateChildWithType (state, IDs::ParametricEQ),
+                                         visualEQReadNumber (tokens[2]));
+        return band.isValid() && writeParametricBand (band, tokens[3].toLowerCase(), v);
+    }
+    else if (key == "graphic" && numTokens >= 3)
+    {
+        auto graphic = getOrCreateChildWithType (state, IDs::GraphicEQ);
+
+        if (tokens[2].equalsIgnoreCase ("preset"))
+        {
+            graphic.setProperty (IDs::preset, visualEQChoice (v, 3), nullptr);
+            return true;
+        }
+
+        const auto index = visualEQReadNumber (tokens[2]);
+
+        if (index < 0 || index >= maxGraphicGains)
+            return false;
+
+        visualEQSetNumber (graphic, juce::Identifier ("gain" + juce::String (index)),
+                           denormaliseLinear (v, -12.0f, 12.0f));
+        storeGraphicEQGains (graphic);
+    }
+    else if (key == "dynamic" && numTokens >= 3)
+    {
+        const auto index = numTokens >= 4 ? visualEQReadNumber (tokens[2]) : 0;
+        const auto parameter = (numTokens >= 4 ? tokens[3] : tokens[2]).toLowerCase();
+        const auto band = addressedBand (getOrCreateChildWithType (state, IDs::DynamicEQ), index);
+        return band.isValid() && writeDynamicBand (band, parameter, v);
+    }
+    else if (key == "mb" || key == "multiband")
+        return writeMultiband (getOrCreateChildWithType (state, IDs::MultibandDynamics), tokens, v);
+    else if (key == "transient" && numTokens >= 3)
+        return writeTransient (getOrCreateChildWithType (state, IDs::TransientShaper),
+                               tokens[2].toLowerCase(), v);
+    else
+        return false;
+
+    return true;
+}
+
 float denormaliseLinear (float value, float minimum, float maximum)
 {
     return minimum + (maximum - minimum) * clamp01 (value);
@@ -527,7 +821,7 @@ float getVisualEQControlValue (juce::ValueTree fxState, const juce::String& cont
 
     if (key == "band" && numTokens >= 4)
     {
-        const auto index = tokens[2].getIntValue();
+        const auto index = visualEQReadNumber (tokens[2]);
 
         if (index > maxVisualEQBandIndex)
             return 0.0f;
@@ -543,13 +837,13 @@ float getVisualEQControlValue (juce::ValueTree fxState, const juce::String& cont
         if (tokens[2].equalsIgnoreCase ("preset"))
             return clamp01 ((float) readWhole (graphic, IDs::preset, 0) * 0.5f);
 
-        return lin (graphic, juce::Identifier ("gain" + juce::String (tokens[2].getIntValue())), 0.0f, -12.0f,
-                    12.0f);
+        return lin (graphic, juce::Identifier ("gain" + juce::String (visualEQReadNumber (tokens[2]))), 0.0f,
+                    -12.0f, 12.0f);
     }
 
     if (key == "dynamic" && numTokens >= 3)
     {
-        const auto index = numTokens >= 4 ? tokens[2].getIntValue() : 0;
+        const auto index = numTokens >= 4 ? visualEQReadNumber (tokens[2]) : 0;
         const auto parameter = (numTokens >= 4 ? tokens[3] : tokens[2]).toLowerCase();
 
         if (index > maxVisualEQBandIndex)

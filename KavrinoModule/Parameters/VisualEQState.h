@@ -42,6 +42,27 @@ juce::String normaliseVisualEQLinkID (const juce::String& id);
 /** True when an id starts with "veq:" or "veq_", in any letter case. */
 bool isVisualEQLinkID (const juce::String& id);
 
+/** Whose rules a visual EQ link value is written by. They differ only in how an existing
+    visualEQState is taken: the plug-in shell fills in every missing default first, the
+    authoring program uses it as it stands (a missing state is created with every default by
+    both). */
+enum class VisualEQLinkWriter
+{
+    authoring,
+    shell
+};
+
+/**
+    Writes one 0..1 control value, addressed by a "veq:" (or older "veq_") id, into the
+    visual EQ state of a tree (a preset or an FX chain state), without undo. Every well-formed
+    id switches the EQ on first (the tree's `visualEQEnabled` and the state's `enabled`), even
+    one that then names nothing. Returns true when a property was written; false for an
+    invalid tree, a foreign prefix, a bare prefix or an id that names nothing (parametric and
+    dynamic bands past maxVisualEQBandIndex included).
+*/
+bool applyVisualEQLinkValue (juce::ValueTree tree, const juce::String& id, float value,
+                             VisualEQLinkWriter writer);
+
 /** A 0..1 control value mapped onto min..max; non-finite values count as 0. */
 float denormaliseLinear (float value, float minimum, float maximum);
 
