@@ -68,7 +68,23 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 9. Settings panel, GUI designer, mapping, FX and synth editors. The designer is handed the
     // selected preset here once its link handler exists; the others come with their pages.
     guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState, false);
-    // 10. Designer callbacks, home page and its callbacks.
+    // 10. Designer callbacks, home page and its callbacks. The value routes first, as the canvas's
+    // value callbacks enter them.
+    {
+        ControlValueRouter::Context routes;
+        routes.engine = [this] { return audioModuleManager.get(); };
+        routes.designer = [this] { return guiDesigner.get(); };
+        routes.markModified = [this]
+        {
+            appParameters.projectDirty = true;
+            appParameters.updateWindowTitle();
+        };
+        routes.runWithEngineHeld = [this] (const std::function<void()>& action)
+        { runWithEngineHeld (action); };
+        // selectPresetByIndex, readConnection and setLayerModuleParameter: set by the designer
+        // callback wiring, which owns the preset selection and reaches the synth editor.
+        valueRouter = std::make_unique<ControlValueRouter> (std::move (routes));
+    }
     // 11. Playground and marketplace.
     playgroundEngine = std::make_unique<PlaygroundEngine>();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppDialogs.h"
+#include "App/ControlValueRouter.h"
 #include "App/EngineOutputSpectrum.h"
 #include "App/SamplePreviewManager.h"
 #include "App/ThemeManager.h"
@@ -219,6 +220,9 @@ public:
     SamplePreviewManager& getSamplePreview() noexcept { return samplePreview; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
+    /** Turns designed controls' values into preset and engine changes. */
+    ControlValueRouter* getValueRouter() const noexcept { return valueRouter.get(); }
+
     /** The GUI designer page; replaced (with its canvas) by every sampler reload. */
     GUIDesigner* getGUIDesigner() const noexcept { return guiDesigner.get(); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
@@ -268,6 +272,8 @@ private:
     // The save paths, telling the caller whether the project was written.
     void saveProjectThen (std::function<void (bool saved)> onDone);
     void saveProjectAsThen (std::function<void (bool saved)> onDone);
+    // Runs the action with the device blocks kept out of the engine, unless a reload already does.
+    void runWithEngineHeld (const std::function<void()>& action);
     // Returns once no device block is inside the engine; samplerReloadInProgress must be set.
     void waitForEngineToLeave();
     // Hands the project's instrument to the engine and the preview's effects, each step traced;
@@ -311,6 +317,8 @@ private:
     // After the keyboard state, which its canvas plays into.
     std::unique_ptr<GUIDesigner> guiDesigner;
     KavrinoAppParameters appParameters;
+    // Reaches the engine and the pages only through its hooks, so it may go after them.
+    std::unique_ptr<ControlValueRouter> valueRouter;
     AppDialogs& dialogs;
 
     std::atomic<bool> loadProjectFlag{ false };

@@ -392,6 +392,19 @@ void MainComponent::runAfterSaveQuestion (std::function<void()> action)
 }
 
 //==============================================================================
+void MainComponent::runWithEngineHeld (const std::function<void()>& action)
+{
+    const bool hold = audioModuleManager != nullptr && ! samplerReloadInProgress.exchange (true);
+
+    if (hold)
+        waitForEngineToLeave();
+
+    action();
+
+    if (hold)
+        samplerReloadInProgress = false;
+}
+
 void MainComponent::waitForEngineToLeave()
 {
     jassert (samplerReloadInProgress.load());
