@@ -750,4 +750,11 @@ inline const juce::Identifier version{ "version" };
 // Design canvas: the visual EQ design.
 inline const juce::Identifier type{ "type" };
 // (canvas visual EQ design: add here)
+
+// Connect mode: the id a control takes part in module connections under, and the macro flag.
+inline const juce::Identifier connectionComponentID{ "connectionComponentID" };
+inline const juce::Identifier isMacroControl{ "isMacroControl" };
+inline const juce::Identifier slewMs{ "slewMs" };
+// The synth editor's string id of a layer ("layer_" + n), beside the model's numeric layerID.
+inline const juce::Identifier layerId{ "layerId" };
 } // namespace IDs

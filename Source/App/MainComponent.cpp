@@ -65,9 +65,14 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 8.
     autoLoadMostRecentProject();
 
-    // 9. Settings panel, GUI designer, mapping, FX and synth editors. The designer is handed the
-    // selected preset here once its link handler exists; the others come with their pages.
+    // 9. Settings panel (comes with the panel), GUI designer, mapping, FX and synth editors.
     guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState, false);
+    guiDesigner->setPresetParameters (
+        audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset());
+    createMappingEditor();
+    createFXAndSynthEditors();
+    callbackWiring = std::make_unique<DesignerCallbackWiring> (*this);
+    connectModeController = std::make_unique<ConnectModeController> (*this);
     // 10. Designer callbacks, home page and its callbacks. The value routes first, as the canvas's
     // value callbacks enter them.
     {
@@ -81,10 +86,25 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
         };
         routes.runWithEngineHeld = [this] (const std::function<void()>& action)
         { runWithEngineHeld (action); };
-        // selectPresetByIndex, readConnection and setLayerModuleParameter: set by the designer
-        // callback wiring, which owns the preset selection and reaches the synth editor.
+        routes.selectPresetByIndex = [this] (int index) { selectPresetByIndex (index); };
+        routes.readConnection = [this] (const juce::String& linkID)
+        {
+            if (synthEditor == nullptr)
+                return ParameterConnection{};
+
+            return synthEditor->getConnectionManager().readParameterConnection (linkID);
+        };
+        routes.setLayerModuleParameter = [this] (int layer, const juce::String& parameterID, float value,
+                                                 const juce::String& moduleInstanceID)
+        {
+            return synthEditor != nullptr &&
+                   synthEditor->setLayerModuleParameter (layer, parameterID, value, moduleInstanceID);
+        };
         valueRouter = std::make_unique<ControlValueRouter> (std::move (routes));
     }
+    wireGUIViewCallbacks();
+    // The home page is created here once it exists.
+    wireHomePageCallbacks();
     // 11. Playground and marketplace.
     playgroundEngine = std::make_unique<PlaygroundEngine>();
 
@@ -96,7 +116,12 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     applyExpansionRuntimeBase();
     addChildComponent (expansionsPage);
 
-    // 14. Right dock: comes with the dock panel.
+    // 14. Right dock; the layer manager is handed to it here once it exists.
+    createRightDockPanel();
+    writeStartupLog ("RightDockPanel onToggleVisibility set");
+    writeStartupLog ("addAndMakeVisible(rightDockPanel) begin");
+    addAndMakeVisible (*rightDockPanel);
+    writeStartupLog ("addAndMakeVisible(rightDockPanel) done");
 
     // 15. The button that re-opens the collapsed dock.
     showPropertiesButton.setButtonText ("Props");
@@ -115,7 +140,10 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 17. Template drawer: comes with the drawer.
     // 18. Commands: come with the command manager.
     // 19. Menu bar: comes with the menus.
-    // 20. Navigation bar: comes with the navigation.
+    // 20. Navigation bar: comes with the navigation. Its Test toggle then goes to
+    // handleNavigationTestToggle, its Connect button arms the dock's connect mode, and the
+    // wiring's selectNavigationButton and the connect controller's releaseNavigationConnectButton
+    // hooks are set to its buttons.
     // 21. Top bar: comes with the top bar.
     // 22. Asset browser: comes with the browser.
     // 23. Bundled GUI library assets: come with the GUI library.
@@ -146,6 +174,9 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 29. The editor pages, hidden until their page is shown; the mapping, FX and synth editors, the
     // home page and the settings panel come with their pages, in their places of this order.
     writeStartupLog ("addChildComponent(editors) begin");
+    addChildComponent (*mappingEditor);
+    addChildComponent (*fxEditor);
+    addChildComponent (*synthEditor);
     addChildComponent (*guiDesigner);
     writeStartupLog ("addChildComponent(editors) done");
 
@@ -190,7 +221,12 @@ MainComponent::~MainComponent()
     saveAudioDeviceState();
     closeAudioDevices();
 
-    // The canvas plays into the keyboard state and records into the undo manager.
+    // The pages hold the designer; the canvas plays into the keyboard state and records into
+    // the undo manager.
+    rightDockPanel = nullptr;
+    synthEditor = nullptr;
+    fxEditor = nullptr;
+    mappingEditor = nullptr;
     guiDesigner = nullptr;
 
     state.removeListener (this);
@@ -204,6 +240,87 @@ MainComponent::~MainComponent()
     tooltipWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void MainComponent::createMappingEditor()
+{
+    auto& instrument = audioModuleManager->getSamplerProcessor().getInstrumentParameters();
+
+    mappingEditor = std::make_unique<MappingEditor> (instrument, keyboardState);
+    mappingEditor->setLookAndFeel (&lookAndFeel);
+    mappingEditor->midiMonitorText = midiMonitorText;
+    mappingEditor->setEngineMode = [this] (int mode) { setEngineMode (mode); };
+    mappingEditor->reloadEngineSamples = [this]
+    {
+        if (audioModuleManager == nullptr)
+            return;
+
+        audioModuleManager->getSamplerProcessor().reloadSamples();
+        audioModuleManager->updateEngineMode();
+    };
+}
+
+void MainComponent::createFXAndSynthEditors()
+{
+    auto& instrument = audioModuleManager->getSamplerProcessor().getInstrumentParameters();
+
+    fxEditor = std::make_unique<FXEditor> (instrument, guiDesigner.get());
+    fxEditor->setLookAndFeel (&lookAndFeel);
+    synthEditor = std::make_unique<SynthEditor> (instrument, guiDesigner.get());
+    synthEditor->setLookAndFeel (&lookAndFeel);
+}
+
+void MainComponent::createRightDockPanel()
+{
+    rightDockPanel = std::make_unique<RightDockPanel>();
+    rightDockPanel->setLookAndFeel (&lookAndFeel);
+    rightDockPanel->setAudioModuleManager (audioModuleManager.get());
+    rightDockPanel->setLayerBrowser (synthEditor != nullptr ? &synthEditor->getDockLayerBrowser() : nullptr);
+    wireRightDockPanelCallbacks();
+
+    rightDockPanel->onToggleVisibility = [this]
+    {
+        rightPanelCollapsed = true;
+        applyRightPanelVisibility();
+        resized();
+    };
+}
+
+void MainComponent::markProjectModified()
+{
+    appParameters.projectDirty = true;
+    appParameters.updateWindowTitle();
+}
+
+void MainComponent::wireGUIViewCallbacks() { callbackWiring->wireGUIViewCallbacks(); }
+void MainComponent::wireHomePageCallbacks() { callbackWiring->wireHomePageCallbacks(); }
+void MainComponent::wireRightDockPanelCallbacks() { callbackWiring->wireRightDockPanelCallbacks(); }
+
+void MainComponent::loadDrumPadSampleFile (const juce::File& file, int rootNote)
+{
+    callbackWiring->loadDrumPadSampleFile (file, rootNote);
+}
+
+void MainComponent::selectPresetByIndex (int index) { callbackWiring->selectPresetByIndex (index); }
+void MainComponent::showEditorPageFromDock (int type) { callbackWiring->showEditorPageFromDock (type); }
+void MainComponent::handleNavigationTestToggle (bool on) { callbackWiring->handleNavigationTestToggle (on); }
+
+void MainComponent::connectParameterToPendingControl (const juce::String& parameterID)
+{
+    connectModeController->connectParameterToPendingControl (parameterID);
+}
+
+void MainComponent::addModuleConnectionForPendingControl (const juce::String& parameterID,
+                                                          const juce::String& layer,
+                                                          const juce::String& moduleInstanceID)
+{
+    connectModeController->addModuleConnectionForPendingControl (parameterID, layer, moduleInstanceID);
+}
+
+void MainComponent::handleConnectModeChanged (bool armed, RightDockPanel::ConnectMode target)
+{
+    connectModeController->handleConnectModeChanged (armed, target);
 }
 
 //==============================================================================

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "App/AppDialogs.h"
+#include "App/ConnectModeController.h"
 #include "App/ControlValueRouter.h"
+#include "App/DesignerCallbackWiring.h"
 #include "App/EngineOutputSpectrum.h"
 #include "App/SamplePreviewManager.h"
 #include "App/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
 #include "Export/ExportManager.h"
+#include "FXEditor/FXEditor.h"
+#include "Mapping/MappingEditor.h"
 #include "Playground/PlaygroundEngine.h"
+#include "SynthEditor/RightDockPanel.h"
+#include "SynthEditor/SynthEditor.h"
 
 #include <Engine/AudioModuleManager.h>
 #include <Engine/EffectsProcessor.h>
@@ -225,6 +231,36 @@ public:
 
     /** The GUI designer page; replaced (with its canvas) by every sampler reload. */
     GUIDesigner* getGUIDesigner() const noexcept { return guiDesigner.get(); }
+    /** The mapping, FX and synth editors and the right dock; each replaced by every sampler reload. */
+    MappingEditor* getMappingEditor() const noexcept { return mappingEditor.get(); }
+    FXEditor* getFXEditor() const noexcept { return fxEditor.get(); }
+    SynthEditor* getSynthEditor() const noexcept { return synthEditor.get(); }
+    RightDockPanel* getRightDockPanel() const noexcept { return rightDockPanel.get(); }
+
+    //==============================================================================
+    // Page wiring (DesignerCallbackWiring) and connect mode (ConnectModeController)
+
+    /** Binds the designer's and its canvas's callbacks; again after every rebuild of the pages. */
+    void wireGUIViewCallbacks();
+    /** Binds the home page's callbacks. */
+    void wireHomePageCallbacks();
+    /** Binds the dock's, the layer browsers' and the mapping editor's callbacks. */
+    void wireRightDockPanelCallbacks();
+    /** Imports a drum pad's sample file into the selected preset with the pad's root note. */
+    void loadDrumPadSampleFile (const juce::File& file, int rootNote);
+    /** Selects a preset of the instrument by index; nothing outside the presets. */
+    void selectPresetByIndex (int index);
+    /** A page request of the dock (0/1 designer, 2 sample, 3 FX, 4 synth, 5 Playground). */
+    void showEditorPageFromDock (int type);
+    /** The navigation bar's Test toggle. */
+    void handleNavigationTestToggle (bool on);
+    void connectParameterToPendingControl (const juce::String& parameterID);
+    void addModuleConnectionForPendingControl (const juce::String& parameterID, const juce::String& layer,
+                                               const juce::String& moduleInstanceID);
+    void handleConnectModeChanged (bool armed, RightDockPanel::ConnectMode target);
+
+    DesignerCallbackWiring& getCallbackWiring() noexcept { return *callbackWiring; }
+    ConnectModeController& getConnectModeController() noexcept { return *connectModeController; }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     bool isProjectJustLoaded() const noexcept { return projectJustLoaded; }
     bool isLoadProjectFlagSet() const noexcept { return loadProjectFlag.load(); }
@@ -245,6 +281,14 @@ public:
 
 private:
     friend class MainComponentTestAccess;
+    friend class DesignerCallbackWiring;
+    friend class ConnectModeController;
+
+    // The pages made at construction and remade by every reload.
+    void createMappingEditor();
+    void createFXAndSynthEditors();
+    void createRightDockPanel();
+    void markProjectModified();
 
     // Construction and teardown steps of the device side (MainComponentAudio.cpp).
     void openAudioDevices();
@@ -319,6 +363,13 @@ private:
     KavrinoAppParameters appParameters;
     // Reaches the engine and the pages only through its hooks, so it may go after them.
     std::unique_ptr<ControlValueRouter> valueRouter;
+    // The pages that hold the designer go before it (the destructor sees to that).
+    std::unique_ptr<MappingEditor> mappingEditor;
+    std::unique_ptr<FXEditor> fxEditor;
+    std::unique_ptr<SynthEditor> synthEditor;
+    std::unique_ptr<RightDockPanel> rightDockPanel;
+    std::unique_ptr<DesignerCallbackWiring> callbackWiring;
+    std::unique_ptr<ConnectModeController> connectModeController;
     AppDialogs& dialogs;
 
     std::atomic<bool> loadProjectFlag{ false };

@@ -453,7 +453,15 @@ void MainComponent::reloadSampler()
 
     // The asset browser's content view is detached here once the browser exists.
 
-    // The mapping editor is rebuilt here once it exists, with its trace line.
+    // The pages that hold the old designer go before it.
+    rightDockPanel = nullptr;
+    synthEditor = nullptr;
+    fxEditor = nullptr;
+    mappingEditor = nullptr;
+
+    auto& instrument = audioModuleManager->getSamplerProcessor().getInstrumentParameters();
+    createMappingEditor();
+    writeProjectOpenTrace ("reloadSampler mappingEditor rebuilt");
 
     // A new designer, and with it a new canvas that builds every design from the tree and
     // shows the images the project stored (their files may not be on this machine).
@@ -461,10 +469,16 @@ void MainComponent::reloadSampler()
         removeChildComponent (guiDesigner.get());
     guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState, true);
     writeProjectOpenTrace ("reloadSampler guiDesigner rebuilt");
-    // The designer is handed the selected preset here once its link handler exists.
+    guiDesigner->setPresetParameters (instrument.getSelectedPreset());
+    writeProjectOpenTrace ("reloadSampler guiDesigner preset applied");
 
-    // The FX and synth editors are rebuilt here once they exist, each with its trace line.
-    // The designer's canvas callbacks are wired here once the wiring exists.
+    // The FX and synth editors hold the designer.
+    createFXAndSynthEditors();
+    writeProjectOpenTrace ("reloadSampler fxEditor rebuilt");
+    writeProjectOpenTrace ("reloadSampler synthEditor rebuilt");
+
+    wireGUIViewCallbacks();
+    writeProjectOpenTrace ("reloadSampler gui callbacks wired");
 
     // A design opens in the designer; the images, layers and fonts of a blank GUI are no design.
     bool hasComponents = false;
@@ -473,9 +487,19 @@ void MainComponent::reloadSampler()
 
     const int pageToShow = hasComponents ? (int) guiDesignerPage : currentPage;
 
-    // The home page is rebuilt and wired here once it exists.
-    // The right dock is rebuilt and wired here once it exists, then given the layer manager.
-    // The other rebuilt pages are added here too once they exist.
+    // The home page is rebuilt here once it exists.
+    wireHomePageCallbacks();
+
+    createRightDockPanel();
+    addAndMakeVisible (*rightDockPanel);
+    writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
+    // The layer manager is made and handed to the dock here once it exists.
+    writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
+
+    // The home page and the settings panel are added here too once they exist.
+    addChildComponent (*mappingEditor);
+    addChildComponent (*fxEditor);
+    addChildComponent (*synthEditor);
     addChildComponent (*guiDesigner);
     writeProjectOpenTrace ("reloadSampler child components reattached");
 

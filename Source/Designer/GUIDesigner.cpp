@@ -12,6 +12,14 @@ GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, juce::MidiKeyboardState& 
     viewport.setViewedComponent (&zoomHolder, false);
     addAndMakeVisible (viewport);
 
+    // The toolbar and the inspector's column are laid out with the workspace's panels (a later
+    // issue); the toggles are reachable already, so their state changes run the same handlers.
+    previewButton.onClick = [this] { setPreviewToggle (previewButton.getToggleState()); };
+    testModeButton.onClick = [this] { setTestModeToggle (testModeButton.getToggleState()); };
+    addChildComponent (previewButton);
+    addChildComponent (testModeButton);
+    addChildComponent (inspector);
+
     guiNode.addListener (this);
     applyCanvasSize();
 }
@@ -40,13 +48,34 @@ void GUIDesigner::setForcedLiveMode (bool forced)
 void GUIDesigner::setPreviewToggle (bool on)
 {
     previewToggle = on;
+    previewButton.setToggleState (on, juce::dontSendNotification);
     setForcedLiveMode (forcedLive);
 }
 
 void GUIDesigner::setTestModeToggle (bool on)
 {
     testModeToggle = on;
+    testModeButton.setToggleState (on, juce::dontSendNotification);
     setForcedLiveMode (forcedLive);
+}
+
+void GUIDesigner::setDrumControlCallback (DrumControlCallback callback)
+{
+    drumControlCallback = std::move (callback);
+    // Handed on to the parameter link handler here once it exists.
+}
+
+void GUIDesigner::setLaneValueCallback (LaneValueCallback callback)
+{
+    laneValueCallback = std::move (callback);
+    // Handed on to the parameter link handler here once it exists.
+}
+
+void GUIDesigner::setPresetParameters (PresetParameters* preset)
+{
+    presetParameters = preset;
+    // The parameter link handler is rebuilt on the GUI tree and this preset's tree here, with
+    // the two callbacks above, once it exists.
 }
 
 void GUIDesigner::resized() { viewport.setBounds (getLocalBounds()); }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "Canvas/GUIView.h"
+#include "Designer/UIEditor.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
+
+class PresetParameters;
 
 /**
     The GUI designer's workspace, as far as the canvas needs it so far: it owns the one canvas,
@@ -35,6 +39,30 @@ public:
     void setPreviewToggle (bool on);
     void setTestModeToggle (bool on);
 
+    /** The "Preview GUI Design" and "Test Mode" toggle buttons; a click (or a state change with
+        notification) runs setPreviewToggle / setTestModeToggle. */
+    juce::ToggleButton& getPreviewButton() noexcept { return previewButton; }
+    juce::ToggleButton& getTestModeButton() noexcept { return testModeButton; }
+
+    /** The property inspector. */
+    UIEditor& getPropertyInspector() noexcept { return inspector; }
+
+    //==============================================================================
+    /** Receives the values of controls linked to drum ids; handed on to the link handler. */
+    using DrumControlCallback = std::function<void (const juce::String& linkID, float value)>;
+    void setDrumControlCallback (DrumControlCallback callback);
+    const DrumControlCallback& getDrumControlCallback() const noexcept { return drumControlCallback; }
+
+    /** Called after a "seqLane:" or "patternLane:" value was written to its sequencer node. */
+    using LaneValueCallback = std::function<void (const juce::String& linkID)>;
+    void setLaneValueCallback (LaneValueCallback callback);
+    const LaneValueCallback& getLaneValueCallback() const noexcept { return laneValueCallback; }
+
+    /** The preset the link handler works on (may be null); the handler is rebuilt on it and
+        its callbacks rewired. */
+    void setPresetParameters (PresetParameters* preset);
+    PresetParameters* getPresetParameters() const noexcept { return presetParameters; }
+
     void resized() override;
 
 private:
@@ -45,6 +73,11 @@ private:
     std::unique_ptr<GUIView> guiView;
     juce::Viewport viewport;
     juce::Component zoomHolder; // the canvas's parent, sized to the zoomed canvas
+    juce::ToggleButton previewButton{ "Preview GUI Design" }, testModeButton{ "Test Mode" };
+    UIEditor inspector;
+    DrumControlCallback drumControlCallback;
+    LaneValueCallback laneValueCallback;
+    PresetParameters* presetParameters = nullptr;
     float zoom = 1.0f;
     bool forcedLive = false, previewToggle = false, testModeToggle = false;
 

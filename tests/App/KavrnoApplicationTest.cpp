@@ -68,6 +68,9 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "createDefaultPreset begin",
         "createDefaultPreset done",
         "Default state kept blank; no synth template auto-loaded",
+        "RightDockPanel onToggleVisibility set",
+        "addAndMakeVisible(rightDockPanel) begin",
+        "addAndMakeVisible(rightDockPanel) done",
         "showPropertiesButton setButtonText done",
         "showPropertiesButton onClick set",
         "addChildComponent(showPropertiesButton) done",
@@ -94,27 +97,11 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
     for (const auto& line : actual)
     {
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
-        for (const auto* absent : { "RightDockPanel",
-                                    "rightDockPanel",
-                                    "AlignmentToolbar",
-                                    "alignmentToolbar",
-                                    "TemplateDrawer",
-                                    "templateDrawer",
-                                    "TemplateBrowser",
-                                    "CommandManager",
-                                    "MenuBar",
-                                    "setMenuBar",
-                                    "AppNavigation",
-                                    "navigation",
-                                    "AppTopBar",
-                                    "topBar",
-                                    "AssetBrowser",
-                                    "assetBrowser",
-                                    "GuiAssetsBrowser",
-                                    "SampleBrowser",
-                                    "FXAssetPanel",
-                                    "ensureProfessionalTemplates",
-                                    "ensureBundledGuiLibraryAssets" })
+        for (const auto* absent :
+             { "AlignmentToolbar", "alignmentToolbar", "TemplateDrawer", "templateDrawer", "TemplateBrowser",
+               "CommandManager", "MenuBar", "setMenuBar", "AppNavigation", "navigation", "AppTopBar",
+               "topBar", "AssetBrowser", "assetBrowser", "GuiAssetsBrowser", "SampleBrowser", "FXAssetPanel",
+               "ensureProfessionalTemplates", "ensureBundledGuiLibraryAssets" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }
 

@@ -1,0 +1,275 @@
+#include "App/ConnectModeController.h"
+
+#include "App/ControlValueRouter.h"
+#include "App/MainComponent.h"
+#include "FXEditor/FXEditor.h"
+#include "SynthEditor/MacroTargetNodes.h"
+#include "SynthEditor/SynthEditor.h"
+
+#include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
+#include <Parameters/MacroAutomation.h>
+
+#include <iostream>
+
+namespace
+{
+// Each link the user makes is one undo step of its own.
+const juce::String connectModeTransactionName{ "Connect Control" };
+} // namespace
+
+ConnectModeController::ConnectModeController (MainComponent& ownerToUse)
+    : owner (ownerToUse)
+{
+}
+
+ConnectModeController::~ConnectModeController() = default;
+
+//==============================================================================
+juce::String ConnectModeController::ensureConnectionComponentID (juce::ValueTree node, int index)
+{
+    if (! node.isValid())
+        return {};
+
+    auto id = node[IDs::connectionComponentID].toString();
+
+    if (id.isEmpty())
+    {
+        const int compIndex = node.getProperty (IDs::compIndex, 0);
+        id = "gui_comp_" + juce::String (compIndex > 0 ? compIndex : index);
+        node.setProperty (IDs::connectionComponentID, id, KUndoManager::getInstance());
+    }
+
+    return id;
+}
+
+bool ConnectModeController::isMacroControlNode (const juce::ValueTree& node)
+{
+    return node.isValid() && (node[IDs::linkID].toString().startsWithIgnoreCase ("macro:") ||
+                              isMacroAutomationEnabled (node) || getMacroTargetCount (node) > 0);
+}
+
+void ConnectModeController::makeMacroTargetForNode (juce::ValueTree node, const juce::String& parameterID)
+{
+    if (! node.isValid() || parameterID.isEmpty())
+        return;
+
+    auto* undo = KUndoManager::getInstance();
+    node.setProperty (IDs::isMacroControl, true, undo);
+    node.setProperty (IDs::linkID, "macro:" + juce::String ((int) node.getProperty (IDs::compIndex, 0)),
+                      undo);
+    addMacroTarget (node, parameterID);
+}
+
+//==============================================================================
+void ConnectModeController::onComponentSelected (const juce::String& linkID, int compIndex)
+{
+    std::cout << "[CONNECT] onComponentSelected: compIndex=" << compIndex << " linkID=" << linkID
+              << std::endl;
+
+    auto* dock = owner.rightDockPanel.get();
+    if (dock == nullptr)
+        return;
+
+    auto* designer = owner.guiDesigner.get();
+    auto* canvas = designer != nullptr ? designer->getGUIView() : nullptr;
+
+    juce::ValueTree node;
+    if (canvas != nullptr && compIndex > 0)
+        node = canvas->findComponentNode (compIndex);
+
+    if (node.isValid())
+        dock->setSelectedComponent (node);
+    else
+        dock->clearSelectedComponent();
+
+    const int page = owner.currentPage;
+
+    if (dock->isConnectArmed() && dock->getConnectTarget() != RightDockPanel::none &&
+        page == MainComponent::synthEditorPage && canvas != nullptr && canvas->getGuiNode().isValid() &&
+        compIndex > 0 && node.isValid())
+    {
+        pendingConnectionNode = node;
+        pendingConnectionIndex = compIndex;
+
+        beginUndoTransaction (connectModeTransactionName);
+        const auto id = ensureConnectionComponentID (node, compIndex);
+
+        if (auto* synth = owner.synthEditor.get())
+        {
+            synth->pendingConnectionComponentID = id;
+            synth->getLayerBrowser().connectTargetId = id;
+            synth->getDockLayerBrowser().connectTargetId = id;
+        }
+
+        std::cout << "Component " << compIndex << " (linkID: " << id
+                  << ") selected for connection, waiting for parameter selection" << std::endl;
+        return;
+    }
+
+    if (page == MainComponent::fxEditorPage)
+        dock->getFXEditorPanel().navigateToParameter (linkID);
+    else if (page == MainComponent::synthEditorPage || page == MainComponent::guiDesignerPage)
+        dock->getSynthEditorPanel().navigateToParameter (linkID);
+}
+
+bool ConnectModeController::takeSelectedComponentAsPending()
+{
+    auto* designer = owner.guiDesigner.get();
+    auto* canvas = designer != nullptr ? designer->getGUIView() : nullptr;
+    if (canvas == nullptr || ! canvas->getGuiNode().isValid())
+        return false;
+
+    const int selected = canvas->getGuiNode().getProperty (IDs::selectedComp, 0);
+    if (selected <= 0)
+        return false;
+
+    // A selection whose node is gone makes nothing pending.
+    const auto node = canvas->findComponentNode (selected);
+    if (! node.isValid())
+        return false;
+
+    pendingConnectionNode = node;
+    pendingConnectionIndex = selected;
+    return true;
+}
+
+void ConnectModeController::linkPendingControl (const juce::String& id)
+{
+    if (isMacroControlNode (pendingConnectionNode))
+    {
+        makeMacroTargetForNode (pendingConnectionNode, id);
+        return;
+    }
+
+    auto* designer = owner.guiDesigner.get();
+    auto* canvas = designer != nullptr ? designer->getGUIView() : nullptr;
+
+    if (canvas != nullptr && pendingConnectionIndex != -1)
+        canvas->setComponentLinkID (pendingConnectionIndex, id);
+    else
+        pendingConnectionNode.setProperty (IDs::linkID, id, KUndoManager::getInstance());
+}
+
+void ConnectModeController::clearPending()
+{
+    pendingConnectionIndex = -1;
+    pendingConnectionNode = {};
+}
+
+void ConnectModeController::endConnection()
+{
+    clearPending();
+
+    if (auto* dock = owner.rightDockPanel.get())
+        dock->setConnectMode (false);
+
+    if (releaseNavigationConnectButton != nullptr)
+        releaseNavigationConnectButton();
+}
+
+void ConnectModeController::connectParameterToPendingControl (const juce::String& parameterID)
+{
+    const auto id = ControlValueRouter::translateLegacyVisualEQLinkID (parameterID);
+
+    auto* dock = owner.rightDockPanel.get();
+    if (dock == nullptr || ! dock->isConnectArmed() || dock->getConnectTarget() == RightDockPanel::none)
+        return;
+
+    if (pendingConnectionIndex == -1)
+        takeSelectedComponentAsPending();
+
+    if (pendingConnectionIndex == -1 || ! pendingConnectionNode.isValid())
+        return;
+
+    beginUndoTransaction (connectModeTransactionName);
+    linkPendingControl (id);
+    endConnection();
+}
+
+void ConnectModeController::addModuleConnectionForPendingControl (const juce::String& parameterID,
+                                                                  const juce::String& layer,
+                                                                  const juce::String& moduleInstanceID)
+{
+    auto* synth = owner.synthEditor.get();
+
+    if (pendingConnectionIndex != -1 && pendingConnectionNode.isValid() && synth != nullptr)
+    {
+        beginUndoTransaction (connectModeTransactionName);
+        const auto guiComponentID =
+            ensureConnectionComponentID (pendingConnectionNode, pendingConnectionIndex);
+        const int layerIndex =
+            layer.startsWith ("layer_") ? layer.substring (6).getIntValue() : layer.getIntValue();
+
+        const auto connectionID = synth->getConnectionManager().addConnection (
+            layerIndex, parameterID, moduleInstanceID, guiComponentID);
+        linkPendingControl (connectionID);
+    }
+
+    endConnection();
+}
+
+void ConnectModeController::handleConnectModeChanged (bool armed, RightDockPanel::ConnectMode target)
+{
+    if (target == RightDockPanel::synthEditor)
+    {
+        auto* synth = owner.synthEditor.get();
+        if (synth == nullptr)
+            return;
+
+        synth->connectMode = armed;
+        synth->getLayerBrowser().connectMode = armed;
+        synth->getDockLayerBrowser().connectMode = armed;
+
+        juce::String id;
+        if (armed)
+        {
+            if (pendingConnectionIndex == -1)
+                takeSelectedComponentAsPending();
+
+            if (pendingConnectionIndex != -1 && pendingConnectionNode.isValid())
+            {
+                beginUndoTransaction (connectModeTransactionName);
+                id = ensureConnectionComponentID (pendingConnectionNode, pendingConnectionIndex);
+            }
+        }
+
+        synth->pendingConnectionComponentID = id;
+        synth->getLayerBrowser().connectTargetId = id;
+        synth->getDockLayerBrowser().connectTargetId = id;
+
+        synth->repaint();
+        synth->getLayerBrowser().repaint();
+        synth->getDockLayerBrowser().repaint();
+        return;
+    }
+
+    if (target == RightDockPanel::fxEditor)
+    {
+        auto* fx = owner.fxEditor.get();
+        if (fx == nullptr)
+            return;
+
+        fx->connectMode = armed;
+        fx->pendingLinkID = {};
+
+        if (! armed)
+            return;
+
+        if (pendingConnectionIndex == -1 && takeSelectedComponentAsPending())
+        {
+            // The FX editor links by the control's own id; a module connection id is no such id.
+            const auto link = pendingConnectionNode[IDs::linkID].toString();
+            if (link.isEmpty() || link.startsWith ("layer_"))
+            {
+                beginUndoTransaction (connectModeTransactionName);
+                pendingConnectionNode.setProperty (IDs::linkID,
+                                                   "comp_" + juce::String (pendingConnectionIndex),
+                                                   KUndoManager::getInstance());
+            }
+        }
+
+        if (pendingConnectionIndex != -1 && pendingConnectionNode.isValid())
+            fx->pendingLinkID = pendingConnectionNode[IDs::linkID].toString();
+    }
+}

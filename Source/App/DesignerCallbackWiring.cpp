@@ -1,0 +1,468 @@
+#include "App/DesignerCallbackWiring.h"
+
+#include "App/ConnectModeController.h"
+#include "App/ControlValueRouter.h"
+#include "App/MainComponent.h"
+#include "App/ProjectFiles.h"
+#include "FXEditor/FXEditor.h"
+#include "Mapping/MappingEditor.h"
+#include "SynthEditor/RightDockPanel.h"
+#include "SynthEditor/SynthEditor.h"
+
+#include <Engine/DrumSequencerControl.h>
+#include <Parameters/Identifiers.h>
+#include <Parameters/LinkIDs.h>
+
+#include <iostream>
+
+DesignerCallbackWiring::DesignerCallbackWiring (MainComponent& ownerToUse)
+    : owner (ownerToUse)
+{
+}
+
+DesignerCallbackWiring::~DesignerCallbackWiring() = default;
+
+int DesignerCallbackWiring::drumPadRootNote (int pad) noexcept { return 36 + juce::jlimit (0, 15, pad); }
+
+//==============================================================================
+void DesignerCallbackWiring::wireGUIViewCallbacks()
+{
+    auto* designer = owner.guiDesigner.get();
+    if (designer == nullptr)
+        return;
+
+    designer->setDrumControlCallback ([this] (const juce::String& linkID, float value)
+                                      { handleDrumControl (linkID, value); });
+    designer->setLaneValueCallback ([this] (const juce::String& linkID) { handleLaneValueWritten (linkID); });
+
+    auto* canvas = designer->getGUIView();
+    if (canvas == nullptr)
+        return;
+
+    // The sample preview's hook stays with the preview's own effects (set up with every rebind
+    // of the engine), so that a preview never runs the engine's effects a second time.
+
+    canvas->currentStepProvider = [this] { return readCurrentStep(); };
+    canvas->onLinkTargetAnnounced = [this] (const juce::String& linkID)
+    {
+        if (auto* synth = owner.synthEditor.get())
+            synth->ensureModuleForLinkID (linkID);
+    };
+    canvas->onPatternGridCreated = [this] { handleSequencerCreated(); };
+    canvas->onPatternGridEdited = [this] (int grid, int lane) { handlePatternLaneEdited (grid, lane); };
+    canvas->onDrumTransport = [this] (bool play) { handleDrumTransportToggled (play); };
+    canvas->onDrumPadSampleRequested = [this] (int pad) { requestDrumPadSample (pad); };
+    canvas->onPatternGridFileDropped = [this] (int compIndex, int lane, const juce::File& file)
+    { handleLaneFileDropped (compIndex, lane, file); };
+    canvas->onFXPresetFileChosen = [this] (const juce::File& file) { loadFXPresetFile (file); };
+    canvas->onPresetSelected = [this] (int index) { selectPresetByIndex (index); };
+    canvas->onPresetFileChosen = [this] (const juce::File& file) { loadInstrumentFile (file); };
+
+    canvas->onParameterToggled = [this] (const juce::String& linkID, float value)
+    {
+        if (auto* router = owner.valueRouter.get())
+            router->routeToggle (linkID, value);
+    };
+    canvas->onKnobValueChanged = [this] (const juce::String& linkID, float value)
+    {
+        if (auto* router = owner.valueRouter.get())
+            router->routeKnob (linkID, value);
+    };
+    canvas->onFaderValueChanged = [this] (const juce::String& linkID, float value)
+    {
+        if (auto* router = owner.valueRouter.get())
+            router->routeFader (linkID, value);
+    };
+    canvas->meterLevelProvider = [this] (const juce::String& linkID) { return readMeterLevel (linkID); };
+    canvas->linkValueReader = [this] (const juce::String& linkID, float fallback)
+    {
+        if (auto* router = owner.valueRouter.get())
+            return router->readSequencerLinkValue (linkID, fallback);
+
+        return fallback;
+    };
+    canvas->onComponentSelected = [this] (const juce::String& linkID, int compIndex)
+    { owner.connectModeController->onComponentSelected (linkID, compIndex); };
+
+    std::cout << "[CONNECT] wireGUIViewCallbacks: all callbacks attached to GUIView" << std::endl;
+}
+
+// The home page comes with a later issue: it then binds onNewProject to createNewProject,
+// onOpenProject to loadProject and its content's onOpenRecentProject to loadProjectFromFile.
+void DesignerCallbackWiring::wireHomePageCallbacks() {}
+
+void DesignerCallbackWiring::wireRightDockPanelCallbacks()
+{
+    auto* dock = owner.rightDockPanel.get();
+    if (dock == nullptr)
+        return;
+
+    if (auto* mapping = owner.mappingEditor.get())
+    {
+        mapping->onPropertyPicked = [this] (const juce::Identifier& property)
+        {
+            if (auto* d = owner.rightDockPanel.get(); d != nullptr && d->onParameterClicked != nullptr)
+                d->onParameterClicked (property.toString());
+        };
+    }
+
+    dock->onParameterClicked = [this] (const juce::String& parameterID)
+    { owner.connectModeController->connectParameterToPendingControl (parameterID); };
+
+    if (auto* synth = owner.synthEditor.get())
+    {
+        for (auto* browser : { &synth->getLayerBrowser(), &synth->getDockLayerBrowser() })
+            browser->setOnParameterSelected (
+                [this] (const juce::String& parameterID, const juce::String& layer,
+                        const juce::String& moduleID) {
+                    owner.connectModeController->addModuleConnectionForPendingControl (parameterID, layer,
+                                                                                       moduleID);
+                });
+    }
+
+    dock->onConnectModeChanged = [this] (bool armed, RightDockPanel::ConnectMode target)
+    { owner.connectModeController->handleConnectModeChanged (armed, target); };
+    dock->onShowEditorPage = [this] (int type) { showEditorPageFromDock (type); };
+}
+
+//==============================================================================
+void DesignerCallbackWiring::requestDrumPadSample (int pad)
+{
+    AppDialogs::FileRequest request;
+    request.title = "Load sample for drum pad " + juce::String (pad + 1);
+    request.patterns = "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg";
+
+    const int rootNote = drumPadRootNote (pad);
+    juce::Component::SafePointer<MainComponent> safeOwner (&owner);
+
+    // A request still open is replaced by the dialogs, as the chooser it showed is.
+    owner.dialogs.chooseFile (request,
+                              [this, safeOwner, rootNote] (const juce::File& file)
+                              {
+                                  if (safeOwner != nullptr && file.existsAsFile())
+                                      loadDrumPadSampleFile (file, rootNote);
+                              });
+}
+
+void DesignerCallbackWiring::loadDrumPadSampleFile (const juce::File& file, int rootNote)
+{
+    auto* engine = owner.audioModuleManager.get();
+    auto* mapping = owner.mappingEditor.get();
+
+    if (! file.existsAsFile() || mapping == nullptr || engine == nullptr)
+        return;
+
+    auto& sampler = engine->getSamplerProcessor();
+
+    if (auto* preset = sampler.getInstrumentParameters().getSelectedPreset())
+    {
+        if (preset->getNumLayers() == 0)
+            preset->addLayer();
+
+        auto* layer = preset->getLayer (0);
+        const int samplesBefore = layer != nullptr ? layer->getNumSamples() : 0;
+
+        mapping->importFiles ({ file });
+
+        layer = preset->getLayer (0);
+        if (layer != nullptr && layer->getNumSamples() > samplesBefore)
+        {
+            if (auto* sample = layer->getSample (layer->getNumSamples() - 1))
+            {
+                const int note = juce::jlimit (0, 127, rootNote);
+                sample->setRootNote (note);
+                // The import mapped the sample to its own key only; the pad plays the new one.
+                sample->setKeyRange ({ note, note });
+            }
+        }
+    }
+
+    sampler.reloadSamples();
+}
+
+void DesignerCallbackWiring::handleLaneFileDropped (int compIndex, int lane, const juce::File& file)
+{
+    auto* designer = owner.guiDesigner.get();
+    if (owner.audioModuleManager == nullptr || designer == nullptr || ! file.existsAsFile())
+        return;
+
+    auto* canvas = designer->getGUIView();
+    if (canvas == nullptr)
+        return;
+
+    const auto node = ControlValueRouter::findComponentStateByIndex (canvas->getGuiNode(), compIndex);
+    if (! node.isValid())
+        return;
+
+    const auto laneLink = node.getProperty ("lane" + juce::String (lane) + "_linkID").toString();
+    int pad = lane;
+
+    if (laneLink.startsWithIgnoreCase ("drum:"))
+        pad = laneLink.substring (5).getIntValue();
+
+    loadDrumPadSampleFile (file, drumPadRootNote (pad));
+}
+
+void DesignerCallbackWiring::handleSequencerCreated()
+{
+    auto* engine = owner.audioModuleManager.get();
+    if (engine == nullptr)
+        return;
+
+    if (auto* preset = engine->getSamplerProcessor().getSelectedPreset())
+    {
+        auto tree = preset->getState();
+        tree.setProperty (IDs::synthEnabled, true, nullptr);
+        tree.setProperty (IDs::arpEnabled, true, nullptr);
+        preset->setArpEnabled (true);
+    }
+
+    if (auto* synth = owner.synthEditor.get())
+        synth->ensureModuleForLinkID ("arpPitch");
+
+    engine->updateEngineMode();
+}
+
+void DesignerCallbackWiring::handlePatternLaneEdited (int gridCompIndex, int lane)
+{
+    auto* engine = owner.audioModuleManager.get();
+    auto* designer = owner.guiDesigner.get();
+    if (engine == nullptr || designer == nullptr || designer->getGUIView() == nullptr)
+        return;
+
+    auto* preset = engine->getSamplerProcessor().getSelectedPreset();
+    if (preset == nullptr)
+        return;
+
+    const auto node =
+        ControlValueRouter::findComponentStateByIndex (designer->getGUIView()->getGuiNode(), gridCompIndex);
+
+    if (node.isValid() && node.hasType (IDs::PatternGrid))
+    {
+        pushPatternLaneToTarget (node, lane, preset->getState());
+        owner.markProjectModified();
+    }
+}
+
+void DesignerCallbackWiring::handleDrumTransportToggled (bool play)
+{
+    auto* engine = owner.audioModuleManager.get();
+    if (engine == nullptr)
+        return;
+
+    if (play)
+    {
+        if (auto* preset = engine->getSamplerProcessor().getSelectedPreset())
+        {
+            auto tree = preset->getState();
+            tree.setProperty (IDs::synthEnabled, true, nullptr);
+            tree.setProperty (IDs::arpEnabled, true, nullptr);
+            preset->setArpEnabled (true);
+        }
+
+        engine->updateEngineMode();
+        handleDrumSequencerControl (engine->getDrumSequencer(), "drumTransportPlay", 1.0f);
+        engine->noteOnRequest.exchange (1);
+        engine->transportPlaying.exchange (1);
+    }
+    else
+    {
+        handleDrumSequencerControl (engine->getDrumSequencer(), "drumTransportStop", 1.0f);
+        engine->noteOffRequest.exchange (1);
+        engine->transportPlaying.exchange (0);
+    }
+}
+
+void DesignerCallbackWiring::handleDrumControl (const juce::String& linkID, float value)
+{
+    if (auto* engine = owner.audioModuleManager.get())
+        handleDrumSequencerControl (engine->getDrumSequencer(), linkID, value);
+}
+
+// Prefixes compared with their case, as the lane routes write them.
+void DesignerCallbackWiring::handleLaneValueWritten (const juce::String& linkID)
+{
+    auto* designer = owner.guiDesigner.get();
+    auto* canvas = designer != nullptr ? designer->getGUIView() : nullptr;
+    if (canvas == nullptr)
+        return;
+
+    // Both ids carry the sequencer's or grid's compIndex first: "seqLane:3...", "patternLane:7:...".
+    const int compIndex = linkID.fromFirstOccurrenceOf (":", false, false).getIntValue();
+
+    if (linkID.startsWith ("seqLane:"))
+        canvas->refreshStepSequencerDesign (compIndex);
+    else if (linkID.startsWith ("patternLane:"))
+        canvas->refreshPatternGridDesign (compIndex);
+}
+
+void DesignerCallbackWiring::loadFXPresetFile (const juce::File& file)
+{
+    if (auto* engine = owner.audioModuleManager.get())
+        engine->getEffectsProcessor().loadFXPresetIntoSelectedPreset (file);
+}
+
+void DesignerCallbackWiring::loadInstrumentFile (const juce::File& file)
+{
+    auto* engine = owner.audioModuleManager.get();
+    if (engine == nullptr || ! file.existsAsFile())
+        return;
+
+    const auto instrument = readProjectStateFromFile (file).getChildWithName (IDs::INSTRUMENT);
+    if (! instrument.isValid())
+        return;
+
+    owner.runWithEngineHeld (
+        [this, engine, instrument]
+        {
+            engine->getSamplerProcessor().loadPreset (instrument);
+            engine->getEffectsProcessor().setInstrumentState (instrument);
+            owner.setUpPreviewEffects();
+        });
+
+    if (auto* designer = owner.guiDesigner.get())
+        designer->setPresetParameters (engine->getSamplerProcessor().getSelectedPreset());
+}
+
+//==============================================================================
+void DesignerCallbackWiring::selectPresetByIndex (int index)
+{
+    auto* engine = owner.audioModuleManager.get();
+    if (engine == nullptr)
+        return;
+
+    auto& instrument = engine->getSamplerProcessor().getInstrumentParameters();
+    if (index < 0 || index >= instrument.getNumPresets())
+        return;
+
+    instrument.setSelectedPresetIndex (index);
+
+    if (auto* designer = owner.guiDesigner.get())
+        designer->setPresetParameters (instrument.getSelectedPreset());
+
+    const auto instrumentTree = instrument.getState();
+    owner.runWithEngineHeld (
+        [this, engine, instrumentTree]
+        {
+            engine->getSamplerProcessor().loadPreset (instrumentTree);
+            engine->getEffectsProcessor().setInstrumentState (instrumentTree);
+            owner.setUpPreviewEffects();
+        });
+}
+
+void DesignerCallbackWiring::showEditorPageFromDock (int type)
+{
+    auto* designer = owner.guiDesigner.get();
+    if (designer == nullptr)
+        return;
+
+    int page = -1;
+    switch (type)
+    {
+        case 0:
+        case 1:
+            page = MainComponent::guiDesignerPage;
+            break;
+        case 2:
+            page = MainComponent::sampleEditorPage;
+            break;
+        case 3:
+            page = MainComponent::fxEditorPage;
+            break;
+        case 4:
+            page = MainComponent::synthEditorPage;
+            break;
+        case 5:
+            page = MainComponent::playgroundPage;
+            break;
+        default:
+            break;
+    }
+
+    if (page >= 0)
+        owner.setPage (page);
+
+    auto& inspector = designer->getPropertyInspector();
+    if (type == 5)
+    {
+        inspector.showPropertyPanel (2);
+        inspector.rebuildRequested.exchange (true);
+    }
+    else
+    {
+        inspector.showPropertyPanel (1);
+    }
+
+    // The page's own button; the Playground's for type 5, so that the bar shows the page shown.
+    if (page >= 0 && selectNavigationButton != nullptr)
+        selectNavigationButton (page);
+}
+
+void DesignerCallbackWiring::handleNavigationTestToggle (bool on)
+{
+    if (owner.currentPage != MainComponent::sampleEditorPage)
+    {
+        if (auto* designer = owner.guiDesigner.get())
+        {
+            designer->getPreviewButton().setToggleState (on, juce::sendNotification);
+            designer->getTestModeButton().setToggleState (on, juce::sendNotification);
+        }
+        return;
+    }
+
+    auto* engine = owner.audioModuleManager.get();
+    if (engine == nullptr)
+        return;
+
+    if (on && ! owner.samplerReloadInProgress.load())
+    {
+        owner.runWithEngineHeld (
+            [this, engine]
+            {
+                auto& sampler = engine->getSamplerProcessor();
+                sampler.setResolveMissingSamples (owner.projectJustLoaded);
+                sampler.reloadSamples();
+                sampler.updateNumVoices();
+                sampler.updateVoices();
+
+                if (sampler.getSelectedPreset() != nullptr)
+                    engine->updateEngineMode();
+                else
+                    owner.setEngineMode (0);
+            });
+    }
+
+    auto* preset = engine->getSamplerProcessor().getSelectedPreset();
+    if (preset != nullptr && (bool) preset->getState().getProperty (IDs::toggleHybridMode, false))
+    {
+        owner.setEngineMode (2);
+        engine->setEngineMode (true, 0.5f, 0.5f);
+    }
+    else
+    {
+        owner.setEngineMode (0);
+    }
+}
+
+//==============================================================================
+float DesignerCallbackWiring::readMeterLevel (const juce::String& linkID) const
+{
+    auto* engine = owner.audioModuleManager.get();
+    if (engine == nullptr)
+        return -60.0f;
+
+    return linkID == "R Out" ? engine->rightLevel.load() : engine->leftLevel.load();
+}
+
+int DesignerCallbackWiring::readCurrentStep() const
+{
+    auto* engine = owner.audioModuleManager.get();
+    if (engine == nullptr)
+        return -1;
+
+    auto& drums = engine->getDrumSequencer();
+    if (drums.isRunning() || engine->transportPlaying.load() != 0)
+        return drums.getCurrentStep();
+
+    return -1;
+}

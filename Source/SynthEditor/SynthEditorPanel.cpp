@@ -1,0 +1,7 @@
+#include "SynthEditor/SynthEditorPanel.h"
+
+void SynthEditorPanel::navigateToParameter (const juce::String& parameterID)
+{
+    navigationTarget = parameterID;
+    // Opening and scrolling to the section comes with the sections (a later issue).
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/**
+    The synth parameter panel of the right dock's Synth Editor page. So far it carries what the
+    shell's connect mode uses: the parameter-click report and the request to open the section of
+    a parameter. Its sections and rows come with a later issue.
+*/
+class SynthEditorPanel : public juce::Component
+{
+public:
+    SynthEditorPanel() = default;
+
+    /** Told which parameter the user touches; the dock forwards it. */
+    std::function<void (const juce::String& parameterID)> onParameterClicked;
+
+    /** Opens the section that holds the parameter (a parameter id or a keyword). */
+    void navigateToParameter (const juce::String& parameterID);
+
+    /** The parameter of the last navigateToParameter call. */
+    const juce::String& getNavigationTarget() const noexcept { return navigationTarget; }
+
+private:
+    juce::String navigationTarget;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEditorPanel)
+};
