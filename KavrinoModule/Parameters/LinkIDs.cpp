@@ -3,6 +3,9 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/KLog.h"
 
+#include <cmath>
+#include <limits>
+
 bool isArpStepLinkID (const juce::String& name)
 {
     static constexpr int prefixLength = 7; // "arpStep"
@@ -30,11 +33,12 @@ bool linkIDsIsWritableName (const juce::String& name)
     return juce::XmlElement::isValidXmlName (name);
 }
 
-void linkIDsWriteList (juce::ValueTree& target, const juce::String& propertyName, const juce::String& list)
+void linkIDsWriteList (juce::ValueTree& target, const juce::String& propertyName, const juce::String& list,
+                       const char* what = "Pattern lane")
 {
     if (! linkIDsIsWritableName (propertyName))
     {
-        KLog::log ("Pattern lane not pushed: \"" + propertyName + "\" is not a valid property name",
+        KLog::log (juce::String (what) + " not pushed: \"" + propertyName + "\" is not a valid property name",
                    KLog::warningLevel, false);
         return;
     }
@@ -98,4 +102,288 @@ void pushPatternLaneToTarget (const juce::ValueTree& gridNode, int lane, juce::V
     }
 
     linkIDsWriteList (targetTree, linkID + "_steps", values.joinIntoString (","));
+}
+
+//==============================================================================
+bool isMacroLinkID (const juce::String& id) { return id.startsWithIgnoreCase ("macro:"); }
+
+bool isSeqLaneLinkID (const juce::String& id) { return id.startsWith ("seqLane:"); }
+
+bool isPatternLaneLinkID (const juce::String& id) { return id.startsWith ("patternLane:"); }
+
+bool isBrowserToggleControl (const juce::ValueTree& node)
+{
+    static const char* const browserIds[] = { "togglePresetBrowser", "toggleExpansionBrowser",
+                                              "presetBrowserToggle", "expansionBrowserToggle",
+                                              "Preset Select",       "presetSelect",
+                                              "expansionSelect" };
+
+    const auto linkID = node.getProperty (IDs::linkID, juce::String()).toString();
+
+    for (auto* browserId : browserIds)
+        if (linkID.equalsIgnoreCase (browserId))
+            return true;
+
+    // The name stands in for the caption only when there is no caption at all.
+    const auto caption = node.hasProperty (IDs::text) ? node.getProperty (IDs::text).toString()
+                                                      : node.getProperty (IDs::name).toString();
+    return caption.equalsIgnoreCase ("PRESETS") || caption.equalsIgnoreCase ("EXPANSIONS");
+}
+
+bool isContainerNode (const juce::ValueTree& node)
+{
+    return node.hasType (IDs::Panel) || node.hasType (IDs::PanelContainer) ||
+           node.hasType (IDs::TABBEDCONTAINER);
+}
+
+//==============================================================================
+int readLinkIDNumber (const juce::String& text)
+{
+    // Not String::getIntValue: that one also takes a "+", which ids never carry.
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+
+    if (negative)
+        ++p;
+
+    juce::int64 number = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        number = juce::jmin (number * 10 + (int) (*p - '0'), (juce::int64) std::numeric_limits<int>::max());
+
+    return (int) (negative ? -number : number);
+}
+
+namespace
+{
+juce::StringArray linkIDsSplit (const juce::String& id)
+{
+    // Empty tokens stay, so that every number keeps its place.
+    juce::StringArray tokens;
+    tokens.addTokens (id, ":", "");
+    return tokens;
+}
+} // namespace
+
+SeqLaneLink parseSeqLaneLinkID (const juce::String& id)
+{
+    SeqLaneLink link;
+
+    if (! isSeqLaneLinkID (id))
+        return link;
+
+    const auto tokens = linkIDsSplit (id);
+
+    if (tokens.size() >= 2)
+        link.sequencer = readLinkIDNumber (tokens[1]);
+
+    if (tokens.size() >= 4 && tokens[2] == "step")
+        link.step = readLinkIDNumber (tokens[3]);
+
+    return link;
+}
+
+PatternLaneLink parsePatternLaneLinkID (const juce::String& id)
+{
+    PatternLaneLink link;
+
+    if (! isPatternLaneLinkID (id))
+        return link;
+
+    const auto tokens = linkIDsSplit (id);
+
+    if (tokens.size() >= 2)
+        link.grid = readLinkIDNumber (tokens[1]);
+
+    if (tokens.size() >= 3)
+        link.lane = readLinkIDNumber (tokens[2]);
+
+    if (tokens.size() >= 5 && tokens[3] == "step")
+        link.step = readLinkIDNumber (tokens[4]);
+
+    return link;
+}
+
+//==============================================================================
+juce::ValueTree findComponentStateByIndex (const juce::ValueTree& guiTree, int index)
+{
+    if (index < 0)
+        return {};
+
+    for (const auto& child : guiTree)
+        if ((child.hasType (IDs::StepSequencer) || child.hasType (IDs::PatternGrid)) &&
+            (int) child.getProperty (IDs::compIndex, -1) == index)
+            return child;
+
+    return {};
+}
+
+namespace
+{
+int linkIDsStepCount (const juce::ValueTree& node)
+{
+    return (int) node.getProperty (IDs::numSteps, linkIDsDefaultStepCount);
+}
+
+juce::Identifier linkIDsSequencerStepKey (int step) { return "step" + juce::String (step); }
+
+/** One cell, or the mean of the cells 0..count-1 when the step is outside them. */
+template <typename KeyOf>
+float linkIDsReadCells (const juce::ValueTree& node, int step, float fallback, KeyOf&& keyOf)
+{
+    const auto count = linkIDsStepCount (node);
+
+    if (count <= 0)
+        return fallback;
+
+    if (step >= 0 && step < count)
+        return (float) node.getProperty (keyOf (step), fallback);
+
+    double sum = 0.0;
+
+    for (int i = 0; i < count; ++i)
+        sum += (double) (float) node.getProperty (keyOf (i), fallback);
+
+    return (float) (sum / count);
+}
+
+float linkIDsClampUnit (float value)
+{
+    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
+}
+} // namespace
+
+float readSeqLaneValue (const juce::String& id, const juce::ValueTree& guiTree, float fallback)
+{
+    const auto link = parseSeqLaneLinkID (id);
+
+    if (link.sequencer < 0)
+        return fallback;
+
+    const auto node = findComponentStateByIndex (guiTree, link.sequencer);
+
+    if (! node.hasType (IDs::StepSequencer))
+        return fallback;
+
+    return linkIDsReadCells (node, link.step, fallback, linkIDsSequencerStepKey);
+}
+
+float readPatternLaneValue (const juce::String& id, const juce::ValueTree& guiTree, float fallback)
+{
+    const auto link = parsePatternLaneLinkID (id);
+
+    if (link.grid < 0 || link.lane < 0)
+        return fallback;
+
+    const auto node = findComponentStateByIndex (guiTree, link.grid);
+
+    if (! node.hasType (IDs::PatternGrid))
+        return fallback;
+
+    return linkIDsReadCells (node, link.step, fallback,
+                             [&] (int step) { return juce::Identifier (makeLaneStepKey (link.lane, step)); });
+}
+
+void pushStepSequencerToTarget (const juce::ValueTree& sequencerNode, juce::ValueTree targetTree)
+{
+    if (! sequencerNode.isValid() || ! targetTree.isValid())
+        return;
+
+    const auto linkID = sequencerNode.getProperty (IDs::linkID, juce::String()).toString();
+
+    if (linkID.isEmpty())
+        return;
+
+    juce::StringArray values;
+    const auto count = linkIDsStepCount (sequencerNode);
+
+    for (int step = 0; step < count; ++step)
+        values.add (sequencerNode.getProperty (linkIDsSequencerStepKey (step), 0.5).toString());
+
+    linkIDsWriteList (targetTree, linkID + "_steps", values.joinIntoString (","), "Step sequencer");
+}
+
+bool routeValueToStepSequencer (const juce::String& id, float value, juce::ValueTree guiTree,
+                                juce::ValueTree targetTree)
+{
+    const auto link = parseSeqLaneLinkID (id);
+
+    if (link.sequencer < 0)
+        return false;
+
+    auto node = findComponentStateByIndex (guiTree, link.sequencer);
+
+    if (! node.hasType (IDs::StepSequencer))
+        return false;
+
+    const auto count = linkIDsStepCount (node);
+
+    if (link.step >= count)
+        return false;
+
+    const auto v = linkIDsClampUnit (value);
+
+    if (link.step >= 0)
+        node.setProperty (linkIDsSequencerStepKey (link.step), v, nullptr);
+    else
+        for (int step = 0; step < count; ++step)
+            node.setProperty (linkIDsSequencerStepKey (step), v, nullptr);
+
+    pushStepSequencerToTarget (node, targetTree);
+    return true;
+}
+
+bool routeValueToPatternGrid (const juce::String& id, float value, juce::ValueTree guiTree,
+                              juce::ValueTree targetTree)
+{
+    const auto link = parsePatternLaneLinkID (id);
+
+    if (link.grid < 0 || link.lane < 0)
+        return false;
+
+    auto node = findComponentStateByIndex (guiTree, link.grid);
+
+    if (! node.hasType (IDs::PatternGrid))
+        return false;
+
+    const auto count = linkIDsStepCount (node);
+
+    if (link.step >= count)
+        return false;
+
+    const auto v = linkIDsClampUnit (value);
+
+    if (link.step >= 0)
+        node.setProperty (makeLaneStepKey (link.lane, link.step), v, nullptr);
+    else
+        for (int step = 0; step < count; ++step)
+            node.setProperty (makeLaneStepKey (link.lane, step), v, nullptr);
+
+    pushPatternLaneToTarget (node, link.lane, targetTree);
+    return true;
+}
+
+//==============================================================================
+juce::String friendlyArpLaneName (const juce::String& id)
+{
+    if (id == "arpPitch")
+        return "Pitch";
+    if (id == "arpVel")
+        return "Velocity";
+    if (id == "arpStepGate")
+        return "Step Gate";
+    if (id == "arpProb")
+        return "Probability";
+    if (id == "arpRatch")
+        return "Ratchet";
+
+    return id;
+}
+
+juce::String describeSequencerLane (const juce::ValueTree& sequencerNode)
+{
+    return "Lane " + juce::String ((int) sequencerNode.getProperty (IDs::compIndex, -1)) +
+           juce::String::fromUTF8 (" \xe2\x80\x94 ") +
+           friendlyArpLaneName (sequencerNode.getProperty (IDs::linkID, juce::String()).toString()) + " (" +
+           sequencerNode.getProperty (IDs::sequencerType, "Bar").toString() + ")";
 }

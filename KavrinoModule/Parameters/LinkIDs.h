@@ -34,3 +34,91 @@ juce::String makeSeqLaneLinkID (int sequencerCompIndex, int step);
     always reads back.
 */
 void pushPatternLaneToTarget (const juce::ValueTree& gridNode, int lane, juce::ValueTree targetTree);
+
+//==============================================================================
+// Classifiers
+
+/** "macro:" at the start, in any letter case. */
+bool isMacroLinkID (const juce::String& id);
+
+/** "seqLane:" at the start, letter case as written. */
+bool isSeqLaneLinkID (const juce::String& id);
+
+/** "patternLane:" at the start, letter case as written. */
+bool isPatternLaneLinkID (const juce::String& id);
+
+/** A control that opens or closes the preset or expansion browser, or picks an expansion: its
+    linkID is one of the browser ids, or its caption (`text`, or `name` when `text` is absent)
+    is "PRESETS" or "EXPANSIONS"; both compared ignoring case.
+*/
+bool isBrowserToggleControl (const juce::ValueTree& node);
+
+/** A Panel, PanelContainer or TABBEDCONTAINER node. */
+bool isContainerNode (const juce::ValueTree& node);
+
+//==============================================================================
+// Parsers
+
+/** A number inside a control id: leading white space skipped, an optional "-", then decimal
+    digits up to the first other character; no digits reads as 0 ("7x" is 7, "+3" is 0). */
+int readLinkIDNumber (const juce::String& text);
+
+/** The parts of a "seqLane:" id; -1 for a part that is absent. */
+struct SeqLaneLink
+{
+    int sequencer = -1;
+    int step = -1;
+};
+
+/** The parts of a "patternLane:" id; -1 for a part that is absent. */
+struct PatternLaneLink
+{
+    int grid = -1;
+    int lane = -1;
+    int step = -1;
+};
+
+/** "seqLane:" q [":step:" t]; (-1, -1) for any other id. The word "step" is case-sensitive. */
+SeqLaneLink parseSeqLaneLinkID (const juce::String& id);
+
+/** "patternLane:" g ":" l [":step:" t]; all -1 for any other id. */
+PatternLaneLink parsePatternLaneLinkID (const juce::String& id);
+
+//==============================================================================
+// Lane readers and writers
+
+/** The first direct child of the GUI node that is a StepSequencer or PatternGrid with that
+    compIndex; invalid for an index below 0 or when there is none (nested nodes are not searched). */
+juce::ValueTree findComponentStateByIndex (const juce::ValueTree& guiTree, int index);
+
+/** The value a "seqLane:" id shows: its step, or the mean of all numSteps steps (16 when absent)
+    when the id names no step inside them; the fallback when no StepSequencer answers the id. */
+float readSeqLaneValue (const juce::String& id, const juce::ValueTree& guiTree, float fallback);
+
+/** The same for a "patternLane:" id and the cells of its lane on a PatternGrid. */
+float readPatternLaneValue (const juce::String& id, const juce::ValueTree& guiTree, float fallback);
+
+/** Mirrors a StepSequencer's numSteps steps (0.5 where absent), joined with ",", into the target
+    tree as <linkID>_steps, without undo. Nothing happens for invalid trees or an empty linkID;
+    a property name that is no XML name is logged and not written. */
+void pushStepSequencerToTarget (const juce::ValueTree& sequencerNode, juce::ValueTree targetTree);
+
+/** Writes a 0..1 value (clamped) through a "seqLane:" id into its top-level StepSequencer (one
+    step, or every step for a whole-lane id), then pushes the steps to the target tree; no undo.
+    False, writing nothing, when no sequencer answers or the step is at or past numSteps. */
+bool routeValueToStepSequencer (const juce::String& id, float value, juce::ValueTree guiTree,
+                                juce::ValueTree targetTree);
+
+/** The same for a "patternLane:" id, one cell or a whole lane of a top-level PatternGrid, and
+    that lane's push to the target tree. */
+bool routeValueToPatternGrid (const juce::String& id, float value, juce::ValueTree guiTree,
+                              juce::ValueTree targetTree);
+
+//==============================================================================
+// Labels
+
+/** The display word of an arpeggiator lane id ("arpVel" gives "Velocity"); other ids unchanged. */
+juce::String friendlyArpLaneName (const juce::String& id);
+
+/** A step sequencer's picker label, e.g. "Lane 12 — Velocity (Bar)". */
+juce::String describeSequencerLane (const juce::ValueTree& sequencerNode);

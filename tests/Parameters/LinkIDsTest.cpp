@@ -167,3 +167,22 @@ TEST (LinkIDsTest, ALinkThatIsNoXmlNameIsLoggedAndNotWritten)
     pushPatternLaneToTarget (laneGrid ("fx.mix:a", 2, {}), 1, preset);
     EXPECT_EQ (preset["fx.mix:a_steps"].toString(), "0,0");
 }
+
+TEST (LinkIDsTest, AStepSequencerLinkThatIsNoXmlNameIsLoggedAndNotWritten)
+{
+    LaneLogRecorder log;
+    juce::ValueTree preset (IDs::PRESET);
+
+    for (const auto* link : { "two words", "" })
+    {
+        juce::ValueTree sequencer (IDs::StepSequencer);
+        sequencer.setProperty (IDs::linkID, link, nullptr);
+        sequencer.setProperty (IDs::numSteps, 1, nullptr);
+        pushStepSequencerToTarget (sequencer, preset);
+    }
+
+    EXPECT_EQ (preset.getNumProperties(), 0);
+    EXPECT_NE (juce::parseXML (preset.toXmlString()), nullptr);
+    ASSERT_EQ (log.received.size(), 1); // an empty link is no link: nothing to report
+    EXPECT_TRUE (log.received[0].contains ("two words_steps")) << log.received[0];
+}
