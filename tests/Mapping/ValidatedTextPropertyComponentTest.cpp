@@ -114,6 +114,11 @@ TEST_F (ValidatedTextPropertyComponentTest, DroppedPathsJoinWithTheRowsSeparator
         row->getLabel().filesDropped ({ "/a/one.wav", "/b/two.wav" }, 5, 5);
         EXPECT_EQ (node[validatedTextNameKey].toString(), juce::String (c.expected));
         EXPECT_EQ (row->getPreferredHeight(), c.multiLine ? 100 : 25);
+
+        auto* editor = row->getLabel().getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->isMultiLine(), c.multiLine);
+        EXPECT_EQ (editor->getReturnKeyStartsNewLine(), c.multiLine);
         row->cancelEditing();
     }
 }

@@ -109,7 +109,8 @@ TEST_F (SliderPropertyRowsTest, CommittedTextIsReadAsItsLeadingNumberAndClampedT
         SCOPED_TRACE (c.boxText);
         auto& r = makeThumbRow (c.minimum + (c.maximum - c.minimum) * 0.3, c.minimum, c.maximum, c.interval);
         r.getTypedValueBox().setText (c.boxText, false);
-        r.commitTypedValue();
+        ASSERT_TRUE (r.getTypedValueBox().onFocusLost != nullptr);
+        r.getTypedValueBox().onFocusLost(); // focus loss commits as Return does
 
         EXPECT_NEAR (stored(), c.expected, 1.0e-9);
         EXPECT_EQ (r.getTypedValueBox().getText(), juce::String (c.shown));
