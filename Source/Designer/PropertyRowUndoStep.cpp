@@ -1,0 +1,74 @@
+#include "PropertyRowUndoStep.h"
+
+#include <Parameters/KUndoManager.h>
+
+struct PropertyRowUndoStep::State
+{
+    juce::String name;
+    bool inGesture = false;
+
+    void beginStep() const { beginUndoTransaction (name); }
+};
+
+//==============================================================================
+// Reads and writes go straight to the bound value; the state is shared so that a wrapped value
+// kept by a widget stays safe after its row is gone.
+class PropertyRowUndoStep::Source : public juce::Value::ValueSource, private juce::Value::Listener
+{
+public:
+    Source (const juce::Value& boundValue, std::shared_ptr<State> rowState)
+        : bound (boundValue)
+        , state (std::move (rowState))
+    {
+        bound.addListener (this);
+    }
+
+    ~Source() override { bound.removeListener (this); }
+
+    juce::var getValue() const override { return bound.getValue(); }
+
+    void setValue (const juce::var& newValue) override
+    {
+        if (bound.getValue().equalsWithSameType (newValue))
+            return;
+
+        if (! state->inGesture)
+            state->beginStep();
+
+        bound.setValue (newValue);
+    }
+
+private:
+    void valueChanged (juce::Value&) override { sendChangeMessage (true); }
+
+    juce::Value bound;
+    std::shared_ptr<State> state;
+};
+
+//==============================================================================
+PropertyRowUndoStep::PropertyRowUndoStep (const juce::String& rowName)
+    : state (std::make_shared<State>())
+{
+    state->name = rowName;
+}
+
+PropertyRowUndoStep::~PropertyRowUndoStep() = default;
+
+juce::Value PropertyRowUndoStep::wrap (const juce::Value& bound) const
+{
+    return juce::Value (new Source (bound, state));
+}
+
+void PropertyRowUndoStep::beginGesture()
+{
+    state->beginStep();
+    state->inGesture = true;
+}
+
+void PropertyRowUndoStep::endGesture() { state->inGesture = false; }
+
+void PropertyRowUndoStep::attachTo (juce::Slider& slider) { slider.addListener (this); }
+
+void PropertyRowUndoStep::detachFrom (juce::Slider& slider) { slider.removeListener (this); }
+
+const juce::String& PropertyRowUndoStep::getName() const noexcept { return state->name; }
