@@ -340,10 +340,6 @@ TEST_F (ExportedFixture, EditorBuildsTheStaticImageAndShowsTheFilmstripKnob)
     // (green 0.3, red and blue adding up to one), which nothing else in the editor uses.
     window->addToDesktop (0);
     window->setVisible (true);
-    TestSupport::pumpMessages (1500);
-
-    const auto shot = juce::createSnapshotOfNativeWindow (window->getWindowHandle());
-    ASSERT_TRUE (shot.isValid());
 
     const auto isStripColour = [] (juce::Colour c)
     {
@@ -351,16 +347,27 @@ TEST_F (ExportedFixture, EditorBuildsTheStaticImageAndShowsTheFilmstripKnob)
                std::abs ((int) c.getRed() + (int) c.getBlue() - 255) <= 12;
     };
 
+    juce::Image shot;
     juce::Rectangle<int> box;
     int matching = 0;
 
-    for (int y = 0; y < shot.getHeight(); ++y)
-        for (int x = 0; x < shot.getWidth(); ++x)
-            if (isStripColour (shot.getPixelAt (x, y)))
-            {
-                box = matching++ == 0 ? juce::Rectangle<int> (x, y, 1, 1)
-                                      : box.getUnion (juce::Rectangle<int> (x, y, 1, 1));
-            }
+    // A loaded machine can take a while to paint the window: look again until the frame shows.
+    for (int attempt = 0; attempt < 40 && box.getWidth() < 16; ++attempt)
+    {
+        TestSupport::pumpMessages (attempt == 0 ? 1500 : 250);
+        shot = juce::createSnapshotOfNativeWindow (window->getWindowHandle());
+        ASSERT_TRUE (shot.isValid());
+        box = {};
+        matching = 0;
+
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                if (isStripColour (shot.getPixelAt (x, y)))
+                {
+                    box = matching++ == 0 ? juce::Rectangle<int> (x, y, 1, 1)
+                                          : box.getUnion (juce::Rectangle<int> (x, y, 1, 1));
+                }
+    }
 
     ASSERT_GE (box.getWidth(), 16) << "no filmstrip frame on screen";
     EXPECT_NEAR (box.getWidth(), box.getHeight(), 2);
