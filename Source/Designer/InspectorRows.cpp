@@ -136,7 +136,8 @@ void ColorSelectButton::buttonClicked()
         old->removeChangeListener (this);
 
     selector = colourSelector.get();
-    callOut = &juce::CallOutBox::launchAsynchronously (std::move (colourSelector), getScreenBounds(), nullptr);
+    callOut =
+        &juce::CallOutBox::launchAsynchronously (std::move (colourSelector), getScreenBounds(), nullptr);
 }
 
 void ColorSelectButton::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -148,8 +149,9 @@ void ColorSelectButton::changeListenerCallback (juce::ChangeBroadcaster* source)
 //==============================================================================
 LoadImageButton::LoadImageButton (const juce::Value& imageName, const juce::Value& imagePath,
                                   const juce::Value& frameHeight, const juce::Value& frameWidth,
-                                  const juce::Value& width, const juce::Value& height, const juce::String& label,
-                                  bool isFilmstrip, const juce::String& dialogTitle, const juce::Value& frameCount)
+                                  const juce::Value& width, const juce::Value& height,
+                                  const juce::String& label, bool isFilmstrip,
+                                  const juce::String& dialogTitle, const juce::Value& frameCount)
     : juce::ButtonPropertyComponent (label, true)
     , imageNameValue (imageName)
     , imagePathValue (imagePath)
@@ -222,7 +224,8 @@ void LoadImageButton::applyChosenFile (const juce::File& file)
 
 //==============================================================================
 LoadBGButton::LoadBGButton (const juce::Value& bgImageName, const juce::Value& bgImagePath,
-                            const juce::Value& guiWidth, const juce::Value& guiHeight, const juce::String& label)
+                            const juce::Value& guiWidth, const juce::Value& guiHeight,
+                            const juce::String& label)
     : juce::ButtonPropertyComponent (label, true)
     , nameValue (bgImageName)
     , pathValue (bgImagePath)

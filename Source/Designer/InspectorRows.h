@@ -50,10 +50,10 @@ private:
 class LoadImageButton : public juce::ButtonPropertyComponent
 {
 public:
-    LoadImageButton (const juce::Value& imageName, const juce::Value& imagePath, const juce::Value& frameHeight,
-                     const juce::Value& frameWidth, const juce::Value& width, const juce::Value& height,
-                     const juce::String& label, bool isFilmstrip, const juce::String& dialogTitle,
-                     const juce::Value& frameCount);
+    LoadImageButton (const juce::Value& imageName, const juce::Value& imagePath,
+                     const juce::Value& frameHeight, const juce::Value& frameWidth, const juce::Value& width,
+                     const juce::Value& height, const juce::String& label, bool isFilmstrip,
+                     const juce::String& dialogTitle, const juce::Value& frameCount);
 
     juce::String getButtonText() const override { return imageNameValue.toString(); }
     void buttonClicked() override;
@@ -65,8 +65,7 @@ public:
     void setDialogs (std::unique_ptr<AppDialogs> dialogsToUse) { dialogs = std::move (dialogsToUse); }
 
 private:
-    juce::Value imageNameValue, imagePathValue, frameHeightValue, frameWidthValue, widthValue,
-        heightValue;
+    juce::Value imageNameValue, imagePathValue, frameHeightValue, frameWidthValue, widthValue, heightValue;
     bool filmstrip;
     juce::String chooserTitle;
     juce::Value frameCountValue;

@@ -11,7 +11,10 @@ class InstrumentParameters;
 class PresetManager : public juce::Component
 {
 public:
-    explicit PresetManager (InstrumentParameters& instrumentToUse) : instrument (instrumentToUse) {}
+    explicit PresetManager (InstrumentParameters& instrumentToUse)
+        : instrument (instrumentToUse)
+    {
+    }
 
     InstrumentParameters& getInstrument() const noexcept { return instrument; }
 
