@@ -205,3 +205,38 @@ TEST_F (GUIDesignerTest, TheOwnColumnIsLaidOutOnlyWhenTheSidePanelIsShown)
     EXPECT_EQ (designer.getSendToPlaygroundButton().getBounds(), juce::Rectangle<int> (940, 145, 460, 35));
     EXPECT_EQ (inspector.getBounds(), juce::Rectangle<int> (940, 180, 460, 620));
 }
+
+TEST_F (GUIDesignerTest, SendToPlaygroundHandsOverACopyOfTheSelectedPresetOnlyWhenPlaced)
+{
+    auto instrumentNode = root.getChildWithName (IDs::INSTRUMENT);
+    instrumentNode.appendChild (createDefaultPresetState ("Keys"), nullptr);
+    instrumentNode.setProperty (IDs::selectedPresetIndex, 0, nullptr);
+    InstrumentParameters withPreset (instrumentNode);
+    ASSERT_NE (withPreset.getSelectedPreset(), nullptr);
+
+    GUIDesigner designer (root, withPreset, false, keyboard);
+    int handed = 0;
+    juce::ValueTree copy;
+    juce::String name;
+    designer.onSendToPlayground = [&] (const juce::ValueTree& presetCopy, const juce::String& presetName)
+    {
+        ++handed;
+        copy = presetCopy;
+        name = presetName;
+    };
+
+    designer.getSendToPlaygroundButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (handed, 0); // no parent and grandparent yet
+
+    juce::Component page, holder;
+    holder.addAndMakeVisible (page);
+    page.addAndMakeVisible (designer);
+    designer.getSendToPlaygroundButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_EQ (handed, 1);
+    EXPECT_TRUE (copy.isEquivalentTo (withPreset.getSelectedPreset()->getState()));
+    EXPECT_NE (copy, withPreset.getSelectedPreset()->getState());
+    EXPECT_FALSE (name.isEmpty());
+    page.removeChildComponent (&designer);
+}

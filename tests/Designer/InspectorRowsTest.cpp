@@ -29,10 +29,10 @@ struct InspectorRowsTest : ::testing::Test
     std::unique_ptr<LoadImageButton> makeImageRow (bool filmstrip)
     {
         auto value = [this] (const juce::Identifier& id) { return knob.getPropertyAsValue (id, nullptr); };
-        return std::make_unique<LoadImageButton> (value (IDs::stripImageName), value (IDs::stripImagePath),
-                                                  value (IDs::frameHeight), value (IDs::imageWidth), value (IDs::w),
-                                                  value (IDs::h), "Load film-strip knob", filmstrip,
-                                                  "Select a film strip knob image", value (IDs::numFrames));
+        return std::make_unique<LoadImageButton> (
+            value (IDs::stripImageName), value (IDs::stripImagePath), value (IDs::frameHeight),
+            value (IDs::imageWidth), value (IDs::w), value (IDs::h), "Load film-strip knob", filmstrip,
+            "Select a film strip knob image", value (IDs::numFrames));
     }
 };
 } // namespace
@@ -53,8 +53,8 @@ TEST_F (InspectorRowsTest, AnImageRowCutsAFilmStripIntoSquareFrames)
         SCOPED_TRACE (juce::String (c.w) + "x" + juce::String (c.h) + (c.filmstrip ? " strip" : ""));
         knob.removeAllProperties (nullptr);
         // A folder per case: the image cache keys by file.
-        const auto file = inspectorRowsWritePng (juce::String (c.w) + "x" + juce::String (c.h) + "/knob strip.png",
-                                                 c.w, c.h);
+        const auto file = inspectorRowsWritePng (
+            juce::String (c.w) + "x" + juce::String (c.h) + "/knob strip.png", c.w, c.h);
         auto row = makeImageRow (c.filmstrip);
         row->applyChosenFile (file);
 
@@ -85,8 +85,8 @@ TEST_F (InspectorRowsTest, TheBackgroundRowSizesTheGUIAndWritesNameAndPathEvenFo
     guiNode.setProperty (IDs::guiW, 1000, nullptr);
     guiNode.setProperty (IDs::guiH, 600, nullptr);
     auto value = [&guiNode] (const juce::Identifier& id) { return guiNode.getPropertyAsValue (id, nullptr); };
-    LoadBGButton row (value (IDs::bgImageName), value (IDs::bgImagePath), value (IDs::guiW), value (IDs::guiH),
-                      "Load Background");
+    LoadBGButton row (value (IDs::bgImageName), value (IDs::bgImagePath), value (IDs::guiW),
+                      value (IDs::guiH), "Load Background");
     EXPECT_EQ (row.getButtonText(), "Choose file...");
 
     row.applyChosenFile (inspectorRowsWritePng ("1920 bg.png", 1920, 1080));
