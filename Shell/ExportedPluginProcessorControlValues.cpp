@@ -6,6 +6,7 @@
 
 #include "Parameters/EmbeddedImageNames.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/VisualEQState.h"
 
 #include <cmath>
 
@@ -47,7 +48,7 @@ float ExportedPluginProcessor::getControlValue (const juce::String& id, float de
         std::isfinite (defaultValue) ? (defaultValue < 0.0f ? 0.0f : juce::jmin (defaultValue, 1.0f)) : 0.0f;
     float recorded = 0.0f;
 
-    if (id.startsWithIgnoreCase ("veq:") || id.startsWithIgnoreCase ("veq_"))
+    if (isVisualEQLinkID (id))
     {
         if (readStoredControlValue (workingPreset, id, recorded))
             return recorded;

@@ -7,6 +7,7 @@
 #include "SimpleSamplerVoice.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/VisualEQState.h"
 #include "ScopedProcessingSuspension.h"
 
 #include <cmath>
@@ -347,7 +348,7 @@ void ExportedPluginProcessor::setControlValue (const juce::String& id, float val
     if (handleDrumControl (id, value))
         return;
 
-    if (id.startsWithIgnoreCase ("veq:") || id.startsWithIgnoreCase ("veq_"))
+    if (isVisualEQLinkID (id))
     {
         setVisualEQControlValue (id, value);
         return;

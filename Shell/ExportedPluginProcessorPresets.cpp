@@ -1,4 +1,5 @@
 #include "ExportedPluginProcessor.h"
+#include "ExportedPluginProcessorSamples.h"
 
 #include "Engine/DadiSynthVoice.h"
 #include "Parameters/Identifiers.h"
@@ -304,7 +305,8 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
         if (! layer.hasType (IDs::LAYER))
             continue;
 
-        const float level = fractionOrPercent (readPresetFloat (layer, IDs::layerGain, 1.0f));
+        // The program stores a layer's gain in dB (0 dB by default), as the sample road reads it.
+        const float level = decibelsToLayerGain (readPresetFloat (layer, IDs::layerGain, 0.0f));
         const float layerPan = readPresetFloat (layer, IDs::layerPan, 0.0f);
 
         for (const auto& module : layer)

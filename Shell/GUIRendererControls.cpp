@@ -6,6 +6,7 @@
 #include "GUI/KFader.h"
 #include "GUI/KKnob.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/MacroAutomation.h"
 #include "Parameters/ParameterTables.h"
 
 namespace
@@ -68,10 +69,7 @@ juce::String readPanelTarget (const juce::ValueTree& node)
     return {};
 }
 
-bool isMacroControlNode (const juce::ValueTree& node)
-{
-    return node.getChildWithName (IDs::MacroTargets).getNumChildren() > 0;
-}
+bool isMacroControlNode (const juce::ValueTree& node) { return getMacroTargetCount (node) > 0; }
 
 bool linksOnOffParameter (const juce::String& linkId, const juce::String& resolvedId)
 {

@@ -2,6 +2,7 @@
 
 #include "ExportedPluginProcessor.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/LinkIDs.h"
 #include "RendererDropDowns.h"
 #include "RendererMeterLoaders.h"
 #include "RuntimeViews.h"
@@ -83,7 +84,7 @@ void GUIRenderer::refreshControlValue (juce::Component* component, const juce::V
     auto id = translateLegacyLinkId (node.getProperty (IDs::linkID).toString());
     if (id.isEmpty())
         id = component->getComponentID();
-    if (id.isEmpty() || id.startsWithIgnoreCase ("macro:"))
+    if (id.isEmpty() || isMacroLinkID (id))
         return;
 
     if (isMacroControlNode (node) || isPresetSelectId (id) || isExpansionSelectId (id))

@@ -89,7 +89,7 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
     updateEQCoefficients (eqLowFc, eqLowGain, eqLowQ, eqMidFc, eqMidGain, eqMidQ, eqHighFc, eqHighGain,
                           eqHighQ);
 
-    // Compressor. Presets carry no knee, so a preset always brings the hard knee back.
+    // Compressor. The program stores the knee in dB and its chain limits it to 10 dB.
     compressorThreshold = readFloat (preset, "compressorThreshold", -20.0f);
     compressorRatio = readFloat (preset, "compressorRatio", 1.0f);
     compressorAttack = readMilliseconds (preset, "compressorAttack", 15.0f);
@@ -98,7 +98,7 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
     compressorMix = readPercent (preset, "compressorMix", 0.0f);
     compressorStage.setParameters (compressorThreshold, compressorRatio, compressorAttack, compressorRelease,
                                    compressorMakeup, compressorMix);
-    setCompressorKnee (0.0f);
+    setCompressorKnee (juce::jmin (readFloat (preset, "compressorKnee", 0.0f), 10.0f));
 
     // Drive.
     setDriveOnOff (readBool (preset, "driveOnOff", false));

@@ -3,6 +3,9 @@
 #include "Parameters/Identifiers.h"
 #include "Parameters/KLog.h"
 
+#include <cmath>
+#include <limits>
+
 bool isArpStepLinkID (const juce::String& name)
 {
     static constexpr int prefixLength = 7; // "arpStep"
@@ -14,9 +17,14 @@ bool isArpStepLinkID (const juce::String& name)
     return number.isNotEmpty() && number.containsOnly ("0123456789");
 }
 
+//==============================================================================
+namespace
+{
+constexpr int linkIDsDefaultStepCount = 16;
+
 // JUCE's XML reader classifies characters beyond ASCII by the locale, so only ASCII names
 // are sure to read back.
-bool isWritablePropertyName (const juce::String& name)
+bool linkIDsIsWritableName (const juce::String& name)
 {
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
         if (*p >= 0x80)
@@ -25,17 +33,18 @@ bool isWritablePropertyName (const juce::String& name)
     return juce::XmlElement::isValidXmlName (name);
 }
 
-//==============================================================================
+} // namespace
+
+bool isWritablePropertyName (const juce::String& name) { return linkIDsIsWritableName (name); }
+
 namespace
 {
-constexpr int linkIDsDefaultStepCount = 16;
-
 void linkIDsWriteList (juce::ValueTree& target, const juce::String& propertyName, const juce::String& list,
-                       const juce::String& what = "Pattern lane")
+                       const char* what = "Pattern lane")
 {
-    if (! isWritablePropertyName (propertyName))
+    if (! linkIDsIsWritableName (propertyName))
     {
-        KLog::log (what + " not pushed: \"" + propertyName + "\" is not a valid property name",
+        KLog::log (juce::String (what) + " not pushed: \"" + propertyName + "\" is not a valid property name",
                    KLog::warningLevel, false);
         return;
     }
@@ -102,37 +111,157 @@ void pushPatternLaneToTarget (const juce::ValueTree& gridNode, int lane, juce::V
 }
 
 //==============================================================================
+bool isMacroLinkID (const juce::String& id) { return id.startsWithIgnoreCase ("macro:"); }
+
+bool isSeqLaneLinkID (const juce::String& id) { return id.startsWith ("seqLane:"); }
+
+bool isPatternLaneLinkID (const juce::String& id) { return id.startsWith ("patternLane:"); }
+
+bool isBrowserToggleControl (const juce::ValueTree& node)
+{
+    static const char* const browserIds[] = { "togglePresetBrowser", "toggleExpansionBrowser",
+                                              "presetBrowserToggle", "expansionBrowserToggle",
+                                              "Preset Select",       "presetSelect",
+                                              "expansionSelect" };
+
+    const auto linkID = node.getProperty (IDs::linkID, juce::String()).toString();
+
+    for (auto* browserId : browserIds)
+        if (linkID.equalsIgnoreCase (browserId))
+            return true;
+
+    // The name stands in for the caption only when there is no caption at all.
+    const auto caption = node.hasProperty (IDs::text) ? node.getProperty (IDs::text).toString()
+                                                      : node.getProperty (IDs::name).toString();
+    return caption.equalsIgnoreCase ("PRESETS") || caption.equalsIgnoreCase ("EXPANSIONS");
+}
+
+bool isContainerNode (const juce::ValueTree& node)
+{
+    return node.hasType (IDs::Panel) || node.hasType (IDs::PanelContainer) ||
+           node.hasType (IDs::TABBEDCONTAINER);
+}
+
+//==============================================================================
+int readLinkIDNumber (const juce::String& text)
+{
+    // Not String::getIntValue: that one also takes a "+", which ids never carry.
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+
+    if (negative)
+        ++p;
+
+    juce::int64 number = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        number = juce::jmin (number * 10 + (int) (*p - '0'), (juce::int64) std::numeric_limits<int>::max());
+
+    return (int) (negative ? -number : number);
+}
+
 namespace
 {
-// Lane ids split at every ":", empty tokens included; nothing is trimmed.
-juce::StringArray linkIDsSplitLaneID (const juce::String& linkID)
+juce::StringArray linkIDsSplit (const juce::String& id)
 {
+    // Empty tokens stay, so that every number keeps its place.
     juce::StringArray tokens;
-    int start = 0;
+    tokens.addTokens (id, ":", "");
+    return tokens;
+}
+} // namespace
 
-    for (;;)
-    {
-        const auto colon = linkID.indexOfChar (start, ':');
+SeqLaneLink parseSeqLaneLinkID (const juce::String& id)
+{
+    SeqLaneLink link;
 
-        if (colon < 0)
-        {
-            tokens.add (linkID.substring (start));
-            return tokens;
-        }
+    if (! isSeqLaneLinkID (id))
+        return link;
 
-        tokens.add (linkID.substring (start, colon));
-        start = colon + 1;
-    }
+    const auto tokens = linkIDsSplit (id);
+
+    if (tokens.size() >= 2)
+        link.sequencer = readLinkIDNumber (tokens[1]);
+
+    if (tokens.size() >= 4 && tokens[2] == "step")
+        link.step = readLinkIDNumber (tokens[3]);
+
+    return link;
 }
 
+PatternLaneLink parsePatternLaneLinkID (const juce::String& id)
+{
+    PatternLaneLink link;
+
+    if (! isPatternLaneLinkID (id))
+        return link;
+
+    const auto tokens = linkIDsSplit (id);
+
+    if (tokens.size() >= 2)
+        link.grid = readLinkIDNumber (tokens[1]);
+
+    if (tokens.size() >= 3)
+        link.lane = readLinkIDNumber (tokens[2]);
+
+    if (tokens.size() >= 5 && tokens[3] == "step")
+        link.step = readLinkIDNumber (tokens[4]);
+
+    return link;
+}
+
+//==============================================================================
+juce::ValueTree findComponentStateByIndex (const juce::ValueTree& guiTree, int index)
+{
+    if (index < 0)
+        return {};
+
+    for (const auto& child : guiTree)
+        if ((child.hasType (IDs::StepSequencer) || child.hasType (IDs::PatternGrid)) &&
+            (int) child.getProperty (IDs::compIndex, -1) == index)
+            return child;
+
+    return {};
+}
+
+namespace
+{
 int linkIDsStepCount (const juce::ValueTree& node)
 {
-    return static_cast<int> (node.getProperty (IDs::numSteps, linkIDsDefaultStepCount));
+    return (int) node.getProperty (IDs::numSteps, linkIDsDefaultStepCount);
 }
 
-// The addressed value, or the mean over the count when the step is out of range.
-template <typename KeyForStep>
-float linkIDsReadStepOrMean (const juce::ValueTree& node, int step, float fallback, KeyForStep keyForStep)
+juce::Identifier linkIDsSequencerStepKey (int step) { return "step" + juce::String (step); }
+
+/** The cell number a property name gives after its prefix: plain digits as makeLaneStepKey
+    writes them (no sign, no leading zero); -1 for any other name. */
+int linkIDsCellNumber (const juce::String& name, const juce::String& prefix)
+{
+    if (! name.startsWith (prefix))
+        return -1;
+
+    auto p = name.getCharPointer() + prefix.length();
+
+    if (*p == '0')
+        return *(p + 1) == 0 ? 0 : -1;
+
+    juce::int64 number = 0;
+
+    for (; ! p.isEmpty(); ++p)
+    {
+        if (*p < '0' || *p > '9' || number > std::numeric_limits<int>::max())
+            return -1;
+
+        number = number * 10 + (int) (*p - '0');
+    }
+
+    return number > 0 && number <= std::numeric_limits<int>::max() ? (int) number : -1;
+}
+
+/** One cell, or the mean of the cells 0..count-1 (absent ones as the fallback) when the step is
+    outside them. The mean takes one pass over the node's properties: building every cell's key
+    costs far more on large grids, and a huge stored count costs nothing. */
+float linkIDsReadCells (const juce::ValueTree& node, int step, float fallback, const juce::String& prefix)
 {
     const auto count = linkIDsStepCount (node);
 
@@ -140,96 +269,61 @@ float linkIDsReadStepOrMean (const juce::ValueTree& node, int step, float fallba
         return fallback;
 
     if (step >= 0 && step < count)
-        return static_cast<float> (node.getProperty (keyForStep (step), fallback));
+        return (float) node.getProperty (prefix + juce::String (step), fallback);
 
     double sum = 0.0;
+    int found = 0;
 
-    for (int i = 0; i < count; ++i)
-        sum += static_cast<double> (node.getProperty (keyForStep (i), fallback));
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        const auto name = node.getPropertyName (i);
+        const auto cell = linkIDsCellNumber (name.toString(), prefix);
 
-    return static_cast<float> (sum / count);
+        if (cell >= 0 && cell < count)
+        {
+            sum += (double) (float) node.getProperty (name);
+            ++found;
+        }
+    }
+
+    sum += (double) (count - found) * (double) fallback;
+    return (float) (sum / count);
+}
+
+float linkIDsClampUnit (float value)
+{
+    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
 }
 } // namespace
 
-SeqLaneLinkID parseSeqLaneLinkID (const juce::String& linkID)
+float readSeqLaneValue (const juce::String& id, const juce::ValueTree& guiTree, float fallback)
 {
-    SeqLaneLinkID parts;
+    const auto link = parseSeqLaneLinkID (id);
 
-    if (! linkID.startsWith ("seqLane:"))
-        return parts;
+    if (link.sequencer < 0)
+        return fallback;
 
-    const auto tokens = linkIDsSplitLaneID (linkID);
-
-    if (tokens.size() >= 2)
-        parts.sequencer = tokens[1].getIntValue();
-
-    if (tokens.size() >= 4 && tokens[2] == "step")
-        parts.step = tokens[3].getIntValue();
-
-    return parts;
-}
-
-PatternLaneLinkID parsePatternLaneLinkID (const juce::String& linkID)
-{
-    PatternLaneLinkID parts;
-
-    if (! linkID.startsWith ("patternLane:"))
-        return parts;
-
-    const auto tokens = linkIDsSplitLaneID (linkID);
-
-    if (tokens.size() >= 2)
-        parts.grid = tokens[1].getIntValue();
-
-    if (tokens.size() >= 3)
-        parts.lane = tokens[2].getIntValue();
-
-    if (tokens.size() >= 5 && tokens[3] == "step")
-        parts.step = tokens[4].getIntValue();
-
-    return parts;
-}
-
-juce::ValueTree findSequencerNodeByIndex (const juce::ValueTree& guiTree, int compIndex)
-{
-    if (compIndex < 0)
-        return {};
-
-    for (const auto& child : guiTree)
-        if ((child.hasType (IDs::StepSequencer) || child.hasType (IDs::PatternGrid)) &&
-            static_cast<int> (child.getProperty (IDs::compIndex, -1)) == compIndex)
-            return child;
-
-    return {};
-}
-
-float readSeqLaneValue (const juce::String& linkID, const juce::ValueTree& guiTree, float fallback)
-{
-    const auto parts = parseSeqLaneLinkID (linkID);
-    const auto node = findSequencerNodeByIndex (guiTree, parts.sequencer);
+    const auto node = findComponentStateByIndex (guiTree, link.sequencer);
 
     if (! node.hasType (IDs::StepSequencer))
         return fallback;
 
-    return linkIDsReadStepOrMean (node, parts.step, fallback,
-                                  [] (int step) { return juce::Identifier ("step" + juce::String (step)); });
+    return linkIDsReadCells (node, link.step, fallback, "step");
 }
 
-float readPatternLaneValue (const juce::String& linkID, const juce::ValueTree& guiTree, float fallback)
+float readPatternLaneValue (const juce::String& id, const juce::ValueTree& guiTree, float fallback)
 {
-    const auto parts = parsePatternLaneLinkID (linkID);
+    const auto link = parsePatternLaneLinkID (id);
 
-    if (parts.grid < 0 || parts.lane < 0)
+    if (link.grid < 0 || link.lane < 0)
         return fallback;
 
-    const auto node = findSequencerNodeByIndex (guiTree, parts.grid);
+    const auto node = findComponentStateByIndex (guiTree, link.grid);
 
     if (! node.hasType (IDs::PatternGrid))
         return fallback;
 
-    return linkIDsReadStepOrMean (node, parts.step, fallback,
-                                  [lane = parts.lane] (int step)
-                                  { return juce::Identifier (makeLaneStepKey (lane, step)); });
+    return linkIDsReadCells (node, link.step, fallback, "lane" + juce::String (link.lane) + "_step");
 }
 
 void pushStepSequencerToTarget (const juce::ValueTree& sequencerNode, juce::ValueTree targetTree)
@@ -242,11 +336,96 @@ void pushStepSequencerToTarget (const juce::ValueTree& sequencerNode, juce::Valu
     if (linkID.isEmpty())
         return;
 
-    const auto count = linkIDsStepCount (sequencerNode);
     juce::StringArray values;
+    const auto count = linkIDsStepCount (sequencerNode);
 
-    for (int i = 0; i < count; ++i)
-        values.add (sequencerNode.getProperty ("step" + juce::String (i), 0.5).toString());
+    for (int step = 0; step < count; ++step)
+        values.add (sequencerNode.getProperty (linkIDsSequencerStepKey (step), 0.5).toString());
 
     linkIDsWriteList (targetTree, linkID + "_steps", values.joinIntoString (","), "Step sequencer");
+}
+
+bool routeValueToStepSequencer (const juce::String& id, float value, juce::ValueTree guiTree,
+                                juce::ValueTree targetTree)
+{
+    const auto link = parseSeqLaneLinkID (id);
+
+    if (link.sequencer < 0)
+        return false;
+
+    auto node = findComponentStateByIndex (guiTree, link.sequencer);
+
+    if (! node.hasType (IDs::StepSequencer))
+        return false;
+
+    const auto count = linkIDsStepCount (node);
+
+    if (link.step >= count)
+        return false;
+
+    const auto v = linkIDsClampUnit (value);
+
+    if (link.step >= 0)
+        node.setProperty (linkIDsSequencerStepKey (link.step), v, nullptr);
+    else
+        for (int step = 0; step < count; ++step)
+            node.setProperty (linkIDsSequencerStepKey (step), v, nullptr);
+
+    pushStepSequencerToTarget (node, targetTree);
+    return true;
+}
+
+bool routeValueToPatternGrid (const juce::String& id, float value, juce::ValueTree guiTree,
+                              juce::ValueTree targetTree)
+{
+    const auto link = parsePatternLaneLinkID (id);
+
+    if (link.grid < 0 || link.lane < 0)
+        return false;
+
+    auto node = findComponentStateByIndex (guiTree, link.grid);
+
+    if (! node.hasType (IDs::PatternGrid))
+        return false;
+
+    const auto count = linkIDsStepCount (node);
+
+    if (link.step >= count)
+        return false;
+
+    const auto v = linkIDsClampUnit (value);
+
+    if (link.step >= 0)
+        node.setProperty (makeLaneStepKey (link.lane, link.step), v, nullptr);
+    else
+        for (int step = 0; step < count; ++step)
+            node.setProperty (makeLaneStepKey (link.lane, step), v, nullptr);
+
+    pushPatternLaneToTarget (node, link.lane, targetTree);
+    return true;
+}
+
+//==============================================================================
+juce::String friendlyArpLaneName (const juce::String& id)
+{
+    if (id == "arpPitch")
+        return "Pitch";
+    if (id == "arpVel")
+        return "Velocity";
+    if (id == "arpStepGate")
+        return "Step Gate";
+    if (id == "arpProb")
+        return "Probability";
+    if (id == "arpRatch")
+        return "Ratchet";
+
+    return id;
+}
+
+juce::String describeSequencerLane (const juce::ValueTree& sequencerNode)
+{
+    return "Lane " + juce::String ((int) sequencerNode.getProperty (IDs::compIndex, -1)) +
+           juce::String::fromUTF8 (" \xe2\x80\x94 ") +
+           friendlyArpLaneName (sequencerNode.getProperty (IDs::linkID, juce::String()).toString()) + " (" +
+           sequencerNode.getProperty (IDs::sequencerType, "Bar").toString() + ")";
 }

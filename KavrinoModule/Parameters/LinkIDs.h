@@ -41,46 +41,89 @@ juce::String makeSeqLaneLinkID (int sequencerCompIndex, int step);
 void pushPatternLaneToTarget (const juce::ValueTree& gridNode, int lane, juce::ValueTree targetTree);
 
 //==============================================================================
-// Step sequencer and pattern grid lanes, addressed by id
+// Classifiers
 
-/** The parts of a "seqLane:" + sequencer [+ ":step:" + step] id. */
-struct SeqLaneLinkID
+/** "macro:" at the start, in any letter case. */
+bool isMacroLinkID (const juce::String& id);
+
+/** "seqLane:" at the start, letter case as written. */
+bool isSeqLaneLinkID (const juce::String& id);
+
+/** "patternLane:" at the start, letter case as written. */
+bool isPatternLaneLinkID (const juce::String& id);
+
+/** A control that opens or closes the preset or expansion browser, or picks an expansion: its
+    linkID is one of the browser ids, or its caption (`text`, or `name` when `text` is absent)
+    is "PRESETS" or "EXPANSIONS"; both compared ignoring case.
+*/
+bool isBrowserToggleControl (const juce::ValueTree& node);
+
+/** A Panel, PanelContainer or TABBEDCONTAINER node. */
+bool isContainerNode (const juce::ValueTree& node);
+
+//==============================================================================
+// Parsers
+
+/** A number inside a control id: leading white space skipped, an optional "-", then decimal
+    digits up to the first other character; no digits reads as 0 ("7x" is 7, "+3" is 0). */
+int readLinkIDNumber (const juce::String& text);
+
+/** The parts of a "seqLane:" id; -1 for a part that is absent. */
+struct SeqLaneLink
 {
-    int sequencer = -1, step = -1;
+    int sequencer = -1;
+    int step = -1;
 };
 
-/** The parts of a "patternLane:" + grid + ":" + lane [+ ":step:" + step] id. */
-struct PatternLaneLinkID
+/** The parts of a "patternLane:" id; -1 for a part that is absent. */
+struct PatternLaneLink
 {
-    int grid = -1, lane = -1, step = -1;
+    int grid = -1;
+    int lane = -1;
+    int step = -1;
 };
 
-/** Splits the id at every ":" (no trimming): the sequencer is token 1, the step token 3 when
-    token 2 is exactly "step". -1 where a part is absent or the id is no "seqLane:" id; text that
-    is no number reads as 0.
-*/
-SeqLaneLinkID parseSeqLaneLinkID (const juce::String& linkID);
+/** "seqLane:" q [":step:" t]; (-1, -1) for any other id. The word "step" is case-sensitive. */
+SeqLaneLink parseSeqLaneLinkID (const juce::String& id);
 
-/** As parseSeqLaneLinkID: grid is token 1, lane token 2, the step token 4 when token 3 is "step". */
-PatternLaneLinkID parsePatternLaneLinkID (const juce::String& linkID);
+/** "patternLane:" g ":" l [":step:" t]; all -1 for any other id. */
+PatternLaneLink parsePatternLaneLinkID (const juce::String& id);
 
-/** The first direct StepSequencer or PatternGrid child of the GUI tree whose compIndex (-1 when
-    absent) equals the index; invalid for a negative index or no match. Nested nodes are not searched.
-*/
-juce::ValueTree findSequencerNodeByIndex (const juce::ValueTree& guiTree, int compIndex);
+//==============================================================================
+// Lane readers and writers
 
-/** The addressed step of a step sequencer, or the mean of its numSteps (16) steps without a step
-    or with one out of range; absent steps count as the fallback. The fallback when the id names
-    no step sequencer or the count is 0 or less.
-*/
-float readSeqLaneValue (const juce::String& linkID, const juce::ValueTree& guiTree, float fallback);
+/** The first direct child of the GUI node that is a StepSequencer or PatternGrid with that
+    compIndex; invalid for an index below 0 or when there is none (nested nodes are not searched). */
+juce::ValueTree findComponentStateByIndex (const juce::ValueTree& guiTree, int index);
 
-/** The same for a pattern grid's cell "lane<k>_step<s>" or the mean of the lane. */
-float readPatternLaneValue (const juce::String& linkID, const juce::ValueTree& guiTree, float fallback);
+/** The value a "seqLane:" id shows: its step, or the mean of all numSteps steps (16 when absent)
+    when the id names no step inside them; the fallback when no StepSequencer answers the id. */
+float readSeqLaneValue (const juce::String& id, const juce::ValueTree& guiTree, float fallback);
 
-/** Mirrors a StepSequencer node in the target tree, without undo: the numSteps (16) values of
-    "step<i>" (0.5 where absent) joined with "," go to <linkID>_steps. Nothing happens unless both
-    trees are valid and linkID is not empty; a property name that is no XML name is logged and not
-    written.
-*/
+/** The same for a "patternLane:" id and the cells of its lane on a PatternGrid. */
+float readPatternLaneValue (const juce::String& id, const juce::ValueTree& guiTree, float fallback);
+
+/** Mirrors a StepSequencer's numSteps steps (0.5 where absent), joined with ",", into the target
+    tree as <linkID>_steps, without undo. Nothing happens for invalid trees or an empty linkID;
+    a property name that is no XML name is logged and not written. */
 void pushStepSequencerToTarget (const juce::ValueTree& sequencerNode, juce::ValueTree targetTree);
+
+/** Writes a 0..1 value (clamped) through a "seqLane:" id into its top-level StepSequencer (one
+    step, or every step for a whole-lane id), then pushes the steps to the target tree; no undo.
+    False, writing nothing, when no sequencer answers or the step is at or past numSteps. */
+bool routeValueToStepSequencer (const juce::String& id, float value, juce::ValueTree guiTree,
+                                juce::ValueTree targetTree);
+
+/** The same for a "patternLane:" id, one cell or a whole lane of a top-level PatternGrid, and
+    that lane's push to the target tree. */
+bool routeValueToPatternGrid (const juce::String& id, float value, juce::ValueTree guiTree,
+                              juce::ValueTree targetTree);
+
+//==============================================================================
+// Labels
+
+/** The display word of an arpeggiator lane id ("arpVel" gives "Velocity"); other ids unchanged. */
+juce::String friendlyArpLaneName (const juce::String& id);
+
+/** A step sequencer's picker label, e.g. "Lane 12 — Velocity (Bar)". */
+juce::String describeSequencerLane (const juce::ValueTree& sequencerNode);

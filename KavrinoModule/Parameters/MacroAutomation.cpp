@@ -77,3 +77,8 @@ bool isMacroAutomationEnabled (const juce::ValueTree& node)
 {
     return (bool) node.getProperty (IDs::macroAutomationEnabled, false);
 }
+
+int getMacroTargetCount (const juce::ValueTree& node)
+{
+    return node.getChildWithName (IDs::MacroTargets).getNumChildren();
+}

@@ -22,3 +22,6 @@ float macroAutomationValue (const juce::ValueTree& node, double seconds);
 
 /** The node's `macroAutomationEnabled`, false when absent. */
 bool isMacroAutomationEnabled (const juce::ValueTree& node);
+
+/** The number of children of the node's MacroTargets child; 0 when it has none. */
+int getMacroTargetCount (const juce::ValueTree& node);

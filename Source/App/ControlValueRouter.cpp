@@ -469,7 +469,7 @@ juce::ValueTree ControlValueRouter::findNodeByLinkID (const juce::ValueTree& tre
 
 juce::ValueTree ControlValueRouter::findComponentStateByIndex (const juce::ValueTree& guiTree, int compIndex)
 {
-    return findSequencerNodeByIndex (guiTree, compIndex);
+    return ::findComponentStateByIndex (guiTree, compIndex);
 }
 
 juce::String ControlValueRouter::describeStepSequencerTarget (const juce::String& linkID)

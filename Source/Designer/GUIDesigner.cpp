@@ -77,7 +77,9 @@ void GUIDesigner::setZoom (float newZoom)
 void GUIDesigner::setLiveState (bool live)
 {
     liveMode = live;
-    // The link handler takes the live state (and restarts its motion clock) once it is owned here.
+
+    if (linkHandler != nullptr)
+        linkHandler->setLiveMode (live); // turning it on restarts the macro motion clock
 }
 
 void GUIDesigner::previewToggleClicked()
@@ -159,17 +161,42 @@ void GUIDesigner::sendToPlaygroundClicked()
 void GUIDesigner::setDrumControlCallback (DrumControlCallback callback)
 {
     drumControlCallback = std::move (callback);
+
+    if (linkHandler != nullptr)
+        linkHandler->drumControlCallback = drumControlCallback;
 }
 
 void GUIDesigner::setLaneValueCallback (LaneValueCallback callback)
 {
     laneValueCallback = std::move (callback);
+
+    if (linkHandler != nullptr)
+        linkHandler->laneValueCallback = laneValueCallback;
+}
+
+void GUIDesigner::wireParameterLinkHandlerCallbacks()
+{
+    if (linkHandler == nullptr)
+        return;
+
+    linkHandler->componentValueCallback = [this] (const juce::ValueTree& node, float value)
+    { setCanvasControlValue (node, value); };
+    linkHandler->drumControlCallback = drumControlCallback;
+    linkHandler->laneValueCallback = laneValueCallback;
 }
 
 void GUIDesigner::setPresetParameters (PresetParameters* preset)
 {
     if (preset != nullptr)
+    {
         presetParameters = preset;
+        linkHandler.reset();
+        linkedPresetTree = preset->getState();
+        linkHandler = std::make_unique<ParameterLinkHandler> (guiTree, linkedPresetTree);
+        wireParameterLinkHandlerCallbacks();
+        linkHandler->setLiveMode (liveMode);
+        linkHandler->updateAllComponents();
+    }
 
     repaint();
 }

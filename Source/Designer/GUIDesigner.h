@@ -2,6 +2,7 @@
 
 #include "App/ThemeManager.h"
 #include "Canvas/GUIView.h"
+#include "Designer/ParameterLinkHandler.h"
 #include "Designer/UIEditor.h"
 #include "Expansions/PresetManager.h"
 
@@ -80,6 +81,12 @@ public:
     void setPresetParameters (PresetParameters* preset);
     PresetParameters* getPresetParameters() const noexcept { return presetParameters; }
 
+    /** The link handler of the current preset; null until a preset was given. */
+    ParameterLinkHandler* getLinkHandler() const noexcept { return linkHandler.get(); }
+
+    /** Points the link handler's value, drum and lane callbacks at this workspace's. */
+    void wireParameterLinkHandlerCallbacks();
+
     /** Pushes a value into the canvas control that shows the node (knob, fader, drop-down or
         button), without notifications; other nodes and bad kind indices are ignored. */
     void setCanvasControlValue (const juce::ValueTree& node, float value);
@@ -122,6 +129,10 @@ private:
     juce::ValueTree stateTree, guiTree;
     InstrumentParameters& instrumentParameters;
     PresetParameters* presetParameters = nullptr;
+    // The handler holds this handle by reference; a handle of our own keeps the preset's tree
+    // alive even when its parameter object goes before the next setPresetParameters.
+    juce::ValueTree linkedPresetTree;
+    std::unique_ptr<ParameterLinkHandler> linkHandler;
     std::unique_ptr<UIEditor> uiEditor;
     juce::Viewport viewport;
     juce::Component zoomHolder; // the canvas's parent, sized to the zoomed canvas

@@ -33,9 +33,3 @@ juce::ValueTree addMacroTarget (juce::ValueTree macroNode, const juce::String& p
     targets.appendChild (target, undo);
     return target;
 }
-
-int getMacroTargetCount (const juce::ValueTree& node)
-{
-    const auto targets = node.getChildWithName (IDs::MacroTargets);
-    return targets.isValid() ? targets.getNumChildren() : 0;
-}

@@ -8,6 +8,3 @@
     through the undo manager: minValue 0, maxValue 1, invert false, enabled true, curve "Linear",
     delayMs 0, slewMs 0. Invalid when the node is invalid or the parameter id empty. */
 juce::ValueTree addMacroTarget (juce::ValueTree macroNode, const juce::String& parameterID);
-
-/** The number of children of the node's MacroTargets child; 0 when it has none. */
-int getMacroTargetCount (const juce::ValueTree& node);

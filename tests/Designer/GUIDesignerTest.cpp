@@ -240,3 +240,50 @@ TEST_F (GUIDesignerTest, SendToPlaygroundHandsOverACopyOfTheSelectedPresetOnlyWh
     EXPECT_FALSE (name.isEmpty());
     page.removeChildComponent (&designer);
 }
+
+TEST_F (GUIDesignerTest, EachPresetGetsALinkHandlerWiredWithTheLiveStateAndTheCallbacks)
+{
+    auto instrumentNode = root.getChildWithName (IDs::INSTRUMENT);
+    instrumentNode.appendChild (createDefaultPresetState ("One"), nullptr);
+    instrumentNode.appendChild (createDefaultPresetState ("Two"), nullptr);
+    instrumentNode.setProperty (IDs::selectedPresetIndex, 0, nullptr);
+    InstrumentParameters withPresets (instrumentNode);
+
+    GUIDesigner designer (root, withPresets, false, keyboard);
+    auto* first = designer.getLinkHandler();
+    ASSERT_NE (first, nullptr);
+    EXPECT_FALSE (first->isLiveMode());
+
+    juce::String drumID;
+    designer.setDrumControlCallback ([&drumID] (const juce::String& id, float) { drumID = id; });
+    ASSERT_NE (first->drumControlCallback, nullptr);
+    first->drumControlCallback ("drumSteps", 0.5f);
+    EXPECT_EQ (drumID, "drumSteps");
+
+    designer.setTestModeToggle (true);
+    EXPECT_TRUE (first->isLiveMode());
+
+    withPresets.setSelectedPresetIndex (1);
+    designer.setPresetParameters (withPresets.getSelectedPreset());
+    auto* second = designer.getLinkHandler();
+    ASSERT_NE (second, nullptr);
+    EXPECT_TRUE (second->isLiveMode()) << "a handler made while live starts live";
+    EXPECT_NE (second->drumControlCallback, nullptr);
+    EXPECT_NE (second->componentValueCallback, nullptr);
+
+    designer.setPresetParameters (nullptr);
+    EXPECT_EQ (designer.getLinkHandler(), second) << "no preset keeps the handler";
+
+    designer.setTestModeToggle (false);
+    EXPECT_FALSE (second->isLiveMode());
+
+    // The handler's value callback moves the canvas control.
+    designer.addKnob (100, 100, "filterCutoff", {});
+    auto knob = guiNode.getChild (guiNode.getNumChildren() - 1);
+    auto* design = designer.getGUIView()->getDesigns().knobs[0];
+    ASSERT_NE (design->getKnob(), nullptr);
+    design->setSliderValue (0.0f);
+    const auto before = design->getKnob()->getValue();
+    second->componentValueCallback (knob, 1.0f);
+    EXPECT_NE (design->getKnob()->getValue(), before);
+}

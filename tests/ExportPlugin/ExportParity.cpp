@@ -151,6 +151,13 @@ const std::vector<Case>& cases()
         { "granular", { { "granularMix", 50.0 }, { "granularSizeMs", 80.0 } } },
         { "oscillator layer", { { "synthEnabled", true }, { "synthWaveform", 1 } } },
         { "arpeggiator", { { "synthEnabled", true }, { "arpEnabled", true }, { "arpSpeed", 4.0 } } },
+        // The layer's gain is stored in dB; 0 dB leaves the oscillator at full level.
+        { "layer oscillator module",
+          { { "synthEnabled", true } },
+          69,
+          127,
+          "",
+          { { "synthEnabled", true }, { "synthWaveform", 1 } } },
     };
     return table;
 }
@@ -168,6 +175,14 @@ void addParityPresets (juce::ValueTree instrument)
 
         for (const auto& [name, value] : c.properties)
             preset.setProperty (juce::Identifier (name), value, nullptr);
+
+        if (! c.layerOscillator.empty())
+        {
+            juce::ValueTree osc (IDs::OSC);
+            for (const auto& [name, value] : c.layerOscillator)
+                osc.setProperty (juce::Identifier (name), value, nullptr);
+            preset.getChildWithName (IDs::LAYER).appendChild (osc, nullptr);
+        }
 
         instrument.appendChild (preset, nullptr);
     }

@@ -27,6 +27,8 @@ struct Case
     int velocity = 127;
     /** Empty when both sides must agree; else why they differ by design (the README lists it). */
     const char* differenceByDesign = "";
+    /** When not empty, an oscillator module with these properties joins the preset's first layer. */
+    std::vector<std::pair<const char*, juce::var>> layerOscillator = {};
 };
 
 /** The table, in the order the presets follow the fixture's first preset. */

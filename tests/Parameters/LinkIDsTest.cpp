@@ -226,8 +226,8 @@ TEST (LinkIDsTest, StepSequencerValuesReadAndPush)
     gui.appendChild (sequencer, nullptr);
     gui.appendChild (grid, nullptr);
 
-    EXPECT_EQ (findSequencerNodeByIndex (gui, 2), sequencer);
-    EXPECT_FALSE (findSequencerNodeByIndex (gui, 4).isValid()) << "direct children only";
+    EXPECT_EQ (findComponentStateByIndex (gui, 2), sequencer);
+    EXPECT_FALSE (findComponentStateByIndex (gui, 4).isValid()) << "direct children only";
 
     EXPECT_FLOAT_EQ (readSeqLaneValue ("seqLane:2:step:2", gui, 0.0f), 0.9f);
     EXPECT_FLOAT_EQ (readSeqLaneValue ("seqLane:2:step:9", gui, 0.1f), (0.1f * 3 + 0.9f) / 4)
@@ -251,4 +251,23 @@ TEST (LinkIDsTest, StepSequencerValuesReadAndPush)
     EXPECT_EQ (untouched.getNumProperties(), 0);
     ASSERT_EQ (log.received.size(), 1);
     EXPECT_TRUE (log.received[0].contains ("my steps_steps")) << log.received[0];
+}
+
+TEST (LinkIDsTest, AStepSequencerLinkThatIsNoXmlNameIsLoggedAndNotWritten)
+{
+    LaneLogRecorder log;
+    juce::ValueTree preset (IDs::PRESET);
+
+    for (const auto* link : { "two words", "" })
+    {
+        juce::ValueTree sequencer (IDs::StepSequencer);
+        sequencer.setProperty (IDs::linkID, link, nullptr);
+        sequencer.setProperty (IDs::numSteps, 1, nullptr);
+        pushStepSequencerToTarget (sequencer, preset);
+    }
+
+    EXPECT_EQ (preset.getNumProperties(), 0);
+    EXPECT_NE (juce::parseXML (preset.toXmlString()), nullptr);
+    ASSERT_EQ (log.received.size(), 1); // an empty link is no link: nothing to report
+    EXPECT_TRUE (log.received[0].contains ("two words_steps")) << log.received[0];
 }

@@ -372,7 +372,7 @@ TEST_F (ApplyPresetFixture, UnisonOscillatorsAreNormalisedAndSpread)
 
     auto p = preset();
     auto layer = layerWith (makeOsc (3.0f));
-    layer.setProperty ("layerGain", 0.5f, nullptr);
+    layer.setProperty ("layerGain", 20.0 * std::log10 (0.5), nullptr); // dB: half the level
     p.appendChild (layer, nullptr);
     p.appendChild (layerWith (makeOsc (0.0f)), nullptr);
 

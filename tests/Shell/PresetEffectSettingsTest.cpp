@@ -206,6 +206,25 @@ TEST (PresetEffectSettings, DriveAndDistortionReadWhatTheProgramStores)
     }
 }
 
+TEST (PresetEffectSettings, CompressorKneeIsReadInDecibelsUpToTheProgramsLimit)
+{
+    // { stored, knee } — absent reads as the hard knee; the program's chain stops at 10 dB.
+    const std::pair<juce::var, float> cases[] = {
+        { {}, 0.0f }, { 0.5, 0.5f }, { 6.0, 6.0f }, { 40.0, 10.0f }, { -2.0, 0.0f }
+    };
+
+    for (const auto& [stored, knee] : cases)
+    {
+        SCOPED_TRACE (stored.toString());
+        auto preset = effectPresetWith ({});
+        if (! stored.isVoid())
+            preset.setProperty ("compressorKnee", stored, nullptr);
+
+        auto chain = chainWith (preset);
+        EXPECT_FLOAT_EQ (chain->compressorStage.knee.load(), knee);
+    }
+}
+
 TEST (PresetEffectSettings, SyncedDelayFollowsTheChainTempo)
 {
     auto chain = chainWith (effectPresetWith ({ { "delaySync", true }, { "delayDivision", 4 } }));
