@@ -1,6 +1,7 @@
 #include "Designer/InspectorRows.h"
 
 #include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
 
 namespace
 {
@@ -136,14 +137,24 @@ void ColorSelectButton::buttonClicked()
         old->removeChangeListener (this);
 
     selector = colourSelector.get();
+    beginUndoTransaction (getName()); // the call-out's many changes are one step
     callOut =
         &juce::CallOutBox::launchAsynchronously (std::move (colourSelector), getScreenBounds(), nullptr);
 }
 
 void ColorSelectButton::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (auto* s = dynamic_cast<juce::ColourSelector*> (source))
-        value = s->getCurrentColour().toString();
+    auto* s = dynamic_cast<juce::ColourSelector*> (source);
+
+    if (s == nullptr)
+        return;
+
+    // An edit elsewhere while the call-out is open began its own step; the colour starts anew.
+    if (auto* undo = KUndoManager::getInstance();
+        undo != nullptr && undo->getCurrentTransactionName() != getName())
+        beginUndoTransaction (getName());
+
+    value = s->getCurrentColour().toString();
 }
 
 //==============================================================================
@@ -193,6 +204,7 @@ void LoadImageButton::applyChosenFile (const juce::File& file)
     if (! image.isValid())
         return;
 
+    beginUndoTransaction (getName()); // the row's several writes are one step
     int w = image.getWidth(), h = image.getHeight();
 
     if (filmstrip)
@@ -258,6 +270,7 @@ void LoadBGButton::applyChosenFile (const juce::File& file)
     if (file == juce::File() || file.getFullPathName().isEmpty())
         return;
 
+    beginUndoTransaction (getName());
     nameValue = imageNameForFile (file);
     pathValue = file.getFullPathName();
 

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
 
 #include <gtest/gtest.h>
 
@@ -182,4 +183,49 @@ TEST_F (InspectorRowsTest, TheColourRowWritesLowerCaseArgbAndItsCallOutClosesWit
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (value.toString(), "ff2040c0");
     EXPECT_EQ (open.getComponent(), nullptr);
+}
+
+TEST_F (InspectorRowsTest, EachRowEditIsOneUndoStepNamedAfterTheRow)
+{
+    auto* undo = KUndoManager::getInstance();
+    undo->clearUndoHistory();
+    knob.setProperty (IDs::w, 54, nullptr);
+    auto bound = [this, undo] (const juce::Identifier& id) { return knob.getPropertyAsValue (id, undo); };
+    LoadImageButton row (bound (IDs::stripImageName), bound (IDs::stripImagePath), bound (IDs::frameHeight),
+                         bound (IDs::imageWidth), bound (IDs::w), bound (IDs::h), "Load film-strip knob",
+                         true, "Select a film strip knob image", bound (IDs::numFrames));
+
+    undo->beginNewTransaction ("Earlier edit");
+    knob.setProperty (IDs::x, 10, undo);
+    row.applyChosenFile (inspectorRowsWritePng ("undo/strip.png", 32, 320));
+    EXPECT_EQ ((int) knob[IDs::numFrames], 10);
+    EXPECT_EQ (undo->getUndoDescription(), "Load film-strip knob");
+
+    undo->undo();
+    EXPECT_EQ ((int) knob[IDs::w], 54);
+    EXPECT_FALSE (knob.hasProperty (IDs::numFrames));
+    EXPECT_FALSE (knob.hasProperty (IDs::stripImagePath));
+    EXPECT_EQ ((int) knob[IDs::x], 10) << "the edit before stays";
+
+    juce::ValueTree label (IDs::LABEL);
+    label.setProperty ("textColour", "ff1a1a1a", nullptr);
+    juce::Component window;
+    window.setSize (400, 100);
+    window.addToDesktop (0);
+    ColorSelectButton colourRow (label.getPropertyAsValue ("textColour", undo), "Text Color");
+    colourRow.setBounds (0, 0, 400, 25);
+    window.addAndMakeVisible (colourRow);
+    colourRow.buttonClicked();
+    ASSERT_NE (colourRow.getOpenSelector(), nullptr);
+
+    for (auto colour : { 0xff102030u, 0xff405060u, 0xff708090u })
+    {
+        colourRow.getOpenSelector()->setCurrentColour (juce::Colour (colour), juce::sendNotification);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    EXPECT_EQ (label["textColour"].toString(), "ff708090");
+    undo->undo();
+    EXPECT_EQ (label["textColour"].toString(), "ff1a1a1a");
+    undo->clearUndoHistory();
 }
