@@ -1,12 +1,11 @@
 #include "Designer/GUIDesigner.h"
 
-#include "Designer/LabelNodes.h"
+#include "Designer/DesignerTemplateBuilders.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/InstrumentParameters.h>
 #include <Parameters/KUndoManager.h>
-#include <Parameters/ParameterTables.h>
 #include <Parameters/PresetParameters.h>
 
 namespace
@@ -20,6 +19,8 @@ GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, InstrumentParameters& ins
                           juce::MidiKeyboardState& keyboard)
     : stateTree (projectRoot)
     , instrumentParameters (instrument)
+    , linkSession (guiTree,
+                   [this] (const juce::ValueTree& node, float value) { setCanvasControlValue (node, value); })
     , presetManager (instrument)
     , keyboardState (keyboard)
 {
@@ -74,13 +75,7 @@ void GUIDesigner::setZoom (float newZoom)
 }
 
 //==============================================================================
-void GUIDesigner::setLiveState (bool live)
-{
-    liveMode = live;
-
-    if (linkHandler != nullptr)
-        linkHandler->setLiveMode (live); // turning it on restarts the macro motion clock
-}
+void GUIDesigner::setLiveState (bool live) { linkSession.setLiveMode (live); }
 
 void GUIDesigner::previewToggleClicked()
 {
@@ -112,7 +107,6 @@ void GUIDesigner::setForcedLiveMode (bool forced)
     if (guiView == nullptr)
         return;
 
-    forcedLive = forced;
     guiView->setEditingAllowed (! forced);
 
     if (forced)
@@ -160,44 +154,19 @@ void GUIDesigner::sendToPlaygroundClicked()
 //==============================================================================
 void GUIDesigner::setDrumControlCallback (DrumControlCallback callback)
 {
-    drumControlCallback = std::move (callback);
-
-    if (linkHandler != nullptr)
-        linkHandler->drumControlCallback = drumControlCallback;
+    linkSession.setDrumControlCallback (std::move (callback));
 }
 
 void GUIDesigner::setLaneValueCallback (LaneValueCallback callback)
 {
-    laneValueCallback = std::move (callback);
-
-    if (linkHandler != nullptr)
-        linkHandler->laneValueCallback = laneValueCallback;
+    linkSession.setLaneValueCallback (std::move (callback));
 }
 
-void GUIDesigner::wireParameterLinkHandlerCallbacks()
-{
-    if (linkHandler == nullptr)
-        return;
-
-    linkHandler->componentValueCallback = [this] (const juce::ValueTree& node, float value)
-    { setCanvasControlValue (node, value); };
-    linkHandler->drumControlCallback = drumControlCallback;
-    linkHandler->laneValueCallback = laneValueCallback;
-}
+void GUIDesigner::wireParameterLinkHandlerCallbacks() { linkSession.wireHandler(); }
 
 void GUIDesigner::setPresetParameters (PresetParameters* preset)
 {
-    if (preset != nullptr)
-    {
-        presetParameters = preset;
-        linkHandler.reset();
-        linkedPresetTree = preset->getState();
-        linkHandler = std::make_unique<ParameterLinkHandler> (guiTree, linkedPresetTree);
-        wireParameterLinkHandlerCallbacks();
-        linkHandler->setLiveMode (liveMode);
-        linkHandler->updateAllComponents();
-    }
-
+    linkSession.setPreset (preset);
     repaint();
 }
 
@@ -262,71 +231,28 @@ void GUIDesigner::resetToBlankGUI()
 }
 
 //==============================================================================
-void GUIDesigner::addCaptionedControl (const juce::Identifier& type, int x, int y, const juce::String& linkID,
-                                       const juce::String& caption, int captionOffset, int captionWidth)
-{
-    if (guiView == nullptr)
-        return;
-
-    if (type == IDs::KNOB)
-        guiView->addKnob (x, y);
-    else if (type == IDs::FADER)
-        guiView->addFader (x, y);
-    else
-        guiView->addButton (x, y);
-
-    auto last = guiTree.getChild (guiTree.getNumChildren() - 1);
-
-    if (last.hasType (type))
-        last.setProperty (IDs::linkID, canonicalParameterId (linkID), nullptr);
-
-    if (caption.isNotEmpty())
-    {
-        auto label = createLabelNode (guiTree.getNumChildren(), 0, x, y + captionOffset, guiView->getWidth(),
-                                      guiView->getHeight(), 9.0, caption);
-        label.setProperty (IDs::w, captionWidth, nullptr);
-        label.setProperty (IDs::h, 14, nullptr);
-        guiTree.appendChild (label, nullptr);
-        guiView->loadLabel (label);
-        guiView->refreshComponentOrder();
-    }
-
-    // Written past the undo manager: the steps before would no longer match the tree.
-    if (auto* undo = KUndoManager::getInstance())
-        undo->clearUndoHistory();
-}
-
 void GUIDesigner::addKnob (int x, int y, const juce::String& linkID, const juce::String& caption)
 {
-    addCaptionedControl (IDs::KNOB, x, y, linkID, caption, 56, 54);
+    if (guiView != nullptr)
+        addCaptionedTemplateControl (*guiView, guiTree, IDs::KNOB, x, y, linkID, caption, 56, 54);
 }
 
 void GUIDesigner::addFader (int x, int y, const juce::String& linkID, const juce::String& caption)
 {
-    addCaptionedControl (IDs::FADER, x, y, linkID, caption, 122, 40);
+    if (guiView != nullptr)
+        addCaptionedTemplateControl (*guiView, guiTree, IDs::FADER, x, y, linkID, caption, 122, 40);
 }
 
 void GUIDesigner::addButton (int x, int y, const juce::String& linkID, const juce::String& caption)
 {
-    addCaptionedControl (IDs::BUTTON, x, y, linkID, caption, 32, 50);
+    if (guiView != nullptr)
+        addCaptionedTemplateControl (*guiView, guiTree, IDs::BUTTON, x, y, linkID, caption, 32, 50);
 }
 
 void GUIDesigner::addLabel (int x, int y, const juce::String& text)
 {
-    if (guiView == nullptr)
-        return;
-
-    guiView->addLabel (x, y);
-    auto last = guiTree.getChild (guiTree.getNumChildren() - 1);
-
-    if (last.hasType (IDs::LABEL))
-    {
-        last.setProperty (IDs::text, text, nullptr);
-        last.setProperty (IDs::fontHeight, 18.0, nullptr);
-    }
-
-    if (auto* undo = KUndoManager::getInstance())
-        undo->clearUndoHistory();
+    if (guiView != nullptr)
+        addTemplateLabel (*guiView, guiTree, x, y, text);
 }
 
 //==============================================================================

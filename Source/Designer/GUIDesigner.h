@@ -2,7 +2,7 @@
 
 #include "App/ThemeManager.h"
 #include "Canvas/GUIView.h"
-#include "Designer/ParameterLinkHandler.h"
+#include "Designer/DesignerLinkSession.h"
 #include "Designer/UIEditor.h"
 #include "Expansions/PresetManager.h"
 
@@ -50,7 +50,7 @@ public:
     void setTestModeToggle (bool on);
 
     /** Preview, test or forced live mode is on. */
-    bool isLiveMode() const noexcept { return liveMode; }
+    bool isLiveMode() const noexcept { return linkSession.isLiveMode(); }
 
     juce::ToggleButton& getPreviewButton() noexcept { return previewToggle; }
     juce::ToggleButton& getTestModeButton() noexcept { return testModeToggle; }
@@ -67,22 +67,28 @@ public:
 
     //==============================================================================
     /** Receives the values of controls linked to drum ids; handed on to the link handler. */
-    using DrumControlCallback = std::function<void (const juce::String& linkID, float value)>;
+    using DrumControlCallback = DesignerLinkSession::DrumControlCallback;
     void setDrumControlCallback (DrumControlCallback callback);
-    const DrumControlCallback& getDrumControlCallback() const noexcept { return drumControlCallback; }
+    const DrumControlCallback& getDrumControlCallback() const noexcept
+    {
+        return linkSession.getDrumControlCallback();
+    }
 
     /** Called after a "seqLane:" or "patternLane:" value was written to its sequencer node. */
-    using LaneValueCallback = std::function<void (const juce::String& linkID)>;
+    using LaneValueCallback = DesignerLinkSession::LaneValueCallback;
     void setLaneValueCallback (LaneValueCallback callback);
-    const LaneValueCallback& getLaneValueCallback() const noexcept { return laneValueCallback; }
+    const LaneValueCallback& getLaneValueCallback() const noexcept
+    {
+        return linkSession.getLaneValueCallback();
+    }
 
     /** The preset the link handler works on; the handler is rebuilt on it and its callbacks
         rewired. Null keeps the current handler. */
     void setPresetParameters (PresetParameters* preset);
-    PresetParameters* getPresetParameters() const noexcept { return presetParameters; }
+    PresetParameters* getPresetParameters() const noexcept { return linkSession.getPreset(); }
 
     /** The link handler of the current preset; null until a preset was given. */
-    ParameterLinkHandler* getLinkHandler() const noexcept { return linkHandler.get(); }
+    ParameterLinkHandler* getLinkHandler() const noexcept { return linkSession.getHandler(); }
 
     /** Points the link handler's value, drum and lane callbacks at this workspace's. */
     void wireParameterLinkHandlerCallbacks();
@@ -120,25 +126,15 @@ private:
     void setLiveState (bool live);
     void applyCanvasSize();
     void createCanvas (bool restoreImages);
-    void addCaptionedControl (const juce::Identifier& type, int x, int y, const juce::String& linkID,
-                              const juce::String& caption, int captionOffset, int captionWidth);
 
-    bool liveMode = false;
-    DrumControlCallback drumControlCallback;
-    LaneValueCallback laneValueCallback;
     juce::ValueTree stateTree, guiTree;
     InstrumentParameters& instrumentParameters;
-    PresetParameters* presetParameters = nullptr;
-    // The handler holds this handle by reference; a handle of our own keeps the preset's tree
-    // alive even when its parameter object goes before the next setPresetParameters.
-    juce::ValueTree linkedPresetTree;
-    std::unique_ptr<ParameterLinkHandler> linkHandler;
+    DesignerLinkSession linkSession; // the link handler goes after the inspector and the canvas
     std::unique_ptr<UIEditor> uiEditor;
     juce::Viewport viewport;
     juce::Component zoomHolder; // the canvas's parent, sized to the zoomed canvas
     std::unique_ptr<GUIView> guiView;
     float zoom = 1.0f;
-    bool forcedLive = false;
     juce::ToggleButton previewToggle{ "Preview GUI Design" }, testModeToggle{ "Test Mode" };
     juce::TextButton sendToPlaygroundButton{ "Send to Playground" };
     PresetManager presetManager;

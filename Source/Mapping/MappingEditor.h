@@ -3,6 +3,7 @@
 #include <Parameters/InstrumentParameters.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
