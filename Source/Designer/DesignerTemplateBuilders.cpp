@@ -17,9 +17,9 @@ void templateBuildersClearUndoHistory()
 }
 } // namespace
 
-void addCaptionedTemplateControl (GUIView& canvas, juce::ValueTree& guiTree, const juce::Identifier& type, int x,
-                                  int y, const juce::String& linkID, const juce::String& caption, int captionOffset,
-                                  int captionWidth)
+void addCaptionedTemplateControl (GUIView& canvas, juce::ValueTree& guiTree, const juce::Identifier& type,
+                                  int x, int y, const juce::String& linkID, const juce::String& caption,
+                                  int captionOffset, int captionWidth)
 {
     if (type == IDs::KNOB)
         canvas.addKnob (x, y);
