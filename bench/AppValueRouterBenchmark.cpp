@@ -53,7 +53,7 @@ struct RoutedProject
     RoutedProject()
         : root (createBlankProjectRoot())
         , engine (root.getChildWithName (IDs::INSTRUMENT))
-        , designer (root, keyboard)
+        , designer (root, engine.getSamplerProcessor().getInstrumentParameters(), false, keyboard)
     {
         engine.prepare (48000.0, 256);
 

@@ -66,7 +66,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     autoLoadMostRecentProject();
 
     // 9. Settings panel (comes with the panel), GUI designer, mapping, FX and synth editors.
-    guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState, false);
+    guiDesigner = std::make_unique<GUIDesigner> (
+        state, audioModuleManager->getSamplerProcessor().getInstrumentParameters(), false, keyboardState);
     guiDesigner->setPresetParameters (
         audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset());
     createMappingEditor();

@@ -129,12 +129,16 @@ void MainComponent::setPage (int page)
     // settings panel, the alignment toolbar, the template drawer and the dock are hidden here.
     showPropertiesButton.setVisible (false);
 
-    // The designer is live on the FX and synth editor pages, which show it too; its active flag
-    // comes with the designer's own timers.
+    // The designer is live on the FX and synth editor pages, which show it too.
     if (guiDesigner != nullptr)
     {
+        const bool shown = page == guiDesignerPage || page == fxEditorPage || page == synthEditorPage;
+        guiDesigner->active = shown;
         guiDesigner->setForcedLiveMode (page == fxEditorPage || page == synthEditorPage);
-        guiDesigner->setVisible (page == guiDesignerPage || page == fxEditorPage || page == synthEditorPage);
+        guiDesigner->setVisible (shown);
+        // Until the right dock exists the designer page shows the workspace's own column.
+        guiDesigner->sidePanelShown = page == guiDesignerPage;
+        guiDesigner->resized();
     }
     activeDock = nullptr;
 

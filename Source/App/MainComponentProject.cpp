@@ -469,7 +469,7 @@ void MainComponent::reloadSampler()
     // shows the images the project stored (their files may not be on this machine).
     if (guiDesigner != nullptr)
         removeChildComponent (guiDesigner.get());
-    guiDesigner = std::make_unique<GUIDesigner> (state, keyboardState, true);
+    guiDesigner = std::make_unique<GUIDesigner> (state, instrument, true, keyboardState);
     writeProjectOpenTrace ("reloadSampler guiDesigner rebuilt");
     guiDesigner->setPresetParameters (instrument.getSelectedPreset());
     writeProjectOpenTrace ("reloadSampler guiDesigner preset applied");

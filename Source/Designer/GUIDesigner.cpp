@@ -1,34 +1,71 @@
 #include "Designer/GUIDesigner.h"
 
-#include <Parameters/Identifiers.h>
+#include "Designer/DesignerTemplateBuilders.h"
 
-GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, juce::MidiKeyboardState& keyboardState,
-                          bool restoreImages)
-    : projectTree (projectRoot)
-    , guiNode (projectTree.getChildWithName (IDs::GUI))
+#include <Parameters/DefaultTrees.h>
+#include <Parameters/Identifiers.h>
+#include <Parameters/InstrumentParameters.h>
+#include <Parameters/KUndoManager.h>
+#include <Parameters/PresetParameters.h>
+
+namespace
 {
-    guiView = std::make_unique<GUIView> (projectTree, &keyboardState, restoreImages);
-    zoomHolder.addAndMakeVisible (*guiView);
+constexpr int guiDesignerColumnWidth = 460;
+constexpr int guiDesignerPresetBarHeight = 75;
+constexpr int guiDesignerButtonHeight = 35;
+} // namespace
+
+GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, InstrumentParameters& instrument, bool restoreImages,
+                          juce::MidiKeyboardState& keyboard)
+    : stateTree (projectRoot)
+    , instrumentParameters (instrument)
+    , linkSession (guiTree,
+                   [this] (const juce::ValueTree& node, float value) { setCanvasControlValue (node, value); })
+    , presetManager (instrument)
+    , keyboardState (keyboard)
+{
+    createCanvas (restoreImages);
+    uiEditor = std::make_unique<UIEditor> (stateTree);
+
+    guiTree = stateTree.getChildWithName (IDs::GUI);
+    guiTree.addListener (this);
+
+    setPresetParameters (instrumentParameters.getSelectedPreset());
+
+    previewToggle.onClick = [this] { previewToggleClicked(); };
+    testModeToggle.onClick = [this] { testModeToggleClicked(); };
+    sendToPlaygroundButton.onClick = [this] { sendToPlaygroundClicked(); };
+    // Wheel zoom comes with the designer's commands and zoom keys.
+
     viewport.setViewedComponent (&zoomHolder, false);
     addAndMakeVisible (viewport);
+    addAndMakeVisible (*uiEditor);
+    addAndMakeVisible (presetManager);
+    addAndMakeVisible (previewToggle);
+    addAndMakeVisible (testModeToggle);
+    addAndMakeVisible (sendToPlaygroundButton);
+    setWantsKeyboardFocus (true);
 
-    // The toolbar and the inspector's column are laid out with the workspace's panels (a later
-    // issue); the toggles are reachable already, so their state changes run the same handlers.
-    previewButton.onClick = [this] { setPreviewToggle (previewButton.getToggleState()); };
-    testModeButton.onClick = [this] { setTestModeToggle (testModeButton.getToggleState()); };
-    addChildComponent (previewButton);
-    addChildComponent (testModeButton);
-    addChildComponent (inspector);
-
-    guiNode.addListener (this);
+    ThemeManager::getInstance().addListener (this);
     applyCanvasSize();
 }
 
 GUIDesigner::~GUIDesigner()
 {
-    guiNode.removeListener (this);
+    guiTree.removeListener (this);
+    ThemeManager::getInstance().removeListener (this);
     viewport.setViewedComponent (nullptr, false);
     guiView.reset();
+}
+
+void GUIDesigner::createCanvas (bool restoreImages)
+{
+    if (guiView != nullptr)
+        zoomHolder.removeChildComponent (guiView.get());
+
+    guiView.reset();
+    guiView = std::make_unique<GUIView> (stateTree, &keyboardState, restoreImages);
+    zoomHolder.addAndMakeVisible (*guiView);
 }
 
 void GUIDesigner::setZoom (float newZoom)
@@ -37,61 +74,244 @@ void GUIDesigner::setZoom (float newZoom)
     applyCanvasSize();
 }
 
+//==============================================================================
+void GUIDesigner::setLiveState (bool live) { linkSession.setLiveMode (live); }
+
+void GUIDesigner::previewToggleClicked()
+{
+    setLiveState (previewToggle.getToggleState() || testModeToggle.getToggleState());
+
+    if (guiView != nullptr)
+        guiView->setPreviewMode (previewToggle.getToggleState());
+}
+
+void GUIDesigner::testModeToggleClicked()
+{
+    const bool on = testModeToggle.getToggleState();
+    setLiveState (previewToggle.getToggleState() || on);
+
+    if (guiView != nullptr)
+        guiView->setTestMode (on);
+
+    auto& defaults = juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto green = juce::Colour (0xff008000);
+    testModeToggle.setColour (juce::ToggleButton::tickColourId,
+                              on ? green : defaults.findColour (juce::ToggleButton::tickColourId));
+    testModeToggle.setColour (juce::ToggleButton::tickDisabledColourId,
+                              on ? green : defaults.findColour (juce::ToggleButton::tickDisabledColourId));
+    testModeToggle.repaint();
+}
+
 void GUIDesigner::setForcedLiveMode (bool forced)
 {
-    forcedLive = forced;
+    if (guiView == nullptr)
+        return;
+
     guiView->setEditingAllowed (! forced);
-    guiView->setPreviewMode (forced || previewToggle);
-    guiView->setTestMode (forced || testModeToggle);
+
+    if (forced)
+    {
+        guiView->setPreviewMode (true);
+        guiView->setTestMode (true);
+        setLiveState (true);
+        return;
+    }
+
+    guiView->setPreviewMode (previewToggle.getToggleState());
+    guiView->setTestMode (testModeToggle.getToggleState());
+    setLiveState (previewToggle.getToggleState() || testModeToggle.getToggleState());
 }
 
 void GUIDesigner::setPreviewToggle (bool on)
 {
-    previewToggle = on;
-    previewButton.setToggleState (on, juce::dontSendNotification);
-    setForcedLiveMode (forcedLive);
+    previewToggle.setToggleState (on, juce::dontSendNotification);
+    previewToggleClicked();
 }
 
 void GUIDesigner::setTestModeToggle (bool on)
 {
-    testModeToggle = on;
-    testModeButton.setToggleState (on, juce::dontSendNotification);
-    setForcedLiveMode (forcedLive);
+    testModeToggle.setToggleState (on, juce::dontSendNotification);
+    testModeToggleClicked();
 }
 
+void GUIDesigner::sendToPlaygroundClicked()
+{
+    auto* parent = getParentComponent();
+    auto* preset = instrumentParameters.getSelectedPreset();
+
+    if (parent == nullptr || parent->getParentComponent() == nullptr || preset == nullptr)
+        return;
+
+    auto name = instrumentParameters.getInstrumentName();
+
+    if (name.isEmpty())
+        name = preset->getState().getProperty (IDs::presetName, "Untitled GUI").toString();
+
+    if (onSendToPlayground != nullptr)
+        onSendToPlayground (preset->getState().createCopy(), name);
+}
+
+//==============================================================================
 void GUIDesigner::setDrumControlCallback (DrumControlCallback callback)
 {
-    drumControlCallback = std::move (callback);
-    // Handed on to the parameter link handler here once it exists.
+    linkSession.setDrumControlCallback (std::move (callback));
 }
 
 void GUIDesigner::setLaneValueCallback (LaneValueCallback callback)
 {
-    laneValueCallback = std::move (callback);
-    // Handed on to the parameter link handler here once it exists.
+    linkSession.setLaneValueCallback (std::move (callback));
 }
+
+void GUIDesigner::wireParameterLinkHandlerCallbacks() { linkSession.wireHandler(); }
 
 void GUIDesigner::setPresetParameters (PresetParameters* preset)
 {
-    presetParameters = preset;
-    // The parameter link handler is rebuilt on the GUI tree and this preset's tree here, with
-    // the two callbacks above, once it exists.
+    linkSession.setPreset (preset);
+    repaint();
 }
 
-void GUIDesigner::resized() { viewport.setBounds (getLocalBounds()); }
-
-void GUIDesigner::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+void GUIDesigner::setCanvasControlValue (const juce::ValueTree& node, float value)
 {
-    if (tree == guiNode && (property == IDs::guiW || property == IDs::guiH))
-        applyCanvasSize();
+    if (guiView == nullptr)
+        return;
+
+    auto& designs = guiView->getDesigns();
+
+    const auto at = [&node] (const auto& list, const juce::Identifier& indexProperty)
+    {
+        const int index = (int) node.getProperty (indexProperty, -1);
+        return index >= 0 && index < list.size() ? list[index] : nullptr;
+    };
+
+    if (node.hasType (IDs::KNOB))
+    {
+        if (auto* knob = at (designs.knobs, IDs::knobIndex))
+            knob->setSliderValue (value);
+    }
+    else if (node.hasType (IDs::FADER))
+    {
+        if (auto* fader = at (designs.faders, IDs::faderIndex))
+            fader->setSliderValue (value);
+    }
+    else if (node.hasType (IDs::DROPDOWN))
+    {
+        if (auto* dropDown = at (designs.dropDowns, IDs::dropDownIndex))
+            dropDown->setNormalizedValue (value);
+    }
+    else if (node.hasType (IDs::BUTTON))
+    {
+        if (auto* button = at (designs.buttons, IDs::buttonIndex))
+            button->setComponentValue (value);
+    }
+}
+
+void GUIDesigner::duplicateSelection()
+{
+    if ((int) guiTree.getProperty (IDs::selectedComp, 0) > 0 && guiView != nullptr)
+        guiView->duplicateSelection();
+}
+
+void GUIDesigner::resetToBlankGUI()
+{
+    auto blank = createDefaultGuiState();
+    blank.appendChild (juce::ValueTree (IDs::IMAGES), nullptr);
+    guiTree.copyPropertiesAndChildrenFrom (blank, nullptr);
+
+    // The steps before would replay by child position onto the new design's nodes.
+    if (auto* undo = KUndoManager::getInstance())
+        undo->clearUndoHistory();
+
+    createCanvas (false);
+
+    if (std::abs (zoom - 1.0f) >= 1.0e-4f)
+        zoom = 1.0f;
+
+    applyCanvasSize();
+    resized();
+}
+
+//==============================================================================
+void GUIDesigner::addKnob (int x, int y, const juce::String& linkID, const juce::String& caption)
+{
+    if (guiView != nullptr)
+        addCaptionedTemplateControl (*guiView, guiTree, IDs::KNOB, x, y, linkID, caption, 56, 54);
+}
+
+void GUIDesigner::addFader (int x, int y, const juce::String& linkID, const juce::String& caption)
+{
+    if (guiView != nullptr)
+        addCaptionedTemplateControl (*guiView, guiTree, IDs::FADER, x, y, linkID, caption, 122, 40);
+}
+
+void GUIDesigner::addButton (int x, int y, const juce::String& linkID, const juce::String& caption)
+{
+    if (guiView != nullptr)
+        addCaptionedTemplateControl (*guiView, guiTree, IDs::BUTTON, x, y, linkID, caption, 32, 50);
+}
+
+void GUIDesigner::addLabel (int x, int y, const juce::String& text)
+{
+    if (guiView != nullptr)
+        addTemplateLabel (*guiView, guiTree, x, y, text);
+}
+
+//==============================================================================
+void GUIDesigner::resized()
+{
+    auto bounds = getLocalBounds();
+    juce::Component* column[] = { &presetManager, &previewToggle, &testModeToggle, &sendToPlaygroundButton,
+                                  uiEditor.get() };
+
+    if (uiEditor->getParentComponent() == this)
+    {
+        if (sidePanelShown)
+        {
+            for (auto* c : column)
+                c->setVisible (true);
+
+            auto area = bounds.removeFromRight (juce::jmin (guiDesignerColumnWidth, bounds.getWidth()));
+            presetManager.setBounds (
+                area.removeFromTop (juce::jmin (area.getHeight(), guiDesignerPresetBarHeight)));
+
+            for (juce::Component* button :
+                 { (juce::Component*) &previewToggle, (juce::Component*) &testModeToggle,
+                   (juce::Component*) &sendToPlaygroundButton })
+                button->setBounds (
+                    area.removeFromTop (juce::jmin (area.getHeight(), guiDesignerButtonHeight)));
+
+            uiEditor->setBounds (area);
+        }
+        else
+        {
+            for (auto* c : column)
+                c->setVisible (false);
+        }
+    }
+
+    viewport.setBounds (bounds);
+    applyCanvasSize();
+}
+
+void GUIDesigner::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (property == IDs::guiW || property == IDs::guiH)
+    {
+        resized();
+
+        if (guiView != nullptr)
+            guiView->repaint();
+    }
 }
 
 // The canvas keeps the design's own size, so every position it writes is a design pixel; zoom
 // only scales how it is shown.
 void GUIDesigner::applyCanvasSize()
 {
-    const int w = juce::jmax (1, (int) guiNode.getProperty (IDs::guiW, 1000));
-    const int h = juce::jmax (1, (int) guiNode.getProperty (IDs::guiH, 600));
+    if (guiView == nullptr)
+        return;
+
+    const int w = juce::jmax (1, (int) guiTree.getProperty (IDs::guiW, 1000));
+    const int h = juce::jmax (1, (int) guiTree.getProperty (IDs::guiH, 600));
 
     guiView->setBounds (0, 0, w, h);
     guiView->setTransform (juce::AffineTransform::scale (zoom));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "App/ThemeManager.h"
 #include "Canvas/GUIView.h"
+#include "Designer/DesignerLinkSession.h"
 #include "Designer/UIEditor.h"
+#include "Expansions/PresetManager.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,77 +12,133 @@
 #include <functional>
 #include <memory>
 
+class InstrumentParameters;
 class PresetParameters;
 
 /**
-    The GUI designer's workspace, as far as the canvas needs it so far: it owns the one canvas,
-    keeps it at the design's guiW x guiH and shows zoom as a scale transform. The program
-    replaces the whole workspace (and with it the canvas) when a project's sampler is reloaded.
-    The workspace's panels, inspector and toggles come with later issues.
+    The GUI designer's workspace: it owns the canvas, the property inspector, the preset bar, the
+    "Preview GUI Design" and "Test Mode" toggles and the "Send to Playground" button. It keeps the
+    canvas at the design's guiW x guiH and shows zoom as a scale transform, decides the live state
+    (preview, test or forced) and offers the template builders the built-in templates use.
+
+    The shell normally shows the right-hand column (preset bar, toggles, button, inspector) in its
+    own dock; with sidePanelShown the workspace lays the column out itself.
 */
-class GUIDesigner : public juce::Component, private juce::ValueTree::Listener
+class GUIDesigner : public juce::Component, private juce::ValueTree::Listener, private ThemeChangeListener
 {
 public:
     /** With restoreImages the canvas shows the images stored in the project (the program sets
         it when it rebuilds the designer after a load). */
-    GUIDesigner (juce::ValueTree projectRoot, juce::MidiKeyboardState& keyboardState,
-                 bool restoreImages = false);
+    GUIDesigner (juce::ValueTree projectRoot, InstrumentParameters& instrument, bool restoreImages,
+                 juce::MidiKeyboardState& keyboardState);
     ~GUIDesigner() override;
 
     GUIView* getGUIView() const noexcept { return guiView.get(); }
+    juce::ValueTree& getGuiTree() noexcept { return guiTree; }
 
     /** The zoom of the canvas, 1 = 100 %; kept in 0.1 .. 8. */
     void setZoom (float newZoom);
     float getZoom() const noexcept { return zoom; }
 
-    /** While forced, the canvas is live (preview and test mode on) and cannot be edited. */
+    //==============================================================================
+    /** While forced, the canvas is live (preview and test mode on) and cannot be edited; when
+        released, the modes follow the two toggles again. */
     void setForcedLiveMode (bool forced);
 
-    /** The "Preview GUI Design" and "Test Mode" toggles, which the forced mode falls back to. */
+    /** Switches a toggle as a click would. */
     void setPreviewToggle (bool on);
     void setTestModeToggle (bool on);
 
-    /** The "Preview GUI Design" and "Test Mode" toggle buttons; a click (or a state change with
-        notification) runs setPreviewToggle / setTestModeToggle. */
-    juce::ToggleButton& getPreviewButton() noexcept { return previewButton; }
-    juce::ToggleButton& getTestModeButton() noexcept { return testModeButton; }
+    /** Preview, test or forced live mode is on. */
+    bool isLiveMode() const noexcept { return linkSession.isLiveMode(); }
+
+    juce::ToggleButton& getPreviewButton() noexcept { return previewToggle; }
+    juce::ToggleButton& getTestModeButton() noexcept { return testModeToggle; }
+    juce::TextButton& getSendToPlaygroundButton() noexcept { return sendToPlaygroundButton; }
+    PresetManager& getPresetManager() noexcept { return presetManager; }
 
     /** The property inspector. */
-    UIEditor& getPropertyInspector() noexcept { return inspector; }
+    UIEditor& getPropertyInspector() noexcept { return *uiEditor; }
+
+    /** When true, resized lays out the workspace's own right-hand column. */
+    bool sidePanelShown = false;
+    /** Set while the workspace's page is shown. */
+    bool active = false;
 
     //==============================================================================
     /** Receives the values of controls linked to drum ids; handed on to the link handler. */
-    using DrumControlCallback = std::function<void (const juce::String& linkID, float value)>;
+    using DrumControlCallback = DesignerLinkSession::DrumControlCallback;
     void setDrumControlCallback (DrumControlCallback callback);
-    const DrumControlCallback& getDrumControlCallback() const noexcept { return drumControlCallback; }
+    const DrumControlCallback& getDrumControlCallback() const noexcept
+    {
+        return linkSession.getDrumControlCallback();
+    }
 
     /** Called after a "seqLane:" or "patternLane:" value was written to its sequencer node. */
-    using LaneValueCallback = std::function<void (const juce::String& linkID)>;
+    using LaneValueCallback = DesignerLinkSession::LaneValueCallback;
     void setLaneValueCallback (LaneValueCallback callback);
-    const LaneValueCallback& getLaneValueCallback() const noexcept { return laneValueCallback; }
+    const LaneValueCallback& getLaneValueCallback() const noexcept
+    {
+        return linkSession.getLaneValueCallback();
+    }
 
-    /** The preset the link handler works on (may be null); the handler is rebuilt on it and
-        its callbacks rewired. */
+    /** The preset the link handler works on; the handler is rebuilt on it and its callbacks
+        rewired. Null keeps the current handler. */
     void setPresetParameters (PresetParameters* preset);
-    PresetParameters* getPresetParameters() const noexcept { return presetParameters; }
+    PresetParameters* getPresetParameters() const noexcept { return linkSession.getPreset(); }
+
+    /** The link handler of the current preset; null until a preset was given. */
+    ParameterLinkHandler* getLinkHandler() const noexcept { return linkSession.getHandler(); }
+
+    /** Points the link handler's value, drum and lane callbacks at this workspace's. */
+    void wireParameterLinkHandlerCallbacks();
+
+    /** Pushes a value into the canvas control that shows the node (knob, fader, drop-down or
+        button), without notifications; other nodes and bad kind indices are ignored. */
+    void setCanvasControlValue (const juce::ValueTree& node, float value);
+
+    /** Duplicates the canvas selection when a component is selected. */
+    void duplicateSelection();
+
+    /** Replaces the GUI by a blank one in place (the GUI node stays), builds a new canvas and
+        resets the zoom. Clears the undo history: its steps belong to the old design. */
+    void resetToBlankGUI();
+
+    //==============================================================================
+    // Template builders: a control at (x, y), its link and an optional caption label below it.
+    void addKnob (int x, int y, const juce::String& linkID, const juce::String& caption);
+    void addFader (int x, int y, const juce::String& linkID, const juce::String& caption);
+    void addButton (int x, int y, const juce::String& linkID, const juce::String& caption);
+    void addLabel (int x, int y, const juce::String& text);
+
+    /** Receives the "Send to Playground" hand-off: a copy of the selected preset and a name. */
+    std::function<void (const juce::ValueTree& presetCopy, const juce::String& name)> onSendToPlayground;
 
     void resized() override;
 
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void applyCanvasSize();
+    void themeChanged() override { repaint(); }
 
-    juce::ValueTree projectTree, guiNode;
-    std::unique_ptr<GUIView> guiView;
+    void previewToggleClicked();
+    void testModeToggleClicked();
+    void sendToPlaygroundClicked();
+    void setLiveState (bool live);
+    void applyCanvasSize();
+    void createCanvas (bool restoreImages);
+
+    juce::ValueTree stateTree, guiTree;
+    InstrumentParameters& instrumentParameters;
+    DesignerLinkSession linkSession; // the link handler goes after the inspector and the canvas
+    std::unique_ptr<UIEditor> uiEditor;
     juce::Viewport viewport;
     juce::Component zoomHolder; // the canvas's parent, sized to the zoomed canvas
-    juce::ToggleButton previewButton{ "Preview GUI Design" }, testModeButton{ "Test Mode" };
-    UIEditor inspector;
-    DrumControlCallback drumControlCallback;
-    LaneValueCallback laneValueCallback;
-    PresetParameters* presetParameters = nullptr;
+    std::unique_ptr<GUIView> guiView;
     float zoom = 1.0f;
-    bool forcedLive = false, previewToggle = false, testModeToggle = false;
+    juce::ToggleButton previewToggle{ "Preview GUI Design" }, testModeToggle{ "Test Mode" };
+    juce::TextButton sendToPlaygroundButton{ "Send to Playground" };
+    PresetManager presetManager;
+    juce::MidiKeyboardState& keyboardState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIDesigner)
 };

@@ -43,7 +43,8 @@ protected:
 
         instrument.setProperty (IDs::selectedPresetIndex, 0, nullptr);
         makeEngine (instrument);
-        designer = std::make_unique<GUIDesigner> (root, keyboardState);
+        designer = std::make_unique<GUIDesigner> (
+            root, engine->getSamplerProcessor().getInstrumentParameters(), false, keyboardState);
         router = std::make_unique<ControlValueRouter> (makeContext());
     }
 

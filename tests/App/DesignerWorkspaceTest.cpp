@@ -1,0 +1,58 @@
+#include "App/MainComponent.h"
+#include "FakeAppDialogs.h"
+
+#include <Parameters/DefaultTrees.h>
+#include <Parameters/Identifiers.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+class DesignerWorkspaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KavrinoAppParameters::locateAppDataFile().deleteFile();
+        mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
+        mc->setSize (1600, 1000);
+    }
+
+    void TearDown() override
+    {
+        mc = nullptr;
+        KavrinoAppParameters::locateAppDataFile().deleteFile();
+    }
+
+    FakeAppDialogs dialogs;
+    std::unique_ptr<MainComponent> mc;
+};
+} // namespace
+
+TEST_F (DesignerWorkspaceTest, PagesForceLiveModeAndTheDesignerPageShowsTheOwnColumn)
+{
+    auto* designer = mc->getGUIDesigner();
+    ASSERT_NE (designer, nullptr);
+    auto* canvas = designer->getGUIView();
+
+    struct Case
+    {
+        int page;
+        bool forced, active, column;
+    };
+
+    for (const auto& c : { Case{ MainComponent::fxEditorPage, true, true, false },
+                           Case{ MainComponent::guiDesignerPage, false, true, true },
+                           Case{ MainComponent::synthEditorPage, true, true, false },
+                           Case{ MainComponent::sampleEditorPage, false, false, false } })
+    {
+        SCOPED_TRACE (c.page);
+        mc->setPage (c.page);
+        EXPECT_EQ (canvas->isEditingAllowed(), ! c.forced);
+        EXPECT_EQ (canvas->isPreviewMode(), c.forced);
+        EXPECT_EQ (canvas->isTestMode(), c.forced);
+        EXPECT_EQ (designer->isLiveMode(), c.forced);
+        EXPECT_EQ (designer->active, c.active);
+        EXPECT_EQ (designer->sidePanelShown, c.column);
+        EXPECT_EQ (designer->getPropertyInspector().isVisible(), c.column);
+    }
+}
