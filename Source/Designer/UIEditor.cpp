@@ -183,7 +183,8 @@ juce::String UIEditor::getSectionTitleForComponent (const juce::ValueTree& compo
 InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& componentNode)
 {
     InspectorSections sections;
-    const auto node = componentNode.createCopy();
+    // A handle on the live node, so that the rows' edits reach the design.
+    const auto node = componentNode;
     juce::ignoreUnused (node);
     const auto type = componentNode.getType();
 

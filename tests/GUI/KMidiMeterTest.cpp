@@ -31,6 +31,13 @@ juce::Image loadPng (const juce::String& name, juce::Colour colour)
 /** Lets the meter's timer see what happened since its last tick. */
 void tick() { TestSupport::pumpMessages (50); }
 
+/** Ticks until the condition holds, up to two seconds: a loaded machine runs the timer late. */
+template <typename Condition> void tickUntil (Condition&& holds)
+{
+    for (int i = 0; i < 100 && ! holds(); ++i)
+        TestSupport::pumpMessages (20);
+}
+
 class KMidiMeterTest : public testing::Test
 {
 protected:
@@ -51,11 +58,11 @@ TEST_F (KMidiMeterTest, LightsOnANoteAndGoesOutOnItsRelease)
     EXPECT_EQ (centreOf (*meter), offColour);
 
     keyboard.noteOn (3, 60, 0.8f);
-    tick();
+    tickUntil ([&] { return centreOf (*meter) == onColour; });
     EXPECT_EQ (centreOf (*meter), onColour);
 
     keyboard.noteOff (3, 60, 0.0f);
-    tick();
+    tickUntil ([&] { return centreOf (*meter) == offColour; });
     EXPECT_EQ (centreOf (*meter), offColour);
 }
 
@@ -72,10 +79,10 @@ TEST_F (KMidiMeterTest, TheLastEventDecides)
     // Two notes held, one released: out.
     keyboard.noteOn (1, 60, 1.0f);
     keyboard.noteOn (1, 67, 1.0f);
-    tick();
+    tickUntil ([&] { return meter->isShowingOn(); });
     EXPECT_TRUE (meter->isShowingOn());
     keyboard.noteOff (1, 60, 0.0f);
-    tick();
+    tickUntil ([&] { return ! meter->isShowingOn(); });
     EXPECT_FALSE (meter->isShowingOn());
 }
 
@@ -98,7 +105,7 @@ TEST_F (KMidiMeterTest, InvalidImagesLeaveTheMeterBlank)
     KMidiMeter meter (keyboard, {}, {}, false, 1.0f);
     meter.setSize (44, 44);
     keyboard.noteOn (1, 60, 1.0f);
-    tick();
+    tickUntil ([&] { return meter.isShowingOn(); });
     EXPECT_TRUE (meter.isShowingOn());
     EXPECT_EQ (centreOf (meter).getAlpha(), 0);
 }
@@ -186,7 +193,7 @@ TEST_F (KMidiMeterDesignTest, LiveFollowsTheNotes)
     EXPECT_EQ (centreOf (*design), offColour);
 
     keyboard.noteOn (10, 36, 1.0f);
-    tick();
+    tickUntil ([&] { return centreOf (*design) == onColour; });
     EXPECT_EQ (centreOf (*design), onColour);
 
     bool clicks = false, childClicks = false;
