@@ -1,5 +1,9 @@
 #include "Designer/UIEditor.h"
 
+#include "Designer/PanelContainerInspectorPage.h"
+#include "Designer/PanelSwitcherInspectorPage.h"
+#include "Designer/PluginToolbarInspectorPage.h"
+
 #include <Parameters/Identifiers.h>
 
 namespace
@@ -242,9 +246,11 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createGranularVisualSections (node)
     else if (type == IDs::PanelContainer)
     {
+        sections = createPanelContainerSections (componentNode, *this);
     } // createPanelContainerSections (node, *this)
     else if (type == IDs::PluginToolbar)
     {
+        sections = createPluginToolbarSections (componentNode, *this);
     } // createPluginToolbarSections (node, *this)
     else if (type == IDs::StepSequencer)
     {
@@ -254,6 +260,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createPatternGridSections (node)
     else if (type == IDs::PanelSwitcher)
     {
+        sections = createPanelSwitcherSections (componentNode);
     } // createPanelSwitcherSections (node)
 
     return sections;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Designer/InspectorRows.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** The node's property as a value that writes through the shared undo manager. */
+juce::Value boundInspectorValue (juce::ValueTree node, const juce::Identifier& property);
+
+/** An editable text row on the property; each committed edit is one undo step named after it. */
+std::unique_ptr<juce::PropertyComponent> createBoundTextRow (juce::ValueTree node, const juce::Identifier& property,
+                                                             const juce::String& label, int maxChars,
+                                                             bool multiLine);
+
+/** A toggle row on the property; each click is one undo step named after it. */
+std::unique_ptr<juce::PropertyComponent> createBoundBooleanRow (juce::ValueTree node,
+                                                                const juce::Identifier& property,
+                                                                const juce::String& label,
+                                                                const juce::String& buttonText);
+
+/** "X point", "Y point", "Width" and "Height" on x, y, w and h, at most 4 characters each. */
+void addBoundPositionRows (juce::ValueTree node, juce::OwnedArray<juce::PropertyComponent>& list);

@@ -1,0 +1,32 @@
+#include "PanelSwitcherInspectorPage.h"
+
+#include "Designer/InspectorBoundRows.h"
+#include "Designer/PanelChoiceRows.h"
+
+#include <Parameters/Identifiers.h>
+
+InspectorSections createPanelSwitcherSections (juce::ValueTree node)
+{
+    InspectorSections sections;
+
+    addBoundPositionRows (node, sections.general);
+    // The "Container Tab" row goes here, before "Inside Panel", once the drop-down page brings it.
+    sections.general.add (createInsidePanelChoiceProperty (node).release());
+
+    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::bgColor), "Background Color"));
+    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::textColor), "Text Color"));
+    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::outlineColor), "Outline Color"));
+    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::arrowColor), "Arrow Color"));
+
+    sections.control.add (
+        createBoundTextRow (node, IDs::categoryTitle, "Category / Title  (label above dropdown)", 128, false)
+            .release());
+    sections.control.add (
+        createBoundTextRow (node, IDs::panelNames, "Panel Names  (comma-sep titles)", 512, false).release());
+    sections.control.add (
+        createBoundTextRow (node, IDs::panelLabels, "Display Labels  (optional, comma-sep)", 512, false).release());
+    sections.control.add (
+        createBoundTextRow (node, IDs::panelGroups, "Panel Groups  (Category:Panel1,Panel2|...)", 512, false)
+            .release());
+    return sections;
+}

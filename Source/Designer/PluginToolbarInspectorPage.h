@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Designer/InspectorRows.h"
+
+class UIEditor;
+
+/** The rows of the exported plug-in's settings toolbar: position and placement, its colours,
+    its window scales and its visibility. */
+InspectorSections createPluginToolbarSections (juce::ValueTree node, UIEditor& inspector);
