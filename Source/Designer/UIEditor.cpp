@@ -1,5 +1,9 @@
 #include "Designer/UIEditor.h"
 
+#include "Designer/KnobInspectorPage.h"
+#include "Designer/MeterInspectorPage.h"
+#include "Designer/MidiMeterInspectorPage.h"
+
 #include <Parameters/Identifiers.h>
 
 namespace
@@ -190,6 +194,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     // One place per page kind; each page fills the three lists with its rows:
     if (type == IDs::KNOB)
     {
+        sections = createKnobSections (componentNode, getSelectedPreset(), guiTree);
     } // createKnobSections (node, getSelectedPreset(), guiTree, getSelectedPresetIndex())
     else if (type == IDs::FADER)
     {
@@ -205,6 +210,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createDropDownSections (node)
     else if (type == IDs::METER)
     {
+        sections = createMeterSections (componentNode);
     } // createMeterSections (node)
     else if (type == IDs::VUMETER)
     {
@@ -220,6 +226,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createDrumPadSections (node)
     else if (type == IDs::MIDIMETER)
     {
+        sections = createMidiMeterSections (componentNode);
     } // createMidiMeterSections (node)
     else if (type == IDs::VENDORBUTTON)
     {
