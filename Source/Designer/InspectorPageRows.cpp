@@ -30,7 +30,8 @@ juce::PropertyComponent* createInspectorTextRow (juce::ValueTree node, const juc
 juce::PropertyComponent* createInspectorBooleanRow (juce::ValueTree node, const juce::Identifier& property,
                                                     const juce::String& label, const juce::String& buttonText)
 {
-    return new juce::BooleanPropertyComponent (bindInspectorRowValue (node, property, label), label, buttonText);
+    return new juce::BooleanPropertyComponent (bindInspectorRowValue (node, property, label), label,
+                                               buttonText);
 }
 
 juce::PropertyComponent* createInspectorChoiceRow (juce::ValueTree node, const juce::Identifier& property,
@@ -58,15 +59,14 @@ juce::PropertyComponent* createInspectorImageRow (juce::ValueTree node, const ju
                                                   const juce::Identifier& pathProperty,
                                                   const juce::String& label, const juce::String& dialogTitle)
 {
-    return new LoadImageButton (bindInspectorPropertyValue (node, nameProperty),
-                                bindInspectorPropertyValue (node, pathProperty), juce::Value(), juce::Value(),
-                                bindInspectorPropertyValue (node, IDs::w),
-                                bindInspectorPropertyValue (node, IDs::h), label, false, dialogTitle,
-                                juce::Value());
+    return new LoadImageButton (
+        bindInspectorPropertyValue (node, nameProperty), bindInspectorPropertyValue (node, pathProperty),
+        juce::Value(), juce::Value(), bindInspectorPropertyValue (node, IDs::w),
+        bindInspectorPropertyValue (node, IDs::h), label, false, dialogTitle, juce::Value());
 }
 
-void addInspectorLinkRows (InspectorSections& sections, juce::ValueTree control, const juce::ValueTree& preset,
-                           const juce::ValueTree& gui, int linkKindFilter,
+void addInspectorLinkRows (InspectorSections& sections, juce::ValueTree control,
+                           const juce::ValueTree& preset, const juce::ValueTree& gui, int linkKindFilter,
                            const std::function<void (InspectorSections&)>& addBetweenMacroAndLayerRows)
 {
     const bool useLayerLink = (bool) control.getProperty (IDs::useLayerLinkID, false);
@@ -82,7 +82,8 @@ void addInspectorLinkRows (InspectorSections& sections, juce::ValueTree control,
     if (addBetweenMacroAndLayerRows)
         addBetweenMacroAndLayerRows (sections);
 
-    sections.control.add (createInspectorBooleanRow (control, IDs::useLayerLinkID, "Link to Layer Control", {}));
+    sections.control.add (
+        createInspectorBooleanRow (control, IDs::useLayerLinkID, "Link to Layer Control", {}));
 
     auto layerLink = control.getChildWithName (IDs::LAYERLINKIDS).getChild (0);
 

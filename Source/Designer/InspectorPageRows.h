@@ -20,7 +20,8 @@ juce::PropertyComponent* createInspectorTextRow (juce::ValueTree node, const juc
 
 /** An on/off row with the given button text. */
 juce::PropertyComponent* createInspectorBooleanRow (juce::ValueTree node, const juce::Identifier& property,
-                                                    const juce::String& label, const juce::String& buttonText);
+                                                    const juce::String& label,
+                                                    const juce::String& buttonText);
 
 /** A choice row; a stored value that is none of the offered ones selects nothing. */
 juce::PropertyComponent* createInspectorChoiceRow (juce::ValueTree node, const juce::Identifier& property,
@@ -40,6 +41,6 @@ juce::PropertyComponent* createInspectorImageRow (juce::ValueTree node, const ju
     Link" rows of a control linked to a parameter or a layer setting. The layer row exists only
     when the node's LAYERLINKIDS child has a first child; which link row is enabled follows
     `useLayerLinkID` as it is now (missing: off) and stays until the next rebuild. */
-void addInspectorLinkRows (InspectorSections& sections, juce::ValueTree control, const juce::ValueTree& preset,
-                           const juce::ValueTree& gui, int linkKindFilter,
+void addInspectorLinkRows (InspectorSections& sections, juce::ValueTree control,
+                           const juce::ValueTree& preset, const juce::ValueTree& gui, int linkKindFilter,
                            const std::function<void (InspectorSections&)>& addBetweenMacroAndLayerRows);

@@ -1,5 +1,8 @@
 #include "Designer/UIEditor.h"
 
+#include "Designer/ButtonInspectorPage.h"
+#include "Designer/DrumPadInspectorPage.h"
+#include "Designer/FaderInspectorPage.h"
 #include "Designer/KnobInspectorPage.h"
 #include "Designer/MeterInspectorPage.h"
 #include "Designer/MidiMeterInspectorPage.h"
@@ -198,9 +201,11 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createKnobSections (node, getSelectedPreset(), guiTree, getSelectedPresetIndex())
     else if (type == IDs::FADER)
     {
+        sections = createFaderSections (componentNode, getSelectedPreset(), guiTree);
     } // createFaderSections (node, getSelectedPreset(), guiTree, getSelectedPresetIndex())
     else if (type == IDs::BUTTON)
     {
+        sections = createButtonSections (componentNode);
     } // createButtonSections (node)
     else if (type == IDs::LABEL)
     {
@@ -223,6 +228,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createKeyboardSections (node)
     else if (type == IDs::DRUMPAD)
     {
+        sections = createDrumPadSections (componentNode);
     } // createDrumPadSections (node)
     else if (type == IDs::MIDIMETER)
     {

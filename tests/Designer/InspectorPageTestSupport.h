@@ -31,8 +31,7 @@ inline juce::PropertyComponent* findRow (const InspectorSections& sections, cons
     return nullptr;
 }
 
-template <typename ChildType>
-ChildType* findChild (juce::Component* parent)
+template <typename ChildType> ChildType* findChild (juce::Component* parent)
 {
     if (parent == nullptr)
         return nullptr;
@@ -71,8 +70,8 @@ inline juce::StringArray comboItems (juce::ComboBox& combo)
 
 /** Checks that the newest undo step is named after the row and that undoing it restores the
     property's earlier value. */
-inline void expectOneUndoStep (juce::ValueTree node, const juce::Identifier& property, const juce::var& before,
-                               const juce::String& rowName)
+inline void expectOneUndoStep (juce::ValueTree node, const juce::Identifier& property,
+                               const juce::var& before, const juce::String& rowName)
 {
     auto* undo = KUndoManager::getInstance();
     EXPECT_EQ (undo->getUndoDescription(), rowName);

@@ -59,8 +59,8 @@ TEST_F (KnobInspectorPageTest, EachKindListsItsRowsInOrder)
         { "knob",
           createKnobSections (knob, presetWithLayers (1), guiNode),
           { "Opacity", "Load film-strip knob", "Frame Height", "Rotary Start", "Rotary Sweep" },
-          { "Control Link", "Macro Targets", "Enable Hard Stops", "Hard Start", "Hard Stop", "Link to Layer Control",
-            "Layer Control Link" } },
+          { "Control Link", "Macro Targets", "Enable Hard Stops", "Hard Start", "Hard Stop",
+            "Link to Layer Control", "Layer Control Link" } },
         { "meter",
           createMeterSections (juce::ValueTree (IDs::METER)),
           { "Opacity", "Load On Meter", "Load Off Meter" },
@@ -99,12 +99,22 @@ TEST_F (KnobInspectorPageTest, EachEditWritesItsPropertyInOneUndoStep)
     };
 
     auto typeText = [] (juce::String text)
-    { return [text] (juce::PropertyComponent* row) { dynamic_cast<juce::TextPropertyComponent*> (row)->setText (text); }; };
-    auto switchOn = [] (juce::PropertyComponent* row) { dynamic_cast<juce::BooleanPropertyComponent*> (row)->setState (true); };
+    {
+        return [text] (juce::PropertyComponent* row)
+        { dynamic_cast<juce::TextPropertyComponent*> (row)->setText (text); };
+    };
+    auto switchOn = [] (juce::PropertyComponent* row)
+    { dynamic_cast<juce::BooleanPropertyComponent*> (row)->setState (true); };
     auto choose = [] (int itemIndex)
-    { return [itemIndex] (juce::PropertyComponent* row) { comboOf (row)->setSelectedItemIndex (itemIndex, juce::sendNotificationSync); }; };
+    {
+        return [itemIndex] (juce::PropertyComponent* row)
+        { comboOf (row)->setSelectedItemIndex (itemIndex, juce::sendNotificationSync); };
+    };
     auto slide = [] (double v)
-    { return [v] (juce::PropertyComponent* row) { findChild<juce::Slider> (row)->setValue (v, juce::sendNotificationSync); }; };
+    {
+        return [v] (juce::PropertyComponent* row)
+        { findChild<juce::Slider> (row)->setValue (v, juce::sendNotificationSync); };
+    };
 
     const Case cases[] = {
         { &sections, knob, "X point", IDs::x, typeText ("12"), "12" },
@@ -140,7 +150,8 @@ TEST_F (KnobInspectorPageTest, TheLinkRowsFollowTheLayerSwitchOnlyAtTheNextBuild
     EXPECT_TRUE (findRow (sections, "Control Link")->isEnabled());
     EXPECT_FALSE (findRow (sections, "Layer Control Link")->isEnabled());
 
-    dynamic_cast<juce::BooleanPropertyComponent*> (findRow (sections, "Link to Layer Control"))->setState (true);
+    dynamic_cast<juce::BooleanPropertyComponent*> (findRow (sections, "Link to Layer Control"))
+        ->setState (true);
     EXPECT_TRUE ((bool) knob[IDs::useLayerLinkID]);
     EXPECT_TRUE (findRow (sections, "Control Link")->isEnabled());
     EXPECT_FALSE (findRow (sections, "Layer Control Link")->isEnabled());
@@ -184,7 +195,8 @@ TEST_F (KnobInspectorPageTest, AFilmStripIsCutIntoSquareFrames)
         auto* row = dynamic_cast<LoadImageButton*> (findRow (sections, "Load film-strip knob"));
         ASSERT_NE (row, nullptr);
         beginUndoTransaction ("before strip");
-        row->applyChosenFile (writePng (juce::String (c.w) + "x" + juce::String (c.h) + "/strip.png", c.w, c.h));
+        row->applyChosenFile (
+            writePng (juce::String (c.w) + "x" + juce::String (c.h) + "/strip.png", c.w, c.h));
         EXPECT_EQ ((int) knob[IDs::frameHeight], c.frame);
         EXPECT_EQ ((int) knob[IDs::imageWidth], c.frame);
         EXPECT_EQ ((int) knob[IDs::w], c.frame);
@@ -208,7 +220,8 @@ TEST_F (KnobInspectorPageTest, AMeterTakesTheSizeOfEachImageAndKeepsItsRangeInBo
     EXPECT_EQ ((int) meter[IDs::w], 24);
     EXPECT_EQ ((int) meter[IDs::h], 130);
 
-    auto* range = dynamic_cast<juce::TwoValueSliderPropertyComponent*> (findRow (sections, "Meter Range (dB)"));
+    auto* range =
+        dynamic_cast<juce::TwoValueSliderPropertyComponent*> (findRow (sections, "Meter Range (dB)"));
     ASSERT_NE (range, nullptr);
     range->slider.setMinValue (-200.0, juce::sendNotificationSync);
     range->slider.setMaxValue (100.0, juce::sendNotificationSync);
