@@ -8,6 +8,38 @@
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
+namespace
+{
+// A missing property reads as its default, so a slider shows what the design draws; writes go
+// to the property itself.
+class InspectorPageRowsDefaultSource : public juce::Value::ValueSource, private juce::Value::Listener
+{
+public:
+    InspectorPageRowsDefaultSource (const juce::Value& boundValue, const juce::var& defaultValue)
+        : bound (boundValue)
+        , fallback (defaultValue)
+    {
+        bound.addListener (this);
+    }
+
+    ~InspectorPageRowsDefaultSource() override { bound.removeListener (this); }
+
+    juce::var getValue() const override
+    {
+        const auto v = bound.getValue();
+        return v.isVoid() ? fallback : v;
+    }
+
+    void setValue (const juce::var& newValue) override { bound.setValue (newValue); }
+
+private:
+    void valueChanged (juce::Value&) override { sendChangeMessage (true); }
+
+    juce::Value bound;
+    juce::var fallback;
+};
+} // namespace
+
 juce::Value bindInspectorPropertyValue (juce::ValueTree node, const juce::Identifier& property)
 {
     return node.getPropertyAsValue (property, KUndoManager::getInstance(), false);
@@ -51,8 +83,11 @@ void addInspectorPlacementRows (InspectorSections& sections, juce::ValueTree nod
     // "Container Tab" (createContainerTabChoiceProperty) and "Inside Panel"
     // (createInsidePanelChoiceProperty) go here once their shared rows exist.
 
-    sections.style.add (new ThumbSliderPropertyComponent (bindInspectorPropertyValue (node, IDs::opacity),
-                                                          "Opacity", 0.0, 1.0, 0.001, 1.0, false, {}));
+    // A missing opacity is drawn fully opaque.
+    const juce::Value opacity (
+        new InspectorPageRowsDefaultSource (bindInspectorPropertyValue (node, IDs::opacity), 1.0));
+    sections.style.add (
+        new ThumbSliderPropertyComponent (opacity, "Opacity", 0.0, 1.0, 0.001, 1.0, false, {}));
 }
 
 juce::PropertyComponent* createInspectorImageRow (juce::ValueTree node, const juce::Identifier& nameProperty,

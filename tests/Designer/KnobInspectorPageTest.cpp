@@ -245,3 +245,17 @@ TEST_F (KnobInspectorPageTest, TheInspectorEditsTheSelectedNodeItself)
     dynamic_cast<juce::TextPropertyComponent*> (findRow (sections, "Width"))->setText ("77");
     EXPECT_EQ (meter[IDs::w].toString(), "77");
 }
+
+TEST_F (KnobInspectorPageTest, AMissingOpacityShowsAsOpaqueWithoutBeingWritten)
+{
+    auto sections = createKnobSections (knob, {}, guiNode);
+    auto* slider = findChild<juce::Slider> (findRow (sections, "Opacity"));
+    ASSERT_NE (slider, nullptr);
+    EXPECT_DOUBLE_EQ (slider->getValue(), 1.0);
+    EXPECT_FALSE (knob.hasProperty (IDs::opacity));
+
+    slider->setValue (0.25, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ ((double) knob[IDs::opacity], 0.25);
+    knob.setProperty (IDs::opacity, 0.5, nullptr); // from elsewhere, e.g. undo
+    EXPECT_DOUBLE_EQ (slider->getValue(), 0.5);
+}
