@@ -1,5 +1,11 @@
 #include "Designer/UIEditor.h"
 
+#include "Designer/ButtonInspectorPage.h"
+#include "Designer/DrumPadInspectorPage.h"
+#include "Designer/FaderInspectorPage.h"
+#include "Designer/KnobInspectorPage.h"
+#include "Designer/MeterInspectorPage.h"
+#include "Designer/MidiMeterInspectorPage.h"
 #include "Designer/PanelContainerInspectorPage.h"
 #include "Designer/PanelSwitcherInspectorPage.h"
 #include "Designer/PluginToolbarInspectorPage.h"
@@ -195,12 +201,15 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     // One place per page kind; each page fills the three lists with its rows:
     if (type == IDs::KNOB)
     {
+        sections = createKnobSections (componentNode, getSelectedPreset(), guiTree);
     } // createKnobSections (node, getSelectedPreset(), guiTree, getSelectedPresetIndex())
     else if (type == IDs::FADER)
     {
+        sections = createFaderSections (componentNode, getSelectedPreset(), guiTree);
     } // createFaderSections (node, getSelectedPreset(), guiTree, getSelectedPresetIndex())
     else if (type == IDs::BUTTON)
     {
+        sections = createButtonSections (componentNode);
     } // createButtonSections (node)
     else if (type == IDs::LABEL)
     {
@@ -210,6 +219,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createDropDownSections (node)
     else if (type == IDs::METER)
     {
+        sections = createMeterSections (componentNode);
     } // createMeterSections (node)
     else if (type == IDs::VUMETER)
     {
@@ -222,9 +232,11 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createKeyboardSections (node)
     else if (type == IDs::DRUMPAD)
     {
+        sections = createDrumPadSections (componentNode);
     } // createDrumPadSections (node)
     else if (type == IDs::MIDIMETER)
     {
+        sections = createMidiMeterSections (componentNode);
     } // createMidiMeterSections (node)
     else if (type == IDs::VENDORBUTTON)
     {

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Designer/InspectorRows.h"
+
+#include "TestSupport.h"
+
+#include <Parameters/KUndoManager.h>
+
+#include <gtest/gtest.h>
+
+// Helpers of the inspector page tests: rows found by label, edits made through their widgets.
+namespace InspectorPageTest
+{
+inline juce::StringArray rowNames (const juce::OwnedArray<juce::PropertyComponent>& rows)
+{
+    juce::StringArray names;
+
+    for (auto* row : rows)
+        names.add (row->getName());
+
+    return names;
+}
+
+inline juce::PropertyComponent* findRow (const InspectorSections& sections, const juce::String& name)
+{
+    for (auto* list : { &sections.general, &sections.style, &sections.control })
+        for (auto* row : *list)
+            if (row->getName() == name)
+                return row;
+
+    return nullptr;
+}
+
+template <typename ChildType> ChildType* findChild (juce::Component* parent)
+{
+    if (parent == nullptr)
+        return nullptr;
+
+    for (auto* child : parent->getChildren())
+    {
+        if (auto* found = dynamic_cast<ChildType*> (child))
+            return found;
+
+        if (auto* deeper = findChild<ChildType> (child))
+            return deeper;
+    }
+
+    return nullptr;
+}
+
+/** The combo box of a choice row; refreshed first, as the panel does when it shows the row. */
+inline juce::ComboBox* comboOf (juce::PropertyComponent* row)
+{
+    if (row == nullptr)
+        return nullptr;
+
+    row->refresh();
+    return findChild<juce::ComboBox> (row);
+}
+
+inline juce::StringArray comboItems (juce::ComboBox& combo)
+{
+    juce::StringArray items;
+
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        items.add (combo.getItemText (i));
+
+    return items;
+}
+
+/** Checks that the newest undo step is named after the row and that undoing it restores the
+    property's earlier value. */
+inline void expectOneUndoStep (juce::ValueTree node, const juce::Identifier& property,
+                               const juce::var& before, const juce::String& rowName)
+{
+    auto* undo = KUndoManager::getInstance();
+    EXPECT_EQ (undo->getUndoDescription(), rowName);
+    undoLastTransaction();
+    EXPECT_EQ (node[property].toString(), before.toString()) << rowName;
+}
+
+inline juce::File writePng (const juce::String& relativePath, int w, int h)
+{
+    auto file = TestSupport::testHome().getChildFile ("inspector-page-images").getChildFile (relativePath);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::PNGImageFormat png;
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (png.writeImageToStream (image, out));
+    return file;
+}
+} // namespace InspectorPageTest
