@@ -1,5 +1,8 @@
 #include "Designer/UIEditor.h"
 
+#include "Designer/GUISettingsInspectorPage.h"
+#include "Designer/LabelInspectorPage.h"
+
 #include <Parameters/Identifiers.h>
 
 namespace
@@ -199,7 +202,8 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createButtonSections (node)
     else if (type == IDs::LABEL)
     {
-    } // createLabelSections (node)
+        sections = createLabelSections (componentNode);
+    }
     else if (type == IDs::DROPDOWN)
     {
     } // createDropDownSections (node)
@@ -266,8 +270,7 @@ juce::Array<juce::PropertyComponent*> UIEditor::createEditorSettingsProperties (
 
 juce::Array<juce::PropertyComponent*> UIEditor::createGUISettingsProperties (juce::ValueTree gui)
 {
-    juce::ignoreUnused (gui);
-    return {}; // The GUI settings rows (with LoadBGButton) come with their page.
+    return createGUISettingsRows (gui);
 }
 
 juce::ValueTree UIEditor::getSelectedPreset() const
