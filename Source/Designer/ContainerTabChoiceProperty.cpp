@@ -22,14 +22,15 @@ void buildContainerTabChoices (juce::StringArray& itemTexts, juce::Array<juce::v
 
         for (const auto& tab : container.getChildWithName (IDs::TABS))
         {
-            itemTexts.add ("Container " + juce::String (containerIndex) + ": "
-                           + tab.getProperty (IDs::tabName).toString());
+            itemTexts.add ("Container " + juce::String (containerIndex) + ": " +
+                           tab.getProperty (IDs::tabName).toString());
             itemValues.add (tab.getProperty (IDs::tabId).toString());
         }
     }
 }
 
-std::unique_ptr<juce::ChoicePropertyComponent> createContainerTabChoiceProperty (const juce::ValueTree& componentNode)
+std::unique_ptr<juce::ChoicePropertyComponent>
+createContainerTabChoiceProperty (const juce::ValueTree& componentNode)
 {
     juce::StringArray texts;
     juce::Array<juce::var> values;
@@ -38,6 +39,7 @@ std::unique_ptr<juce::ChoicePropertyComponent> createContainerTabChoiceProperty 
     auto node = componentNode;
     const juce::String name ("Container Tab");
     return std::make_unique<juce::ChoicePropertyComponent> (
-        PropertyRowUndoStep (name).wrap (node.getPropertyAsValue (IDs::parentTabId, KUndoManager::getInstance())),
+        PropertyRowUndoStep (name).wrap (
+            node.getPropertyAsValue (IDs::parentTabId, KUndoManager::getInstance())),
         name, texts, values);
 }

@@ -9,7 +9,8 @@
 
 juce::Array<juce::PropertyComponent*> createGUISettingsRows (juce::ValueTree gui)
 {
-    auto bound = [&gui] (const juce::Identifier& id) { return gui.getPropertyAsValue (id, KUndoManager::getInstance()); };
+    auto bound = [&gui] (const juce::Identifier& id)
+    { return gui.getPropertyAsValue (id, KUndoManager::getInstance()); };
     auto wrapped = [&bound] (const juce::Identifier& id, const juce::String& name)
     { return PropertyRowUndoStep (name).wrap (bound (id)); };
 

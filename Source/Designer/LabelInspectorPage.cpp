@@ -43,7 +43,8 @@ InspectorSections createLabelSections (juce::ValueTree labelNode)
     { return labelNode.getPropertyAsValue (id, KUndoManager::getInstance()); };
     auto wrapped = [&bound] (const juce::Identifier& id, const juce::String& name)
     { return PropertyRowUndoStep (name).wrap (bound (id)); };
-    auto text = [&wrapped] (const juce::Identifier& id, const juce::String& name, int maxChars, bool multiLine)
+    auto text =
+        [&wrapped] (const juce::Identifier& id, const juce::String& name, int maxChars, bool multiLine)
     { return new juce::TextPropertyComponent (wrapped (id, name), name, maxChars, multiLine, true); };
     auto onOff = [&wrapped] (const juce::Identifier& id, const juce::String& name)
     { return new juce::BooleanPropertyComponent (wrapped (id, name), name, "On"); };
@@ -61,16 +62,16 @@ InspectorSections createLabelSections (juce::ValueTree labelNode)
     general.add (text (IDs::dynamicTextOn, "Text When On", 64, false));
     general.add (text (IDs::dynamicTextOff, "Text When Off", 64, false));
 
-    sections.style.add (
-        new ThumbSliderPropertyComponent (bound (IDs::fontHeight), "Font Height", 5.0, 72.0, 1.0, 1.0, false, " points"));
+    sections.style.add (new ThumbSliderPropertyComponent (bound (IDs::fontHeight), "Font Height", 5.0, 72.0,
+                                                          1.0, 1.0, false, " points"));
     sections.style.add (createTypefaceChoiceProperty (bound (IDs::labelTypeface), "Typeface").release());
     sections.style.add (new ColorSelectButton (bound (IDs::textColor), "Text Color"));
 
     juce::StringArray linkTexts;
     juce::Array<juce::var> linkValues;
     buildLabelLinkChoices (linkTexts, linkValues);
-    sections.control.add (
-        new juce::ChoicePropertyComponent (wrapped (IDs::linkID, "Control Link"), "Control Link", linkTexts, linkValues));
+    sections.control.add (new juce::ChoicePropertyComponent (wrapped (IDs::linkID, "Control Link"),
+                                                             "Control Link", linkTexts, linkValues));
     sections.control.add (onOff (IDs::toggle, "Toggle Mode"));
     sections.control.add (onOff (IDs::toggleState, "ON/OFF View"));
     // "Opens Panel" (panelId) comes here with the panel switcher's row.

@@ -30,9 +30,10 @@ struct GUISettingsInspectorPageTest : ::testing::Test
 
 TEST_F (GUISettingsInspectorPageTest, RowsComeInOrderAndEachEditIsOneStepOnTheGUINode)
 {
-    EXPECT_EQ (inspectorPageRowLabels (rows),
-               juce::StringArray ({ "Width", "Height", "Resizable Plugin", "Load Background", "BG Image On/Off",
-                                    "Background Color", "Hue/Saturation On", "Hue", "Saturation", "Lightness" }));
+    EXPECT_EQ (
+        inspectorPageRowLabels (rows),
+        juce::StringArray ({ "Width", "Height", "Resizable Plugin", "Load Background", "BG Image On/Off",
+                             "Background Color", "Hue/Saturation On", "Hue", "Saturation", "Lightness" }));
     EXPECT_EQ (guiNode.getNumProperties(), 3) << "building the rows writes nothing";
 
     expectInspectorPageEdits (rows,

@@ -24,7 +24,18 @@ inline bool editInspectorPageRow (juce::PropertyComponent& row, double sliderVal
     else if (auto* onOff = dynamic_cast<juce::BooleanPropertyComponent*> (&row))
         onOff->setState (true);
     else if (auto* choice = dynamic_cast<juce::ChoicePropertyComponent*> (&row))
-        choice->setIndex (choice->getChoices().size() - 1);
+    {
+        choice->refresh();
+
+        for (auto* child : row.getChildren())
+            if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            {
+                box->setSelectedItemIndex (choice->getChoices().size() - 1, juce::sendNotificationSync);
+                return true;
+            }
+
+        return false;
+    }
     else if (dynamic_cast<juce::SliderPropertyComponent*> (&row) != nullptr)
     {
         for (auto* child : row.getChildren())
