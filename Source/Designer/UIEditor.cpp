@@ -1,5 +1,6 @@
 #include "Designer/UIEditor.h"
 
+#include "Designer/DropDownInspectorPage.h"
 #include "Designer/GUISettingsInspectorPage.h"
 #include "Designer/LabelInspectorPage.h"
 
@@ -206,7 +207,8 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     }
     else if (type == IDs::DROPDOWN)
     {
-    } // createDropDownSections (node)
+        sections = createDropDownSections (componentNode);
+    }
     else if (type == IDs::METER)
     {
     } // createMeterSections (node)

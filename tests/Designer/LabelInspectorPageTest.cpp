@@ -65,10 +65,10 @@ TEST_F (LabelInspectorPageTest, TheLinkListOffersTheCommandsFirstThenOnlyOnOffPa
     ASSERT_EQ (texts.size(), values.size());
     ASSERT_GE (texts.size(), 5);
 
-    const juce::StringArray commandTexts{ "None", "toggleExpansionBrowser", "togglePresetBrowser", "Preset Previous",
-                                          "Preset Next" };
-    const juce::StringArray commandValues{ "", "toggleExpansionBrowser", "togglePresetBrowser", "presetPrevious",
-                                           "presetNext" };
+    const juce::StringArray commandTexts{ "None", "toggleExpansionBrowser", "togglePresetBrowser",
+                                          "Preset Previous", "Preset Next" };
+    const juce::StringArray commandValues{ "", "toggleExpansionBrowser", "togglePresetBrowser",
+                                           "presetPrevious", "presetNext" };
 
     for (int i = 0; i < 5; ++i)
     {
@@ -80,11 +80,12 @@ TEST_F (LabelInspectorPageTest, TheLinkListOffersTheCommandsFirstThenOnlyOnOffPa
     for (int i = 5; i < values.size(); ++i)
         parameterIds.add (values[i].toString());
 
-    EXPECT_EQ (parameterIds,
-               juce::StringArray ({ "driveOnOff", "delaySync", "limiterOnOff", "synthEnabled", "visualEQEnabled",
-                                    "fmOperator1EnvEnabled", "fmOperator2EnvEnabled", "fmOperator3EnvEnabled",
-                                    "fmOperator4EnvEnabled", "fmVelocitySensitivity", "expanderOnOff",
-                                    "noiseGateOnOff", "deEsserOnOff", "multibandCompressorOnOff" }));
+    EXPECT_EQ (
+        parameterIds,
+        juce::StringArray ({ "driveOnOff", "delaySync", "limiterOnOff", "synthEnabled", "visualEQEnabled",
+                             "fmOperator1EnvEnabled", "fmOperator2EnvEnabled", "fmOperator3EnvEnabled",
+                             "fmOperator4EnvEnabled", "fmVelocitySensitivity", "expanderOnOff",
+                             "noiseGateOnOff", "deEsserOnOff", "multibandCompressorOnOff" }));
     EXPECT_EQ (texts[5], "Drive On/Off");
     EXPECT_FALSE (texts.contains ("Attack"));
     EXPECT_FALSE (texts.contains ("Filter Type"));
