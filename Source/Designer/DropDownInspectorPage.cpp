@@ -45,7 +45,8 @@ InspectorSections createDropDownSections (juce::ValueTree dropDownNode)
 
     constexpr int dropDownPageChoiceKind = 2;
     auto& control = sections.control;
-    control.add (new CategorizedChoicePropertyComponent (bound (IDs::linkID), "Control Link", dropDownPageChoiceKind));
+    control.add (
+        new CategorizedChoicePropertyComponent (bound (IDs::linkID), "Control Link", dropDownPageChoiceKind));
     control.add (new juce::ChoicePropertyComponent (wrapped (IDs::presetType, "Preset Type"), "Preset Type",
                                                     { "Instrument", "FX Chain" }, { 0, 1 }));
     control.add (text (IDs::dropdownPanelTargets, "Panel Names (comma-sep titles)", 512));

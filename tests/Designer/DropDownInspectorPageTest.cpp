@@ -71,11 +71,12 @@ TEST_F (DropDownInspectorPageTest, RowsComeInTheirListsAndEachEditIsOneStepOnThe
 {
     auto sections = createDropDownSections (dropDown);
     EXPECT_EQ (inspectorPageRowLabels (sections.general),
-               juce::StringArray ({ "X point", "Y point", "Width", "Height", "Container Tab", "Center Text On/Off" }));
+               juce::StringArray (
+                   { "X point", "Y point", "Width", "Height", "Container Tab", "Center Text On/Off" }));
     EXPECT_EQ (inspectorPageRowLabels (sections.style),
-               juce::StringArray ({ "Background Color", "Text Color", "Outline Color", "Arrow Color", "Popup Color",
-                                    "Popup Text Color", "Popup Hover Color", "Popup Hover Text Color",
-                                    "Typeface" }));
+               juce::StringArray ({ "Background Color", "Text Color", "Outline Color", "Arrow Color",
+                                    "Popup Color", "Popup Text Color", "Popup Hover Color",
+                                    "Popup Hover Text Color", "Typeface" }));
     EXPECT_EQ (inspectorPageRowLabels (sections.control),
                juce::StringArray ({ "Control Link", "Preset Type", "Panel Names (comma-sep titles)",
                                     "Panel Display Labels (optional, comma-sep)" }));

@@ -1,15 +1,44 @@
 #include "Designer/GUISettingsInspectorPage.h"
 
+#include "Designer/GUIDesigner.h"
 #include "Designer/InspectorRows.h"
 #include "InspectorPageEdits.h"
 #include "TestSupport.h"
 
+#include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
+#include <Parameters/InstrumentParameters.h>
 
 #include <gtest/gtest.h>
 
 namespace
 {
+juce::File guiSettingsWritePng (const juce::String& name, int w, int h)
+{
+    auto file = TestSupport::testHome().getChildFile ("gui-settings").getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    juce::ImageCache::releaseUnusedImages();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (png.writeImageToStream (juce::Image (juce::Image::ARGB, w, h, true), out));
+    return file;
+}
+
+template <typename RowType> RowType* guiSettingsFindRow (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* row = dynamic_cast<RowType*> (child))
+            return row;
+
+        if (auto* inner = guiSettingsFindRow<RowType> (*child))
+            return inner;
+    }
+
+    return nullptr;
+}
+
 struct GUISettingsInspectorPageTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -64,15 +93,7 @@ TEST_F (GUISettingsInspectorPageTest, ABackgroundOf1920By1080SizesTheGUIInOneSte
     ASSERT_NE (row, nullptr);
     EXPECT_EQ (row->getButtonText(), "Choose file...");
 
-    auto file = TestSupport::testHome().getChildFile ("gui-settings").getChildFile ("my bg.png");
-    file.getParentDirectory().createDirectory();
-    juce::ImageCache::releaseUnusedImages();
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (png.writeImageToStream (juce::Image (juce::Image::ARGB, 1920, 1080, true), out));
-    }
+    const auto file = guiSettingsWritePng ("my bg.png", 1920, 1080);
 
     KUndoManager::getInstance()->clearUndoHistory();
     row->applyChosenFile (file);
@@ -86,5 +107,25 @@ TEST_F (GUISettingsInspectorPageTest, ABackgroundOf1920By1080SizesTheGUIInOneSte
     EXPECT_EQ ((int) guiNode[IDs::guiW], 1000);
     EXPECT_EQ ((int) guiNode[IDs::guiH], 600);
     EXPECT_FALSE (guiNode.hasProperty (IDs::bgImagePath));
+    KUndoManager::getInstance()->clearUndoHistory();
+}
+
+TEST_F (GUISettingsInspectorPageTest, TheWorkspaceCanvasTakesTheSizeOfALoadedBackground)
+{
+    juce::MidiKeyboardState keyboard;
+    auto root = createBlankProjectRoot();
+    InstrumentParameters instrument{ root.getChildWithName (IDs::INSTRUMENT) };
+    GUIDesigner designer (root, instrument, false, keyboard);
+    designer.setSize (1200, 800);
+    designer.getPropertyInspector().rebuildProperties();
+
+    auto* row = guiSettingsFindRow<LoadBGButton> (designer.getPropertyInspector());
+    ASSERT_NE (row, nullptr);
+    row->applyChosenFile (guiSettingsWritePng ("bg1920.png", 1920, 1080));
+
+    auto* canvas = designer.getGUIView();
+    ASSERT_NE (canvas, nullptr);
+    EXPECT_EQ (canvas->getWidth(), 1920);
+    EXPECT_EQ (canvas->getHeight(), 1080);
     KUndoManager::getInstance()->clearUndoHistory();
 }
