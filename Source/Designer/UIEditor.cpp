@@ -1,9 +1,12 @@
 #include "Designer/UIEditor.h"
 
 #include "Designer/ButtonInspectorPage.h"
+#include "Designer/DropDownInspectorPage.h"
 #include "Designer/DrumPadInspectorPage.h"
 #include "Designer/FaderInspectorPage.h"
+#include "Designer/GUISettingsInspectorPage.h"
 #include "Designer/KnobInspectorPage.h"
+#include "Designer/LabelInspectorPage.h"
 #include "Designer/MeterInspectorPage.h"
 #include "Designer/MidiMeterInspectorPage.h"
 #include "Designer/PanelContainerInspectorPage.h"
@@ -213,10 +216,12 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createButtonSections (node)
     else if (type == IDs::LABEL)
     {
-    } // createLabelSections (node)
+        sections = createLabelSections (componentNode);
+    }
     else if (type == IDs::DROPDOWN)
     {
-    } // createDropDownSections (node)
+        sections = createDropDownSections (componentNode);
+    }
     else if (type == IDs::METER)
     {
         sections = createMeterSections (componentNode);
@@ -286,8 +291,7 @@ juce::Array<juce::PropertyComponent*> UIEditor::createEditorSettingsProperties (
 
 juce::Array<juce::PropertyComponent*> UIEditor::createGUISettingsProperties (juce::ValueTree gui)
 {
-    juce::ignoreUnused (gui);
-    return {}; // The GUI settings rows (with LoadBGButton) come with their page.
+    return createGUISettingsRows (gui);
 }
 
 juce::ValueTree UIEditor::getSelectedPreset() const

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Designer/InspectorRows.h"
+
+/** The page of a DROPDOWN node: position, tab and panel, colours and typeface, and its link,
+    preset-type and panel-switching rows. */
+InspectorSections createDropDownSections (juce::ValueTree dropDownNode);

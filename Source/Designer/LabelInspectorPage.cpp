@@ -1,0 +1,79 @@
+#include "Designer/LabelInspectorPage.h"
+
+#include "Designer/ContainerTabChoiceProperty.h"
+#include "Designer/PropertyRowUndoStep.h"
+#include "Mapping/TypefaceChoiceProperty.h"
+#include "SynthEditor/ThumbSliderPropertyComponent.h"
+
+#include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
+#include <Parameters/ParameterTables.h>
+
+void buildLabelLinkChoices (juce::StringArray& itemTexts, juce::Array<juce::var>& itemValues)
+{
+    const std::pair<const char*, const char*> commands[] = {
+        { "None", "" },
+        { "toggleExpansionBrowser", "toggleExpansionBrowser" },
+        { "togglePresetBrowser", "togglePresetBrowser" },
+        { "Preset Previous", "presetPrevious" },
+        { "Preset Next", "presetNext" },
+    };
+
+    for (const auto& [text, id] : commands)
+    {
+        itemTexts.add (text);
+        itemValues.add (juce::String (id));
+    }
+
+    constexpr int labelPageSwitchKind = 1;
+
+    for (int i = 0; i < kPresetParameterCount; ++i)
+    {
+        if (getParameterKind (i) != labelPageSwitchKind)
+            continue;
+
+        itemTexts.add (getParameterDisplayName (i));
+        itemValues.add (getParameterIdentifier (i).toString());
+    }
+}
+
+InspectorSections createLabelSections (juce::ValueTree labelNode)
+{
+    auto bound = [&labelNode] (const juce::Identifier& id)
+    { return labelNode.getPropertyAsValue (id, KUndoManager::getInstance()); };
+    auto wrapped = [&bound] (const juce::Identifier& id, const juce::String& name)
+    { return PropertyRowUndoStep (name).wrap (bound (id)); };
+    auto text =
+        [&wrapped] (const juce::Identifier& id, const juce::String& name, int maxChars, bool multiLine)
+    { return new juce::TextPropertyComponent (wrapped (id, name), name, maxChars, multiLine, true); };
+    auto onOff = [&wrapped] (const juce::Identifier& id, const juce::String& name)
+    { return new juce::BooleanPropertyComponent (wrapped (id, name), name, "On"); };
+
+    InspectorSections sections;
+    auto& general = sections.general;
+    general.add (text (IDs::x, "X point", 4, false));
+    general.add (text (IDs::y, "Y point", 4, false));
+    general.add (text (IDs::w, "Width", 4, false));
+    general.add (text (IDs::h, "Height", 4, false));
+    general.add (createContainerTabChoiceProperty (labelNode).release());
+    // "Inside Panel" (parentPanelId) comes here with the panel-container row.
+    general.add (text (IDs::text, "Label text", 500, true));
+    general.add (onOff (IDs::dynamicTextEnabled, "Dynamic On/Off Text"));
+    general.add (text (IDs::dynamicTextOn, "Text When On", 64, false));
+    general.add (text (IDs::dynamicTextOff, "Text When Off", 64, false));
+
+    sections.style.add (new ThumbSliderPropertyComponent (bound (IDs::fontHeight), "Font Height", 5.0, 72.0,
+                                                          1.0, 1.0, false, " points"));
+    sections.style.add (createTypefaceChoiceProperty (bound (IDs::labelTypeface), "Typeface").release());
+    sections.style.add (new ColorSelectButton (bound (IDs::textColor), "Text Color"));
+
+    juce::StringArray linkTexts;
+    juce::Array<juce::var> linkValues;
+    buildLabelLinkChoices (linkTexts, linkValues);
+    sections.control.add (new juce::ChoicePropertyComponent (wrapped (IDs::linkID, "Control Link"),
+                                                             "Control Link", linkTexts, linkValues));
+    sections.control.add (onOff (IDs::toggle, "Toggle Mode"));
+    sections.control.add (onOff (IDs::toggleState, "ON/OFF View"));
+    // "Opens Panel" (panelId) comes here with the panel switcher's row.
+    return sections;
+}
