@@ -10,12 +10,14 @@ juce::Value boundInspectorValue (juce::ValueTree node, const juce::Identifier& p
     return node.getPropertyAsValue (property, KUndoManager::getInstance());
 }
 
-std::unique_ptr<juce::PropertyComponent> createBoundTextRow (juce::ValueTree node, const juce::Identifier& property,
+std::unique_ptr<juce::PropertyComponent> createBoundTextRow (juce::ValueTree node,
+                                                             const juce::Identifier& property,
                                                              const juce::String& label, int maxChars,
                                                              bool multiLine)
 {
     return std::make_unique<juce::TextPropertyComponent> (
-        PropertyRowUndoStep (label).wrap (boundInspectorValue (node, property)), label, maxChars, multiLine, true);
+        PropertyRowUndoStep (label).wrap (boundInspectorValue (node, property)), label, maxChars, multiLine,
+        true);
 }
 
 std::unique_ptr<juce::PropertyComponent> createBoundBooleanRow (juce::ValueTree node,

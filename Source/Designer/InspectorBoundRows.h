@@ -10,7 +10,8 @@
 juce::Value boundInspectorValue (juce::ValueTree node, const juce::Identifier& property);
 
 /** An editable text row on the property; each committed edit is one undo step named after it. */
-std::unique_ptr<juce::PropertyComponent> createBoundTextRow (juce::ValueTree node, const juce::Identifier& property,
+std::unique_ptr<juce::PropertyComponent> createBoundTextRow (juce::ValueTree node,
+                                                             const juce::Identifier& property,
                                                              const juce::String& label, int maxChars,
                                                              bool multiLine);
 

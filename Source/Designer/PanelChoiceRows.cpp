@@ -34,9 +34,8 @@ void buildPanelChoiceItems (const juce::ValueTree& componentNode, juce::StringAr
 
 namespace
 {
-std::unique_ptr<juce::ChoicePropertyComponent> panelChoiceRowsCreate (juce::ValueTree node,
-                                                                      const juce::Identifier& property,
-                                                                      const juce::String& label)
+std::unique_ptr<juce::ChoicePropertyComponent>
+panelChoiceRowsCreate (juce::ValueTree node, const juce::Identifier& property, const juce::String& label)
 {
     juce::StringArray texts;
     juce::Array<juce::var> values;

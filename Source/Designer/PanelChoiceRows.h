@@ -12,7 +12,8 @@ void buildPanelChoiceItems (const juce::ValueTree& componentNode, juce::StringAr
 
 /** The "Inside Panel" row over the node's `parentPanelId`; each choice is one undo step. The
     list is a snapshot of the panels as they stand now. */
-std::unique_ptr<juce::ChoicePropertyComponent> createInsidePanelChoiceProperty (juce::ValueTree componentNode);
+std::unique_ptr<juce::ChoicePropertyComponent>
+createInsidePanelChoiceProperty (juce::ValueTree componentNode);
 
 /** The "Opens Panel" row over the node's `panelId`, for buttons, labels and static images. */
 std::unique_ptr<juce::ChoicePropertyComponent> createOpensPanelChoiceProperty (juce::ValueTree componentNode);

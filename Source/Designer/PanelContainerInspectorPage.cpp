@@ -16,9 +16,11 @@ InspectorSections createPanelContainerSections (juce::ValueTree node, UIEditor& 
     sections.general.add (createBoundTextRow (node, IDs::panelId, "Panel ID", 128, false).release());
     sections.general.add (createBoundBooleanRow (node, IDs::expanded, "Expanded / Open", "Open").release());
     sections.general.add (createBoundBooleanRow (node, IDs::visible, "Visible", "Visible").release());
-    sections.general.add (createBoundBooleanRow (node, IDs::defaultVisible, "Default Visible", "Default").release());
+    sections.general.add (
+        createBoundBooleanRow (node, IDs::defaultVisible, "Default Visible", "Default").release());
 
-    sections.control.add (createBoundTextRow (node, IDs::panelToggleGroup, "Toggle Group", 50, true).release());
+    sections.control.add (
+        createBoundTextRow (node, IDs::panelToggleGroup, "Toggle Group", 50, true).release());
 
     const juce::StringArray shapes{ "Rectangle", "Rounded", "Chamfered" };
     juce::Array<juce::var> shapeValues;
@@ -27,10 +29,11 @@ InspectorSections createPanelContainerSections (juce::ValueTree node, UIEditor& 
         shapeValues.add (shape);
 
     sections.style.add (new juce::ChoicePropertyComponent (
-        PropertyRowUndoStep ("Border Shape").wrap (boundInspectorValue (node, IDs::borderShape)), "Border Shape",
-        shapes, shapeValues));
+        PropertyRowUndoStep ("Border Shape").wrap (boundInspectorValue (node, IDs::borderShape)),
+        "Border Shape", shapes, shapeValues));
     sections.style.add (new ThumbSliderPropertyComponent (boundInspectorValue (node, IDs::borderCornerRadius),
-                                                          "Corner Radius", 0.0, 40.0, 1.0, 1.0, false, " px"));
+                                                          "Corner Radius", 0.0, 40.0, 1.0, 1.0, false,
+                                                          " px"));
     sections.style.add (new ThumbSliderPropertyComponent (boundInspectorValue (node, IDs::borderChamfer),
                                                           "Chamfer Size", 0.0, 48.0, 1.0, 1.0, false, " px"));
     return sections;

@@ -15,7 +15,8 @@ InspectorSections createPanelSwitcherSections (juce::ValueTree node)
 
     sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::bgColor), "Background Color"));
     sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::textColor), "Text Color"));
-    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::outlineColor), "Outline Color"));
+    sections.style.add (
+        new ColorSelectButton (boundInspectorValue (node, IDs::outlineColor), "Outline Color"));
     sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::arrowColor), "Arrow Color"));
 
     sections.control.add (
@@ -24,7 +25,8 @@ InspectorSections createPanelSwitcherSections (juce::ValueTree node)
     sections.control.add (
         createBoundTextRow (node, IDs::panelNames, "Panel Names  (comma-sep titles)", 512, false).release());
     sections.control.add (
-        createBoundTextRow (node, IDs::panelLabels, "Display Labels  (optional, comma-sep)", 512, false).release());
+        createBoundTextRow (node, IDs::panelLabels, "Display Labels  (optional, comma-sep)", 512, false)
+            .release());
     sections.control.add (
         createBoundTextRow (node, IDs::panelGroups, "Panel Groups  (Category:Panel1,Panel2|...)", 512, false)
             .release());

@@ -14,11 +14,15 @@ InspectorSections createPluginToolbarSections (juce::ValueTree node, UIEditor& i
     // The "Container Tab" row goes here, before "Inside Panel", once the drop-down page brings it.
     sections.general.add (createInsidePanelChoiceProperty (node).release());
 
-    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::toolbarBgColor), "Background Color"));
-    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::toolbarTextColor), "Text Color"));
-    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::toolbarAccentColor), "Accent Color"));
+    sections.style.add (
+        new ColorSelectButton (boundInspectorValue (node, IDs::toolbarBgColor), "Background Color"));
+    sections.style.add (
+        new ColorSelectButton (boundInspectorValue (node, IDs::toolbarTextColor), "Text Color"));
+    sections.style.add (
+        new ColorSelectButton (boundInspectorValue (node, IDs::toolbarAccentColor), "Accent Color"));
 
-    sections.control.add (createBoundTextRow (node, IDs::toolbarScales, "Resize Presets", 64, false).release());
+    sections.control.add (
+        createBoundTextRow (node, IDs::toolbarScales, "Resize Presets", 64, false).release());
     sections.control.add (createBoundBooleanRow (node, IDs::toolbarShowReset, "Show 100%", "On").release());
     sections.control.add (createBoundBooleanRow (node, IDs::visible, "Visible", "Visible").release());
     return sections;

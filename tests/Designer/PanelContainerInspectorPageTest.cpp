@@ -48,10 +48,12 @@ TEST_F (PanelContainerPageTest, EveryRowEditsItsPropertyAsOneUndoStep)
                             { { "Border Shape", InspectorPageRow::choice, "borderShape", 2, "Chamfered" },
                               { "Corner Radius", InspectorPageRow::slider, "borderCornerRadius", 12.0, 12.0 },
                               { "Chamfer Size", InspectorPageRow::slider, "borderChamfer", 48.0, 48.0 } });
-    checkInspectorPageRows (sections.control, panel,
-                            { { "Toggle Group", InspectorPageRow::text, "panelToggleGroup", "tabs", "tabs" } });
+    checkInspectorPageRows (
+        sections.control, panel,
+        { { "Toggle Group", InspectorPageRow::text, "panelToggleGroup", "tabs", "tabs" } });
 
-    EXPECT_EQ (inspectorPageChoices (sections.style[0]), juce::StringArray ("Rectangle", "Rounded", "Chamfered"));
+    EXPECT_EQ (inspectorPageChoices (sections.style[0]),
+               juce::StringArray ("Rectangle", "Rounded", "Chamfered"));
     auto* slider = dynamic_cast<ThumbSliderPropertyComponent*> (sections.style[2]);
     ASSERT_NE (slider, nullptr);
     EXPECT_EQ (slider->getSlider().getMaximum(), 48.0);
@@ -83,13 +85,14 @@ TEST_F (PanelContainerPageTest, PanelListsOfferEachSiblingPanelThatHasAnId)
         juce::ValueTree parent (IDs::GUI);
         auto knob = panelContainerPageChild (parent, IDs::KNOB, {}, {});
         panelContainerPageChild (parent, IDs::PanelContainer, "Osc", "p-osc");
-        panelContainerPageChild (parent, IDs::PanelContainer, "Hidden", ""); // no id: never offered
+        panelContainerPageChild (parent, IDs::PanelContainer, "Hidden", "");     // no id: never offered
         panelContainerPageChild (parent, IDs::PanelContainer, "   ", "p-blank"); // fourth child
         panelContainerPageChild (parent, IDs::Panel, {}, "p-untitled");
         panelContainerPageChild (parent, IDs::PanelContainer, "Osc", "p-osc2");
         panelContainerPageChild (parent, "panelcontainer", "Case", "p-case"); // type compared exactly
 
-        auto row = c.opensPanel ? createOpensPanelChoiceProperty (knob) : createInsidePanelChoiceProperty (knob);
+        auto row =
+            c.opensPanel ? createOpensPanelChoiceProperty (knob) : createInsidePanelChoiceProperty (knob);
         EXPECT_EQ (row->getName(), c.name);
         EXPECT_EQ (row->getChoices(), juce::StringArray ("None", "Osc", "Panel 4", "Panel", "Osc"));
 
@@ -109,7 +112,8 @@ TEST_F (PanelContainerPageTest, PanelListsOfferEachSiblingPanelThatHasAnId)
 
         // A panel that is gone shows no item, and the row leaves the stored id alone.
         knob.setProperty (property, "p-gone", nullptr);
-        auto again = c.opensPanel ? createOpensPanelChoiceProperty (knob) : createInsidePanelChoiceProperty (knob);
+        auto again =
+            c.opensPanel ? createOpensPanelChoiceProperty (knob) : createInsidePanelChoiceProperty (knob);
         EXPECT_EQ (shownInspectorPageItem (again.get()), -1);
         EXPECT_EQ (knob[property].toString(), "p-gone");
         ASSERT_TRUE (chooseInspectorPageItem (again.get(), 0));

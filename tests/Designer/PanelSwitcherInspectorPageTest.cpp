@@ -37,8 +37,10 @@ TEST_F (PanelSwitcherPageTest, EveryRowEditsItsPropertyAsOneUndoStep)
                               { "Arrow Color", InspectorPageRow::colour, "arrowColor", {}, {} } });
     checkInspectorPageRows (
         sections.control, switcher,
-        { { "Category / Title  (label above dropdown)", InspectorPageRow::text, "categoryTitle", "Pages", "Pages" },
-          { "Panel Names  (comma-sep titles)", InspectorPageRow::text, "panelNames", "Osc,Filter", "Osc,Filter" },
+        { { "Category / Title  (label above dropdown)", InspectorPageRow::text, "categoryTitle", "Pages",
+            "Pages" },
+          { "Panel Names  (comma-sep titles)", InspectorPageRow::text, "panelNames", "Osc,Filter",
+            "Osc,Filter" },
           { "Display Labels  (optional, comma-sep)", InspectorPageRow::text, "panelLabels", "O,F", "O,F" },
           { "Panel Groups  (Category:Panel1,Panel2|...)", InspectorPageRow::text, "panelGroups",
             "Synth:Osc,Filter|FX:Delay", "Synth:Osc,Filter|FX:Delay" } });
@@ -58,7 +60,8 @@ TEST_F (PanelSwitcherPageTest, TypedTextStopsAtEachRowsLength)
         int length;
     };
 
-    for (const auto& c : { Case{ sections.control[3], "panelGroups", 512 }, Case{ sections.general[0], "x", 4 } })
+    for (const auto& c :
+         { Case{ sections.control[3], "panelGroups", 512 }, Case{ sections.general[0], "x", 4 } })
     {
         SCOPED_TRACE (c.property);
         PropertyRowWindow window (*c.row);

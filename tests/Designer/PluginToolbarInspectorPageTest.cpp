@@ -25,9 +25,10 @@ TEST (PluginToolbarPageTest, EveryRowEditsItsPropertyAsOneUndoStep)
                             { { "Background Color", InspectorPageRow::colour, "toolbarBgColor", {}, {} },
                               { "Text Color", InspectorPageRow::colour, "toolbarTextColor", {}, {} },
                               { "Accent Color", InspectorPageRow::colour, "toolbarAccentColor", {}, {} } });
-    checkInspectorPageRows (sections.control, toolbar,
-                            { { "Resize Presets", InspectorPageRow::text, "toolbarScales", "50,100", "50,100" },
-                              { "Show 100%", InspectorPageRow::toggle, "toolbarShowReset", true, true },
-                              { "Visible", InspectorPageRow::toggle, "visible", false, false } });
+    checkInspectorPageRows (
+        sections.control, toolbar,
+        { { "Resize Presets", InspectorPageRow::text, "toolbarScales", "50,100", "50,100" },
+          { "Show 100%", InspectorPageRow::toggle, "toolbarShowReset", true, true },
+          { "Visible", InspectorPageRow::toggle, "visible", false, false } });
     EXPECT_EQ (UIEditor::getSectionTitleForComponent (toolbar), "PluginToolbar");
 }

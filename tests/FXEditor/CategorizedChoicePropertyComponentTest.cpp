@@ -6,6 +6,7 @@
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
+#include <Parameters/LinkIDs.h>
 
 #include <gtest/gtest.h>
 
