@@ -72,6 +72,16 @@ int countUnlitRows (const juce::Image& shot, int sourceHeight)
     return unlit;
 }
 
+/** The meter reads its level on its timer, which a loaded machine runs late: pumps until it has
+    (up to two seconds), then once more so that the repaint follows. */
+void pumpUntilLevel (const KMeter& meter, float level)
+{
+    for (int i = 0; i < 100 && meter.getCurrentLevel() != level; ++i)
+        TestSupport::pumpMessages (20);
+
+    TestSupport::pumpMessages (20);
+}
+
 struct LevelCase
 {
     const char* name;
@@ -91,7 +101,10 @@ TEST_P (KMeterLevelTest, RevealsTheLitRowsFromTheBottom)
                   c.maxReading, false, 1.0f);
     meter.setSize (8, 96);
 
-    TestSupport::pumpMessages (60);
+    if (std::isnan (c.level))
+        TestSupport::pumpMessages (60);
+    else
+        pumpUntilLevel (meter, c.level);
 
     if (! std::isnan (c.level))
     {
@@ -125,7 +138,8 @@ TEST (KMeterTest, ScalesTheRevealedRowsToTheMeterHeight)
     KMeter meter ([] { return -24.0f; }, makeOffImage (8, 48), makeOnImage (8, 48), -60.0f, 12.0f, false,
                   1.0f);
     meter.setSize (8, 96);
-    TestSupport::pumpMessages (60);
+
+    pumpUntilLevel (meter, -24.0f);
 
     const auto shot = snapshot (meter);
     EXPECT_EQ (shot.getPixelAt (4, 46), meterOffColour);
@@ -154,7 +168,7 @@ TEST (KMeterTest, FollowsTheLevelSourceAndStartsAtMinusSixty)
     EXPECT_EQ (countUnlitRows (snapshot (meter), 96), 96);
 
     level = 12.0f;
-    TestSupport::pumpMessages (60);
+    pumpUntilLevel (meter, 12.0f);
     EXPECT_EQ (meter.getCurrentLevel(), 12.0f);
     EXPECT_EQ (countUnlitRows (snapshot (meter), 96), 0);
 }
