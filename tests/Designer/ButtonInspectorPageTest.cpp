@@ -31,20 +31,6 @@ struct ButtonInspectorPageTest : ::testing::Test
         fader.appendChild (links, nullptr);
         fader.setProperty (IDs::useLayerLinkID, false, nullptr);
     }
-
-    static juce::ValueTree presetWithLayers (int count)
-    {
-        juce::ValueTree preset (IDs::PRESET);
-
-        for (int i = 0; i < count; ++i)
-        {
-            juce::ValueTree layer (IDs::LAYER);
-            layer.setProperty (IDs::layerName, "Pad" + juce::String (i), nullptr);
-            preset.appendChild (layer, nullptr);
-        }
-
-        return preset;
-    }
 };
 
 const juce::StringArray buttonInspectorPlacement{ "X point", "Y point", "Width", "Height" };
@@ -69,7 +55,7 @@ TEST_F (ButtonInspectorPageTest, EachKindListsItsRowsInOrder)
           { "Opacity", "Load Drum Pad", "Colorize", "Pad Color", "Light Color" },
           { "Midi Note", "ON/OFF View" } },
         { "fader",
-          createFaderSections (fader, presetWithLayers (1), guiNode),
+          createFaderSections (fader, presetWithLayers (1, "Pad"), guiNode),
           { "Opacity", "Load fader image" },
           { "Control Link", "Macro Targets", "Link to Layer Control", "Layer Control Link" } },
     };
@@ -175,7 +161,7 @@ TEST_F (ButtonInspectorPageTest, EachEditWritesItsPropertyInOneUndoStep)
 {
     auto buttonSections = createButtonSections (button);
     auto padSections = createDrumPadSections (drumPad);
-    auto faderSections = createFaderSections (fader, presetWithLayers (3), guiNode);
+    auto faderSections = createFaderSections (fader, presetWithLayers (3, "Pad"), guiNode);
 
     struct Case
     {
@@ -256,7 +242,7 @@ TEST_F (ButtonInspectorPageTest, ImageRowsResizeTheComponentToTheChosenImage)
 TEST_F (ButtonInspectorPageTest, TheFaderLinkRowsFollowTheLayerSwitchOnlyAtTheNextBuild)
 {
     fader.removeProperty (IDs::useLayerLinkID, nullptr);
-    auto sections = createFaderSections (fader, presetWithLayers (3), guiNode);
+    auto sections = createFaderSections (fader, presetWithLayers (3, "Pad"), guiNode);
     EXPECT_TRUE (findRow (sections, "Control Link")->isEnabled());
     EXPECT_FALSE (findRow (sections, "Layer Control Link")->isEnabled());
 
@@ -269,7 +255,7 @@ TEST_F (ButtonInspectorPageTest, TheFaderLinkRowsFollowTheLayerSwitchOnlyAtTheNe
     EXPECT_TRUE (findRow (sections, "Control Link")->isEnabled());
     EXPECT_FALSE (findRow (sections, "Layer Control Link")->isEnabled());
 
-    auto rebuilt = createFaderSections (fader, presetWithLayers (3), guiNode);
+    auto rebuilt = createFaderSections (fader, presetWithLayers (3, "Pad"), guiNode);
     EXPECT_FALSE (findRow (rebuilt, "Control Link")->isEnabled());
     EXPECT_TRUE (findRow (rebuilt, "Layer Control Link")->isEnabled());
 

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
 #include <gtest/gtest.h>
@@ -79,9 +80,26 @@ inline void expectOneUndoStep (juce::ValueTree node, const juce::Identifier& pro
     EXPECT_EQ (node[property].toString(), before.toString()) << rowName;
 }
 
+/** A preset with that many LAYER children, named the prefix and their index. */
+inline juce::ValueTree presetWithLayers (int count, const juce::String& namePrefix)
+{
+    juce::ValueTree preset (IDs::PRESET);
+
+    for (int i = 0; i < count; ++i)
+    {
+        juce::ValueTree layer (IDs::LAYER);
+        layer.setProperty (IDs::layerName, namePrefix + juce::String (i), nullptr);
+        preset.appendChild (layer, nullptr);
+    }
+
+    return preset;
+}
+
+/** A clear PNG of that size; the image cache lets go of an earlier file of the same name. */
 inline juce::File writePng (const juce::String& relativePath, int w, int h)
 {
     auto file = TestSupport::testHome().getChildFile ("inspector-page-images").getChildFile (relativePath);
+    juce::ImageCache::releaseUnusedImages();
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::Image image (juce::Image::ARGB, w, h, true);

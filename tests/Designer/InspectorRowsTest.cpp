@@ -1,4 +1,5 @@
 #include "Designer/InspectorRows.h"
+#include "InspectorPageTestSupport.h"
 
 #include "TestSupport.h"
 
@@ -9,19 +10,6 @@
 
 namespace
 {
-juce::File inspectorRowsWritePng (const juce::String& name, int w, int h)
-{
-    auto file = TestSupport::testHome().getChildFile ("inspector-images").getChildFile (name);
-    juce::ImageCache::releaseUnusedImages();
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    juce::PNGImageFormat png;
-    juce::FileOutputStream out (file);
-    EXPECT_TRUE (png.writeImageToStream (image, out));
-    return file;
-}
-
 struct InspectorRowsTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -54,7 +42,7 @@ TEST_F (InspectorRowsTest, AnImageRowCutsAFilmStripIntoSquareFrames)
         SCOPED_TRACE (juce::String (c.w) + "x" + juce::String (c.h) + (c.filmstrip ? " strip" : ""));
         knob.removeAllProperties (nullptr);
         // A folder per case: the image cache keys by file.
-        const auto file = inspectorRowsWritePng (
+        const auto file = InspectorPageTest::writePng (
             juce::String (c.w) + "x" + juce::String (c.h) + "/knob strip.png", c.w, c.h);
         auto row = makeImageRow (c.filmstrip);
         row->applyChosenFile (file);
@@ -90,7 +78,7 @@ TEST_F (InspectorRowsTest, TheBackgroundRowSizesTheGUIAndWritesNameAndPathEvenFo
                       value (IDs::guiH), "Load Background");
     EXPECT_EQ (row.getButtonText(), "Choose file...");
 
-    row.applyChosenFile (inspectorRowsWritePng ("1920 bg.png", 1920, 1080));
+    row.applyChosenFile (InspectorPageTest::writePng ("1920 bg.png", 1920, 1080));
     EXPECT_EQ ((int) guiNode[IDs::guiW], 1920);
     EXPECT_EQ ((int) guiNode[IDs::guiH], 1080);
     EXPECT_EQ (guiNode[IDs::bgImageName].toString(), "_920_bg");
@@ -197,7 +185,7 @@ TEST_F (InspectorRowsTest, EachRowEditIsOneUndoStepNamedAfterTheRow)
 
     undo->beginNewTransaction ("Earlier edit");
     knob.setProperty (IDs::x, 10, undo);
-    row.applyChosenFile (inspectorRowsWritePng ("undo/strip.png", 32, 320));
+    row.applyChosenFile (InspectorPageTest::writePng ("undo/strip.png", 32, 320));
     EXPECT_EQ ((int) knob[IDs::numFrames], 10);
     EXPECT_EQ (undo->getUndoDescription(), "Load film-strip knob");
 

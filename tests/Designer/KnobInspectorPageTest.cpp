@@ -27,20 +27,6 @@ struct KnobInspectorPageTest : ::testing::Test
         links.appendChild (layerLink, nullptr);
         knob.appendChild (links, nullptr);
     }
-
-    static juce::ValueTree presetWithLayers (int count)
-    {
-        juce::ValueTree preset (IDs::PRESET);
-
-        for (int i = 0; i < count; ++i)
-        {
-            juce::ValueTree layer (IDs::LAYER);
-            layer.setProperty (IDs::layerName, "Layer" + juce::String (i), nullptr);
-            preset.appendChild (layer, nullptr);
-        }
-
-        return preset;
-    }
 };
 
 const juce::StringArray knobInspectorPlacement{ "X point", "Y point", "Width", "Height" };
@@ -57,7 +43,7 @@ TEST_F (KnobInspectorPageTest, EachKindListsItsRowsInOrder)
 
     Case cases[] = {
         { "knob",
-          createKnobSections (knob, presetWithLayers (1), guiNode),
+          createKnobSections (knob, presetWithLayers (1, "Layer"), guiNode),
           { "Opacity", "Load film-strip knob", "Frame Height", "Rotary Start", "Rotary Sweep" },
           { "Control Link", "Macro Targets", "Enable Hard Stops", "Hard Start", "Hard Stop",
             "Link to Layer Control", "Layer Control Link" } },
@@ -82,7 +68,7 @@ TEST_F (KnobInspectorPageTest, EachKindListsItsRowsInOrder)
 
 TEST_F (KnobInspectorPageTest, EachEditWritesItsPropertyInOneUndoStep)
 {
-    auto sections = createKnobSections (knob, presetWithLayers (3), guiNode);
+    auto sections = createKnobSections (knob, presetWithLayers (3, "Layer"), guiNode);
     juce::ValueTree meter (IDs::METER);
     auto meterSections = createMeterSections (meter);
     juce::ValueTree midiMeter (IDs::MIDIMETER);
@@ -146,7 +132,7 @@ TEST_F (KnobInspectorPageTest, EachEditWritesItsPropertyInOneUndoStep)
 
 TEST_F (KnobInspectorPageTest, TheLinkRowsFollowTheLayerSwitchOnlyAtTheNextBuild)
 {
-    auto sections = createKnobSections (knob, presetWithLayers (3), guiNode);
+    auto sections = createKnobSections (knob, presetWithLayers (3, "Layer"), guiNode);
     EXPECT_TRUE (findRow (sections, "Control Link")->isEnabled());
     EXPECT_FALSE (findRow (sections, "Layer Control Link")->isEnabled());
 
@@ -156,14 +142,14 @@ TEST_F (KnobInspectorPageTest, TheLinkRowsFollowTheLayerSwitchOnlyAtTheNextBuild
     EXPECT_TRUE (findRow (sections, "Control Link")->isEnabled());
     EXPECT_FALSE (findRow (sections, "Layer Control Link")->isEnabled());
 
-    auto rebuilt = createKnobSections (knob, presetWithLayers (3), guiNode);
+    auto rebuilt = createKnobSections (knob, presetWithLayers (3, "Layer"), guiNode);
     EXPECT_FALSE (findRow (rebuilt, "Control Link")->isEnabled());
     EXPECT_TRUE (findRow (rebuilt, "Layer Control Link")->isEnabled());
 }
 
 TEST_F (KnobInspectorPageTest, TheLayerLinkListHasSevenItemsPerLayerAndNoneWithoutAPreset)
 {
-    auto preset = presetWithLayers (3);
+    auto preset = presetWithLayers (3, "Layer");
     preset.appendChild (juce::ValueTree (IDs::visualEQState), nullptr); // no layer
     auto sections = createKnobSections (knob, preset, guiNode);
     auto items = comboItems (*comboOf (findRow (sections, "Layer Control Link")));
