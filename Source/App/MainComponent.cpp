@@ -80,11 +80,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
         ControlValueRouter::Context routes;
         routes.engine = [this] { return audioModuleManager.get(); };
         routes.designer = [this] { return guiDesigner.get(); };
-        routes.markModified = [this]
-        {
-            appParameters.projectDirty = true;
-            appParameters.updateWindowTitle();
-        };
+        routes.markModified = [this] { markProjectModified(); };
         routes.runWithEngineHeld = [this] (const std::function<void()>& action)
         { runWithEngineHeld (action); };
         routes.selectPresetByIndex = [this] (int index) { selectPresetByIndex (index); };
@@ -391,8 +387,7 @@ void MainComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     if (! isInsideTreeOfType (tree, IDs::INSTRUMENT))
         return;
 
-    appParameters.projectDirty = true;
-    appParameters.updateWindowTitle();
+    markProjectModified();
 }
 
 // The designer follows the engine's selected preset once it exists; nothing else to do here.

@@ -537,8 +537,7 @@ void MainComponent::applyExpansionRuntimeBase()
 
     if (restored)
     {
-        appParameters.projectDirty = true;
-        appParameters.updateWindowTitle();
+        markProjectModified();
         loadProjectFlag = true;
     }
 }
