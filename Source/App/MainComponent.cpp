@@ -394,3 +394,16 @@ void MainComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 void MainComponent::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) {}
 
 void MainComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) {}
+
+//==============================================================================
+// Filled by the command table, the menus and the small dialogs.
+void MainComponent::setDarkMode (bool) {}
+juce::PopupMenu MainComponent::createFXTemplatesMenu() { return {}; }
+void MainComponent::loadFXTemplate (const juce::String&) {}
+void MainComponent::newProjectFromTemplate() {}
+void MainComponent::checkForUpdates (bool) {}
+void MainComponent::launchAbout() {}
+void MainComponent::launchClearGUIMessage() {}
+void MainComponent::launchOldProjectWarning() { showOldProjectWarning(); }
+void MainComponent::launchImportFontDialog() {}
+void MainComponent::launchImportEULADialog() {}

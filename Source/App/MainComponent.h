@@ -205,6 +205,27 @@ public:
     void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
     bool perform (const InvocationInfo&) override { return false; }
 
+    /** Switches between the dark and the light theme; nothing when already in that mode. */
+    void setDarkMode (bool dark);
+    bool isTutorialMode() const noexcept { return tutorialMode; }
+
+    /** The File menu's "FX Templates" submenu. */
+    juce::PopupMenu createFXTemplatesMenu();
+    /** Loads a built-in FX template into the open project; comes with the program services. */
+    void loadFXTemplate (const juce::String& templateName);
+    /** "New From Template"; comes with the program services. */
+    void newProjectFromTemplate();
+    /** The self-updater's check; comes with the updater. */
+    void checkForUpdates (bool silent);
+
+    //==============================================================================
+    // Small dialogs: the about box, the confirmations, font and EULA import
+    void launchAbout();
+    void launchClearGUIMessage();
+    void launchOldProjectWarning();
+    void launchImportFontDialog();
+    void launchImportEULADialog();
+
     //==============================================================================
     void timerCallback() override;
     void themeChanged() override;
@@ -383,6 +404,7 @@ private:
     juce::AudioFormatManager audioFormatManager;
     bool projectJustLoaded = true;
     bool darkMode = true;
+    bool tutorialMode = false;
     juce::String midiMonitorText;
 
     std::unique_ptr<PlaygroundEngine> playgroundEngine;
