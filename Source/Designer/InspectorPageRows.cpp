@@ -52,6 +52,19 @@ juce::Value bindInspectorRowValue (juce::ValueTree node, const juce::Identifier&
     return PropertyRowUndoStep (rowName).wrap (bindInspectorPropertyValue (node, property));
 }
 
+juce::Value inspectorValueWithDefault (const juce::Value& bound, const juce::var& fallback)
+{
+    return juce::Value (new InspectorPageRowsDefaultSource (bound, fallback));
+}
+
+juce::PropertyComponent* createInspectorOpacityRow (juce::ValueTree node)
+{
+    // A missing opacity is drawn fully opaque.
+    return new ThumbSliderPropertyComponent (
+        inspectorValueWithDefault (bindInspectorPropertyValue (node, IDs::opacity), 1.0), "Opacity", 0.0, 1.0,
+        0.001, 1.0, false, {});
+}
+
 juce::PropertyComponent* createInspectorTextRow (juce::ValueTree node, const juce::Identifier& property,
                                                  const juce::String& label, int maxNumChars)
 {
@@ -83,11 +96,7 @@ void addInspectorPlacementRows (InspectorSections& sections, juce::ValueTree nod
     // "Container Tab" (createContainerTabChoiceProperty) and "Inside Panel"
     // (createInsidePanelChoiceProperty) go here once their shared rows exist.
 
-    // A missing opacity is drawn fully opaque.
-    const juce::Value opacity (
-        new InspectorPageRowsDefaultSource (bindInspectorPropertyValue (node, IDs::opacity), 1.0));
-    sections.style.add (
-        new ThumbSliderPropertyComponent (opacity, "Opacity", 0.0, 1.0, 0.001, 1.0, false, {}));
+    sections.style.add (createInspectorOpacityRow (node));
 }
 
 juce::PropertyComponent* createInspectorImageRow (juce::ValueTree node, const juce::Identifier& nameProperty,

@@ -14,6 +14,12 @@ juce::Value bindInspectorRowValue (juce::ValueTree node, const juce::Identifier&
 /** The node's property bound through the shared undo manager, for rows that name their own steps. */
 juce::Value bindInspectorPropertyValue (juce::ValueTree node, const juce::Identifier& property);
 
+/** The bound value, read as the fallback while the property is missing; writes go to the property. */
+juce::Value inspectorValueWithDefault (const juce::Value& bound, const juce::var& fallback);
+
+/** "Opacity" on the node's `opacity`, 0 to 1; a missing opacity shows as opaque. */
+juce::PropertyComponent* createInspectorOpacityRow (juce::ValueTree node);
+
 /** A one-line editable text row. */
 juce::PropertyComponent* createInspectorTextRow (juce::ValueTree node, const juce::Identifier& property,
                                                  const juce::String& label, int maxNumChars);

@@ -1,5 +1,6 @@
 #include "Designer/UIEditor.h"
 
+#include "Designer/AssetBrowserInspectorPage.h"
 #include "Designer/ButtonInspectorPage.h"
 #include "Designer/DropDownInspectorPage.h"
 #include "Designer/DrumPadInspectorPage.h"
@@ -254,6 +255,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createTabbedContainerSections (node)
     else if (type == IDs::ASSETBROWSER)
     {
+        sections = createAssetBrowserSections (componentNode, stateTree);
     } // createAssetBrowserSections (node, stateTree)
     else if (type == IDs::VisualEQ)
     {
