@@ -101,7 +101,8 @@ const AssetBrowserPageToggle assetBrowserPageToggles[] = {
 // A missing key shows what it stands for. Without it a slider whose range starts above zero
 // would write its minimum into the node as soon as it is built, and a colour call-out would
 // open on transparent black and write that on closing.
-juce::Value assetBrowserPageValue (juce::ValueTree node, const juce::Identifier& key, const juce::var& fallback)
+juce::Value assetBrowserPageValue (juce::ValueTree node, const juce::Identifier& key,
+                                   const juce::var& fallback)
 {
     return inspectorValueWithDefault (bindInspectorPropertyValue (node, key), fallback);
 }
@@ -143,7 +144,8 @@ InspectorSections createAssetBrowserBaseSections (juce::ValueTree browser)
 
     sections.style.add (createInspectorOpacityRow (browser));
 
-    sections.control.add (createBoundTextRow (browser, IDs::panelId, "Trigger Panel ID", 128, false).release());
+    sections.control.add (
+        createBoundTextRow (browser, IDs::panelId, "Trigger Panel ID", 128, false).release());
     // The canvas shows a browser without `visible`.
     sections.control.add (new juce::BooleanPropertyComponent (
         assetBrowserPageRowValue (browser, IDs::visible, true, "Visible"), "Visible", "Visible"));
@@ -164,13 +166,13 @@ InspectorSections createAssetBrowserSections (juce::ValueTree browser, juce::Val
         return sections; // no project to keep the look in
 
     for (const auto& c : assetBrowserPageColours)
-        sections.style.add (
-            new ColorSelectButton (assetBrowserPageValue (styles, c.key, juce::String (c.fallback)), c.label));
+        sections.style.add (new ColorSelectButton (
+            assetBrowserPageValue (styles, c.key, juce::String (c.fallback)), c.label));
 
     for (const auto& s : assetBrowserPageSliders)
-        sections.control.add (new ThumbSliderPropertyComponent (assetBrowserPageValue (styles, s.key, s.fallback),
-                                                                s.label, s.minimum, s.maximum, s.step, 1.0,
-                                                                false, {}));
+        sections.control.add (
+            new ThumbSliderPropertyComponent (assetBrowserPageValue (styles, s.key, s.fallback), s.label,
+                                              s.minimum, s.maximum, s.step, 1.0, false, {}));
 
     for (const auto& t : assetBrowserPageToggles)
         sections.control.add (new juce::BooleanPropertyComponent (

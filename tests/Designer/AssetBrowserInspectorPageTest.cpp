@@ -95,7 +95,7 @@ const AssetBrowserPageToggleCase assetBrowserPageToggleCases[] = {
     { "PB Show Save Metadata Button", "presetBrowserShowSaveMetadataButton", true },
 };
 
-const juce::StringArray assetBrowserPageGeneral{ "X point",      "Y point",      "Width",       "Height",
+const juce::StringArray assetBrowserPageGeneral{ "X point",       "Y point",      "Width",       "Height",
                                                  "Container Tab", "Inside Panel", "Browser Type" };
 
 struct AssetBrowserPageTest : ::testing::Test
@@ -232,7 +232,8 @@ TEST_F (AssetBrowserPageTest, TheBaseRowsEditTheBrowserInOneUndoStepEach)
     general.push_back ({ "Inside Panel", InspectorPageRow::choice, "parentPanelId", 1, "p-main" });
     general.push_back ({ "Browser Type", InspectorPageRow::choice, "browserMode", 1, "preset" });
     checkInspectorPageRows (sections.general, browser, general);
-    checkInspectorPageRows (sections.style, browser, { { "Opacity", InspectorPageRow::slider, "opacity", 0.25, 0.25 } });
+    checkInspectorPageRows (sections.style, browser,
+                            { { "Opacity", InspectorPageRow::slider, "opacity", 0.25, 0.25 } });
     checkInspectorPageRows (sections.control, browser,
                             { { "Trigger Panel ID", InspectorPageRow::text, "panelId", "presets", "presets" },
                               { "Visible", InspectorPageRow::toggle, "visible", false, false } });
@@ -327,7 +328,8 @@ TEST_F (AssetBrowserPageTest, EachColourOpensOnItsDefaultAndWritesItsKeyInOneSte
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         // Opening the selector leaves the look as it was.
         const auto opened = styleNode[c.key];
-        EXPECT_TRUE (opened.isVoid() || juce::Colour::fromString (opened.toString()) == juce::Colour (c.fallback))
+        EXPECT_TRUE (opened.isVoid() ||
+                     juce::Colour::fromString (opened.toString()) == juce::Colour (c.fallback))
             << opened.toString();
 
         selector->setCurrentColour (juce::Colour (0xff123456), juce::sendNotification);
@@ -376,9 +378,10 @@ TEST_F (AssetBrowserPageTest, TwoPresetBrowsersShareOneLookThatSurvivesAnUnrelat
     EXPECT_EQ ((double) styles()["presetBrowserCornerRadius"], 4.0);
     EXPECT_DOUBLE_EQ (otherRadius->getSlider().getValue(), 4.0);
     auto rebuilt = editor.createSectionsForComponent (second);
-    EXPECT_DOUBLE_EQ (
-        dynamic_cast<ThumbSliderPropertyComponent*> (findRow (rebuilt, "PB Corner Radius"))->getSlider().getValue(),
-        4.0);
+    EXPECT_DOUBLE_EQ (dynamic_cast<ThumbSliderPropertyComponent*> (findRow (rebuilt, "PB Corner Radius"))
+                          ->getSlider()
+                          .getValue(),
+                      4.0);
     EXPECT_EQ (countStyleNodes(), 1);
 }
 
