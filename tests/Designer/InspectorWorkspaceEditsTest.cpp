@@ -19,7 +19,8 @@
 // each edit reaches the component node and its design on the canvas and is one undo step.
 namespace
 {
-template <typename ChildType> ChildType* workspaceEditsFind (juce::Component& parent, const juce::String& name)
+template <typename ChildType>
+ChildType* workspaceEditsFind (juce::Component& parent, const juce::String& name)
 {
     for (auto* child : parent.getChildren())
     {
@@ -154,11 +155,10 @@ protected:
         {
             const auto last = i + 1 == path.size();
             time += 100;
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    top->getLocalPoint (&on, path[i]).toFloat(),
-                                    last ? juce::ModifierKeys() : juce::ModifierKeys::leftButtonModifier,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, time);
+            peer->handleMouseEvent (
+                juce::MouseInputSource::InputSourceType::mouse, top->getLocalPoint (&on, path[i]).toFloat(),
+                last ? juce::ModifierKeys() : juce::ModifierKeys::leftButtonModifier,
+                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
         }
     }
 
@@ -168,7 +168,8 @@ protected:
         std::vector<juce::Point<int>> path;
 
         for (int i = 0; i <= 6; ++i)
-            path.push_back ({ juce::roundToInt (slider.getPositionOfValue (from + (to - from) * i / 6.0)), y });
+            path.push_back (
+                { juce::roundToInt (slider.getPositionOfValue (from + (to - from) * i / 6.0)), y });
 
         path.push_back (path.back());
         mouseThroughPeer (slider, path);
