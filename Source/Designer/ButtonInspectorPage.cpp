@@ -1,6 +1,7 @@
 #include "Designer/ButtonInspectorPage.h"
 
 #include "Designer/InspectorPageRows.h"
+#include "Designer/PanelChoiceRows.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/ParameterTables.h>
@@ -38,8 +39,7 @@ InspectorSections createButtonSections (juce::ValueTree button)
 
     sections.control.add (createInspectorBooleanRow (button, IDs::toggle, "Toggle Mode", "On"));
     sections.control.add (createInspectorBooleanRow (button, IDs::toggleState, "ON/OFF View", "On"));
-    // "Opens Panel" (createOpensPanelChoiceProperty, bound to panelId) goes here once the shared
-    // row exists.
+    sections.control.add (createOpensPanelChoiceProperty (button).release());
 
     juce::StringArray texts;
     juce::Array<juce::var> values;

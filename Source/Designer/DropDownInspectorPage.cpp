@@ -1,6 +1,7 @@
 #include "Designer/DropDownInspectorPage.h"
 
 #include "Designer/ContainerTabChoiceProperty.h"
+#include "Designer/PanelChoiceRows.h"
 #include "Designer/PropertyRowUndoStep.h"
 #include "FXEditor/CategorizedChoicePropertyComponent.h"
 #include "Mapping/TypefaceChoiceProperty.h"
@@ -26,7 +27,7 @@ InspectorSections createDropDownSections (juce::ValueTree dropDownNode)
     general.add (text (IDs::w, "Width", 4));
     general.add (text (IDs::h, "Height", 4));
     general.add (createContainerTabChoiceProperty (dropDownNode).release());
-    // "Inside Panel" (parentPanelId) comes here with the panel-container row.
+    general.add (createInsidePanelChoiceProperty (dropDownNode).release());
 
     auto& style = sections.style;
     style.add (colour (IDs::bgColor, "Background Color"));

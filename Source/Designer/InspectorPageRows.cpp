@@ -1,5 +1,7 @@
 #include "Designer/InspectorPageRows.h"
 
+#include "Designer/ContainerTabChoiceProperty.h"
+#include "Designer/PanelChoiceRows.h"
 #include "Designer/PropertyRowUndoStep.h"
 #include "FXEditor/CategorizedChoicePropertyComponent.h"
 #include "SynthEditor/MacroTargetPropertyComponent.h"
@@ -93,8 +95,8 @@ void addInspectorPlacementRows (InspectorSections& sections, juce::ValueTree nod
     sections.general.add (createInspectorTextRow (node, IDs::y, "Y point", 4));
     sections.general.add (createInspectorTextRow (node, IDs::w, "Width", 4));
     sections.general.add (createInspectorTextRow (node, IDs::h, "Height", 4));
-    // "Container Tab" (createContainerTabChoiceProperty) and "Inside Panel"
-    // (createInsidePanelChoiceProperty) go here once their shared rows exist.
+    sections.general.add (createContainerTabChoiceProperty (node).release());
+    sections.general.add (createInsidePanelChoiceProperty (node).release());
 
     sections.style.add (createInspectorOpacityRow (node));
 }

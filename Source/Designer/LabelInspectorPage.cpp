@@ -1,6 +1,7 @@
 #include "Designer/LabelInspectorPage.h"
 
 #include "Designer/ContainerTabChoiceProperty.h"
+#include "Designer/PanelChoiceRows.h"
 #include "Designer/PropertyRowUndoStep.h"
 #include "Mapping/TypefaceChoiceProperty.h"
 #include "SynthEditor/ThumbSliderPropertyComponent.h"
@@ -56,7 +57,7 @@ InspectorSections createLabelSections (juce::ValueTree labelNode)
     general.add (text (IDs::w, "Width", 4, false));
     general.add (text (IDs::h, "Height", 4, false));
     general.add (createContainerTabChoiceProperty (labelNode).release());
-    // "Inside Panel" (parentPanelId) comes here with the panel-container row.
+    general.add (createInsidePanelChoiceProperty (labelNode).release());
     general.add (text (IDs::text, "Label text", 500, true));
     general.add (onOff (IDs::dynamicTextEnabled, "Dynamic On/Off Text"));
     general.add (text (IDs::dynamicTextOn, "Text When On", 64, false));
@@ -74,6 +75,6 @@ InspectorSections createLabelSections (juce::ValueTree labelNode)
                                                              "Control Link", linkTexts, linkValues));
     sections.control.add (onOff (IDs::toggle, "Toggle Mode"));
     sections.control.add (onOff (IDs::toggleState, "ON/OFF View"));
-    // "Opens Panel" (panelId) comes here with the panel switcher's row.
+    sections.control.add (createOpensPanelChoiceProperty (labelNode).release());
     return sections;
 }

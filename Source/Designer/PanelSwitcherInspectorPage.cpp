@@ -1,5 +1,6 @@
 #include "PanelSwitcherInspectorPage.h"
 
+#include "Designer/ContainerTabChoiceProperty.h"
 #include "Designer/InspectorBoundRows.h"
 #include "Designer/PanelChoiceRows.h"
 
@@ -10,7 +11,7 @@ InspectorSections createPanelSwitcherSections (juce::ValueTree node)
     InspectorSections sections;
 
     addBoundPositionRows (node, sections.general);
-    // The "Container Tab" row goes here, before "Inside Panel", once the drop-down page brings it.
+    sections.general.add (createContainerTabChoiceProperty (node).release());
     sections.general.add (createInsidePanelChoiceProperty (node).release());
 
     sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::bgColor), "Background Color"));

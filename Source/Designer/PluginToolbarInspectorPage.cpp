@@ -1,5 +1,6 @@
 #include "PluginToolbarInspectorPage.h"
 
+#include "Designer/ContainerTabChoiceProperty.h"
 #include "Designer/InspectorBoundRows.h"
 #include "Designer/PanelChoiceRows.h"
 
@@ -11,7 +12,7 @@ InspectorSections createPluginToolbarSections (juce::ValueTree node, UIEditor& i
     InspectorSections sections;
 
     addBoundPositionRows (node, sections.general);
-    // The "Container Tab" row goes here, before "Inside Panel", once the drop-down page brings it.
+    sections.general.add (createContainerTabChoiceProperty (node).release());
     sections.general.add (createInsidePanelChoiceProperty (node).release());
 
     sections.style.add (

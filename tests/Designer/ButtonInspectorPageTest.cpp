@@ -24,6 +24,8 @@ struct ButtonInspectorPageTest : ::testing::Test
         for (auto node : { button, drumPad, fader })
             guiNode.appendChild (node, nullptr);
 
+        addTabAndPanel (guiNode);
+
         // As the canvas adds a fader.
         juce::ValueTree links (IDs::LAYERLINKIDS);
         layerLink.setProperty (IDs::linkID, "", nullptr);
@@ -33,7 +35,8 @@ struct ButtonInspectorPageTest : ::testing::Test
     }
 };
 
-const juce::StringArray buttonInspectorPlacement{ "X point", "Y point", "Width", "Height" };
+const juce::StringArray buttonInspectorPlacement{ "X point", "Y point",       "Width",
+                                                  "Height",  "Container Tab", "Inside Panel" };
 } // namespace
 
 TEST_F (ButtonInspectorPageTest, EachKindListsItsRowsInOrder)
@@ -49,7 +52,7 @@ TEST_F (ButtonInspectorPageTest, EachKindListsItsRowsInOrder)
         { "button",
           createButtonSections (button),
           { "Opacity", "Load On Button", "Load Off Button" },
-          { "Toggle Mode", "ON/OFF View", "Control Link" } },
+          { "Toggle Mode", "ON/OFF View", "Opens Panel", "Control Link" } },
         { "drum pad",
           createDrumPadSections (drumPad),
           { "Opacity", "Load Drum Pad", "Colorize", "Pad Color", "Light Color" },
@@ -188,13 +191,20 @@ TEST_F (ButtonInspectorPageTest, EachEditWritesItsPropertyInOneUndoStep)
 
     const Case cases[] = {
         { &buttonSections, button, "Y point", IDs::y, typeText ("8"), "8" },
+        { &buttonSections, button, "Container Tab", IDs::parentTabId, choose (1), "7" },
+        { &buttonSections, button, "Inside Panel", IDs::parentPanelId, choose (1), "p-osc" },
+        { &buttonSections, button, "Opens Panel", IDs::panelId, choose (1), "p-osc" },
         { &buttonSections, button, "Toggle Mode", IDs::toggle, switchOn, true },
         { &buttonSections, button, "ON/OFF View", IDs::toggleState, switchOn, true },
         { &buttonSections, button, "Control Link", IDs::linkID, choose (5), "driveOnOff" },
         { &padSections, drumPad, "Width", IDs::w, typeText ("90"), "90" },
+        { &padSections, drumPad, "Container Tab", IDs::parentTabId, choose (1), "7" },
+        { &padSections, drumPad, "Inside Panel", IDs::parentPanelId, choose (1), "p-osc" },
         { &padSections, drumPad, "Colorize", IDs::colorizeDrumPad, switchOn, true },
         { &padSections, drumPad, "Midi Note", IDs::midiNote, choose (60), 60 },
         { &padSections, drumPad, "ON/OFF View", IDs::toggleState, switchOn, true },
+        { &faderSections, fader, "Container Tab", IDs::parentTabId, choose (1), "7" },
+        { &faderSections, fader, "Inside Panel", IDs::parentPanelId, choose (1), "p-osc" },
         { &faderSections, fader, "Link to Layer Control", IDs::useLayerLinkID, switchOn, true },
         { &faderSections, layerLink, "Layer Control Link", IDs::linkID, choose (1), "Layer 0 Gain" },
     };
@@ -275,7 +285,7 @@ TEST_F (ButtonInspectorPageTest, TheInspectorDispatchesEachKindToItsPage)
     UIEditor editor (root);
 
     EXPECT_EQ (rowNames (editor.createSectionsForComponent (juce::ValueTree (IDs::BUTTON)).control),
-               juce::StringArray ({ "Toggle Mode", "ON/OFF View", "Control Link" }));
+               juce::StringArray ({ "Toggle Mode", "ON/OFF View", "Opens Panel", "Control Link" }));
     EXPECT_EQ (rowNames (editor.createSectionsForComponent (juce::ValueTree (IDs::FADER)).style),
                juce::StringArray ({ "Opacity", "Load fader image" }));
 

@@ -69,10 +69,13 @@ void dropDownPageMenuTexts (const juce::PopupMenu& menu, juce::StringArray& text
 
 TEST_F (DropDownInspectorPageTest, RowsComeInTheirListsAndEachEditIsOneStepOnTheDropDown)
 {
+    juce::ValueTree panel (IDs::PanelContainer);
+    panel.setProperty (IDs::panelId, "p-osc", nullptr);
+    guiNode.appendChild (panel, nullptr);
     auto sections = createDropDownSections (dropDown);
     EXPECT_EQ (inspectorPageRowLabels (sections.general),
-               juce::StringArray (
-                   { "X point", "Y point", "Width", "Height", "Container Tab", "Center Text On/Off" }));
+               juce::StringArray ({ "X point", "Y point", "Width", "Height", "Container Tab", "Inside Panel",
+                                    "Center Text On/Off" }));
     EXPECT_EQ (inspectorPageRowLabels (sections.style),
                juce::StringArray ({ "Background Color", "Text Color", "Outline Color", "Arrow Color",
                                     "Popup Color", "Popup Text Color", "Popup Hover Color",
@@ -85,6 +88,7 @@ TEST_F (DropDownInspectorPageTest, RowsComeInTheirListsAndEachEditIsOneStepOnThe
     expectInspectorPageEdits (sections.general,
                               { { "X point", "x", "123" },
                                 { "Width", "w", "123" },
+                                { "Inside Panel", "parentPanelId", "p-osc" },
                                 { "Center Text On/Off", "centeredText", true } },
                               dropDown);
     expectInspectorPageEdits (sections.control,

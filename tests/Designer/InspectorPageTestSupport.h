@@ -95,6 +95,26 @@ inline juce::ValueTree presetWithLayers (int count, const juce::String& namePref
     return preset;
 }
 
+/** Gives the GUI node a tabbed container with the tab "Main" (id "7") and the panel "Osc"
+    (id "p-osc"), so the "Container Tab", "Inside Panel" and "Opens Panel" rows of its children
+    offer "None" and one item each. */
+inline void addTabAndPanel (juce::ValueTree gui)
+{
+    juce::ValueTree container (IDs::TABBEDCONTAINER);
+    juce::ValueTree tabs (IDs::TABS);
+    juce::ValueTree tab ("TAB");
+    tab.setProperty (IDs::tabName, "Main", nullptr);
+    tab.setProperty (IDs::tabId, "7", nullptr);
+    tabs.appendChild (tab, nullptr);
+    container.appendChild (tabs, nullptr);
+    gui.appendChild (container, nullptr);
+
+    juce::ValueTree panel (IDs::PanelContainer);
+    panel.setProperty (IDs::title, "Osc", nullptr);
+    panel.setProperty (IDs::panelId, "p-osc", nullptr);
+    gui.appendChild (panel, nullptr);
+}
+
 /** A clear PNG of that size; the image cache lets go of an earlier file of the same name. */
 inline juce::File writePng (const juce::String& relativePath, int w, int h)
 {

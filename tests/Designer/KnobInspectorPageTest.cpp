@@ -17,11 +17,15 @@ struct KnobInspectorPageTest : ::testing::Test
     juce::ScopedJuceInitialiser_GUI gui;
     juce::ValueTree guiNode{ IDs::GUI };
     juce::ValueTree knob{ IDs::KNOB };
+    juce::ValueTree meter{ IDs::METER }, midiMeter{ IDs::MIDIMETER };
     juce::ValueTree layerLink{ IDs::LINKID };
 
     KnobInspectorPageTest()
     {
-        guiNode.appendChild (knob, nullptr);
+        for (auto node : { knob, meter, midiMeter })
+            guiNode.appendChild (node, nullptr);
+
+        addTabAndPanel (guiNode);
         juce::ValueTree links (IDs::LAYERLINKIDS);
         layerLink.setProperty (IDs::linkID, "", nullptr);
         links.appendChild (layerLink, nullptr);
@@ -29,7 +33,8 @@ struct KnobInspectorPageTest : ::testing::Test
     }
 };
 
-const juce::StringArray knobInspectorPlacement{ "X point", "Y point", "Width", "Height" };
+const juce::StringArray knobInspectorPlacement{ "X point", "Y point",       "Width",
+                                                "Height",  "Container Tab", "Inside Panel" };
 } // namespace
 
 TEST_F (KnobInspectorPageTest, EachKindListsItsRowsInOrder)
@@ -48,11 +53,11 @@ TEST_F (KnobInspectorPageTest, EachKindListsItsRowsInOrder)
           { "Control Link", "Macro Targets", "Enable Hard Stops", "Hard Start", "Hard Stop",
             "Link to Layer Control", "Layer Control Link" } },
         { "meter",
-          createMeterSections (juce::ValueTree (IDs::METER)),
+          createMeterSections (meter),
           { "Opacity", "Load On Meter", "Load Off Meter" },
           { "Meter Range (dB)", "Meter Link" } },
         { "midi meter",
-          createMidiMeterSections (juce::ValueTree (IDs::MIDIMETER)),
+          createMidiMeterSections (midiMeter),
           { "Opacity", "Load On Button", "Load Off Button" },
           { "ON/OFF View" } },
     };
@@ -69,9 +74,7 @@ TEST_F (KnobInspectorPageTest, EachKindListsItsRowsInOrder)
 TEST_F (KnobInspectorPageTest, EachEditWritesItsPropertyInOneUndoStep)
 {
     auto sections = createKnobSections (knob, presetWithLayers (3, "Layer"), guiNode);
-    juce::ValueTree meter (IDs::METER);
     auto meterSections = createMeterSections (meter);
-    juce::ValueTree midiMeter (IDs::MIDIMETER);
     auto midiSections = createMidiMeterSections (midiMeter);
 
     struct Case
@@ -105,6 +108,8 @@ TEST_F (KnobInspectorPageTest, EachEditWritesItsPropertyInOneUndoStep)
     const Case cases[] = {
         { &sections, knob, "X point", IDs::x, typeText ("12"), "12" },
         { &sections, knob, "Height", IDs::h, typeText ("40"), "40" },
+        { &sections, knob, "Container Tab", IDs::parentTabId, choose (1), "7" },
+        { &sections, knob, "Inside Panel", IDs::parentPanelId, choose (1), "p-osc" },
         { &sections, knob, "Frame Height", IDs::frameHeight, typeText ("48"), "48" },
         { &sections, knob, "Opacity", IDs::opacity, slide (0.5), 0.5 },
         { &sections, knob, "Rotary Start", IDs::rotaryStartAngle, slide (-400.0), -360.0 },
@@ -113,7 +118,11 @@ TEST_F (KnobInspectorPageTest, EachEditWritesItsPropertyInOneUndoStep)
         { &sections, knob, "Hard Stop", IDs::knobHardStop, slide (0.75), 0.75 },
         { &sections, knob, "Link to Layer Control", IDs::useLayerLinkID, switchOn, true },
         { &sections, layerLink, "Layer Control Link", IDs::linkID, choose (21), "Layer 2 Pitch Shift" },
+        { &meterSections, meter, "Container Tab", IDs::parentTabId, choose (1), "7" },
+        { &meterSections, meter, "Inside Panel", IDs::parentPanelId, choose (1), "p-osc" },
         { &meterSections, meter, "Meter Link", IDs::linkID, choose (1), "R Out" },
+        { &midiSections, midiMeter, "Container Tab", IDs::parentTabId, choose (1), "7" },
+        { &midiSections, midiMeter, "Inside Panel", IDs::parentPanelId, choose (1), "p-osc" },
         { &midiSections, midiMeter, "ON/OFF View", IDs::toggleState, switchOn, true },
     };
 
@@ -195,7 +204,6 @@ TEST_F (KnobInspectorPageTest, AFilmStripIsCutIntoSquareFrames)
 
 TEST_F (KnobInspectorPageTest, AMeterTakesTheSizeOfEachImageAndKeepsItsRangeInBounds)
 {
-    juce::ValueTree meter (IDs::METER);
     auto sections = createMeterSections (meter);
     dynamic_cast<LoadImageButton*> (findRow (sections, "Load On Meter"))
         ->applyChosenFile (writePng ("meter/on.png", 20, 120));
@@ -219,17 +227,17 @@ TEST_F (KnobInspectorPageTest, TheInspectorEditsTheSelectedNodeItself)
 {
     auto root = createBlankProjectRoot();
     auto gui = root.getChildWithName (IDs::GUI);
-    juce::ValueTree meter (IDs::METER);
-    meter.setProperty (IDs::compIndex, 1, nullptr);
-    gui.appendChild (meter, nullptr);
+    juce::ValueTree placedMeter (IDs::METER);
+    placedMeter.setProperty (IDs::compIndex, 1, nullptr);
+    gui.appendChild (placedMeter, nullptr);
     UIEditor editor (root);
 
-    for (const auto& node : { meter, juce::ValueTree (IDs::KNOB), juce::ValueTree (IDs::MIDIMETER) })
+    for (const auto& node : { placedMeter, juce::ValueTree (IDs::KNOB), juce::ValueTree (IDs::MIDIMETER) })
         EXPECT_FALSE (editor.createSectionsForComponent (node).isEmpty()) << node.getType().toString();
 
-    auto sections = editor.createSectionsForComponent (meter);
+    auto sections = editor.createSectionsForComponent (placedMeter);
     dynamic_cast<juce::TextPropertyComponent*> (findRow (sections, "Width"))->setText ("77");
-    EXPECT_EQ (meter[IDs::w].toString(), "77");
+    EXPECT_EQ (placedMeter[IDs::w].toString(), "77");
 }
 
 TEST_F (KnobInspectorPageTest, AMissingOpacityShowsAsOpaqueWithoutBeingWritten)

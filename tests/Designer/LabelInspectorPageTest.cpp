@@ -3,6 +3,7 @@
 #include "Designer/LabelNodes.h"
 #include "Designer/UIEditor.h"
 #include "InspectorPageEdits.h"
+#include "InspectorPageTestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
@@ -17,7 +18,11 @@ struct LabelInspectorPageTest : ::testing::Test
     juce::ValueTree guiNode{ IDs::GUI };
     juce::ValueTree label = createLabelNode (0, 3, 10, 20, 1000, 600, 15.0f, "Label");
 
-    void SetUp() override { guiNode.appendChild (label, nullptr); }
+    void SetUp() override
+    {
+        guiNode.appendChild (label, nullptr);
+        InspectorPageTest::addTabAndPanel (guiNode);
+    }
 };
 } // namespace
 
@@ -25,12 +30,12 @@ TEST_F (LabelInspectorPageTest, RowsComeInTheirListsAndEachEditIsOneStepOnTheLab
 {
     auto sections = createLabelSections (label);
     EXPECT_EQ (inspectorPageRowLabels (sections.general),
-               juce::StringArray ({ "X point", "Y point", "Width", "Height", "Container Tab", "Label text",
-                                    "Dynamic On/Off Text", "Text When On", "Text When Off" }));
+               juce::StringArray ({ "X point", "Y point", "Width", "Height", "Container Tab", "Inside Panel",
+                                    "Label text", "Dynamic On/Off Text", "Text When On", "Text When Off" }));
     EXPECT_EQ (inspectorPageRowLabels (sections.style),
                juce::StringArray ({ "Font Height", "Typeface", "Text Color" }));
     EXPECT_EQ (inspectorPageRowLabels (sections.control),
-               juce::StringArray ({ "Control Link", "Toggle Mode", "ON/OFF View" }));
+               juce::StringArray ({ "Control Link", "Toggle Mode", "ON/OFF View", "Opens Panel" }));
 
     auto untouched = createLabelNode (0, 3, 10, 20, 1000, 600, 15.0f, "Label");
     EXPECT_TRUE (label.isEquivalentTo (untouched)) << "building the page writes nothing";
@@ -40,6 +45,8 @@ TEST_F (LabelInspectorPageTest, RowsComeInTheirListsAndEachEditIsOneStepOnTheLab
                                 { "Y point", "y", "123" },
                                 { "Width", "w", "123" },
                                 { "Height", "h", "123" },
+                                { "Container Tab", "parentTabId", "7" },
+                                { "Inside Panel", "parentPanelId", "p-osc" },
                                 { "Label text", "text", "123" },
                                 { "Dynamic On/Off Text", "dynamicTextEnabled", true },
                                 { "Text When On", "dynamicTextOn", "123" },
@@ -49,10 +56,11 @@ TEST_F (LabelInspectorPageTest, RowsComeInTheirListsAndEachEditIsOneStepOnTheLab
     expectInspectorPageEdits (sections.control,
                               { { "Toggle Mode", "toggle", true },
                                 { "ON/OFF View", "toggleState", true },
-                                { "Control Link", "linkID", "multibandCompressorOnOff" } },
+                                { "Control Link", "linkID", "multibandCompressorOnOff" },
+                                { "Opens Panel", "panelId", "p-osc" } },
                               label);
 
-    auto* text = dynamic_cast<juce::TextPropertyComponent*> (sections.general[5]);
+    auto* text = dynamic_cast<juce::TextPropertyComponent*> (sections.general[6]);
     ASSERT_NE (text, nullptr);
     EXPECT_TRUE (text->isTextEditorMultiLine());
 }
@@ -100,7 +108,7 @@ TEST_F (LabelInspectorPageTest, TheInspectorEditsTheLabelInTheTreeNotACopy)
     UIEditor editor (state);
 
     auto sections = editor.createSectionsForComponent (node);
-    ASSERT_EQ (sections.general.size(), 9);
+    ASSERT_EQ (sections.general.size(), 10);
     KUndoManager::getInstance()->clearUndoHistory();
     ASSERT_TRUE (editInspectorPageRow (*sections.general[0]));
     EXPECT_EQ (node[IDs::x].toString(), "123");

@@ -26,9 +26,10 @@ TEST_F (PanelSwitcherPageTest, EveryRowEditsItsPropertyAsOneUndoStep)
     auto sections = editor.createSectionsForComponent (switcher);
 
     auto general = inspectorPagePositionRows();
+    general.push_back ({ "Container Tab", InspectorPageRow::choice, "parentTabId", 0, "" });
     general.push_back ({ "Inside Panel", InspectorPageRow::choice, "parentPanelId", 1, "p-osc" });
     checkInspectorPageRows (sections.general, switcher, general);
-    EXPECT_EQ (inspectorPageChoices (sections.general[4]), juce::StringArray ("None", "Osc"));
+    EXPECT_EQ (inspectorPageChoices (sections.general[5]), juce::StringArray ("None", "Osc"));
 
     checkInspectorPageRows (sections.style, switcher,
                             { { "Background Color", InspectorPageRow::colour, "bgColor", {}, {} },

@@ -17,9 +17,10 @@ TEST (PluginToolbarPageTest, EveryRowEditsItsPropertyAsOneUndoStep)
     auto sections = editor.createSectionsForComponent (toolbar);
 
     auto general = inspectorPagePositionRows();
+    general.push_back ({ "Container Tab", InspectorPageRow::choice, "parentTabId", 0, "" });
     general.push_back ({ "Inside Panel", InspectorPageRow::choice, "parentPanelId", 0, "" });
     checkInspectorPageRows (sections.general, toolbar, general);
-    EXPECT_EQ (inspectorPageChoices (sections.general[4]), juce::StringArray ("None"));
+    EXPECT_EQ (inspectorPageChoices (sections.general[5]), juce::StringArray ("None"));
 
     checkInspectorPageRows (sections.style, toolbar,
                             { { "Background Color", InspectorPageRow::colour, "toolbarBgColor", {}, {} },
