@@ -5,6 +5,8 @@
 #include "Designer/DrumPadInspectorPage.h"
 #include "Designer/FaderInspectorPage.h"
 #include "Designer/GUISettingsInspectorPage.h"
+#include "Designer/GranularVisualInspectorPage.h"
+#include "Designer/KeyboardInspectorPage.h"
 #include "Designer/KnobInspectorPage.h"
 #include "Designer/LabelInspectorPage.h"
 #include "Designer/MeterInspectorPage.h"
@@ -234,6 +236,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createAnalyzerSections (node)
     else if (type == IDs::KEYBOARD)
     {
+        sections = createKeyboardSections (componentNode);
     } // createKeyboardSections (node)
     else if (type == IDs::DRUMPAD)
     {
@@ -260,6 +263,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createVisualEQSections (node)
     else if (type == IDs::GranularVisual)
     {
+        sections = createGranularVisualSections (componentNode);
     } // createGranularVisualSections (node)
     else if (type == IDs::PanelContainer)
     {
