@@ -14,6 +14,7 @@
 #include "Designer/PanelContainerInspectorPage.h"
 #include "Designer/PanelSwitcherInspectorPage.h"
 #include "Designer/PluginToolbarInspectorPage.h"
+#include "Designer/VisualEQInspectorPage.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -260,6 +261,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createAssetBrowserSections (node, stateTree)
     else if (type == IDs::VisualEQ)
     {
+        sections = createVisualEQSections (componentNode);
     } // createVisualEQSections (node)
     else if (type == IDs::GranularVisual)
     {
