@@ -13,7 +13,9 @@
 #include "Designer/MidiMeterInspectorPage.h"
 #include "Designer/PanelContainerInspectorPage.h"
 #include "Designer/PanelSwitcherInspectorPage.h"
+#include "Designer/PatternGridInspectorPage.h"
 #include "Designer/PluginToolbarInspectorPage.h"
+#include "Designer/StepSequencerInspectorPage.h"
 #include "Designer/VisualEQInspectorPage.h"
 
 #include <Parameters/Identifiers.h>
@@ -277,9 +279,11 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createPluginToolbarSections (node, *this)
     else if (type == IDs::StepSequencer)
     {
+        sections = createStepSequencerSections (componentNode);
     } // createStepSequencerSections (node)
     else if (type == IDs::PatternGrid)
     {
+        sections = createPatternGridSections (componentNode);
     } // createPatternGridSections (node)
     else if (type == IDs::PanelSwitcher)
     {
