@@ -52,6 +52,17 @@ juce::String makeLaneStepKey (int lane, int step)
     return "lane" + juce::String (lane) + "_step" + juce::String (step);
 }
 
+juce::String makeLanePropertyKey (int lane, const juce::String& suffix)
+{
+    return "lane" + juce::String (lane) + suffix;
+}
+
+const juce::StringArray& getArpLaneLinkIDs()
+{
+    static const juce::StringArray ids{ "arpPitch", "arpVel", "arpStepGate", "arpProb", "arpRatch" };
+    return ids;
+}
+
 juce::String makePatternLaneLinkID (int gridCompIndex, int lane, int step)
 {
     auto id = "patternLane:" + juce::String (gridCompIndex) + ":" + juce::String (lane);

@@ -20,6 +20,12 @@ bool isWritablePropertyName (const juce::String& name);
 /** The property of one pattern-grid cell: "lane" + lane + "_step" + step. */
 juce::String makeLaneStepKey (int lane, int step);
 
+/** A per-lane property of a pattern grid: "lane" + lane + suffix ("_linkID", "_color", ...). */
+juce::String makeLanePropertyKey (int lane, const juce::String& suffix);
+
+/** The five arpeggiator lane ids a sequencer lane can drive, in the order pickers offer them. */
+const juce::StringArray& getArpLaneLinkIDs();
+
 /** The control id of a pattern-grid lane, "patternLane:" + grid + ":" + lane, followed by
     ":step:" + step for one cell when step is 0 or more.
 */

@@ -23,3 +23,11 @@ std::unique_ptr<juce::PropertyComponent> createBoundBooleanRow (juce::ValueTree 
 
 /** "X point", "Y point", "Width" and "Height" on x, y, w and h, at most 4 characters each. */
 void addBoundPositionRows (juce::ValueTree node, juce::OwnedArray<juce::PropertyComponent>& list);
+
+/** The position rows, then "Container Tab" and "Inside Panel": the General list's start for a
+    component that sits in a tab or a panel and has no opacity row. */
+void addBoundPlacementRows (juce::ValueTree node, juce::OwnedArray<juce::PropertyComponent>& list);
+
+/** "Border Shape" ("Rectangle", "Rounded", "Chamfered", each storing its text), "Corner Radius"
+    (0 to 40 px) and "Chamfer Size" (0 to 48 px), each edit one undo step named after its row. */
+void addBoundBorderRows (juce::ValueTree node, juce::OwnedArray<juce::PropertyComponent>& list);

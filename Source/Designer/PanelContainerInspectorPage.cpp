@@ -1,8 +1,6 @@
 #include "PanelContainerInspectorPage.h"
 
 #include "Designer/InspectorBoundRows.h"
-#include "Designer/PropertyRowUndoStep.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -22,19 +20,6 @@ InspectorSections createPanelContainerSections (juce::ValueTree node, UIEditor& 
     sections.control.add (
         createBoundTextRow (node, IDs::panelToggleGroup, "Toggle Group", 50, true).release());
 
-    const juce::StringArray shapes{ "Rectangle", "Rounded", "Chamfered" };
-    juce::Array<juce::var> shapeValues;
-
-    for (const auto& shape : shapes)
-        shapeValues.add (shape);
-
-    sections.style.add (new juce::ChoicePropertyComponent (
-        PropertyRowUndoStep ("Border Shape").wrap (boundInspectorValue (node, IDs::borderShape)),
-        "Border Shape", shapes, shapeValues));
-    sections.style.add (new ThumbSliderPropertyComponent (boundInspectorValue (node, IDs::borderCornerRadius),
-                                                          "Corner Radius", 0.0, 40.0, 1.0, 1.0, false,
-                                                          " px"));
-    sections.style.add (new ThumbSliderPropertyComponent (boundInspectorValue (node, IDs::borderChamfer),
-                                                          "Chamfer Size", 0.0, 48.0, 1.0, 1.0, false, " px"));
+    addBoundBorderRows (node, sections.style);
     return sections;
 }

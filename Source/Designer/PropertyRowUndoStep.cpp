@@ -29,7 +29,11 @@ public:
 
     void setValue (const juce::var& newValue) override
     {
-        if (bound.getValue().equalsWithSameType (newValue))
+        const auto current = bound.getValue();
+
+        // A label told of a change (an undo back to a missing property) writes the text it now
+        // shows back; recorded, that echo would be a new step that throws the redo away.
+        if (current.equalsWithSameType (newValue) || (notifying && current.toString() == newValue.toString()))
             return;
 
         if (! state->inGesture)
@@ -39,10 +43,15 @@ public:
     }
 
 private:
-    void valueChanged (juce::Value&) override { sendChangeMessage (true); }
+    void valueChanged (juce::Value&) override
+    {
+        const juce::ScopedValueSetter<bool> during (notifying, true);
+        sendChangeMessage (true);
+    }
 
     juce::Value bound;
     std::shared_ptr<State> state;
+    bool notifying = false;
 };
 
 //==============================================================================

@@ -6,13 +6,18 @@
 #include "Designer/DrumPadInspectorPage.h"
 #include "Designer/FaderInspectorPage.h"
 #include "Designer/GUISettingsInspectorPage.h"
+#include "Designer/GranularVisualInspectorPage.h"
+#include "Designer/KeyboardInspectorPage.h"
 #include "Designer/KnobInspectorPage.h"
 #include "Designer/LabelInspectorPage.h"
 #include "Designer/MeterInspectorPage.h"
 #include "Designer/MidiMeterInspectorPage.h"
 #include "Designer/PanelContainerInspectorPage.h"
 #include "Designer/PanelSwitcherInspectorPage.h"
+#include "Designer/PatternGridInspectorPage.h"
 #include "Designer/PluginToolbarInspectorPage.h"
+#include "Designer/StepSequencerInspectorPage.h"
+#include "Designer/VisualEQInspectorPage.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -235,6 +240,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createAnalyzerSections (node)
     else if (type == IDs::KEYBOARD)
     {
+        sections = createKeyboardSections (componentNode);
     } // createKeyboardSections (node)
     else if (type == IDs::DRUMPAD)
     {
@@ -259,9 +265,11 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createAssetBrowserSections (node, stateTree)
     else if (type == IDs::VisualEQ)
     {
+        sections = createVisualEQSections (componentNode);
     } // createVisualEQSections (node)
     else if (type == IDs::GranularVisual)
     {
+        sections = createGranularVisualSections (componentNode);
     } // createGranularVisualSections (node)
     else if (type == IDs::PanelContainer)
     {
@@ -273,9 +281,11 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createPluginToolbarSections (node, *this)
     else if (type == IDs::StepSequencer)
     {
+        sections = createStepSequencerSections (componentNode);
     } // createStepSequencerSections (node)
     else if (type == IDs::PatternGrid)
     {
+        sections = createPatternGridSections (componentNode);
     } // createPatternGridSections (node)
     else if (type == IDs::PanelSwitcher)
     {

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Designer/InspectorRows.h"
+
+/** The inspector page of a GranularVisual node: placement, its two typed colours and the six
+    granular settings it draws. */
+InspectorSections createGranularVisualSections (juce::ValueTree granularVisual);
