@@ -12,6 +12,7 @@
 #include "Designer/PanelContainerInspectorPage.h"
 #include "Designer/PanelSwitcherInspectorPage.h"
 #include "Designer/PluginToolbarInspectorPage.h"
+#include "Designer/VUMeterInspectorPage.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -228,6 +229,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createMeterSections (node)
     else if (type == IDs::VUMETER)
     {
+        sections = createVUMeterSections (componentNode);
     } // createVUMeterSections (node)
     else if (type == IDs::ANALYZER)
     {
