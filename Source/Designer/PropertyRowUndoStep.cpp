@@ -29,7 +29,7 @@ public:
 
     void setValue (const juce::var& newValue) override
     {
-        if (bound.getValue().equalsWithSameType (newValue))
+        if (bound.getValue().equalsWithSameType (newValue) || isEcho (newValue))
             return;
 
         if (! state->inGesture)
@@ -39,10 +39,29 @@ public:
     }
 
 private:
-    void valueChanged (juce::Value&) override { sendChangeMessage (true); }
+    void valueChanged (juce::Value&) override
+    {
+        const juce::ReferenceCountedObjectPtr<Source> keepAlive (this); // a listener may drop the last Value
+        const juce::ScopedValueSetter<bool> relay (relaying, true);
+        sendChangeMessage (true);
+    }
+
+    // While a change made elsewhere is shown, a widget writes it back as its own text ("145"
+    // for 145, "" for a property an undo removed). Such an echo must not begin a step: it would
+    // split a canvas drag under way into steps named after this row, or add one that drops the
+    // redo.
+    bool isEcho (const juce::var& newValue) const
+    {
+        if (! relaying)
+            return false;
+
+        const auto current = bound.getValue();
+        return current == newValue || (current.isVoid() && newValue.toString().isEmpty());
+    }
 
     juce::Value bound;
     std::shared_ptr<State> state;
+    bool relaying = false;
 };
 
 //==============================================================================
