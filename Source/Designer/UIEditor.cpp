@@ -12,6 +12,7 @@
 #include "Designer/PanelContainerInspectorPage.h"
 #include "Designer/PanelSwitcherInspectorPage.h"
 #include "Designer/PluginToolbarInspectorPage.h"
+#include "Designer/StaticImageInspectorPage.h"
 #include "Designer/VUMeterInspectorPage.h"
 
 #include <Parameters/Identifiers.h>
@@ -250,6 +251,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createVendorButtonSections (node)
     else if (type == IDs::STATICIMAGE)
     {
+        sections = createStaticImageSections (componentNode);
     } // createStaticImageSections (node)
     else if (type == IDs::TABBEDCONTAINER)
     {
