@@ -13,7 +13,9 @@
 #include "Designer/PanelSwitcherInspectorPage.h"
 #include "Designer/PluginToolbarInspectorPage.h"
 #include "Designer/StaticImageInspectorPage.h"
+#include "Designer/TabbedContainerInspectorPage.h"
 #include "Designer/VUMeterInspectorPage.h"
+#include "Designer/VendorButtonInspectorPage.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -248,6 +250,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createMidiMeterSections (node)
     else if (type == IDs::VENDORBUTTON)
     {
+        sections = createVendorButtonSections (componentNode);
     } // createVendorButtonSections (node)
     else if (type == IDs::STATICIMAGE)
     {
@@ -255,6 +258,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createStaticImageSections (node)
     else if (type == IDs::TABBEDCONTAINER)
     {
+        sections = createTabbedContainerSections (componentNode);
     } // createTabbedContainerSections (node)
     else if (type == IDs::ASSETBROWSER)
     {

@@ -36,6 +36,53 @@ inline Edit slide (double value)
     { InspectorPageTest::findChild<juce::Slider> (row)->setValue (value, juce::sendNotificationSync); };
 }
 
+/** Opens the colour row's call-out, picks the colour there and closes it again. */
+inline Edit pickColour (juce::Colour colour)
+{
+    return [colour] (juce::PropertyComponent* row)
+    {
+        auto& button = dynamic_cast<ColorSelectButton&> (*row);
+        PropertyRowWindow window (button);
+        button.buttonClicked();
+        auto* selector = button.getOpenSelector();
+        ASSERT_NE (selector, nullptr);
+        selector->setCurrentColour (colour, juce::sendNotification);
+        TestSupport::pumpMessages (30);
+
+        if (auto* box = selector->findParentComponentOfClass<juce::CallOutBox>())
+            box->dismiss();
+
+        TestSupport::pumpMessages (10);
+    };
+}
+
+/** Types the keys into the row's editor one by one (a line break as the return key), pastes
+    the pasted text, types the keys after, then commits it all as leaving the editor does. */
+inline Edit typeKeys (const juce::String& keys, const juce::String& pasted = {},
+                      const juce::String& keysAfter = {})
+{
+    return [keys, pasted, keysAfter] (juce::PropertyComponent* row)
+    {
+        PropertyRowWindow window (*row);
+        auto* label = InspectorPageTest::findChild<juce::Label> (row);
+        ASSERT_NE (label, nullptr);
+        label->showEditor();
+        auto* editor = label->getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        auto type = [editor] (const juce::String& text)
+        {
+            for (auto c : text)
+                editor->keyPressed (c == '\n' ? juce::KeyPress (juce::KeyPress::returnKey)
+                                              : juce::KeyPress ((int) c, {}, c));
+        };
+
+        type (keys);
+        editor->insertTextAtCaret (pasted); // a paste passes the same length filter as keys
+        type (keysAfter);
+        label->hideEditor (false);
+    };
+}
+
 struct EditCase
 {
     const char* row;
@@ -60,7 +107,7 @@ inline void checkEdits (const InspectorSections& sections, const std::vector<Edi
         KUndoManager::getInstance()->clearUndoHistory();
         c.edit (row);
         EXPECT_EQ (node[property].toString(), c.written.toString());
-        EXPECT_EQ (undoStepNames(), juce::StringArray (c.row));
+        EXPECT_EQ (undoStepNames(), juce::StringArray (c.row)) << undoStepNames().joinIntoString ("|");
         undoLastTransaction();
         EXPECT_EQ (node[property].toString(), before.toString());
     }
