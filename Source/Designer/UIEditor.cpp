@@ -3,6 +3,7 @@
 #include "Designer/ButtonInspectorPage.h"
 #include "Designer/DropDownInspectorPage.h"
 #include "Designer/DrumPadInspectorPage.h"
+#include "Designer/EditorSettingsInspectorPage.h"
 #include "Designer/FaderInspectorPage.h"
 #include "Designer/GUISettingsInspectorPage.h"
 #include "Designer/KnobInspectorPage.h"
@@ -293,8 +294,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
 
 juce::Array<juce::PropertyComponent*> UIEditor::createEditorSettingsProperties (juce::ValueTree gui)
 {
-    juce::ignoreUnused (gui);
-    return {}; // The editor settings rows come with their page.
+    return createEditorSettingsRows (gui);
 }
 
 juce::Array<juce::PropertyComponent*> UIEditor::createGUISettingsProperties (juce::ValueTree gui)
