@@ -1,5 +1,6 @@
 #include "Designer/UIEditor.h"
 
+#include "Designer/AnalyzerInspectorPage.h"
 #include "Designer/ButtonInspectorPage.h"
 #include "Designer/DropDownInspectorPage.h"
 #include "Designer/DrumPadInspectorPage.h"
@@ -237,6 +238,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createVUMeterSections (node)
     else if (type == IDs::ANALYZER)
     {
+        sections = createAnalyzerSections (componentNode);
     } // createAnalyzerSections (node)
     else if (type == IDs::KEYBOARD)
     {
