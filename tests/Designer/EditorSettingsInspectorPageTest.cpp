@@ -47,8 +47,10 @@ TEST_F (EditorSettingsInspectorPageTest, NineGridRowsEachEditingTheGuiNodeAsOneU
           { "Snap to Bottom", InspectorPageRow::toggle, "editorSnapToBottom", true, true } });
 
     for (auto* row : rows)
-        if (auto* onOff = findChild<juce::ToggleButton> (row))
-            EXPECT_EQ (onOff->getButtonText(), "") << row->getName();
+    {
+        auto* onOff = findChild<juce::ToggleButton> (row);
+        EXPECT_TRUE (onOff == nullptr || onOff->getButtonText().isEmpty()) << row->getName();
+    }
 }
 
 TEST_F (EditorSettingsInspectorPageTest, ANewGuiShowsTheGridOffSnappingOnAndThirtyPixelCells)
