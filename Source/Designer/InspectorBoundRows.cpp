@@ -1,6 +1,7 @@
 #include "InspectorBoundRows.h"
 
 #include "Designer/ContainerTabChoiceProperty.h"
+#include "Designer/InspectorPageRows.h"
 #include "Designer/PanelChoiceRows.h"
 #include "Designer/PropertyRowUndoStep.h"
 #include "SynthEditor/ThumbSliderPropertyComponent.h"
@@ -10,7 +11,7 @@
 
 juce::Value boundInspectorValue (juce::ValueTree node, const juce::Identifier& property)
 {
-    return node.getPropertyAsValue (property, KUndoManager::getInstance());
+    return bindInspectorPropertyValue (node, property);
 }
 
 std::unique_ptr<juce::PropertyComponent> createBoundTextRow (juce::ValueTree node,
@@ -18,9 +19,8 @@ std::unique_ptr<juce::PropertyComponent> createBoundTextRow (juce::ValueTree nod
                                                              const juce::String& label, int maxChars,
                                                              bool multiLine)
 {
-    return std::make_unique<juce::TextPropertyComponent> (
-        PropertyRowUndoStep (label).wrap (boundInspectorValue (node, property)), label, maxChars, multiLine,
-        true);
+    return std::make_unique<juce::TextPropertyComponent> (bindInspectorRowValue (node, property, label),
+                                                          label, maxChars, multiLine, true);
 }
 
 std::unique_ptr<juce::PropertyComponent> createBoundBooleanRow (juce::ValueTree node,
@@ -28,8 +28,8 @@ std::unique_ptr<juce::PropertyComponent> createBoundBooleanRow (juce::ValueTree 
                                                                 const juce::String& label,
                                                                 const juce::String& buttonText)
 {
-    return std::make_unique<juce::BooleanPropertyComponent> (
-        PropertyRowUndoStep (label).wrap (boundInspectorValue (node, property)), label, buttonText);
+    return std::make_unique<juce::BooleanPropertyComponent> (bindInspectorRowValue (node, property, label),
+                                                             label, buttonText);
 }
 
 void addBoundPositionRows (juce::ValueTree node, juce::OwnedArray<juce::PropertyComponent>& list)

@@ -1,7 +1,6 @@
 #include "Designer/InspectorPageRows.h"
 
-#include "Designer/ContainerTabChoiceProperty.h"
-#include "Designer/PanelChoiceRows.h"
+#include "Designer/InspectorBoundRows.h"
 #include "Designer/PropertyRowUndoStep.h"
 #include "FXEditor/CategorizedChoicePropertyComponent.h"
 #include "SynthEditor/MacroTargetPropertyComponent.h"
@@ -70,15 +69,13 @@ juce::PropertyComponent* createInspectorOpacityRow (juce::ValueTree node)
 juce::PropertyComponent* createInspectorTextRow (juce::ValueTree node, const juce::Identifier& property,
                                                  const juce::String& label, int maxNumChars)
 {
-    return new juce::TextPropertyComponent (bindInspectorRowValue (node, property, label), label, maxNumChars,
-                                            false, true);
+    return createBoundTextRow (node, property, label, maxNumChars, false).release();
 }
 
 juce::PropertyComponent* createInspectorBooleanRow (juce::ValueTree node, const juce::Identifier& property,
                                                     const juce::String& label, const juce::String& buttonText)
 {
-    return new juce::BooleanPropertyComponent (bindInspectorRowValue (node, property, label), label,
-                                               buttonText);
+    return createBoundBooleanRow (node, property, label, buttonText).release();
 }
 
 juce::PropertyComponent* createInspectorChoiceRow (juce::ValueTree node, const juce::Identifier& property,
@@ -91,12 +88,7 @@ juce::PropertyComponent* createInspectorChoiceRow (juce::ValueTree node, const j
 
 void addInspectorPlacementRows (InspectorSections& sections, juce::ValueTree node)
 {
-    sections.general.add (createInspectorTextRow (node, IDs::x, "X point", 4));
-    sections.general.add (createInspectorTextRow (node, IDs::y, "Y point", 4));
-    sections.general.add (createInspectorTextRow (node, IDs::w, "Width", 4));
-    sections.general.add (createInspectorTextRow (node, IDs::h, "Height", 4));
-    sections.general.add (createContainerTabChoiceProperty (node).release());
-    sections.general.add (createInsidePanelChoiceProperty (node).release());
+    addBoundPlacementRows (node, sections.general);
 
     sections.style.add (createInspectorOpacityRow (node));
 }

@@ -174,7 +174,10 @@ LoadImageButton::LoadImageButton (const juce::Value& imageName, const juce::Valu
     , chooserTitle (dialogTitle)
     , frameCountValue (frameCount)
 {
+    imageNameValue.addListener (this);
 }
+
+LoadImageButton::~LoadImageButton() { imageNameValue.removeListener (this); }
 
 void LoadImageButton::buttonClicked()
 {

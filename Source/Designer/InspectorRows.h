@@ -46,14 +46,16 @@ private:
 
 //==============================================================================
 /** A row that loads an image file for an image-bearing component: it writes the image's name,
-    path and size, and for a film strip cuts it into square frames. */
-class LoadImageButton : public juce::ButtonPropertyComponent
+    path and size, and for a film strip cuts it into square frames. Its button follows the image
+    name, so an undo of a choice shows at once. */
+class LoadImageButton : public juce::ButtonPropertyComponent, private juce::Value::Listener
 {
 public:
     LoadImageButton (const juce::Value& imageName, const juce::Value& imagePath,
                      const juce::Value& frameHeight, const juce::Value& frameWidth, const juce::Value& width,
                      const juce::Value& height, const juce::String& label, bool isFilmstrip,
                      const juce::String& dialogTitle, const juce::Value& frameCount);
+    ~LoadImageButton() override;
 
     juce::String getButtonText() const override { return imageNameValue.toString(); }
     void buttonClicked() override;
@@ -65,6 +67,8 @@ public:
     void setDialogs (std::unique_ptr<AppDialogs> dialogsToUse) { dialogs = std::move (dialogsToUse); }
 
 private:
+    void valueChanged (juce::Value&) override { refresh(); }
+
     juce::Value imageNameValue, imagePathValue, frameHeightValue, frameWidthValue, widthValue, heightValue;
     bool filmstrip;
     juce::String chooserTitle;

@@ -29,11 +29,7 @@ public:
 
     void setValue (const juce::var& newValue) override
     {
-        const auto current = bound.getValue();
-
-        // A label told of a change (an undo back to a missing property) writes the text it now
-        // shows back; recorded, that echo would be a new step that throws the redo away.
-        if (current.equalsWithSameType (newValue) || (notifying && current.toString() == newValue.toString()))
+        if (bound.getValue().equalsWithSameType (newValue) || isEcho (newValue))
             return;
 
         if (! state->inGesture)
@@ -45,13 +41,27 @@ public:
 private:
     void valueChanged (juce::Value&) override
     {
-        const juce::ScopedValueSetter<bool> during (notifying, true);
+        const juce::ReferenceCountedObjectPtr<Source> keepAlive (this); // a listener may drop the last Value
+        const juce::ScopedValueSetter<bool> relay (relaying, true);
         sendChangeMessage (true);
+    }
+
+    // While a change made elsewhere is shown, a widget writes it back as its own text ("145"
+    // for 145, "" for a property an undo removed). Such an echo must not begin a step: it would
+    // split a canvas drag under way into steps named after this row, or add one that drops the
+    // redo.
+    bool isEcho (const juce::var& newValue) const
+    {
+        if (! relaying)
+            return false;
+
+        const auto current = bound.getValue();
+        return current == newValue || (current.isVoid() && newValue.toString().isEmpty());
     }
 
     juce::Value bound;
     std::shared_ptr<State> state;
-    bool notifying = false;
+    bool relaying = false;
 };
 
 //==============================================================================

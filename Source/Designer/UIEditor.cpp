@@ -1,9 +1,11 @@
 #include "Designer/UIEditor.h"
 
+#include "Designer/AnalyzerInspectorPage.h"
 #include "Designer/AssetBrowserInspectorPage.h"
 #include "Designer/ButtonInspectorPage.h"
 #include "Designer/DropDownInspectorPage.h"
 #include "Designer/DrumPadInspectorPage.h"
+#include "Designer/EditorSettingsInspectorPage.h"
 #include "Designer/FaderInspectorPage.h"
 #include "Designer/GUISettingsInspectorPage.h"
 #include "Designer/GranularVisualInspectorPage.h"
@@ -16,7 +18,11 @@
 #include "Designer/PanelSwitcherInspectorPage.h"
 #include "Designer/PatternGridInspectorPage.h"
 #include "Designer/PluginToolbarInspectorPage.h"
+#include "Designer/StaticImageInspectorPage.h"
 #include "Designer/StepSequencerInspectorPage.h"
+#include "Designer/TabbedContainerInspectorPage.h"
+#include "Designer/VUMeterInspectorPage.h"
+#include "Designer/VendorButtonInspectorPage.h"
 #include "Designer/VisualEQInspectorPage.h"
 
 #include <Parameters/Identifiers.h>
@@ -234,9 +240,11 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createMeterSections (node)
     else if (type == IDs::VUMETER)
     {
+        sections = createVUMeterSections (componentNode);
     } // createVUMeterSections (node)
     else if (type == IDs::ANALYZER)
     {
+        sections = createAnalyzerSections (componentNode);
     } // createAnalyzerSections (node)
     else if (type == IDs::KEYBOARD)
     {
@@ -252,12 +260,15 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     } // createMidiMeterSections (node)
     else if (type == IDs::VENDORBUTTON)
     {
+        sections = createVendorButtonSections (componentNode);
     } // createVendorButtonSections (node)
     else if (type == IDs::STATICIMAGE)
     {
+        sections = createStaticImageSections (componentNode);
     } // createStaticImageSections (node)
     else if (type == IDs::TABBEDCONTAINER)
     {
+        sections = createTabbedContainerSections (componentNode);
     } // createTabbedContainerSections (node)
     else if (type == IDs::ASSETBROWSER)
     {
@@ -297,8 +308,7 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
 
 juce::Array<juce::PropertyComponent*> UIEditor::createEditorSettingsProperties (juce::ValueTree gui)
 {
-    juce::ignoreUnused (gui);
-    return {}; // The editor settings rows come with their page.
+    return createEditorSettingsRows (gui);
 }
 
 juce::Array<juce::PropertyComponent*> UIEditor::createGUISettingsProperties (juce::ValueTree gui)

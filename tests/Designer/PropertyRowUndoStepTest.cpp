@@ -1,9 +1,72 @@
+#include "Designer/PropertyRowUndoStep.h"
 #include "Designer/InspectorBoundRows.h"
 #include "PropertyRowWindow.h"
 
 #include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
 
 #include <gtest/gtest.h>
+
+TEST (PropertyRowUndoStepTest, ARowShowingAMoveMadeElsewhereAddsNoStepToIt)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto* undo = KUndoManager::getInstance();
+    undo->clearUndoHistory();
+    juce::ValueTree knob (IDs::KNOB);
+    knob.setProperty (IDs::x, 10, nullptr);
+
+    for (bool synchronous : { false, true })
+    {
+        SCOPED_TRACE (synchronous ? "synchronous" : "asynchronous");
+        juce::TextPropertyComponent row (
+            PropertyRowUndoStep ("X point").wrap (knob.getPropertyAsValue (IDs::x, undo, synchronous)),
+            "X point", 4, false, true);
+
+        // A drag on the canvas: one transaction, numbers written as the mouse moves.
+        beginUndoTransaction ("Move selection");
+
+        for (int x : { 20, 30, 40 })
+        {
+            knob.setProperty (IDs::x, x, undo);
+            TestSupport::pumpMessages (20);
+            EXPECT_EQ (row.getText(), juce::String (x));
+        }
+
+        EXPECT_EQ (undoStepNames(), juce::StringArray ("Move selection"));
+        EXPECT_TRUE (knob[IDs::x].isInt()) << "the row leaves the number as it is";
+        undoLastTransaction();
+        EXPECT_EQ ((int) knob[IDs::x], 10);
+
+        // Typed text is still stored as typed, in a step of its own.
+        row.setText ("12");
+        EXPECT_EQ (undoStepNames(), juce::StringArray ("X point"));
+        EXPECT_TRUE (knob[IDs::x].isString());
+        undoLastTransaction();
+        undo->clearUndoHistory();
+    }
+}
+
+TEST (PropertyRowUndoStepTest, UndoingATextTypedIntoAMissingPropertyKeepsTheRedo)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto* undo = KUndoManager::getInstance();
+    undo->clearUndoHistory();
+    juce::ValueTree vendor (IDs::VENDORBUTTON);
+    juce::TextPropertyComponent row (
+        PropertyRowUndoStep ("Vendor Name").wrap (vendor.getPropertyAsValue (IDs::vendorName, undo)),
+        "Vendor Name", 500, true, true);
+
+    row.setText ("Maker");
+    undoLastTransaction();
+    TestSupport::pumpMessages (30); // the row shows the undo
+    EXPECT_EQ (row.getText(), "");
+    EXPECT_FALSE (vendor.hasProperty (IDs::vendorName));
+    EXPECT_TRUE (undo->canRedo());
+
+    redoLastTransaction();
+    EXPECT_EQ (vendor[IDs::vendorName].toString(), "Maker");
+    undo->clearUndoHistory();
+}
 
 // A text row shows a number stored by the canvas as text; when an undo brings the number (or
 // no property) back, the row's label follows it and must not record that as a new edit.

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Designer/InspectorRows.h"
+
+/** The inspector page of a TABBEDCONTAINER node: its placement and opacity only; its tabs are
+    edited through the container's own tab manager. */
+InspectorSections createTabbedContainerSections (juce::ValueTree tabbedContainer);
