@@ -346,6 +346,7 @@ void MainComponent::wireGUIViewCallbacks()
     if (navigation != nullptr)
         callbackWiring->handleNavigationOutlinesToggle (navigation->getOutlinesButton().getToggleState());
 }
+
 void MainComponent::wireHomePageCallbacks() { callbackWiring->wireHomePageCallbacks(); }
 void MainComponent::wireRightDockPanelCallbacks() { callbackWiring->wireRightDockPanelCallbacks(); }
 

@@ -434,3 +434,48 @@ TEST (AppBars, ExportWithoutCallbackOrMainComponentDoesNothing)
     TestSupport::pumpMessages (100);
     EXPECT_EQ (calls, (std::vector<juce::String>{ "new", "open", "save", "export" }));
 }
+
+TEST (AppBars, PageButtonsAndTogglesBrightenWhenOnOrHovered)
+{
+    const auto panel = ThemeManager::getInstance().currentColours.panelBackground;
+
+    struct Case
+    {
+        bool toggle, on, over;
+        juce::Colour expected; // transparent: nothing painted there
+    };
+
+    const Case cases[] = {
+        { false, false, false, juce::Colours::transparentBlack },
+        { false, false, true, panel.brighter (0.05f) },
+        { false, true, false, panel.brighter (0.1f) },
+        { false, true, true, panel.brighter (0.1f) },
+        { true, false, false, juce::Colours::transparentBlack },
+        { true, false, true, panel.brighter (0.04f) },
+        { true, true, false, panel.brighter (0.08f) },
+        { true, true, true, panel.brighter (0.08f) },
+    };
+
+    NavButton page ("Home", nullptr);
+    NavToggleButton toggle ("Outlines");
+    page.setSize (120, 50);
+    toggle.setSize (120, 34);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.toggle ? "toggle" : "page") + (c.on ? " on" : "") +
+                      (c.over ? " over" : ""));
+        juce::Button& button = c.toggle ? static_cast<juce::Button&> (toggle) : page;
+        button.setToggleState (c.on, juce::dontSendNotification);
+
+        juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+        juce::Graphics g (image);
+        if (c.toggle)
+            toggle.paintButton (g, c.over, false);
+        else
+            page.paintButton (g, c.over, false);
+
+        // Away from the text, the icon, the rounded corners and the page strip.
+        EXPECT_EQ (image.getPixelAt (110, 4), c.expected);
+    }
+}
