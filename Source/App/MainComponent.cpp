@@ -137,11 +137,10 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 17. Template drawer: comes with the drawer.
     // 18. Commands: come with the command manager.
     // 19. Menu bar: comes with the menus.
-    // 20. Navigation bar: comes with the navigation. Its Test toggle then goes to
-    // handleNavigationTestToggle, its Connect button arms the dock's connect mode, and the
-    // wiring's selectNavigationButton and the connect controller's releaseNavigationConnectButton
-    // hooks are set to its buttons.
-    // 21. Top bar: comes with the top bar.
+    // 20.
+    createNavigation();
+    // 21.
+    createTopBar();
     // 22. Asset browser: comes with the browser.
     // 23. Bundled GUI library assets: come with the GUI library.
     // 24. GUI assets browser: comes with the browser.
@@ -224,6 +223,8 @@ MainComponent::~MainComponent()
     synthEditor = nullptr;
     fxEditor = nullptr;
     mappingEditor = nullptr;
+    navigation = nullptr;
+    topBar = nullptr;
     guiDesigner = nullptr;
 
     state.removeListener (this);
@@ -284,13 +285,68 @@ void MainComponent::createRightDockPanel()
     };
 }
 
+void MainComponent::createNavigation()
+{
+    writeStartupLog ("AppNavigation ctor begin");
+    navigation = std::make_unique<AppNavigation>();
+    writeStartupLog ("AppNavigation ctor done");
+
+    navigation->onPageSelected = [this] (AppNavigation::Page page) { setPage ((int) page); };
+    navigation->onConnectArmChanged = [this] (bool armed)
+    { connectModeController->handleNavigationConnectToggle (armed); };
+    navigation->onShowOutlinesChanged = [this] (bool on)
+    { callbackWiring->handleNavigationOutlinesToggle (on); };
+    navigation->onTestModeChanged = [this] (bool on) { handleNavigationTestToggle (on); };
+
+    // The page and connection code switch the bar's buttons without being told back.
+    callbackWiring->selectNavigationButton = [this] (int buttonIndex)
+    {
+        if (navigation != nullptr)
+            navigation->selectPageButton (buttonIndex);
+    };
+    connectModeController->releaseNavigationConnectButton = [this]
+    {
+        if (navigation != nullptr)
+            navigation->getConnectButton().setToggleState (false, juce::dontSendNotification);
+    };
+    writeStartupLog ("AppNavigation callbacks set");
+
+    writeStartupLog ("addAndMakeVisible(navigation) begin");
+    addAndMakeVisible (*navigation);
+    writeStartupLog ("addAndMakeVisible(navigation) done");
+}
+
+void MainComponent::createTopBar()
+{
+    writeStartupLog ("AppTopBar ctor begin");
+    topBar = std::make_unique<AppTopBar>();
+    writeStartupLog ("AppTopBar ctor done");
+
+    topBar->onNewProject = [this] { createNewProject(); };
+    topBar->onOpenProject = [this] { loadProject(); };
+    topBar->onSaveProject = [this] { saveProject(); };
+    topBar->onExportPlugin = [this] { exportPlugin(); };
+    writeStartupLog ("AppTopBar callbacks set");
+
+    addAndMakeVisible (*topBar);
+    writeStartupLog ("addAndMakeVisible(topBar) done");
+}
+
 void MainComponent::markProjectModified()
 {
     appParameters.projectDirty = true;
     appParameters.updateWindowTitle();
 }
 
-void MainComponent::wireGUIViewCallbacks() { callbackWiring->wireGUIViewCallbacks(); }
+void MainComponent::wireGUIViewCallbacks()
+{
+    callbackWiring->wireGUIViewCallbacks();
+
+    // A rebuilt canvas starts with outlines on; it follows the bar's toggle instead.
+    if (navigation != nullptr)
+        callbackWiring->handleNavigationOutlinesToggle (navigation->getOutlinesButton().getToggleState());
+}
+
 void MainComponent::wireHomePageCallbacks() { callbackWiring->wireHomePageCallbacks(); }
 void MainComponent::wireRightDockPanelCallbacks() { callbackWiring->wireRightDockPanelCallbacks(); }
 

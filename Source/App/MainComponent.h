@@ -1,6 +1,8 @@
 #pragma once
 
 #include "App/AppDialogs.h"
+#include "App/AppNavigation.h"
+#include "App/AppTopBar.h"
 #include "App/ConnectModeController.h"
 #include "App/ControlValueRouter.h"
 #include "App/DesignerCallbackWiring.h"
@@ -309,6 +311,9 @@ private:
     void createMappingEditor();
     void createFXAndSynthEditors();
     void createRightDockPanel();
+    // Construction steps 20 and 21: the bars and their callbacks.
+    void createNavigation();
+    void createTopBar();
     void markProjectModified();
 
     // Construction and teardown steps of the device side (MainComponentAudio.cpp).
@@ -355,6 +360,8 @@ private:
     juce::ValueTree state;
     juce::AudioDeviceManager deviceManager;
     juce::MidiMessageCollector midiCollector;
+    std::unique_ptr<AppNavigation> navigation;
+    std::unique_ptr<AppTopBar> topBar;
 
     std::unique_ptr<LeftPanelResizeBar> leftResizeBar;
     juce::TextButton showAssetBrowserButton{ "Show" };

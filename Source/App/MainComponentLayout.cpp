@@ -185,6 +185,16 @@ void MainComponent::resized()
 
     // The menu bar, top bar and navigation bar take their rectangles here, each brought to the
     // front without focus.
+    const auto placeBar = [] (juce::Component* bar, juce::Rectangle<int> area)
+    {
+        if (bar != nullptr)
+        {
+            bar->setBounds (area);
+            bar->toFront (false);
+        }
+    };
+    placeBar (topBar.get(), layout.topBar);
+    placeBar (navigation.get(), layout.navigation);
 
     switch (currentPage)
     {

@@ -74,6 +74,15 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "showPropertiesButton setButtonText done",
         "showPropertiesButton onClick set",
         "addChildComponent(showPropertiesButton) done",
+        "AppNavigation ctor begin",
+        "AppNavigation ctor done",
+        "AppNavigation callbacks set",
+        "addAndMakeVisible(navigation) begin",
+        "addAndMakeVisible(navigation) done",
+        "AppTopBar ctor begin",
+        "AppTopBar ctor done",
+        "AppTopBar callbacks set",
+        "addAndMakeVisible(topBar) done",
         "showAssetBrowserButton onClick set",
         "addChildComponent(showAssetBrowserButton) done",
         "pageTitle setup done",
@@ -99,9 +108,9 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
         for (const auto* absent :
              { "AlignmentToolbar", "alignmentToolbar", "TemplateDrawer", "templateDrawer", "TemplateBrowser",
-               "CommandManager", "MenuBar", "setMenuBar", "AppNavigation", "navigation", "AppTopBar",
-               "topBar", "AssetBrowser", "assetBrowser", "GuiAssetsBrowser", "SampleBrowser", "FXAssetPanel",
-               "ensureProfessionalTemplates", "ensureBundledGuiLibraryAssets" })
+               "CommandManager", "MenuBar", "setMenuBar", "AssetBrowser", "assetBrowser", "GuiAssetsBrowser",
+               "SampleBrowser", "FXAssetPanel", "ensureProfessionalTemplates",
+               "ensureBundledGuiLibraryAssets" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }
 

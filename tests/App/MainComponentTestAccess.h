@@ -31,4 +31,6 @@ public:
     static juce::Component& expansionsPage (MainComponent& mc) { return mc.expansionsPage; }
     static std::atomic<int>& pageForAudio (MainComponent& mc) { return mc.pageForAudio; }
     static juce::Colour& backgroundColour (MainComponent& mc) { return mc.backgroundColour; }
+    static AppNavigation* navigation (MainComponent& mc) { return mc.navigation.get(); }
+    static AppTopBar* topBar (MainComponent& mc) { return mc.topBar.get(); }
 };
