@@ -50,7 +50,8 @@ public:
     void showAlert (const AlertRequest& request, std::function<void (int)> onResult) override
     {
         alerts.push_back (request);
-        pendingAlert = std::move (onResult); // a replaced alert never answers
+        // A replaced alert never answers; one without a handler still waits for its button.
+        pendingAlert = onResult != nullptr ? std::move (onResult) : [] (int) {};
     }
 
     void showAbout (const juce::String& title, const juce::String& message,
