@@ -307,6 +307,14 @@ protected:
     {
         mc = nullptr;
         dialogs = nullptr;
+
+        // Start-up's own notices (no audio device here) would block the next tests' mouse events.
+        auto* modal = juce::ModalComponentManager::getInstance();
+        while (modal->getNumModalComponents() > 0)
+        {
+            modal->getModalComponent (0)->exitModalState (0);
+            TestSupport::pumpMessages (10);
+        }
         TestSupport::pumpMessages (30);
         KavrinoAppParameters::locateAppDataFile().deleteFile();
     }
