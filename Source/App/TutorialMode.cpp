@@ -204,11 +204,8 @@ void TutorialModeBadge::paint (juce::Graphics& g)
 //==============================================================================
 namespace
 {
-const juce::Font& tutorialModeBodyFont()
-{
-    static const juce::Font font (13.0f, juce::Font::plain);
-    return font;
-}
+// Made on each use: a font kept until static destruction would outlive the typeface cache.
+juce::Font tutorialModeBodyFont() { return juce::Font (13.0f, juce::Font::plain); }
 } // namespace
 
 int TutorialMouseModal::heightForText (const juce::String& textToMeasure)

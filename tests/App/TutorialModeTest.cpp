@@ -296,3 +296,37 @@ TEST (TutorialMainComponent, TheMainComponentAttachesPlacesAndDetachesTheBadge)
     EXPECT_FALSE (manager.isEnabled());
     EXPECT_FALSE (badge.isVisible());
 }
+
+TEST (TutorialPaint, BadgeAndPanelPaintTheirColours)
+{
+    const auto near = [] (juce::Colour actual, juce::Colour expected)
+    {
+        return std::abs (actual.getRed() - expected.getRed()) <= 3 &&
+               std::abs (actual.getGreen() - expected.getGreen()) <= 3 &&
+               std::abs (actual.getBlue() - expected.getBlue()) <= 3;
+    };
+
+    TutorialModeBadge badge;
+    badge.setSize (160, 26);
+    const auto badgeImage = badge.createComponentSnapshot (badge.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (near (badgeImage.getPixelAt (10, 13), juce::Colour (0xff1a8f4a)));
+    EXPECT_TRUE (badgeImage.getPixelAt (0, 0).isTransparent()) << "rounded corners";
+    bool hasText = false;
+    for (int x = 40; x < 120; ++x)
+        hasText = hasText || badgeImage.getPixelAt (x, 13).getBrightness() > 0.9f;
+    EXPECT_TRUE (hasText);
+
+    TutorialMouseModal panel;
+    panel.title = "Title";
+    panel.text = "Text";
+    panel.setSize (400, 140);
+    const auto panelImage = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    const auto body = panelImage.getPixelAt (200, 120);
+    EXPECT_TRUE (near (body, juce::Colour (0xf0182030))) << body.toDisplayString (true);
+    EXPECT_TRUE (near (panelImage.getPixelAt (200, 1), juce::Colour (0xff3ecf6e))) << "outline";
+    EXPECT_TRUE (panelImage.getPixelAt (0, 0).isTransparent());
+
+    // Too small for any of it: nothing negative, nothing drawn out of place.
+    panel.setSize (1, 1);
+    (void) panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+}
