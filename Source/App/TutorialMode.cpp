@@ -389,7 +389,8 @@ void TutorialModeManager::placeBadge()
         return;
 
     badge.setBounds (14, attached->getHeight() - 40, 160, 26);
-    badge.toFront (true);
+    // Without focus: the timer places it every 20 ms and would take the keyboard from any editor.
+    badge.toFront (false);
 }
 
 void TutorialModeManager::tick()
