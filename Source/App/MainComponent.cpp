@@ -2,6 +2,7 @@
 
 #include "App/ProjectFiles.h"
 #include "App/StartupLog.h"
+#include "App/TutorialMode.h"
 
 #include <FontData.h>
 
@@ -20,6 +21,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     : state (projectState)
     , appParameters (mainWindow)
     , dialogs (dialogsToUse)
+    , mainDialogs (std::make_unique<MainDialogs> (*this, dialogsToUse))
 {
     // 1. Look-and-feel and tooltips.
     setLookAndFeel (&lookAndFeel);
@@ -191,7 +193,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     setSize (1500, 900);
     startTimer (30);
 
-    // 33. Tutorial mode's badge.
+    // 33. Tutorial mode's badge, placed when the mode is on.
+    TutorialModeManager::getInstance().attach (this);
     // 34. Storage access: the desktop always grants it.
     // 35. Export services.
     exportManager = std::make_unique<ExportManager> ("OfflineUser");
@@ -208,8 +211,14 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
 
 MainComponent::~MainComponent()
 {
+    if (TutorialModeManager::getInstance().getAttachedComponent() == this)
+        TutorialModeManager::getInstance().detach();
+
     ThemeManager::getInstance().removeListener (this);
     stopTimer();
+
+    // The alert and the about box still open go without answers.
+    mainDialogs = nullptr;
 
     if (audioModuleManager != nullptr)
         audioModuleManager->getSamplerProcessor().getInstrumentParameters().removeListener (this);
@@ -458,8 +467,8 @@ juce::PopupMenu MainComponent::createFXTemplatesMenu() { return {}; }
 void MainComponent::loadFXTemplate (const juce::String&) {}
 void MainComponent::newProjectFromTemplate() {}
 void MainComponent::checkForUpdates (bool) {}
-void MainComponent::launchAbout() {}
-void MainComponent::launchClearGUIMessage() {}
-void MainComponent::launchOldProjectWarning() { showOldProjectWarning(); }
-void MainComponent::launchImportFontDialog() {}
-void MainComponent::launchImportEULADialog() {}
+void MainComponent::launchAbout() { mainDialogs->launchAbout(); }
+void MainComponent::launchClearGUIMessage() { mainDialogs->launchClearGUIMessage(); }
+void MainComponent::launchOldProjectWarning() { mainDialogs->launchOldProjectWarning(); }
+void MainComponent::launchImportFontDialog() { mainDialogs->launchImportFontDialog(); }
+void MainComponent::launchImportEULADialog() { mainDialogs->launchImportEULADialog(); }

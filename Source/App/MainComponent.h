@@ -7,6 +7,7 @@
 #include "App/ControlValueRouter.h"
 #include "App/DesignerCallbackWiring.h"
 #include "App/EngineOutputSpectrum.h"
+#include "App/MainDialogs.h"
 #include "App/SamplePreviewManager.h"
 #include "App/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
@@ -306,6 +307,7 @@ private:
     friend class MainComponentTestAccess;
     friend class DesignerCallbackWiring;
     friend class ConnectModeController;
+    friend class MainDialogs;
 
     // The pages made at construction and remade by every reload.
     void createMappingEditor();
@@ -338,7 +340,6 @@ private:
     bool writeProjectTo (const juce::File& file, const juce::String& snapshotReason);
     void showSaveFailed (const juce::File& file);
     void loadImportedFonts();
-    void showOldProjectWarning();
     // The save paths, telling the caller whether the project was written.
     void saveProjectThen (std::function<void (bool saved)> onDone);
     void saveProjectAsThen (std::function<void (bool saved)> onDone);
@@ -400,6 +401,8 @@ private:
     std::unique_ptr<DesignerCallbackWiring> callbackWiring;
     std::unique_ptr<ConnectModeController> connectModeController;
     AppDialogs& dialogs;
+    // The about box, the confirmations and the font and EULA import.
+    std::unique_ptr<MainDialogs> mainDialogs;
 
     std::atomic<bool> loadProjectFlag{ false };
     // Set before a reload touches the engine; the device callback renders nothing while it is set
