@@ -1,5 +1,6 @@
 #include "App/MainComponent.h"
 
+#include "App/MainCommands.h"
 #include "App/ProjectFiles.h"
 #include "App/StartupLog.h"
 
@@ -135,8 +136,11 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
 
     // 16. Alignment toolbar: comes with the toolbar.
     // 17. Template drawer: comes with the drawer.
-    // 18. Commands: come with the command manager.
-    // 19. Menu bar: comes with the menus.
+    // 18. Commands and their keys.
+    commands = std::make_unique<MainCommands> (*this);
+    commands->createCommandManager();
+    // 19. Menu bar.
+    commands->createMenuBar();
     // 20. Navigation bar: comes with the navigation. Its Test toggle then goes to
     // handleNavigationTestToggle, its Connect button arms the dock's connect mode, and the
     // wiring's selectNavigationButton and the connect controller's releaseNavigationConnectButton
@@ -234,6 +238,9 @@ MainComponent::~MainComponent()
 
     KUndoManager::deleteInstance();
 
+    // The menu bar, its model and the command manager.
+    commands = nullptr;
+
     tooltipWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
@@ -321,14 +328,6 @@ void MainComponent::handleConnectModeChanged (bool armed, RightDockPanel::Connec
 }
 
 //==============================================================================
-void MainComponent::exportPlugin()
-{
-    // The designer canvas paints itself into this picture once it exists; until then it is empty.
-    juce::Image screenshot;
-
-    exportManager->showSettingsWindow (this, state, screenshot);
-}
-
 bool MainComponent::loadPluginIntoPlayground (const juce::File& plugin, juce::String& error)
 {
     if (! plugin.exists())
@@ -397,9 +396,11 @@ void MainComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, i
 
 //==============================================================================
 // Filled by the command table, the menus and the small dialogs.
-void MainComponent::setDarkMode (bool) {}
-juce::PopupMenu MainComponent::createFXTemplatesMenu() { return {}; }
-void MainComponent::loadFXTemplate (const juce::String&) {}
+void MainComponent::loadFXTemplate (const juce::String& templateName)
+{
+    if (loadFXTemplateObserver != nullptr)
+        loadFXTemplateObserver (templateName);
+}
 void MainComponent::newProjectFromTemplate() {}
 void MainComponent::checkForUpdates (bool) {}
 void MainComponent::launchAbout() {}

@@ -185,6 +185,11 @@ void MainComponent::resized()
 
     // The menu bar, top bar and navigation bar take their rectangles here, each brought to the
     // front without focus.
+    if (auto* bar = getMenuBar())
+    {
+        bar->setBounds (layout.menuBar);
+        bar->toFront (false);
+    }
 
     switch (currentPage)
     {
