@@ -15,6 +15,8 @@
 #include <Parameters/PresetParameters.h>
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace
 {
 // Each main component starts from the same application data: no recent projects, no settings.
@@ -40,7 +42,10 @@ struct MainCommandsFixture : public ::testing::Test
 
     PresetParameters* preset()
     {
-        return mc->getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getSelectedPreset();
+        return mc->getAudioModuleManager()
+            ->getSamplerProcessor()
+            .getInstrumentParameters()
+            .getSelectedPreset();
     }
 
     juce::ApplicationCommandInfo info (juce::CommandID id)
@@ -50,7 +55,10 @@ struct MainCommandsFixture : public ::testing::Test
         return result;
     }
 
-    bool ticked (juce::CommandID id) { return (info (id).flags & juce::ApplicationCommandInfo::isTicked) != 0; }
+    bool ticked (juce::CommandID id)
+    {
+        return (info (id).flags & juce::ApplicationCommandInfo::isTicked) != 0;
+    }
 };
 
 // One line per item: text, [key], (ticked), (disabled); submenus indented below their line. A
@@ -74,7 +82,8 @@ juce::String mainCommandsListing (const juce::PopupMenu& menu, int depth = 0)
 
         auto key = item.shortcutKeyDescription;
         if (key.isEmpty() && item.commandManager != nullptr)
-            if (const auto keys = item.commandManager->getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID);
+            if (const auto keys =
+                    item.commandManager->getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID);
                 ! keys.isEmpty())
                 key = keys[0].getTextDescription();
         if (key.isNotEmpty())
@@ -508,16 +517,21 @@ TEST_F (MainCommandsFixture, MenusMatchTheirListings)
 {
     auto* model = MainComponentTestAccess::commands (*mc).getMenuModel();
     ASSERT_NE (model, nullptr);
-    EXPECT_EQ (model->getMenuBarNames(), juce::StringArray ({ "File", "Edit", "View", "Track", "Window", "Help" }));
+    EXPECT_EQ (model->getMenuBarNames(),
+               juce::StringArray ({ "File", "Edit", "View", "Track", "Window", "Help" }));
 
     mc->setPage (2);
     EXPECT_EQ (mainCommandsListing (mc->getMenuForMenuName ("File")), juce::String (mainCommandsGoldenFile));
-    EXPECT_EQ (mainCommandsListing (mc->getMenuForMenuName ("Edit")), juce::String (mainCommandsGoldenEditOffPage));
+    EXPECT_EQ (mainCommandsListing (mc->getMenuForMenuName ("Edit")),
+               juce::String (mainCommandsGoldenEditOffPage));
     EXPECT_EQ (mainCommandsListing (mc->getMenuForMenuName ("View")), juce::String (mainCommandsGoldenView));
-    EXPECT_EQ (mainCommandsListing (mc->getMenuForMenuName ("Track")), juce::String (mainCommandsGoldenTrack));
-    EXPECT_EQ (mainCommandsListing (mc->getMenuForMenuName ("Window")), juce::String (mainCommandsGoldenWindow));
+    EXPECT_EQ (mainCommandsListing (mc->getMenuForMenuName ("Track")),
+               juce::String (mainCommandsGoldenTrack));
+    EXPECT_EQ (mainCommandsListing (mc->getMenuForMenuName ("Window")),
+               juce::String (mainCommandsGoldenWindow));
     EXPECT_EQ (mainCommandsListing (mc->getMenuForMenuName ("Help")), juce::String (mainCommandsGoldenHelp));
-    EXPECT_EQ (mainCommandsListing (model->getMenuForIndex (5, "Help")), juce::String (mainCommandsGoldenHelp));
+    EXPECT_EQ (mainCommandsListing (model->getMenuForIndex (5, "Help")),
+               juce::String (mainCommandsGoldenHelp));
 
     for (const auto* name : { "file", "Tools", "" })
         EXPECT_EQ (mc->getMenuForMenuName (name).getNumItems(), 0) << name;
@@ -528,9 +542,12 @@ TEST_F (MainCommandsFixture, MenusMatchTheirListings)
     invoke (65);
     const auto edit = mainCommandsListing (mc->getMenuForMenuName ("Edit"));
     EXPECT_EQ (edit, juce::String (mainCommandsGoldenEditOffPage).replace (" (disabled)", ""));
-    EXPECT_TRUE (mainCommandsListing (mc->getMenuForMenuName ("View")).startsWith ("Open GUI Designer (ticked)\n"));
-    EXPECT_TRUE (mainCommandsListing (mc->getMenuForMenuName ("Window")).endsWith ("  Light Theme (ticked)\n  Dark Theme\n"));
-    EXPECT_TRUE (mainCommandsListing (mc->getMenuForMenuName ("Help")).contains ("\nTutorial Mode (ticked)\n"));
+    EXPECT_TRUE (
+        mainCommandsListing (mc->getMenuForMenuName ("View")).startsWith ("Open GUI Designer (ticked)\n"));
+    EXPECT_TRUE (mainCommandsListing (mc->getMenuForMenuName ("Window"))
+                     .endsWith ("  Light Theme (ticked)\n  Dark Theme\n"));
+    EXPECT_TRUE (
+        mainCommandsListing (mc->getMenuForMenuName ("Help")).contains ("\nTutorial Mode (ticked)\n"));
     invoke (65);
 }
 
@@ -568,8 +585,9 @@ TEST_F (MainCommandsFixture, FXTemplatesEachReachLoadFXTemplate)
     MainComponentTestAccess::loadFXTemplateObserver (*mc) = [&loaded] (const juce::String& name)
     { loaded.add (name); };
 
-    const juce::StringArray names{ "Simple Reverb", "Simple Delay", "Chorus Flanger", "Compressor", "3-Band EQ",
-                                   "Distortion",    "Phaser",       "Tremolo",        "Bit Crusher", "Gate" };
+    const juce::StringArray names{ "Simple Reverb", "Simple Delay", "Chorus Flanger", "Compressor",
+                                   "3-Band EQ",     "Distortion",   "Phaser",         "Tremolo",
+                                   "Bit Crusher",   "Gate" };
 
     juce::StringArray shown;
     const auto menu = mc->createFXTemplatesMenu();
@@ -593,9 +611,8 @@ TEST_F (MainCommandsFixture, ManualPageOpensTheSiteAddressAndPath)
     EXPECT_TRUE (invoke (64));
     const auto runs = opener.waitForRuns (1);
     ASSERT_EQ (runs.size(), 1u);
-    EXPECT_EQ (runs[0].arguments,
-               juce::StringArray (juce::String (KavrinoAppParameters::defaultSiteAddress) +
-                                  "/masterclass/Kavrino_Masterclass_Manual.html"));
+    EXPECT_EQ (runs[0].arguments, juce::StringArray (juce::String (KavrinoAppParameters::defaultSiteAddress) +
+                                                     "/masterclass/Kavrino_Masterclass_Manual.html"));
 }
 
 TEST (MainCommandsManual, TheSiteAddressIsASettingAndOnlyWebAddressesOpen)
@@ -607,7 +624,8 @@ TEST (MainCommandsManual, TheSiteAddressIsASettingAndOnlyWebAddressesOpen)
     };
     const Case cases[] = {
         { "https://example.test/", "https://example.test/masterclass/Kavrino_Masterclass_Manual.html" },
-        { "http://example.test:8080", "http://example.test:8080/masterclass/Kavrino_Masterclass_Manual.html" },
+        { "http://example.test:8080",
+          "http://example.test:8080/masterclass/Kavrino_Masterclass_Manual.html" },
         { "file:///etc", nullptr },
         { "/usr/bin", nullptr },
     };
@@ -691,13 +709,13 @@ TEST (MainCommandsWindowed, ACommandChosenInTheMenuBarRunsOnce)
     auto* bar = mc->getMenuBar();
     ASSERT_NE (bar, nullptr);
     EXPECT_EQ (bar->getBounds(), juce::Rectangle<int> (0, 0, mc->getWidth(), 28));
+    // The open File menu is a window of its own; keys walk it to "Save Kavrino Project". No
+    // messages run in between: a menu whose program lost the focus to another one closes itself.
     bar->showMenu (0);
-    TestSupport::pumpMessages (200);
-
-    // The open File menu is a window of its own; keys walk it to "Save Kavrino Project".
     juce::Component* menuWindow = nullptr;
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &window && c->isShowing())
+        if (auto* c = juce::Desktop::getInstance().getComponent (i);
+            juce::String (typeid (*c).name()).contains ("MenuWindow"))
             menuWindow = c;
     ASSERT_NE (menuWindow, nullptr);
 
@@ -706,6 +724,7 @@ TEST (MainCommandsWindowed, ACommandChosenInTheMenuBarRunsOnce)
     menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     TestSupport::pumpMessages (500);
 
-    EXPECT_EQ (versions.getNumberOfChildFiles (juce::File::findFiles, "*.kvrno"), 1) << "one save, one snapshot";
+    EXPECT_EQ (versions.getNumberOfChildFiles (juce::File::findFiles, "*.kvrno"), 1)
+        << "one save, one snapshot";
     EXPECT_TRUE (dialogs.requests.empty());
 }

@@ -41,8 +41,9 @@ TEST_F (GUIDesignerZoomTest, ZoomByStaysWithinItsLimits)
         float start, factor, expected;
     };
     const Case cases[] = {
-        { 1.0f, 1.1f, 1.1f },          { 1.0f, 0.9090909f, 0.9090909f }, { 6.0f, 1.1f, 6.0f },
-        { 5.8f, 1.1f, 6.0f },          { 0.1f, 0.5f, 0.1f },             { 0.15f, 0.5f, 0.1f },
+        { 1.0f, 1.1f, 1.1f },     { 1.0f, 0.9090909f, 0.9090909f },
+        { 6.0f, 1.1f, 6.0f },     { 5.8f, 1.1f, 6.0f },
+        { 0.1f, 0.5f, 0.1f },     { 0.15f, 0.5f, 0.1f },
         { 1.0f, 1.00001f, 1.0f }, // below the tolerance: no change
     };
 
