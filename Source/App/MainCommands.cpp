@@ -374,7 +374,8 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             break;
         default:
             // Listed commands without an action of their own are still handled.
-            return findMainCommandsRow (info.commandID) != nullptr && ! isMainCommandsPlaceholder (info.commandID);
+            return findMainCommandsRow (info.commandID) != nullptr &&
+                   ! isMainCommandsPlaceholder (info.commandID);
     }
 
     return true;
@@ -384,7 +385,8 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
 void MainCommands::importSampleFile()
 {
     if (owner.audioModuleManager == nullptr ||
-        owner.audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset() == nullptr)
+        owner.audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset() ==
+            nullptr)
         return;
 
     if (owner.currentPage != MainComponent::sampleEditorPage || owner.mappingEditor == nullptr)
@@ -435,7 +437,8 @@ void MainCommands::addSampleLayerToSelectedPreset()
     if (owner.audioModuleManager == nullptr)
         return;
 
-    if (auto* preset = owner.audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset())
+    if (auto* preset =
+            owner.audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset())
         preset->addLayer();
 }
 
@@ -444,7 +447,8 @@ void MainCommands::deleteAllSamplesOfSelectedPreset()
     if (owner.audioModuleManager == nullptr)
         return;
 
-    auto* preset = owner.audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset();
+    auto* preset =
+        owner.audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset();
 
     if (preset == nullptr)
         return;
@@ -456,7 +460,8 @@ void MainCommands::deleteAllSamplesOfSelectedPreset()
 
 void MainCommands::showDebugInformation()
 {
-    owner.dialogs.showMessage (juce::MessageBoxIconType::InfoIcon, "Debug Information", owner.getAudioDebugInfo());
+    owner.dialogs.showMessage (juce::MessageBoxIconType::InfoIcon, "Debug Information",
+                               owner.getAudioDebugInfo());
 }
 
 void MainCommands::launchAboutLater()
@@ -508,7 +513,8 @@ void MainCommands::runExport()
         {
             if (canvas->getWidth() > 0 && canvas->getHeight() > 0)
             {
-                exportScreenshot = juce::Image (juce::Image::ARGB, canvas->getWidth(), canvas->getHeight(), true);
+                exportScreenshot =
+                    juce::Image (juce::Image::ARGB, canvas->getWidth(), canvas->getHeight(), true);
                 canvas->paintIntoImage (exportScreenshot);
             }
         }
@@ -586,8 +592,9 @@ juce::PopupMenu MainCommands::createFileMenu()
         juce::PopupMenu recentMenu;
 
         for (const auto& entry : recent)
-            recentMenu.addItem (KavrinoAppParameters::getRecentProjectName (entry),
-                                owner.createOpenFileFunction (KavrinoAppParameters::getRecentProjectPath (entry)));
+            recentMenu.addItem (
+                KavrinoAppParameters::getRecentProjectName (entry),
+                owner.createOpenFileFunction (KavrinoAppParameters::getRecentProjectPath (entry)));
 
         menu.addSubMenu ("Open Recent...", recentMenu);
     }
@@ -612,7 +619,8 @@ juce::PopupMenu MainCommands::createEditMenu()
     menu.addSubMenu ("Nudge", nudge);
     menu.addSeparator();
 
-    const bool alignable = owner.currentPage == MainComponent::guiDesignerPage && owner.guiDesigner != nullptr;
+    const bool alignable =
+        owner.currentPage == MainComponent::guiDesignerPage && owner.guiDesigner != nullptr;
     juce::PopupMenu align;
 
     for (const auto& item : mainCommandsAlignItems)
@@ -663,7 +671,7 @@ juce::PopupMenu MainCommands::createViewMenu()
 
 juce::StringArray MainCommands::getFXTemplateNames()
 {
-    return { "Simple Reverb", "Simple Delay", "Chorus Flanger", "Compressor", "3-Band EQ",
+    return { "Simple Reverb", "Simple Delay", "Chorus Flanger", "Compressor",  "3-Band EQ",
              "Distortion",    "Phaser",       "Tremolo",        "Bit Crusher", "Gate" };
 }
 
@@ -684,7 +692,8 @@ juce::PopupMenu MainCommands::createFXTemplatesMenu()
 }
 
 //==============================================================================
-MainComponent::MainMenuModel::MainMenuModel (MainComponent& ownerToUse, juce::ApplicationCommandManager& managerToWatch)
+MainComponent::MainMenuModel::MainMenuModel (MainComponent& ownerToUse,
+                                             juce::ApplicationCommandManager& managerToWatch)
     : owner (&ownerToUse)
     , commandManager (&managerToWatch)
 {
@@ -723,7 +732,10 @@ void MainComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommand
         commands->getCommandInfo (id, info);
 }
 
-bool MainComponent::perform (const InvocationInfo& info) { return commands != nullptr && commands->perform (info); }
+bool MainComponent::perform (const InvocationInfo& info)
+{
+    return commands != nullptr && commands->perform (info);
+}
 
 juce::PopupMenu MainComponent::getMenuForMenuName (const juce::String& name)
 {
