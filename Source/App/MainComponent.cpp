@@ -1,5 +1,6 @@
 #include "App/MainComponent.h"
 
+#include "App/MainCommands.h"
 #include "App/ProjectFiles.h"
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
@@ -137,8 +138,11 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
 
     // 16. Alignment toolbar: comes with the toolbar.
     // 17. Template drawer: comes with the drawer.
-    // 18. Commands: come with the command manager.
-    // 19. Menu bar: comes with the menus.
+    // 18. Commands and their keys.
+    commands = std::make_unique<MainCommands> (*this);
+    commands->createCommandManager();
+    // 19. Menu bar.
+    commands->createMenuBar();
     // 20.
     createNavigation();
     // 21.
@@ -243,6 +247,9 @@ MainComponent::~MainComponent()
     audioModuleManager = nullptr;
 
     KUndoManager::deleteInstance();
+
+    // The menu bar, its model and the command manager.
+    commands = nullptr;
 
     tooltipWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -386,14 +393,6 @@ void MainComponent::handleConnectModeChanged (bool armed, RightDockPanel::Connec
 }
 
 //==============================================================================
-void MainComponent::exportPlugin()
-{
-    // The designer canvas paints itself into this picture once it exists; until then it is empty.
-    juce::Image screenshot;
-
-    exportManager->showSettingsWindow (this, state, screenshot);
-}
-
 bool MainComponent::loadPluginIntoPlayground (const juce::File& plugin, juce::String& error)
 {
     if (! plugin.exists())
@@ -462,9 +461,11 @@ void MainComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, i
 
 //==============================================================================
 // Filled by the command table, the menus and the small dialogs.
-void MainComponent::setDarkMode (bool) {}
-juce::PopupMenu MainComponent::createFXTemplatesMenu() { return {}; }
-void MainComponent::loadFXTemplate (const juce::String&) {}
+void MainComponent::loadFXTemplate (const juce::String& templateName)
+{
+    if (loadFXTemplateObserver != nullptr)
+        loadFXTemplateObserver (templateName);
+}
 void MainComponent::newProjectFromTemplate() {}
 void MainComponent::checkForUpdates (bool) {}
 void MainComponent::launchAbout() { mainDialogs->launchAbout(); }

@@ -36,6 +36,8 @@
     the folder is created when the file does not exist yet. */
 juce::File getAudioPreferencesFile();
 
+class MainCommands;
+
 //==============================================================================
 /**
     The spine of the authoring program and the main window's content: it owns the devices, the
@@ -202,11 +204,25 @@ public:
     void saveForQuit (std::function<void (bool written)> onDone);
 
     //==============================================================================
-    // Commands (the command table fills these)
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>&) override {}
-    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
-    bool perform (const InvocationInfo&) override { return false; }
+    // Commands and menus (MainCommands)
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+
+    /** The menu bar's model; defined with the commands. */
+    class MainMenuModel;
+
+    /** The menu of a menu bar name: "File", "Edit", "View", "Track", "Window" or "Help"
+        (case-sensitive); an empty menu for any other name. */
+    juce::PopupMenu getMenuForMenuName (const juce::String& name);
+    juce::PopupMenu createFileMenu();
+    juce::PopupMenu createEditMenu();
+    juce::PopupMenu createViewMenu();
+
+    /** The commands of the program, with their key mappings; null before construction step 18. */
+    juce::ApplicationCommandManager* getCommandManager() const noexcept;
+    juce::MenuBarComponent* getMenuBar() const noexcept;
 
     /** Switches between the dark and the light theme; nothing when already in that mode. */
     void setDarkMode (bool dark);
@@ -308,6 +324,7 @@ private:
     friend class DesignerCallbackWiring;
     friend class ConnectModeController;
     friend class MainDialogs;
+    friend class MainCommands;
 
     // The pages made at construction and remade by every reload.
     void createMappingEditor();
@@ -400,6 +417,10 @@ private:
     std::unique_ptr<RightDockPanel> rightDockPanel;
     std::unique_ptr<DesignerCallbackWiring> callbackWiring;
     std::unique_ptr<ConnectModeController> connectModeController;
+    // The command manager, the menu model and the menu bar.
+    std::unique_ptr<MainCommands> commands;
+    // Lets tests see loadFXTemplate's calls until it does something of its own.
+    std::function<void (const juce::String&)> loadFXTemplateObserver;
     AppDialogs& dialogs;
     // The about box, the confirmations and the font and EULA import.
     std::unique_ptr<MainDialogs> mainDialogs;

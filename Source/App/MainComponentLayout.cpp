@@ -198,6 +198,11 @@ void MainComponent::resized()
 
     // The menu bar, top bar and navigation bar take their rectangles here, each brought to the
     // front without focus.
+    if (auto* bar = getMenuBar())
+    {
+        bar->setBounds (layout.menuBar);
+        bar->toFront (false);
+    }
     const auto placeBar = [] (juce::Component* bar, juce::Rectangle<int> area)
     {
         if (bar != nullptr)

@@ -74,6 +74,17 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "showPropertiesButton setButtonText done",
         "showPropertiesButton onClick set",
         "addChildComponent(showPropertiesButton) done",
+        "CommandManager ctor begin",
+        "CommandManager ctor done",
+        "CommandManager registerAllCommandsForTarget(this) begin",
+        "CommandManager registerAllCommandsForTarget(this) done",
+        "CommandManager registerAllCommandsForTarget(guiDesigner) begin",
+        "CommandManager registerAllCommandsForTarget(guiDesigner) done",
+        "CommandManager key mappings done",
+        "MenuBar ctor begin",
+        "MenuBar ctor done",
+        "setMenuBar begin",
+        "setMenuBar done",
         "AppNavigation ctor begin",
         "AppNavigation ctor done",
         "AppNavigation callbacks set",
@@ -108,9 +119,8 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
         for (const auto* absent :
              { "AlignmentToolbar", "alignmentToolbar", "TemplateDrawer", "templateDrawer", "TemplateBrowser",
-               "CommandManager", "MenuBar", "setMenuBar", "AssetBrowser", "assetBrowser", "GuiAssetsBrowser",
-               "SampleBrowser", "FXAssetPanel", "ensureProfessionalTemplates",
-               "ensureBundledGuiLibraryAssets" })
+               "AssetBrowser", "assetBrowser", "GuiAssetsBrowser", "SampleBrowser", "FXAssetPanel",
+               "ensureProfessionalTemplates", "ensureBundledGuiLibraryAssets" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }
 
