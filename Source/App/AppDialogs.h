@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 /**
     Every question, message box and file chooser of the application shell goes through this
@@ -46,6 +47,44 @@ public:
     /** Shows a message with an "OK" button, without waiting for it. */
     virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title,
                               const juce::String& message) = 0;
+
+    /** One button of a question: its text, the answer it gives and its key. */
+    struct QuestionButton
+    {
+        juce::String text;
+        int result = 0;
+        juce::KeyPress key;
+    };
+
+    /** A question with buttons of its own. */
+    struct Question
+    {
+        juce::MessageBoxIconType icon = juce::MessageBoxIconType::QuestionIcon;
+        juce::String title, message;
+        std::vector<QuestionButton> buttons;
+    };
+
+    /** Asks the question; onAnswer receives the chosen button's result. */
+    virtual void askQuestion (const Question& question, std::function<void (int answer)> onAnswer) = 0;
+
+    /** A question that asks for a line of text. */
+    struct TextRequest
+    {
+        juce::String title, message;
+        juce::String text; // what the editor holds at first
+        juce::String editorName{ "name" };
+    };
+
+    /** Asks for a line of text with "OK" (Return) and "Cancel" (Escape); the editor takes the
+        focus with its text selected. onAnswer receives true and the text, unchanged and possibly
+        empty, for "OK", false for "Cancel". */
+    virtual void askForText (const TextRequest& request,
+                             std::function<void (bool ok, const juce::String& text)> onAnswer) = 0;
+
+    /** Shows a pop-up menu without waiting for it; onChosen receives the chosen item's id, 0 when
+        the menu was dismissed. */
+    virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                           std::function<void (int itemId)> onChosen) = 0;
 
     /** The dialogs on screen: alert windows and the operating system's file choosers. */
     static std::unique_ptr<AppDialogs> createNative();

@@ -68,6 +68,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 9. Settings panel (comes with the panel), GUI designer, mapping, FX and synth editors.
     guiDesigner = std::make_unique<GUIDesigner> (
         state, audioModuleManager->getSamplerProcessor().getInstrumentParameters(), false, keyboardState);
+    // The right dock shows it once the dock takes pages (a later issue).
+    layerManager = std::make_unique<LayerManager> (state, guiDesigner->getGUIView(), dialogs);
     guiDesigner->setPresetParameters (
         audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset());
     createMappingEditor();
@@ -224,6 +226,7 @@ MainComponent::~MainComponent()
     synthEditor = nullptr;
     fxEditor = nullptr;
     mappingEditor = nullptr;
+    layerManager = nullptr;
     guiDesigner = nullptr;
 
     state.removeListener (this);

@@ -47,6 +47,55 @@ public:
         messages.push_back ({ icon, title, text });
     }
 
+    void askQuestion (const Question& question, std::function<void (int)> onAnswer) override
+    {
+        questions.push_back (question);
+        if (! queuedAnswers.empty())
+        {
+            const int answer = queuedAnswers.front();
+            queuedAnswers.erase (queuedAnswers.begin());
+            onAnswer (answer);
+            return;
+        }
+        pendingQuestion = std::move (onAnswer);
+    }
+
+    void askForText (const TextRequest& request,
+                     std::function<void (bool, const juce::String&)> onAnswer) override
+    {
+        textRequests.push_back (request);
+        pendingText = std::move (onAnswer);
+    }
+
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options&,
+                   std::function<void (int)> onChosen) override
+    {
+        menus.push_back (menu);
+        pendingMenu = std::move (onChosen);
+    }
+
+    /** Answers the open text request: OK with the text, or Cancel; false when none is open. */
+    bool answerText (bool ok, const juce::String& text = {})
+    {
+        if (pendingText == nullptr)
+            return false;
+        auto callback = std::move (pendingText);
+        pendingText = nullptr;
+        callback (ok, ok ? text : juce::String());
+        return true;
+    }
+
+    /** Chooses an item of the open menu by id (0 dismisses it); false when none is open. */
+    bool chooseMenuItem (int itemId)
+    {
+        if (pendingMenu == nullptr)
+            return false;
+        auto callback = std::move (pendingMenu);
+        pendingMenu = nullptr;
+        callback (itemId);
+        return true;
+    }
+
     /** Answers the open question; false when none is open. */
     bool answerQuestion (int answer)
     {
@@ -73,7 +122,12 @@ public:
     std::vector<juce::File> queuedFiles; // chooser results given at once, in order
     std::vector<FileRequest> requests;
     std::vector<Message> messages;
+    std::vector<Question> questions;
+    std::vector<TextRequest> textRequests;
+    std::vector<juce::PopupMenu> menus; // every menu shown, newest last
     int questionsAsked = 0;
     std::function<void (int)> pendingQuestion;
     std::function<void (const juce::File&)> pendingChooser;
+    std::function<void (bool, const juce::String&)> pendingText;
+    std::function<void (int)> pendingMenu;
 };
