@@ -1,5 +1,5 @@
-#include "Canvas/GUIView.h"
 #include "Designer/LayerManager.h"
+#include "Canvas/GUIView.h"
 
 #include "../App/FakeAppDialogs.h"
 #include "LayerPanelTestSupport.h"
@@ -25,7 +25,8 @@ juce::ValueTree managerLayer (const juce::String& name)
     return layer;
 }
 
-juce::ValueTree managerGroup (const juce::String& name, bool expanded, std::initializer_list<juce::ValueTree> children)
+juce::ValueTree managerGroup (const juce::String& name, bool expanded,
+                              std::initializer_list<juce::ValueTree> children)
 {
     juce::ValueTree group (IDs::LAYERGROUP);
     group.setProperty (IDs::layerName, name, nullptr)
@@ -105,10 +106,11 @@ struct LayerManagerTest : ::testing::Test
         auto layers = gui.getOrCreateChildWithName (IDs::LAYERS, nullptr);
         layers.removeAllChildren (nullptr);
         layers.appendChild (managerLayer ("A"), nullptr);
-        layers.appendChild (managerGroup ("G1", true,
-                                          { managerLayer ("B"),
-                                            managerGroup ("G2", false, { managerLayer ("C"), managerLayer ("D") }) }),
-                            nullptr);
+        layers.appendChild (
+            managerGroup ("G1", true,
+                          { managerLayer ("B"),
+                            managerGroup ("G2", false, { managerLayer ("C"), managerLayer ("D") }) }),
+            nullptr);
         layers.appendChild (managerLayer ("E"), nullptr);
         layers.appendChild (managerLayer ("F"), nullptr);
         auto old = managerLayer ("U");
@@ -186,7 +188,7 @@ struct LayerManagerTest : ::testing::Test
     {
         return inWindow (content().getRowGeometry (rowOf (row)).name.getCentre());
     }
-    juce::Point<int> partOf (const juce::String& row, juce::Rectangle<int> LayerRowGeometry::* part)
+    juce::Point<int> partOf (const juce::String& row, juce::Rectangle<int> LayerRowGeometry::*part)
     {
         return inWindow ((content().getRowGeometry (rowOf (row)).*part).getCentre());
     }
@@ -453,7 +455,8 @@ TEST_F (LayerManagerTest, RemovingOrphanedLayersIsOneUndoStep)
 
 TEST_F (LayerManagerTest, AddGroupMakesAnEmptyGroupOrGroupsTheSelectedLayers)
 {
-    const auto groupButton = window.getLocalPoint (&manager->getLayerPanel(), juce::Point<int> (300 - 75, 15));
+    const auto groupButton =
+        window.getLocalPoint (&manager->getLayerPanel(), juce::Point<int> (300 - 75, 15));
 
     ASSERT_TRUE (manager->getSelection().isEmpty());
     mouse.click (groupButton);

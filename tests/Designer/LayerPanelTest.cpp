@@ -34,8 +34,8 @@ LayerRow panelGroup (const juce::String& id, const juce::String& name, int depth
 /** A, [G1: B, C], D, [G2 collapsed: two layers not listed]. */
 std::vector<LayerRow> panelStandardRows()
 {
-    return { panelLayer (0, "A"), panelGroup ("g1", "G1"), panelLayer (1, "B", 1), panelLayer (2, "C", 1),
-             panelLayer (3, "D"),  panelGroup ("g2", "G2", 0, false) };
+    return { panelLayer (0, "A"),    panelGroup ("g1", "G1"), panelLayer (1, "B", 1),
+             panelLayer (2, "C", 1), panelLayer (3, "D"),     panelGroup ("g2", "G2", 0, false) };
 }
 
 juce::String panelSelectionText (const juce::Array<int>& positions)
@@ -135,13 +135,12 @@ TEST_F (LayerPanelTest, RowGeometryFollowsTheWidthAndTheDepth)
     };
 
     const Case cases[] = {
-        { 300, 0, 4, 23, 42, 66, 90, 156, 248, 50 },
-        { 300, 2, 4, 23, 66, 90, 114, 132, 248, 50 },
-        { 150, 0, 4, 23, 42, 66, 90, 6, 98, 50 },   // the name goes first
-        { 144, 0, 4, 23, 42, 66, 90, 0, 92, 50 },   // 54 left after eye and lock: no name
-        { 120, 0, 4, 23, 42, 66, 90, 0, 88, 30 },   // then the bar
-        { 60, 0, 4, 23, 39, 48, 60, 0, 58, 0 },     // eye and lock last
-        { 4, 0, -6, -6, -8, -8, 4, 0, 2, 0 },        // no margin below 5
+        { 300, 0, 4, 23, 42, 66, 90, 156, 248, 50 }, { 300, 2, 4, 23, 66, 90, 114, 132, 248, 50 },
+        { 150, 0, 4, 23, 42, 66, 90, 6, 98, 50 }, // the name goes first
+        { 144, 0, 4, 23, 42, 66, 90, 0, 92, 50 }, // 54 left after eye and lock: no name
+        { 120, 0, 4, 23, 42, 66, 90, 0, 88, 30 }, // then the bar
+        { 60, 0, 4, 23, 39, 48, 60, 0, 58, 0 },   // eye and lock last
+        { 4, 0, -6, -6, -8, -8, 4, 0, 2, 0 },     // no margin below 5
     };
 
     for (const auto& c : cases)
@@ -173,7 +172,8 @@ TEST_F (LayerPanelTest, PlainShiftAndCtrlClicksSelectAsTheTableSays)
 {
     const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
-    const auto ctrlShift = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    const auto ctrlShift =
+        juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
 
     struct Click
     {
@@ -198,7 +198,11 @@ TEST_F (LayerPanelTest, PlainShiftAndCtrlClicksSelectAsTheTableSays)
         { "ctrl adds", -1, { { 0, {} }, { 3, ctrl } }, "0,2", 2, "selection 0,2" },
         { "ctrl removes", -1, { { 0, {} }, { 3, ctrl }, { 3, ctrl } }, "0", 2, "selection 0" },
         { "ctrl keeps the only one", -1, { { 0, {} }, { 0, ctrl } }, "0", 0, "selection 0" },
-        { "ctrl+shift adds a range", -1, { { 0, {} }, { 4, ctrl }, { 3, ctrlShift } }, "0,2,3", 2,
+        { "ctrl+shift adds a range",
+          -1,
+          { { 0, {} }, { 4, ctrl }, { 3, ctrlShift } },
+          "0,2,3",
+          2,
           "selection 0,2,3" },
         { "anchor in a collapsed group", 4, { { 0, shift } }, "4", 0, "selection 4" },
     };
@@ -262,7 +266,7 @@ TEST_F (LayerPanelTest, DragsReportAMoveIntoAGroupADropOrNothing)
     listener.calls.clear();
     mouse.drag (nameOf (4), nameOf (2));
     EXPECT_EQ (panelSelectionText (content().getSelection()), "0,3");
-    EXPECT_EQ (listener.calls, std::vector<std::string> { "rowDropped L3 L1" });
+    EXPECT_EQ (listener.calls, std::vector<std::string>{ "rowDropped L3 L1" });
 }
 
 TEST_F (LayerPanelTest, TheEyeLockArrowAndOpacityBarSendTheOppositeOrTheValue)
@@ -280,9 +284,9 @@ TEST_F (LayerPanelTest, TheEyeLockArrowAndOpacityBarSendTheOppositeOrTheValue)
     mouse.click (arrowOf (5));
     mouse.click (eyeOf (5));
 
-    EXPECT_EQ (requests(), (std::vector<std::string>{ "layerVisibility 0 1", "layerVisibility 3 0", "layerLock 3 0",
-                                                      "groupLock g1 1", "groupExpanded g1 0", "groupExpanded g2 1",
-                                                      "groupVisibility g2 0" }));
+    EXPECT_EQ (requests(), (std::vector<std::string>{ "layerVisibility 0 1", "layerVisibility 3 0",
+                                                      "layerLock 3 0", "groupLock g1 1", "groupExpanded g1 0",
+                                                      "groupExpanded g2 1", "groupVisibility g2 0" }));
     EXPECT_TRUE (content().getSelection().isEmpty()) << "these presses select nothing";
 
     // The bar maps its inner width to 0..1, clamped; a drag keeps sending.
@@ -293,13 +297,14 @@ TEST_F (LayerPanelTest, TheEyeLockArrowAndOpacityBarSendTheOppositeOrTheValue)
     mouse.send (inWindow ({ bar.getRight() + 30, y }), PeerMouse::left, 50);
     mouse.send (inWindow ({ bar.getX() - 30, y }), PeerMouse::left, 50);
     mouse.send (inWindow ({ bar.getX() - 30, y }), {}, 50);
-    EXPECT_EQ (requests(), (std::vector<std::string>{ "layerOpacity 3 0.50", "layerOpacity 3 1.00", "layerOpacity 3 0.00" }));
+    EXPECT_EQ (requests(), (std::vector<std::string>{ "layerOpacity 3 0.50", "layerOpacity 3 1.00",
+                                                      "layerOpacity 3 0.00" }));
     EXPECT_EQ (content().getPressedRow(), -1);
 
     listener.calls.clear();
     const auto groupBar = content().getRowGeometry (1).opacity;
     mouse.click (inWindow ({ groupBar.getX() + 2 + 46, groupBar.getCentreY() }));
-    EXPECT_EQ (requests(), std::vector<std::string> { "groupOpacity g1 1.00" });
+    EXPECT_EQ (requests(), std::vector<std::string>{ "groupOpacity g1 1.00" });
 }
 
 TEST_F (LayerPanelTest, AnOpacityBarOfFourPixelsOrLessSendsNothing)
@@ -359,12 +364,15 @@ TEST_F (LayerPanelTest, ADoubleClickOnTheEyeTogglesTwiceThenRenames)
 TEST_F (LayerPanelTest, EachRowKindHasItsMenuAndItsItemsAct)
 {
     mouse.click (nameOf (2), {}, true);
-    EXPECT_EQ (listener.calls, std::vector<std::string> { "selection 1" }) << "a right click selects the layer";
+    EXPECT_EQ (listener.calls, std::vector<std::string>{ "selection 1" })
+        << "a right click selects the layer";
     ASSERT_EQ (dialogs.menus.size(), 1u);
-    EXPECT_EQ (panelMenuListing (dialogs.menus.back()),
-               "1 Rename Layer | --- | 2 Hide | 3 Lock | --- | 10 Remove Orphaned Layers | --- | 7 Select Contents | "
-               "8 Duplicate Layer | 9 Group Selection | --- | 4 Delete Layer | --- | > Move to Group [7000 Root | "
-               "7001 G1 | 7002 G2] | --- | 5 Move to Top | 6 Move to Bottom");
+    EXPECT_EQ (
+        panelMenuListing (dialogs.menus.back()),
+        "1 Rename Layer | --- | 2 Hide | 3 Lock | --- | 10 Remove Orphaned Layers | --- | 7 Select Contents "
+        "| "
+        "8 Duplicate Layer | 9 Group Selection | --- | 4 Delete Layer | --- | > Move to Group [7000 Root | "
+        "7001 G1 | 7002 G2] | --- | 5 Move to Top | 6 Move to Bottom");
 
     struct Case
     {
@@ -373,13 +381,20 @@ TEST_F (LayerPanelTest, EachRowKindHasItsMenuAndItsItemsAct)
     };
 
     const Case cases[] = {
-        { 2, 2, "layerVisibility 1 0" },   { 2, 3, "layerLock 1 1" },      { 2, 10, "removeOrphans" },
-        { 2, 7, "selectContents 1" },      { 2, 8, "duplicate 1" },        { 2, 9, "groupSelection" },
-        { 2, 4, "delete 1" },              { 2, 7000, "layerMovedToGroup 1 ''" },
+        { 2, 2, "layerVisibility 1 0" },
+        { 2, 3, "layerLock 1 1" },
+        { 2, 10, "removeOrphans" },
+        { 2, 7, "selectContents 1" },
+        { 2, 8, "duplicate 1" },
+        { 2, 9, "groupSelection" },
+        { 2, 4, "delete 1" },
+        { 2, 7000, "layerMovedToGroup 1 ''" },
         { 2, 7002, "layerMovedToGroup 1 'g2'" },
         { 2, 5, "layerMoved 1 0" },
         { 2, 6, "layerMoved 1 3" }, // the last listed, not the layers in the collapsed group
-        { 1, 4, "ungroup g1" },            { 1, 2, "groupVisibility g1 0" }, { 1, 3, "groupLock g1 1" },
+        { 1, 4, "ungroup g1" },
+        { 1, 2, "groupVisibility g1 0" },
+        { 1, 3, "groupLock g1 1" },
     };
 
     for (const auto& c : cases)
@@ -387,7 +402,7 @@ TEST_F (LayerPanelTest, EachRowKindHasItsMenuAndItsItemsAct)
         mouse.click (nameOf (c.row), {}, true);
         listener.calls.clear();
         ASSERT_TRUE (dialogs.chooseMenuItem (c.item));
-        EXPECT_EQ (requests(), std::vector<std::string> { c.expected }) << c.item;
+        EXPECT_EQ (requests(), std::vector<std::string>{ c.expected }) << c.item;
     }
 
     EXPECT_EQ (content().getSelectedGroupId(), "g1") << "a right click on a group row selects it";
@@ -432,7 +447,7 @@ TEST_F (LayerPanelTest, TheHeaderDeletesTheSelectionFromTheHighestAndAddsThrough
     listener.calls.clear();
     panel->setActiveLayer (2);
     mouse.click (del);
-    EXPECT_EQ (requests(), std::vector<std::string> { "delete 2" });
+    EXPECT_EQ (requests(), std::vector<std::string>{ "delete 2" });
 
     listener.calls.clear();
     mouse.click (group);
@@ -521,7 +536,8 @@ TEST_F (LayerPanelTest, ASnapshotShowsSelectedRowsGroupsAndAnOrphan)
 
     for (int x = name.getX(); x < name.getRight(); ++x)
         for (int y = name.getY(); y < name.getBottom(); ++y)
-            if (const auto p = shot.getPixelAt (x, y); p.getRed() > 200 && p.getGreen() < 160 && p.getBlue() < 160)
+            if (const auto p = shot.getPixelAt (x, y);
+                p.getRed() > 200 && p.getGreen() < 160 && p.getBlue() < 160)
                 ++reddish;
 
     EXPECT_GT (reddish, 5);

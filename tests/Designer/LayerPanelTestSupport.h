@@ -20,14 +20,23 @@ struct RecordingLayerListener : LayerPanelListener
         return row.isGroup ? "G:" + row.groupId : "L" + juce::String (row.position);
     }
 
-    void layerRenamed (int p, const juce::String& n) override { add ("layerRenamed " + juce::String (p) + " '" + n + "'"); }
-    void layerMoved (int f, int t) override { add ("layerMoved " + juce::String (f) + " " + juce::String (t)); }
+    void layerRenamed (int p, const juce::String& n) override
+    {
+        add ("layerRenamed " + juce::String (p) + " '" + n + "'");
+    }
+    void layerMoved (int f, int t) override
+    {
+        add ("layerMoved " + juce::String (f) + " " + juce::String (t));
+    }
     void layerMovedToGroup (int p, const juce::String& g) override
     {
         add ("layerMovedToGroup " + juce::String (p) + " '" + g + "'");
     }
     void layerClicked (int p) override { add ("layerClicked " + juce::String (p)); }
-    void layerVisibilityChanged (int p, bool v) override { add ("layerVisibility " + juce::String (p) + " " + flag (v)); }
+    void layerVisibilityChanged (int p, bool v) override
+    {
+        add ("layerVisibility " + juce::String (p) + " " + flag (v));
+    }
     void layerLockChanged (int p, bool v) override { add ("layerLock " + juce::String (p) + " " + flag (v)); }
     void layerOpacityChanged (int p, float v) override
     {
@@ -43,15 +52,30 @@ struct RecordingLayerListener : LayerPanelListener
             parts.add (juce::String (p));
         add ("selection " + parts.joinIntoString (","));
     }
-    void rowDropped (const LayerRow& s, const LayerRow& t) override { add ("rowDropped " + rowText (s) + " " + rowText (t)); }
+    void rowDropped (const LayerRow& s, const LayerRow& t) override
+    {
+        add ("rowDropped " + rowText (s) + " " + rowText (t));
+    }
     void addLayerRequested() override { add ("addLayer"); }
     void layerDeleteRequested (int p) override { add ("delete " + juce::String (p)); }
     void addGroupRequested() override { add ("addGroup"); }
     void ungroupRequested (const juce::String& g) override { add ("ungroup " + g); }
-    void groupRenamed (const juce::String& g, const juce::String& n) override { add ("groupRenamed " + g + " '" + n + "'"); }
-    void groupExpandedChanged (const juce::String& g, bool v) override { add ("groupExpanded " + g + " " + flag (v)); }
-    void groupVisibilityChanged (const juce::String& g, bool v) override { add ("groupVisibility " + g + " " + flag (v)); }
-    void groupLockChanged (const juce::String& g, bool v) override { add ("groupLock " + g + " " + flag (v)); }
+    void groupRenamed (const juce::String& g, const juce::String& n) override
+    {
+        add ("groupRenamed " + g + " '" + n + "'");
+    }
+    void groupExpandedChanged (const juce::String& g, bool v) override
+    {
+        add ("groupExpanded " + g + " " + flag (v));
+    }
+    void groupVisibilityChanged (const juce::String& g, bool v) override
+    {
+        add ("groupVisibility " + g + " " + flag (v));
+    }
+    void groupLockChanged (const juce::String& g, bool v) override
+    {
+        add ("groupLock " + g + " " + flag (v));
+    }
     void groupOpacityChanged (const juce::String& g, float v) override
     {
         add ("groupOpacity " + g + " " + juce::String (v, 2));
