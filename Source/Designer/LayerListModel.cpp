@@ -17,8 +17,9 @@ LayerRow layerListModelReadCommon (const juce::ValueTree& node, int depth)
     return row;
 }
 
-void layerListModelBuild (const juce::ValueTree& node, int& position, const juce::StringArray& usedIds,
-                          int depth, bool parentShown, std::vector<LayerRow>& rows)
+void layerListModelBuild (const juce::ValueTree& node, int& position,
+                          const LayerListModel::LayerIdSet& usedIds, int depth, bool parentShown,
+                          std::vector<LayerRow>& rows)
 {
     for (const auto& child : node)
     {
@@ -39,7 +40,7 @@ void layerListModelBuild (const juce::ValueTree& node, int& position, const juce
             auto row = layerListModelReadCommon (child, depth);
             row.position = position++;
             row.layerId = child[IDs::layerID].toString();
-            row.orphaned = row.layerId.isNotEmpty() && ! usedIds.contains (row.layerId);
+            row.orphaned = row.layerId.isNotEmpty() && usedIds.count (row.layerId) == 0;
 
             if (parentShown)
                 rows.push_back (row);
@@ -47,8 +48,8 @@ void layerListModelBuild (const juce::ValueTree& node, int& position, const juce
     }
 }
 
-void layerListModelRemoveOrphans (juce::ValueTree& gui, juce::ValueTree node, const juce::StringArray& usedIds,
-                                  juce::UndoManager& undo)
+void layerListModelRemoveOrphans (juce::ValueTree& gui, juce::ValueTree node,
+                                  const LayerListModel::LayerIdSet& usedIds, juce::UndoManager& undo)
 {
     for (int i = node.getNumChildren(); --i >= 0;)
     {
@@ -66,7 +67,7 @@ void layerListModelRemoveOrphans (juce::ValueTree& gui, juce::ValueTree node, co
             const auto id = child[IDs::layerID].toString();
 
             // Found again by its id on undo: layers move around without the undo manager.
-            if (id.isNotEmpty() && ! usedIds.contains (id))
+            if (id.isNotEmpty() && usedIds.count (id) == 0)
                 CanvasLayerActions::removeLayer (gui, id, undo);
         }
     }
@@ -75,18 +76,18 @@ void layerListModelRemoveOrphans (juce::ValueTree& gui, juce::ValueTree node, co
 
 namespace LayerListModel
 {
-juce::StringArray collectUsedLayerIds (const juce::ValueTree& gui)
+LayerIdSet collectUsedLayerIds (const juce::ValueTree& gui)
 {
-    juce::StringArray ids;
+    LayerIdSet ids;
 
     for (const auto& child : gui)
         if (const auto id = child[IDs::layerID].toString(); id.isNotEmpty())
-            ids.addIfNotAlreadyThere (id);
+            ids.insert (id);
 
     return ids;
 }
 
-std::vector<LayerRow> buildRows (const juce::ValueTree& layersNode, const juce::StringArray& usedIds)
+std::vector<LayerRow> buildRows (const juce::ValueTree& layersNode, const LayerListModel::LayerIdSet& usedIds)
 {
     std::vector<LayerRow> rows;
     int position = 0;

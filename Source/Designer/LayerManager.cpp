@@ -81,7 +81,8 @@ void LayerManager::refresh()
     if (layerPanel == nullptr)
         return;
 
-    layerPanel->setRows (LayerListModel::buildRows (getLayersNode(), LayerListModel::collectUsedLayerIds (gui)));
+    layerPanel->setRows (
+        LayerListModel::buildRows (getLayersNode(), LayerListModel::collectUsedLayerIds (gui)));
 
     if (! syncing)
         if (auto fromCanvas = getSelectedLayerIndices(); ! fromCanvas.isEmpty())
@@ -383,13 +384,15 @@ void LayerManager::rowDropped (const LayerRow& source, const LayerRow& target)
             const int targetPosition = findLayerPosition (targetKey);
 
             if (from >= 0)
-                canvas->moveLayerItem (from, {}, targetPosition, target.isGroup ? target.groupId : juce::String());
+                canvas->moveLayerItem (from, {}, targetPosition,
+                                       target.isGroup ? target.groupId : juce::String());
         }
     }
     else
     {
-        canvas->moveLayerItem (source.isGroup ? -1 : source.position, source.isGroup ? source.groupId : juce::String(),
-                               target.isGroup ? -1 : target.position, target.isGroup ? target.groupId : juce::String());
+        canvas->moveLayerItem (
+            source.isGroup ? -1 : source.position, source.isGroup ? source.groupId : juce::String(),
+            target.isGroup ? -1 : target.position, target.isGroup ? target.groupId : juce::String());
     }
 
     refresh();

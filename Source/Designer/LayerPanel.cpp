@@ -186,8 +186,8 @@ void LayerPanel::paint (juce::Graphics& g)
 
     g.setColour (headerTextColour);
     g.setFont (16.0f);
-    g.drawText ("LAYERS", juce::Rectangle<int> (10, 0, width - 20, headerHeight), juce::Justification::centredLeft,
-                true);
+    g.drawText ("LAYERS", juce::Rectangle<int> (10, 0, width - 20, headerHeight),
+                juce::Justification::centredLeft, true);
 
     const auto hovered = getHeaderButtonAt (lastMouse);
     const auto hoverFill = content != nullptr ? content->getHoverColour() : juce::Colours::white;

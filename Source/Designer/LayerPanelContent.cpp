@@ -11,9 +11,10 @@ namespace
 juce::Colour layerContentSlot (int slot)
 {
     const auto& c = ThemeManager::getInstance().currentColours;
-    const juce::Colour slots[] = { c.background, c.panelBackground, c.text,   c.textOnAccent, c.surface,
-                                   c.accent,     c.control,         c.controlHighlight,       c.positive,
-                                   c.surfaceAlt, c.field,           c.border, c.selection };
+    const juce::Colour slots[] = { c.background, c.panelBackground, c.text,    c.textOnAccent,
+                                   c.surface,    c.accent,          c.control, c.controlHighlight,
+                                   c.positive,   c.surfaceAlt,      c.field,   c.border,
+                                   c.selection };
     return slots[juce::jlimit (0, 12, slot)];
 }
 
@@ -287,10 +288,10 @@ void LayerPanelContent::showRenamePopup (int rowIndex)
 
                             if (row.isGroup)
                                 callListeners (content->listeners, [&] (LayerPanelListener& l)
-                                                         { l.groupRenamed (row.groupId, text); });
+                                               { l.groupRenamed (row.groupId, text); });
                             else
                                 callListeners (content->listeners, [&] (LayerPanelListener& l)
-                                                         { l.layerRenamed (row.position, text); });
+                                               { l.layerRenamed (row.position, text); });
                         });
 }
 
@@ -390,17 +391,20 @@ void LayerPanelContent::handleContextMenuResult (int result, int rowIndex, const
     switch (result)
     {
         case layerMenuSelectContents:
-            callListeners (listeners, [position] (LayerPanelListener& l) { l.layerContentsSelectRequested (position); });
+            callListeners (listeners,
+                           [position] (LayerPanelListener& l) { l.layerContentsSelectRequested (position); });
             return;
         case layerMenuDuplicate:
-            callListeners (listeners, [position] (LayerPanelListener& l) { l.layerDuplicateRequested (position); });
+            callListeners (listeners,
+                           [position] (LayerPanelListener& l) { l.layerDuplicateRequested (position); });
             return;
         case layerMenuGroupSelection:
             callListeners (listeners, [] (LayerPanelListener& l) { l.groupSelectionRequested(); });
             return;
         case layerMenuUngroupOrDelete:
             if (canDeleteSelection())
-                callListeners (listeners, [position] (LayerPanelListener& l) { l.layerDeleteRequested (position); });
+                callListeners (listeners,
+                               [position] (LayerPanelListener& l) { l.layerDeleteRequested (position); });
             return;
         case layerMenuMoveToTop:
             callListeners (listeners, [position] (LayerPanelListener& l) { l.layerMoved (position, 0); });
@@ -415,7 +419,8 @@ void LayerPanelContent::handleContextMenuResult (int result, int rowIndex, const
                     last = juce::jmax (last, other.position);
 
             if (last >= 0)
-                callListeners (listeners, [position, last] (LayerPanelListener& l) { l.layerMoved (position, last); });
+                callListeners (listeners,
+                               [position, last] (LayerPanelListener& l) { l.layerMoved (position, last); });
 
             return;
         }
@@ -426,24 +431,29 @@ void LayerPanelContent::handleContextMenuResult (int result, int rowIndex, const
     if (result == layerMenuRoot)
         callListeners (listeners, [position] (LayerPanelListener& l) { l.layerMovedToGroup (position, {}); });
     else if (const int index = result - layerMenuRoot - 1; index >= 0 && index < groupIdsByItem.size())
-        callListeners (listeners, [&] (LayerPanelListener& l) { l.layerMovedToGroup (position, groupIdsByItem[index]); });
+        callListeners (listeners, [&] (LayerPanelListener& l)
+                       { l.layerMovedToGroup (position, groupIdsByItem[index]); });
 }
 
 //==============================================================================
 void LayerPanelContent::sendVisibility (const LayerRow& row)
 {
     if (row.isGroup)
-        callListeners (listeners, [&] (LayerPanelListener& l) { l.groupVisibilityChanged (row.groupId, ! row.visible); });
+        callListeners (listeners, [&] (LayerPanelListener& l)
+                       { l.groupVisibilityChanged (row.groupId, ! row.visible); });
     else
-        callListeners (listeners, [&] (LayerPanelListener& l) { l.layerVisibilityChanged (row.position, ! row.visible); });
+        callListeners (listeners, [&] (LayerPanelListener& l)
+                       { l.layerVisibilityChanged (row.position, ! row.visible); });
 }
 
 void LayerPanelContent::sendLock (const LayerRow& row)
 {
     if (row.isGroup)
-        callListeners (listeners, [&] (LayerPanelListener& l) { l.groupLockChanged (row.groupId, ! row.locked); });
+        callListeners (listeners,
+                       [&] (LayerPanelListener& l) { l.groupLockChanged (row.groupId, ! row.locked); });
     else
-        callListeners (listeners, [&] (LayerPanelListener& l) { l.layerLockChanged (row.position, ! row.locked); });
+        callListeners (listeners,
+                       [&] (LayerPanelListener& l) { l.layerLockChanged (row.position, ! row.locked); });
 }
 
 void LayerPanelContent::sendOpacity (const LayerRow& row, const juce::Rectangle<int>& bar, int x)
@@ -457,9 +467,11 @@ void LayerPanelContent::sendOpacity (const LayerRow& row, const juce::Rectangle<
     const float value = juce::jlimit (0.0f, 1.0f, (float) (x - bar.getX() - 2) / (float) track);
 
     if (row.isGroup)
-        callListeners (listeners, [&] (LayerPanelListener& l) { l.groupOpacityChanged (row.groupId, value); });
+        callListeners (listeners,
+                       [&] (LayerPanelListener& l) { l.groupOpacityChanged (row.groupId, value); });
     else
-        callListeners (listeners, [&] (LayerPanelListener& l) { l.layerOpacityChanged (row.position, value); });
+        callListeners (listeners,
+                       [&] (LayerPanelListener& l) { l.layerOpacityChanged (row.position, value); });
 }
 
 //==============================================================================
@@ -489,7 +501,8 @@ void LayerPanelContent::mouseDown (const juce::MouseEvent& e)
     if (row.isGroup && geometry.arrow.contains (point))
     {
         if (row.groupId.isNotEmpty())
-            callListeners (listeners, [&] (LayerPanelListener& l) { l.groupExpandedChanged (row.groupId, ! row.expanded); });
+            callListeners (listeners, [&] (LayerPanelListener& l)
+                           { l.groupExpandedChanged (row.groupId, ! row.expanded); });
 
         return;
     }
@@ -571,15 +584,15 @@ void LayerPanelContent::mouseUp (const juce::MouseEvent&)
     {
         const auto source = rows[(size_t) pressedRow];
         const auto target = rows[(size_t) dropRow];
-        const bool onItself = source.isGroup == target.isGroup &&
-                              (source.isGroup ? source.groupId == target.groupId
-                                              : source.position == target.position);
+        const bool onItself =
+            source.isGroup == target.isGroup &&
+            (source.isGroup ? source.groupId == target.groupId : source.position == target.position);
 
         if (! onItself)
         {
             if (! source.isGroup && target.isGroup && target.groupId.isNotEmpty())
                 callListeners (listeners, [&] (LayerPanelListener& l)
-                                { l.layerMovedToGroup (source.position, target.groupId); });
+                               { l.layerMovedToGroup (source.position, target.groupId); });
             else
                 callListeners (listeners, [&] (LayerPanelListener& l) { l.rowDropped (source, target); });
         }
@@ -715,7 +728,8 @@ void LayerPanelContent::paintRow (juce::Graphics& g, int rowIndex, const LayerRo
     const auto geometry = getRowGeometry (rowIndex);
     const bool hoverHere = hoverRow == rowIndex;
 
-    g.setColour (isRowSelected (rowIndex) ? selectedColour : (rowIndex % 2 == 0 ? evenStripeColour : oddStripeColour));
+    g.setColour (isRowSelected (rowIndex) ? selectedColour
+                                          : (rowIndex % 2 == 0 ? evenStripeColour : oddStripeColour));
     g.fillRect (geometry.row);
 
     g.setFont (16.0f);
@@ -772,7 +786,8 @@ void LayerPanelContent::paintRow (juce::Graphics& g, int rowIndex, const LayerRo
     g.strokePath (shackle, juce::PathStrokeType (1.6f));
 
     // Opacity bar.
-    g.setColour (hoverHere && hoverPart == "opacity" ? hoverColour.withAlpha (0.3f) : juce::Colours::black.withAlpha (0.2f));
+    g.setColour (hoverHere && hoverPart == "opacity" ? hoverColour.withAlpha (0.3f)
+                                                     : juce::Colours::black.withAlpha (0.2f));
     g.fillRect (geometry.opacity);
     const auto inner = geometry.opacity.reduced (2);
     g.setColour (textColour);

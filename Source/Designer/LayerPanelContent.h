@@ -121,8 +121,8 @@ private:
     int hoverRow = -1;
     juce::ListenerList<LayerPanelListener> listeners;
 
-    juce::Colour backgroundColour, evenStripeColour, oddStripeColour, selectedColour, textColour,
-        dropColour, hoverColour;
+    juce::Colour backgroundColour, evenStripeColour, oddStripeColour, selectedColour, textColour, dropColour,
+        hoverColour;
 
     bool isValidRow (int rowIndex) const noexcept { return rowIndex >= 0 && rowIndex < (int) rows.size(); }
     int countLayerRows() const;
