@@ -77,7 +77,8 @@ void runDrag (benchmark::State& state, bool withManager)
 
     state.counters["steps"] = 100;
     state.counters["layers"] = (double) canvas.countLayers();
-    state.counters["rows"] = manager != nullptr ? (double) manager->getLayerPanel().getContent().getRows().size() : 0.0;
+    state.counters["rows"] =
+        manager != nullptr ? (double) manager->getLayerPanel().getContent().getRows().size() : 0.0;
 
     manager = nullptr;
 }

@@ -59,14 +59,20 @@ void layerListModelRemoveOrphans (juce::ValueTree& gui, juce::ValueTree node,
         {
             layerListModelRemoveOrphans (gui, child, usedIds, undo);
 
+            // A group without an id cannot be found again: it is taken out by its place.
             if (child.getNumChildren() == 0)
-                node.removeChild (child, &undo);
+            {
+                if (const auto id = child[IDs::layerGroupID].toString(); id.isNotEmpty())
+                    CanvasLayerActions::removeLayerGroup (gui, id, undo);
+                else
+                    node.removeChild (child, &undo);
+            }
         }
         else if (child.hasType (IDs::LAYER))
         {
             const auto id = child[IDs::layerID].toString();
 
-            // Found again by its id on undo: layers move around without the undo manager.
+            // Found again by its id on undo and redo: layers move around without the undo manager.
             if (id.isNotEmpty() && usedIds.count (id) == 0)
                 CanvasLayerActions::removeLayer (gui, id, undo);
         }

@@ -451,6 +451,12 @@ TEST_F (LayerManagerTest, RemovingOrphanedLayersIsOneUndoStep)
     EXPECT_EQ (managerStructure (layers()), before);
     EXPECT_NE (rowsText().indexOf ("L5 F(o)"), -1);
     EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
+
+    // Layers move without the undo manager meanwhile: a redo still takes out just those two.
+    canvas->moveLayerAndRefresh (6, 0);
+    ASSERT_EQ (managerStructure (layers()), "U A [G1: B [G2: C D]] E F [Empty: ]");
+    KUndoManager::getInstance()->redo();
+    EXPECT_EQ (managerStructure (layers()), "U A [G1: B [G2: C D]] E");
 }
 
 TEST_F (LayerManagerTest, AddGroupMakesAnEmptyGroupOrGroupsTheSelectedLayers)
