@@ -473,6 +473,12 @@ TEST_F (LayerManagerTest, AddGroupMakesAnEmptyGroupOrGroupsTheSelectedLayers)
     mouse.click (groupButton);
     EXPECT_EQ (managerStructure (layers()), "[Group 4: A E] [New Group: ] [G1: B [G2: C D]] F U");
 
+    // A component selected on the canvas: its layer is the selection, and goes into a new group.
+    canvas->selectComponent (compIndexOf ("B"), false);
+    EXPECT_EQ (managerPositions (manager->getSelection()), "2");
+    mouse.click (groupButton);
+    EXPECT_EQ (managerStructure (layers()), "[Group 5: B] [Group 4: A E] [New Group: ] [G1: [G2: C D]] F U");
+
     // "Add Layer" from the add menu: a new empty layer in front.
     mouse.click (window.getLocalPoint (&manager->getLayerPanel(), juce::Point<int> (300 - 45, 15)));
     ASSERT_TRUE (dialogs.chooseMenuItem (1));
