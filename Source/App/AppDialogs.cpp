@@ -124,6 +124,52 @@ public:
         about = nullptr;
     }
 
+    void askForText (const TextRequest& request,
+                     std::function<void (bool, const juce::String&)> onAnswer) override
+    {
+        // Shown in the alert's place: it replaces an open alert, which then reports nothing.
+        alert = makeWindow (request.title, request.message, juce::MessageBoxIconType::QuestionIcon, nullptr);
+        const auto generation = ++alertGeneration;
+        alert->addTextEditor (request.editorName, request.text);
+        alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+        alert->enterModalState (true,
+                                juce::ModalCallbackFunction::create (
+                                    [this, alive = std::weak_ptr<int> (lifetime), generation, onAnswer,
+                                     editorName = request.editorName] (int result)
+                                    {
+                                        if (alive.expired() || generation != alertGeneration)
+                                            return;
+
+                                        const auto text = alert->getTextEditorContents (editorName);
+                                        alert = nullptr;
+
+                                        if (onAnswer != nullptr)
+                                            onAnswer (result == 1, result == 1 ? text : juce::String());
+                                    }),
+                                false);
+
+        if (auto* editor = alert->getTextEditor (request.editorName))
+        {
+            editor->grabKeyboardFocus();
+            editor->selectAll();
+        }
+    }
+
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                   std::function<void (int)> onChosen) override
+    {
+        // JUCE shows a menu through a non-const call; the copy shares the items.
+        juce::PopupMenu shown (menu);
+        shown.showMenuAsync (options,
+                             [onChosen] (int result)
+                             {
+                                 if (onChosen != nullptr)
+                                     onChosen (result);
+                             });
+    }
+
 private:
     static std::unique_ptr<juce::AlertWindow> makeWindow (const juce::String& title,
                                                           const juce::String& message,

@@ -78,6 +78,25 @@ public:
     /** Closes the alert and the about box without answers (their owner is going away). */
     virtual void closeAlerts() = 0;
 
+    /** A question that asks for a line of text. */
+    struct TextRequest
+    {
+        juce::String title, message;
+        juce::String text; // what the editor holds at first
+        juce::String editorName{ "name" };
+    };
+
+    /** Asks for a line of text with "OK" (Return) and "Cancel" (Escape); the editor takes the
+        focus with its text selected. onAnswer receives true and the text, unchanged and possibly
+        empty, for "OK", false for "Cancel". */
+    virtual void askForText (const TextRequest& request,
+                             std::function<void (bool ok, const juce::String& text)> onAnswer) = 0;
+
+    /** Shows a pop-up menu without waiting for it; onChosen receives the chosen item's id, 0 when
+        the menu was dismissed. */
+    virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                           std::function<void (int itemId)> onChosen) = 0;
+
     /** The dialogs on screen: alert windows and the operating system's file choosers. */
     static std::unique_ptr<AppDialogs> createNative();
 };

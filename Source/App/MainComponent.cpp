@@ -71,6 +71,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 9. Settings panel (comes with the panel), GUI designer, mapping, FX and synth editors.
     guiDesigner = std::make_unique<GUIDesigner> (
         state, audioModuleManager->getSamplerProcessor().getInstrumentParameters(), false, keyboardState);
+    // The right dock shows it once the dock takes pages (a later issue).
+    layerManager = std::make_unique<LayerManager> (state, guiDesigner->getGUIView(), dialogs);
     guiDesigner->setPresetParameters (
         audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset());
     createMappingEditor();
@@ -236,6 +238,7 @@ MainComponent::~MainComponent()
     synthEditor = nullptr;
     fxEditor = nullptr;
     mappingEditor = nullptr;
+    layerManager = nullptr;
     navigation = nullptr;
     topBar = nullptr;
     guiDesigner = nullptr;

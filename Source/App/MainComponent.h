@@ -11,6 +11,7 @@
 #include "App/SamplePreviewManager.h"
 #include "App/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
+#include "Designer/LayerManager.h"
 #include "Export/ExportManager.h"
 #include "FXEditor/FXEditor.h"
 #include "Mapping/MappingEditor.h"
@@ -271,6 +272,8 @@ public:
 
     /** The GUI designer page; replaced (with its canvas) by every sampler reload. */
     GUIDesigner* getGUIDesigner() const noexcept { return guiDesigner.get(); }
+    /** The designer's layer side panel; replaced with the designer. */
+    LayerManager* getLayerManager() const noexcept { return layerManager.get(); }
     /** The mapping, FX and synth editors and the right dock; each replaced by every sampler reload. */
     MappingEditor* getMappingEditor() const noexcept { return mappingEditor.get(); }
     FXEditor* getFXEditor() const noexcept { return fxEditor.get(); }
@@ -407,6 +410,8 @@ private:
     juce::MidiKeyboardState keyboardState;
     // After the keyboard state, which its canvas plays into.
     std::unique_ptr<GUIDesigner> guiDesigner;
+    // After the designer, whose canvas it holds.
+    std::unique_ptr<LayerManager> layerManager;
     KavrinoAppParameters appParameters;
     // Reaches the engine and the pages only through its hooks, so it may go after them.
     std::unique_ptr<ControlValueRouter> valueRouter;

@@ -467,9 +467,12 @@ void MainComponent::reloadSampler()
 
     // A new designer, and with it a new canvas that builds every design from the tree and
     // shows the images the project stored (their files may not be on this machine).
+    // The layer manager holds the old canvas: it goes first.
+    layerManager = nullptr;
     if (guiDesigner != nullptr)
         removeChildComponent (guiDesigner.get());
     guiDesigner = std::make_unique<GUIDesigner> (state, instrument, true, keyboardState);
+    layerManager = std::make_unique<LayerManager> (state, guiDesigner->getGUIView(), dialogs);
     writeProjectOpenTrace ("reloadSampler guiDesigner rebuilt");
     guiDesigner->setPresetParameters (instrument.getSelectedPreset());
     writeProjectOpenTrace ("reloadSampler guiDesigner preset applied");

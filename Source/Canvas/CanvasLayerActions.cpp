@@ -2,6 +2,7 @@
 
 #include "Canvas/CanvasLayers.h"
 
+#include <GUI/ContainerPanel.h>
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/Identifiers.h>
 
@@ -79,6 +80,43 @@ private:
     int index = 0;
 };
 
+class LayerGroupRemovalAction : public juce::UndoableAction
+{
+public:
+    LayerGroupRemovalAction (juce::ValueTree guiNode, const juce::String& id)
+        : gui (std::move (guiNode))
+        , groupId (id)
+    {
+    }
+
+    bool perform() override
+    {
+        group = findLayerGroupById (gui.getChildWithName (IDs::LAYERS), groupId);
+        parent = group.getParent();
+
+        if (! group.isValid() || ! parent.isValid())
+            return false;
+
+        index = parent.indexOf (group);
+        parent.removeChild (group, nullptr);
+        renumberLayers (gui.getChildWithName (IDs::LAYERS));
+        return true;
+    }
+
+    bool undo() override
+    {
+        if (group.isValid() && ! findLayerGroupById (gui.getChildWithName (IDs::LAYERS), groupId).isValid())
+            layerActionsInsert (gui, group, parent, index);
+
+        return true;
+    }
+
+private:
+    juce::ValueTree gui, parent, group;
+    juce::String groupId;
+    int index = 0;
+};
+
 class LayerAdoptionAction : public juce::UndoableAction
 {
 public:
@@ -117,6 +155,12 @@ void removeLayer (juce::ValueTree gui, const juce::String& layerId, juce::UndoMa
 {
     if (layerId.isNotEmpty() && findLayerById (gui, layerId).isValid())
         undo.perform (new LayerRemovalAction (gui, layerId));
+}
+
+void removeLayerGroup (juce::ValueTree gui, const juce::String& groupId, juce::UndoManager& undo)
+{
+    if (groupId.isNotEmpty() && findLayerGroupById (gui.getChildWithName (IDs::LAYERS), groupId).isValid())
+        undo.perform (new LayerGroupRemovalAction (gui, groupId));
 }
 
 void adoptLayer (juce::ValueTree gui, const juce::String& layerId, juce::UndoManager& undo)

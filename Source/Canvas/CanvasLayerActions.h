@@ -12,6 +12,10 @@ namespace CanvasLayerActions
 /** Removes the layer with that id as a step of the open transaction; nothing when there is none. */
 void removeLayer (juce::ValueTree gui, const juce::String& layerId, juce::UndoManager& undo);
 
+/** Removes the (empty) layer group with that id as a step of the open transaction, found again by
+    its id on redo; nothing when there is none. */
+void removeLayerGroup (juce::ValueTree gui, const juce::String& groupId, juce::UndoManager& undo);
+
 /** Records a layer that was just put into LAYERS as part of the open transaction: undoing it
     takes the layer out again, redoing puts it back at the front. */
 void adoptLayer (juce::ValueTree gui, const juce::String& layerId, juce::UndoManager& undo);

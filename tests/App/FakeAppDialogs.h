@@ -50,6 +50,14 @@ public:
     void showAlert (const AlertRequest& request, std::function<void (int)> onResult) override
     {
         alerts.push_back (request);
+        if (! queuedAlertAnswers.empty())
+        {
+            const int answer = queuedAlertAnswers.front();
+            queuedAlertAnswers.erase (queuedAlertAnswers.begin());
+            if (onResult != nullptr)
+                onResult (answer);
+            return;
+        }
         // A replaced alert never answers; one without a handler still waits for its button.
         pendingAlert = onResult != nullptr ? std::move (onResult) : [] (int) {};
     }
@@ -101,6 +109,42 @@ public:
         return true;
     }
 
+    void askForText (const TextRequest& request,
+                     std::function<void (bool, const juce::String&)> onAnswer) override
+    {
+        textRequests.push_back (request);
+        pendingText = std::move (onAnswer);
+    }
+
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options&,
+                   std::function<void (int)> onChosen) override
+    {
+        menus.push_back (menu);
+        pendingMenu = std::move (onChosen);
+    }
+
+    /** Answers the open text request: OK with the text, or Cancel; false when none is open. */
+    bool answerText (bool ok, const juce::String& text = {})
+    {
+        if (pendingText == nullptr)
+            return false;
+        auto callback = std::move (pendingText);
+        pendingText = nullptr;
+        callback (ok, ok ? text : juce::String());
+        return true;
+    }
+
+    /** Chooses an item of the open menu by id (0 dismisses it); false when none is open. */
+    bool chooseMenuItem (int itemId)
+    {
+        if (pendingMenu == nullptr)
+            return false;
+        auto callback = std::move (pendingMenu);
+        pendingMenu = nullptr;
+        callback (itemId);
+        return true;
+    }
+
     /** Answers the open question; false when none is open. */
     bool answerQuestion (int answer)
     {
@@ -127,6 +171,8 @@ public:
     std::vector<juce::File> queuedFiles; // chooser results given at once, in order
     std::vector<FileRequest> requests;
     std::vector<Message> messages;
+    std::vector<TextRequest> textRequests;
+    std::vector<juce::PopupMenu> menus; // every menu shown, newest last
     int questionsAsked = 0;
     std::function<void (int)> pendingQuestion;
     std::function<void (const juce::File&)> pendingChooser;
@@ -135,4 +181,7 @@ public:
     int alertsClosed = 0;
     std::function<void (int)> pendingAlert;
     std::function<void()> pendingAbout;
+    std::function<void (bool, const juce::String&)> pendingText;
+    std::function<void (int)> pendingMenu;
+    std::vector<int> queuedAlertAnswers; // alert results given at once, in order
 };
