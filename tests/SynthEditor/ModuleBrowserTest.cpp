@@ -1,4 +1,5 @@
 #include "SynthEditor/ModuleBrowser.h"
+#include "SynthEditor/LayerBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -117,5 +118,28 @@ TEST (ModuleBrowserTest, ColoursFollowTheTheme)
     }
 
     theme.setTheme (previous);
+}
+} // namespace
+
+namespace
+{
+// Both browsers fill themselves with the panel colour darkened and draw a 1-pixel border column
+// at the right.
+template <typename Browser> void moduleBrowserTestExpectPaint (const char* what)
+{
+    Browser browser;
+    browser.setBounds (0, 0, 200, 300);
+    const auto image = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
+    const auto& colours = ThemeManager::getInstance().currentColours;
+
+    EXPECT_EQ (image.getPixelAt (199, 150), colours.border) << what;
+    EXPECT_EQ (image.getPixelAt (198, 150).getARGB(), colours.panelBackground.darker (0.2f).getARGB())
+        << what;
+}
+
+TEST (ModuleBrowserTest, BothBrowsersPaintTheDarkenedPanelWithABorderColumn)
+{
+    moduleBrowserTestExpectPaint<ModuleBrowser> ("module browser");
+    moduleBrowserTestExpectPaint<LayerBrowser> ("layer browser");
 }
 } // namespace
