@@ -41,7 +41,8 @@ struct ModulePropertySections::Options
     }
 
     // Without an undo manager an edit must not open an (empty) step of its own either.
-    juce::Value bindRow (juce::ValueTree& node, const juce::Identifier& property, const juce::String& label) const
+    juce::Value bindRow (juce::ValueTree& node, const juce::Identifier& property,
+                         const juce::String& label) const
     {
         auto value = bind (node, property);
         return undoManager != nullptr ? PropertyRowUndoStep (label).wrap (value) : value;

@@ -46,7 +46,8 @@ TEST (MacroTargetNodes, AddingAnExistingTargetChangesNothingAndMakesNoStep)
     juce::StringArray names;
     for (int i = 0; i < target.getNumProperties(); ++i)
         names.add (target.getPropertyName (i).toString());
-    EXPECT_EQ (names.joinIntoString (","), "parameterID,minValue,maxValue,invert,enabled,curve,delayMs,slewMs");
+    EXPECT_EQ (names.joinIntoString (","),
+               "parameterID,minValue,maxValue,invert,enabled,curve,delayMs,slewMs");
     EXPECT_EQ (target[IDs::curve].toString(), "Linear");
     EXPECT_TRUE ((bool) target[IDs::enabled]);
 
@@ -155,10 +156,12 @@ TEST_F (MacroTargetsApplied, EachTargetMapsTheValueThroughItsRangeInversionAndCu
     const Case cases[] = {
         { "above 1 acts as 1", {}, 1.5f, 1.0 },
         { "below 0 acts as 0", {}, -0.5f, 0.0 },
-        { "min above max drives downwards", props ({ NV ("minValue", 0.8), NV ("maxValue", 0.2) }), 0.25f, 0.65 },
+        { "min above max drives downwards", props ({ NV ("minValue", 0.8), NV ("maxValue", 0.2) }), 0.25f,
+          0.65 },
         { "min above max at the top", props ({ NV ("minValue", 0.8), NV ("maxValue", 0.2) }), 1.0f, 0.2 },
         { "invert", props ({ NV ("invert", true) }), 0.25f, 0.75 },
-        { "invert, then the curve", props ({ NV ("invert", true), NV ("curve", "Exponential") }), 0.5f, 0.125 },
+        { "invert, then the curve", props ({ NV ("invert", true), NV ("curve", "Exponential") }), 0.5f,
+          0.125 },
         { "logarithmic is the square root", props ({ NV ("curve", "Logarithmic") }), 0.25f, 0.5 },
         { "stepped has 16 levels", props ({ NV ("curve", "Stepped") }), 0.5f, 8.0 / 15.0 },
         { "another text is linear", props ({ NV ("curve", "Wobbly") }), 0.3f, 0.3 },

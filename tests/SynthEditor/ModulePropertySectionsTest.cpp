@@ -1,5 +1,5 @@
-#include "PropertyRowWindow.h"
 #include "SynthEditor/ModulePropertySections.h"
+#include "PropertyRowWindow.h"
 #include "SynthEditor/SynthEditor.h"
 #include "SynthEditor/ThumbSliderPropertyComponent.h"
 #include "TestSupport.h"
@@ -51,8 +51,7 @@ struct ModuleRowsOwner
     juce::OwnedArray<juce::PropertyComponent> rows;
 };
 
-template <typename Child>
-Child* moduleRowsChildOf (juce::Component& row)
+template <typename Child> Child* moduleRowsChildOf (juce::Component& row)
 {
     for (auto* child : row.getChildren())
         if (auto* found = dynamic_cast<Child*> (child))
@@ -107,11 +106,14 @@ TEST_F (ModulePropertySectionsTest, EachModuleHasItsRowsInOrderWithTheirListsAnd
 
     EXPECT_EQ (ModuleChoiceLists::waveform(), juce::StringArray ({ "Sine", "Saw", "Square", "Triangle" }));
     EXPECT_EQ (ModuleChoiceLists::unison(), juce::StringArray ({ "1", "2", "3", "4", "8" }));
-    EXPECT_EQ (ModuleChoiceLists::lfoType(), juce::StringArray ({ "Sine", "Saw", "Square", "Triangle", "Random",
-                                                                  "Noise", "Sample & Hold", "Sine & Saw" }));
-    EXPECT_EQ (ModuleChoiceLists::lfoRouting(), juce::StringArray ({ "None", "Pitch", "Pan", "Filter", "Volume",
-                                                                     "PWM", "Osc Mix", "Ring Mod" }));
-    EXPECT_EQ (ModuleChoiceLists::arpMode(), juce::StringArray ({ "Up", "Down", "Up/Down", "Down/Up", "Random" }));
+    EXPECT_EQ (ModuleChoiceLists::lfoType(),
+               juce::StringArray ({ "Sine", "Saw", "Square", "Triangle", "Random", "Noise", "Sample & Hold",
+                                    "Sine & Saw" }));
+    EXPECT_EQ (
+        ModuleChoiceLists::lfoRouting(),
+        juce::StringArray ({ "None", "Pitch", "Pan", "Filter", "Volume", "PWM", "Osc Mix", "Ring Mod" }));
+    EXPECT_EQ (ModuleChoiceLists::arpMode(),
+               juce::StringArray ({ "Up", "Down", "Up/Down", "Down/Up", "Random" }));
     EXPECT_EQ (ModuleChoiceLists::arpOctaves(), juce::StringArray ({ "1", "2", "3", "4" }));
     EXPECT_EQ (ModuleChoiceLists::arpGate(), juce::StringArray ({ "25%", "50%", "75%", "90%", "100%" }));
     EXPECT_EQ (ModuleChoiceLists::arpSteps(),
@@ -218,7 +220,7 @@ TEST_F (ModulePropertySectionsTest, TypedDetuneIsClampedToItsRange)
     ModuleRowsOwner rows (SynthEditor::createOscillatorModuleProperties (osc));
     auto& detune = dynamic_cast<NumericSliderRow&> (rows.byName ("Detune"));
 
-    for (const auto& [typed, stored] : { std::pair<const char*, double> { "250", 100.0 }, { "-250", -100.0 } })
+    for (const auto& [typed, stored] : { std::pair<const char*, double>{ "250", 100.0 }, { "-250", -100.0 } })
     {
         detune.getTypedValueBox().setText (typed, false);
         detune.commitTypedValue();
@@ -255,11 +257,12 @@ TEST_F (ModulePropertySectionsTest, ComponentsListHasNineteenRowsOnANodeOfItsOwn
     for (int pass = 0; pass < 2; ++pass)
     {
         ModuleRowsOwner rows (SynthEditor::createSynthComponentsProperties());
-        EXPECT_EQ (rows.names().joinIntoString ("|"),
-                   "LFO Type|LFO Rate|LFO Depth|LFO Routing|Arp Mode|Arp Speed|Arp Octaves|Arp Gate|Arp Swing|"
-                   "Arp Steps|Arp Pattern|Synth Enabled|Waveform|Pulse Width|Detune|Unison|Spread|Morph|Pan");
-        EXPECT_EQ (dynamic_cast<NumericSliderRow&> (rows.byName ("LFO Depth")).getSlider().getTextValueSuffix(),
-                   "");
+        EXPECT_EQ (
+            rows.names().joinIntoString ("|"),
+            "LFO Type|LFO Rate|LFO Depth|LFO Routing|Arp Mode|Arp Speed|Arp Octaves|Arp Gate|Arp Swing|"
+            "Arp Steps|Arp Pattern|Synth Enabled|Waveform|Pulse Width|Detune|Unison|Spread|Morph|Pan");
+        EXPECT_EQ (
+            dynamic_cast<NumericSliderRow&> (rows.byName ("LFO Depth")).getSlider().getTextValueSuffix(), "");
 
         juce::StringArray shown;
         for (auto* row : rows.rows)
@@ -319,7 +322,8 @@ protected:
         preset().setProperty (IDs::synthEnabled, 1, nullptr);
         engine->engineMode.store (1);
 
-        editor = std::make_unique<SynthEditor> (engine->getSamplerProcessor().getInstrumentParameters(), nullptr);
+        editor =
+            std::make_unique<SynthEditor> (engine->getSamplerProcessor().getInstrumentParameters(), nullptr);
         editor->addLayer ("Lead");
         editor->addModuleNode (0, "OSC");
         osc = preset().getChildWithName (IDs::LAYER).getChildWithName (IDs::OSC);
@@ -411,6 +415,7 @@ TEST_F (ModuleRowsHeard, UnisonEightGivesEightOscillators)
     // The engine silences the voices while it rebuilds their oscillators; the next note sounds.
     EXPECT_GT (render (8, true), 0.01f);
     for (int v = 0; v < engine->getSynthEngine().getNumVoices(); ++v)
-        EXPECT_EQ (dynamic_cast<DadiSynthVoice&> (*engine->getSynthEngine().getVoice (v)).getNumOscillators(), 8)
+        EXPECT_EQ (dynamic_cast<DadiSynthVoice&> (*engine->getSynthEngine().getVoice (v)).getNumOscillators(),
+                   8)
             << v;
 }
