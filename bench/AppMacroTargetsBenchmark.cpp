@@ -26,7 +26,8 @@ void BM_AppMacroTargetsApplied64 (benchmark::State& state)
 
     auto engine = std::make_unique<AudioModuleManager> (instrumentTree);
     engine->prepare (48000.0, 256);
-    auto editor = std::make_unique<SynthEditor> (engine->getSamplerProcessor().getInstrumentParameters(), nullptr);
+    auto editor =
+        std::make_unique<SynthEditor> (engine->getSamplerProcessor().getInstrumentParameters(), nullptr);
     editor->addLayer ("Lead");
     editor->addModuleNode (0, "OSC");
     const auto moduleId = engine->getSamplerProcessor()
