@@ -2,6 +2,7 @@
 
 #include "Canvas/GUIView.h"
 #include "Designer/GUIDesigner.h"
+#include "SynthEditor/MacroTargetNodes.h"
 #include "SynthEditor/ParameterConnectionManager.h"
 
 #include <Engine/AudioModuleManager.h>
@@ -255,24 +256,9 @@ void ControlValueRouter::writeParameter (const ParameterConnection& record, cons
 //==============================================================================
 bool ControlValueRouter::applyMacroTargetsViaEngine (const juce::ValueTree& macroNode, float value)
 {
-    bool applied = false;
-
-    for (const auto& target : macroNode.getChildWithName (IDs::MacroTargets))
-    {
-        if (! target.hasType (IDs::MacroTarget) ||
-            ! static_cast<bool> (target.getProperty (IDs::enabled, true)))
-            continue;
-
-        const auto parameterID = target.getProperty (IDs::parameterID).toString();
-
-        if (parameterID.isEmpty())
-            continue;
-
-        applyMacroTargetValue (parameterID, applyMacroTargetCurve (target, value));
-        applied = true;
-    }
-
-    return applied;
+    return applyMacroTargets (macroNode, value,
+                              [this] (const juce::String& targetID, float mapped)
+                              { applyMacroTargetValue (targetID, mapped); });
 }
 
 void ControlValueRouter::applyMacroTargetValue (const juce::String& targetParameterID, float value)

@@ -227,11 +227,42 @@ bool SynthEditor::setLayerModuleParameter (int layerIndex, const juce::String& p
 
         layerBrowser.updateModuleParameter (parameterID, value, moduleInstanceID);
         dockLayerBrowser->updateModuleParameter (parameterID, value, moduleInstanceID);
-        // The layer's module panel is refreshed here once it exists.
+        refreshLayerModulePanel (layerIndex);
         return true;
     }
 
     return false;
+}
+
+juce::Array<juce::PropertyComponent*>
+SynthEditor::createOscillatorModuleProperties (const juce::ValueTree& module)
+{
+    return ModulePropertySections::createOscillatorRows (module);
+}
+
+juce::Array<juce::PropertyComponent*> SynthEditor::createLFOModuleProperties (const juce::ValueTree& module)
+{
+    return ModulePropertySections::createLFORows (module);
+}
+
+juce::Array<juce::PropertyComponent*> SynthEditor::createArpModuleProperties (const juce::ValueTree& module)
+{
+    return ModulePropertySections::createArpRows (module);
+}
+
+juce::Array<juce::PropertyComponent*> SynthEditor::createSynthComponentsProperties()
+{
+    return ModulePropertySections::createSynthComponentsRows();
+}
+
+void SynthEditor::refreshLayerModulePanel (int layerIndex)
+{
+    auto* record = layers[layerIndex];
+
+    if (record == nullptr || record->propertyPanel == nullptr)
+        return;
+
+    ModulePropertySections::fillLayerModulePanel (*record->propertyPanel, record->layerTree);
 }
 
 void SynthEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff1a1a1a)); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SynthEditor/LayerBrowser.h"
+#include "SynthEditor/ModulePropertySections.h"
 #include "SynthEditor/ParameterConnectionManager.h"
 
 #include <Parameters/InstrumentParameters.h>
@@ -49,6 +50,29 @@ public:
                                   const juce::String& moduleInstanceID);
 
     //==============================================================================
+    /** One layer of the page: its id, name, LAYER node and the panel of its module rows. */
+    struct LayerRecord
+    {
+        juce::String layerId;
+        juce::String layerName;
+        juce::ValueTree layerTree;
+        std::unique_ptr<juce::PropertyPanel> propertyPanel;
+    };
+
+    /** The 8 rows of an OSC module, bound to the node; the caller's panel owns them. */
+    static juce::Array<juce::PropertyComponent*>
+    createOscillatorModuleProperties (const juce::ValueTree& module);
+    /** The 4 rows of an LFO module. */
+    static juce::Array<juce::PropertyComponent*> createLFOModuleProperties (const juce::ValueTree& module);
+    /** The 8 rows of an ARP module. */
+    static juce::Array<juce::PropertyComponent*> createArpModuleProperties (const juce::ValueTree& module);
+    /** The 19 rows of the COMPONENTS list, on a node that belongs to no project. */
+    static juce::Array<juce::PropertyComponent*> createSynthComponentsProperties();
+
+    /** Rebuilds the module sections of the layer's panel; nothing for an index without a record. */
+    void refreshLayerModulePanel (int layerIndex);
+
+    //==============================================================================
     /** True while connect mode is armed for this page; the shell writes it and repaints. */
     bool connectMode = false;
     /** The id of the designed control that waits for a module parameter. */
@@ -68,6 +92,8 @@ private:
     // Not shown on the page: the main component hands it to the right dock.
     std::unique_ptr<LayerBrowser> dockLayerBrowser;
     ParameterConnectionManager connections;
+    // One record per layer, in list order; the layer list rebuild fills it.
+    juce::OwnedArray<LayerRecord> layers;
 
     int nextLayerNumber = 1;
     int nextModuleNumber = 1;
