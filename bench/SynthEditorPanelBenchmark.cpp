@@ -18,7 +18,8 @@ struct SynthPanelBench
         , engine (root.getChildWithName (IDs::INSTRUMENT))
     {
         panel.setSize (460, 900);
-        panel.setSynthState (engine.getSamplerProcessor().getInstrumentParameters().getSelectedPreset()->getState());
+        panel.setSynthState (
+            engine.getSamplerProcessor().getInstrumentParameters().getSelectedPreset()->getState());
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
