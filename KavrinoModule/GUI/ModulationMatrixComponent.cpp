@@ -30,7 +30,7 @@ constexpr float cableBend = 50.0f;
 ModulationMatrixComponent::ModulationMatrixComponent (ModulationMatrix& matrixToUse)
     : matrix (matrixToUse)
 {
-    startTimerHz (30);
+    startTimer (30);
 }
 
 ModulationMatrixComponent::~ModulationMatrixComponent() { stopTimer(); }

@@ -10,7 +10,7 @@
     The patch-bay view of a ModulationMatrix: thirteen source tiles on the left, ten
     destination tiles on the right and a cable for each route. Pressing on a source tile
     and releasing on a destination tile appends a route to the matrix. The cables are
-    rebuilt from the routes and repainted thirty times a second.
+    rebuilt from the routes and repainted every 30 ms.
 
     Message thread only.
 */

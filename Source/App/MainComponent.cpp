@@ -294,6 +294,16 @@ void MainComponent::createRightDockPanel()
     rightDockPanel->setLookAndFeel (&lookAndFeel);
     rightDockPanel->setAudioModuleManager (audioModuleManager.get());
     rightDockPanel->setLayerBrowser (synthEditor != nullptr ? &synthEditor->getDockLayerBrowser() : nullptr);
+
+    if (auto* preset =
+            audioModuleManager != nullptr
+                ? audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset()
+                : nullptr)
+    {
+        rightDockPanel->setSynthState (preset->getState());
+        rightDockPanel->setFXState (preset->getState());
+    }
+
     wireRightDockPanelCallbacks();
 
     rightDockPanel->onToggleVisibility = [this]

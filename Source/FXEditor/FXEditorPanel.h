@@ -23,8 +23,13 @@ public:
     /** The parameter of the last navigateToParameter call. */
     const juce::String& getNavigationTarget() const noexcept { return navigationTarget; }
 
+    /** The preset whose FX settings the panel edits; its rows are built from it later. */
+    void setFXState (const juce::ValueTree& presetTree) { fxState = presetTree; }
+    const juce::ValueTree& getFXState() const noexcept { return fxState; }
+
 private:
     juce::String navigationTarget;
+    juce::ValueTree fxState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXEditorPanel)
 };

@@ -341,10 +341,10 @@ TEST (ModulationMatrixComponentLabels, OnlyNonZeroAmountsGetATwoDecimalLabel)
         EXPECT_EQ (ModulationMatrixComponent::getCableLabel (amount), label) << amount;
 }
 
-TEST_F (ModulationMatrixComponentTest, TheTimerRebuildsTheCablesThirtyTimesASecond)
+TEST_F (ModulationMatrixComponentTest, TheTimerRebuildsTheCablesEvery30Milliseconds)
 {
     EXPECT_TRUE (view.isTimerRunning());
-    EXPECT_EQ (view.getTimerInterval(), 1000 / 30);
+    EXPECT_EQ (view.getTimerInterval(), 30);
 
     matrix.routes.push_back ({});
     for (int i = 0; i < 500 && view.getCables().empty(); ++i)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+
+/**
+    The remembered open state of the synth panel's sections, one "TITLE=1" or "TITLE=0" line per
+    title in a small per-user text file. Reading never fails loudly: a missing or unreadable file
+    remembers nothing, and lines it cannot use are skipped.
+*/
+class SectionStateFile
+{
+public:
+    /** Title to open state. Sorted, so that the file is written the same way every time. */
+    using States = std::map<juce::String, bool>;
+
+    /** "section_state.txt" in "Kavrino"/"SynthEditor" of the user application data folder. */
+    static juce::File getDefaultFile();
+
+    /** Adds or overwrites an entry for every usable line of the text. */
+    static void parseInto (const juce::String& text, States& states);
+
+    /** One line per entry, each ended by CR LF. */
+    static juce::String format (const States& states);
+
+    /** parseInto() with the file's text; nothing when it is missing or unreadable. */
+    static void load (const juce::File& file, States& states);
+
+    /** Writes format() as UTF-8 without a byte-order mark, creating the folder when missing.
+        False when the file could not be written. */
+    static bool save (const juce::File& file, const States& states);
+};

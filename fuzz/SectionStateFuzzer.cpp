@@ -1,0 +1,13 @@
+// Any bytes as the synth panel's remembered section states ("section_state.txt").
+#include "FuzzSupport.h"
+
+#include "SynthEditor/SectionStateFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto file = FuzzSupport::writeScratchFile ("section_state.txt", data, size);
+    SectionStateFile::States states;
+    SectionStateFile::load (file, states);
+    (void) SectionStateFile::format (states);
+    return 0;
+}
