@@ -6,6 +6,7 @@ struct PropertyRowUndoStep::State
 {
     juce::String name;
     bool inGesture = false;
+    bool quiet = false;
 
     void beginStep() const { beginUndoTransaction (name); }
 };
@@ -29,7 +30,7 @@ public:
 
     void setValue (const juce::var& newValue) override
     {
-        if (bound.getValue().equalsWithSameType (newValue) || isEcho (newValue))
+        if (state->quiet || bound.getValue().equalsWithSameType (newValue) || isEcho (newValue))
             return;
 
         if (! state->inGesture)
@@ -91,3 +92,5 @@ void PropertyRowUndoStep::attachTo (juce::Slider& slider) { slider.addListener (
 void PropertyRowUndoStep::detachFrom (juce::Slider& slider) { slider.removeListener (this); }
 
 const juce::String& PropertyRowUndoStep::getName() const noexcept { return state->name; }
+
+void PropertyRowUndoStep::setQuiet (bool shouldBeQuiet) noexcept { state->quiet = shouldBeQuiet; }

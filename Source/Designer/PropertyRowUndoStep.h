@@ -31,6 +31,10 @@ public:
     void attachTo (juce::Slider& slider);
     void detachFrom (juce::Slider& slider);
 
+    /** While quiet, writes through the wrapped values are dropped: a widget being set up snaps
+        the stored value to its own range and interval and would write that back, a step nobody made. */
+    void setQuiet (bool shouldBeQuiet) noexcept;
+
     /** The transaction name. */
     const juce::String& getName() const noexcept;
 

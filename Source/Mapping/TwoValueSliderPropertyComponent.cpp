@@ -9,6 +9,8 @@ TwoValueSliderPropertyComponent::TwoValueSliderPropertyComponent (const Value& m
     : PropertyComponent (name, 25)
     , undoStep (name)
 {
+    // Setting the slider up snaps the stored values to its range; that is no edit.
+    undoStep.setQuiet (true);
     addAndMakeVisible (slider);
     slider.setRange (rangeStart, rangeEnd, interval);
     slider.setSkewFactor (skewFactor, useSymmetricSkew);
@@ -28,6 +30,7 @@ TwoValueSliderPropertyComponent::TwoValueSliderPropertyComponent (const Value& m
 
     minValue.addListener (this);
     maxValue.addListener (this);
+    undoStep.setQuiet (false);
 }
 
 TwoValueSliderPropertyComponent::~TwoValueSliderPropertyComponent()

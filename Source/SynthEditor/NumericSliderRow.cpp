@@ -63,6 +63,7 @@ NumericSliderRow::NumericSliderRow (const juce::Value& value, const juce::String
     };
 
     watchedValue.addListener (this);
+    undoStep.setQuiet (false);
 }
 
 NumericSliderRow::~NumericSliderRow()

@@ -16,6 +16,8 @@ struct UndoStepHolder
     explicit UndoStepHolder (const juce::String& rowName)
         : undoStep (rowName)
     {
+        // The slider base snaps the value while it is set up; the row's own constructor ends this.
+        undoStep.setQuiet (true);
     }
     PropertyRowUndoStep undoStep;
 };

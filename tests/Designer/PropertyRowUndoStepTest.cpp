@@ -1,6 +1,9 @@
 #include "Designer/PropertyRowUndoStep.h"
 #include "Designer/InspectorBoundRows.h"
+#include "Mapping/TwoValueSliderPropertyComponent.h"
 #include "PropertyRowWindow.h"
+#include "SynthEditor/BlockSliderPropertyComponent.h"
+#include "SynthEditor/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
@@ -111,4 +114,39 @@ TEST (PropertyRowUndoStepTest, ATextRowFollowingAnUndoAddsNoStepAndKeepsTheRedo)
         EXPECT_EQ (node[IDs::x].toString(), "12");
         undo->clearUndoHistory();
     }
+}
+
+// Setting a slider up snaps the stored value to the slider's range and interval (a float
+// interval of 0.1 turns 20 into 20.0000003; 200 stops at 127): building the row is no edit.
+TEST (PropertyRowUndoStepTest, BuildingASliderRowWritesNothing)
+{
+    juce::ScopedJuceInitialiser_GUI juceGui;
+    auto* undo = KUndoManager::getInstance();
+    undo->clearUndoHistory();
+
+    juce::ValueTree preset (IDs::PRESET);
+    preset.setProperty (IDs::reverbDamping, 20.0, nullptr);
+    preset.setProperty (IDs::keyRangeStart, -5, nullptr);
+    preset.setProperty (IDs::keyRangeEnd, 200, nullptr);
+
+    ThumbSliderPropertyComponent thumb (preset.getPropertyAsValue (IDs::reverbDamping, undo),
+                                        "Reverb Damping", 0.0, 100.0, (double) 0.1f, 1.0, false, "%");
+    BlockSliderPropertyComponent block (preset.getPropertyAsValue (IDs::reverbDamping, undo), "Damping", 0.0,
+                                        100.0, (double) 0.1f, 1.0, false);
+    juce::TwoValueSliderPropertyComponent range (preset.getPropertyAsValue (IDs::keyRangeStart, undo),
+                                                 preset.getPropertyAsValue (IDs::keyRangeEnd, undo),
+                                                 "Keyboard Range", 0.0, 127.0, 1.0, 1.0, false);
+    TestSupport::pumpMessages (30);
+
+    EXPECT_TRUE (preset[IDs::reverbDamping].equalsWithSameType (20.0))
+        << preset[IDs::reverbDamping].toString();
+    EXPECT_EQ ((int) preset[IDs::keyRangeStart], -5);
+    EXPECT_EQ ((int) preset[IDs::keyRangeEnd], 200);
+    EXPECT_FALSE (undo->canUndo()) << undoStepNames().joinIntoString ("|");
+
+    // A drag is still an edit, one step named after its row.
+    thumb.getSlider().setValue (30.0, juce::sendNotificationSync);
+    EXPECT_NEAR ((double) preset[IDs::reverbDamping], 30.0, 1.0e-4);
+    EXPECT_EQ (undoStepNames(), juce::StringArray ("Reverb Damping"));
+    undo->clearUndoHistory();
 }
