@@ -2,6 +2,7 @@
 
 #include "App/ProjectFiles.h"
 #include "App/StartupLog.h"
+#include "SynthEditor/MacroBuilderComponent.h"
 
 #include <FontData.h>
 
@@ -73,6 +74,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     createMappingEditor();
     createFXAndSynthEditors();
     callbackWiring = std::make_unique<DesignerCallbackWiring> (*this);
+    MacroBuilderComponent::installAsMacroEditor (dialogs);
     connectModeController = std::make_unique<ConnectModeController> (*this);
     // 10. Designer callbacks, home page and its callbacks. The value routes first, as the canvas's
     // value callbacks enter them.
@@ -211,6 +213,7 @@ MainComponent::~MainComponent()
 {
     ThemeManager::getInstance().removeListener (this);
     stopTimer();
+    MacroBuilderComponent::uninstallMacroEditor();
 
     if (audioModuleManager != nullptr)
         audioModuleManager->getSamplerProcessor().getInstrumentParameters().removeListener (this);

@@ -47,6 +47,12 @@ public:
         messages.push_back ({ icon, title, text });
     }
 
+    void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) override
+    {
+        windowRequests.push_back (request);
+        windowContents.push_back (std::move (content));
+    }
+
     /** Answers the open question; false when none is open. */
     bool answerQuestion (int answer)
     {
@@ -73,6 +79,8 @@ public:
     std::vector<juce::File> queuedFiles; // chooser results given at once, in order
     std::vector<FileRequest> requests;
     std::vector<Message> messages;
+    std::vector<WindowRequest> windowRequests;
+    std::vector<std::unique_ptr<juce::Component>> windowContents; // the windows' contents, owned here
     int questionsAsked = 0;
     std::function<void (int)> pendingQuestion;
     std::function<void (const juce::File&)> pendingChooser;
