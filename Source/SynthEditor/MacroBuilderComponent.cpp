@@ -57,7 +57,8 @@ std::vector<int> macroBuilderIndexesOf (std::initializer_list<const char*> ids)
     return indexes;
 }
 
-const juce::StringArray macroBuilderShapes{ "Sine", "Triangle", "Ramp Up", "Ramp Down", "Square", "Sample & Hold" };
+const juce::StringArray macroBuilderShapes{ "Sine",      "Triangle", "Ramp Up",
+                                            "Ramp Down", "Square",   "Sample & Hold" };
 const juce::StringArray macroBuilderCurves{ "Linear",      "Ease In",     "Ease Out", "S-Curve",
                                             "Exponential", "Logarithmic", "Stepped" };
 } // namespace
@@ -229,17 +230,21 @@ void MacroBuilderComponent::rebuild()
     juce::Array<juce::PropertyComponent*> motion;
     motion.add (new juce::BooleanPropertyComponent (
         controlNode.getPropertyAsValue (IDs::macroAutomationEnabled, undo), "Automate Movement", "On"));
-    motion.add (new juce::ChoicePropertyComponent (controlNode.getPropertyAsValue (IDs::macroAutomationShape, undo),
-                                                   "Movement Shape", macroBuilderShapes,
-                                                   macroBuilderTextValues (macroBuilderShapes)));
-    motion.add (new ThumbSliderPropertyComponent (controlNode.getPropertyAsValue (IDs::macroAutomationRateHz, undo),
-                                                  "Rate", 0.01, 40.0, 0.01, 0.5, false, " Hz"));
-    motion.add (new ThumbSliderPropertyComponent (controlNode.getPropertyAsValue (IDs::macroAutomationDepth, undo),
-                                                  "Depth", 0.0, 1.0, 0.001, 1.0, false, {}));
-    motion.add (new ThumbSliderPropertyComponent (controlNode.getPropertyAsValue (IDs::macroAutomationCenter, undo),
-                                                  "Center", 0.0, 1.0, 0.001, 1.0, false, {}));
-    motion.add (new ThumbSliderPropertyComponent (controlNode.getPropertyAsValue (IDs::macroAutomationPhase, undo),
-                                                  "Phase", 0.0, 360.0, 1.0, 1.0, false, " deg"));
+    motion.add (new juce::ChoicePropertyComponent (
+        controlNode.getPropertyAsValue (IDs::macroAutomationShape, undo), "Movement Shape",
+        macroBuilderShapes, macroBuilderTextValues (macroBuilderShapes)));
+    motion.add (
+        new ThumbSliderPropertyComponent (controlNode.getPropertyAsValue (IDs::macroAutomationRateHz, undo),
+                                          "Rate", 0.01, 40.0, 0.01, 0.5, false, " Hz"));
+    motion.add (
+        new ThumbSliderPropertyComponent (controlNode.getPropertyAsValue (IDs::macroAutomationDepth, undo),
+                                          "Depth", 0.0, 1.0, 0.001, 1.0, false, {}));
+    motion.add (
+        new ThumbSliderPropertyComponent (controlNode.getPropertyAsValue (IDs::macroAutomationCenter, undo),
+                                          "Center", 0.0, 1.0, 0.001, 1.0, false, {}));
+    motion.add (
+        new ThumbSliderPropertyComponent (controlNode.getPropertyAsValue (IDs::macroAutomationPhase, undo),
+                                          "Phase", 0.0, 360.0, 1.0, 1.0, false, " deg"));
     panel.addSection ("Motion Automation", motion, true);
 
     auto targets = macroBuilderTargetsOf (controlNode);
@@ -248,8 +253,8 @@ void MacroBuilderComponent::rebuild()
     {
         macroBuilderSetIfAbsent (controlNode, IDs::macroBuilderHint, macroBuilderDefaultHint);
         juce::Array<juce::PropertyComponent*> hint;
-        hint.add (new juce::TextPropertyComponent (controlNode.getPropertyAsValue (IDs::macroBuilderHint, undo),
-                                                   "Targets", 128, false, false));
+        hint.add (new juce::TextPropertyComponent (
+            controlNode.getPropertyAsValue (IDs::macroBuilderHint, undo), "Targets", 128, false, false));
         panel.addSection ("Macro Targets", hint, true);
     }
 
@@ -265,18 +270,21 @@ void MacroBuilderComponent::rebuild()
                                                               if (safeThis != nullptr)
                                                                   safeThis->targetRemoved();
                                                           }));
-        rows.add (new juce::BooleanPropertyComponent (target.getPropertyAsValue (IDs::enabled, undo), "Enabled", "On"));
-        rows.add (new ThumbSliderPropertyComponent (target.getPropertyAsValue (IDs::minValue, undo), "Minimum", 0.0,
-                                                    1.0, 0.001, 1.0, false, {}));
-        rows.add (new ThumbSliderPropertyComponent (target.getPropertyAsValue (IDs::maxValue, undo), "Maximum", 0.0,
-                                                    1.0, 0.001, 1.0, false, {}));
-        rows.add (new juce::BooleanPropertyComponent (target.getPropertyAsValue (IDs::invert, undo), "Invert", "On"));
+        rows.add (new juce::BooleanPropertyComponent (target.getPropertyAsValue (IDs::enabled, undo),
+                                                      "Enabled", "On"));
+        rows.add (new ThumbSliderPropertyComponent (target.getPropertyAsValue (IDs::minValue, undo),
+                                                    "Minimum", 0.0, 1.0, 0.001, 1.0, false, {}));
+        rows.add (new ThumbSliderPropertyComponent (target.getPropertyAsValue (IDs::maxValue, undo),
+                                                    "Maximum", 0.0, 1.0, 0.001, 1.0, false, {}));
+        rows.add (new juce::BooleanPropertyComponent (target.getPropertyAsValue (IDs::invert, undo), "Invert",
+                                                      "On"));
         rows.add (new juce::ChoicePropertyComponent (target.getPropertyAsValue (IDs::curve, undo), "Curve",
-                                                     macroBuilderCurves, macroBuilderTextValues (macroBuilderCurves)));
-        rows.add (new ThumbSliderPropertyComponent (target.getPropertyAsValue (IDs::delayMs, undo), "Sync Delay",
-                                                    0.0, 5000.0, 0.1, 0.35, false, " ms"));
-        rows.add (new ThumbSliderPropertyComponent (target.getPropertyAsValue (IDs::slewMs, undo), "Slew / Glide",
-                                                    0.0, 5000.0, 0.1, 0.35, false, " ms"));
+                                                     macroBuilderCurves,
+                                                     macroBuilderTextValues (macroBuilderCurves)));
+        rows.add (new ThumbSliderPropertyComponent (target.getPropertyAsValue (IDs::delayMs, undo),
+                                                    "Sync Delay", 0.0, 5000.0, 0.1, 0.35, false, " ms"));
+        rows.add (new ThumbSliderPropertyComponent (target.getPropertyAsValue (IDs::slewMs, undo),
+                                                    "Slew / Glide", 0.0, 5000.0, 0.1, 0.35, false, " ms"));
         panel.addSection (describeMacroTarget (target[IDs::parameterID].toString()), rows, true);
     }
 }
@@ -328,8 +336,9 @@ void MacroBuilderComponent::addParameterItem (juce::PopupMenu& menu, const juce:
     addRawParameterSubMenu (menu, menuTitle, items);
 }
 
-void MacroBuilderComponent::addRawParameterSubMenu (juce::PopupMenu& menu, const juce::String& menuTitle,
-                                                    const std::vector<std::pair<juce::String, juce::String>>& items)
+void MacroBuilderComponent::addRawParameterSubMenu (
+    juce::PopupMenu& menu, const juce::String& menuTitle,
+    const std::vector<std::pair<juce::String, juce::String>>& items)
 {
     juce::PopupMenu sub;
     juce::Component::SafePointer<MacroBuilderComponent> safeThis (this);
@@ -360,8 +369,8 @@ void MacroBuilderComponent::addSequencerLaneSubMenu (juce::PopupMenu& menu)
                 safeThis->addTarget (targetID);
         };
     };
-    const auto addSteps = [&itemFor] (juce::PopupMenu& into, const juce::String& label, const juce::String& laneID,
-                                      int numSteps)
+    const auto addSteps = [&itemFor] (juce::PopupMenu& into, const juce::String& label,
+                                      const juce::String& laneID, int numSteps)
     {
         juce::PopupMenu steps;
 
@@ -398,10 +407,12 @@ void MacroBuilderComponent::addSequencerLaneSubMenu (juce::PopupMenu& menu)
             {
                 const auto prefix = "lane" + juce::String (lane);
                 const auto laneLabel =
-                    node.getProperty (juce::Identifier (prefix + "_label"), "Lane " + juce::String (lane + 1)).toString();
-                const auto link = friendlyArpLaneName (node.getProperty (juce::Identifier (prefix + "_linkID"), {}).toString());
-                const auto label = "Grid " + juce::String (compIndex) + juce::String::fromUTF8 (" \xe2\x80\x94 ") +
-                                   laneLabel + " (" + link + ")";
+                    node.getProperty (juce::Identifier (prefix + "_label"), "Lane " + juce::String (lane + 1))
+                        .toString();
+                const auto link = friendlyArpLaneName (
+                    node.getProperty (juce::Identifier (prefix + "_linkID"), {}).toString());
+                const auto label = "Grid " + juce::String (compIndex) +
+                                   juce::String::fromUTF8 (" \xe2\x80\x94 ") + laneLabel + " (" + link + ")";
                 const auto laneID = "patternLane:" + juce::String (compIndex) + ":" + juce::String (lane);
                 grids.addItem (label + " (All Steps)", itemFor (laneID));
                 addSteps (grids, label, laneID, numSteps);
@@ -419,8 +430,8 @@ void MacroBuilderComponent::addSequencerLaneSubMenu (juce::PopupMenu& menu)
 juce::PopupMenu MacroBuilderComponent::createSamplerMenu()
 {
     juce::PopupMenu menu;
-    addParameterItem (menu, "Voices & Pitch", macroBuilderIndexesOf ({ "synthMode", "numVoices", "glideTime",
-                                                                       "pitchBendRange" }));
+    addParameterItem (menu, "Voices & Pitch",
+                      macroBuilderIndexesOf ({ "synthMode", "numVoices", "glideTime", "pitchBendRange" }));
     addParameterItem (menu, "Envelope", macroBuilderIndexesOf ({ "attack", "decay", "sustain", "release" }));
     return menu;
 }
@@ -428,10 +439,12 @@ juce::PopupMenu MacroBuilderComponent::createSamplerMenu()
 juce::PopupMenu MacroBuilderComponent::createSynthMenu()
 {
     juce::PopupMenu menu;
-    addParameterItem (menu, "Oscillator",
-                      macroBuilderIndexesOf ({ "synthEnabled", "synthWaveform", "synthPulseWidth", "synthDetune",
-                                               "synthUnison", "synthSpread", "synthPhase", "synthPan" }));
-    addParameterItem (menu, "LFO", macroBuilderIndexesOf ({ "lfoType", "lfoRate", "lfoDepth", "lfoRouting" }));
+    addParameterItem (
+        menu, "Oscillator",
+        macroBuilderIndexesOf ({ "synthEnabled", "synthWaveform", "synthPulseWidth", "synthDetune",
+                                 "synthUnison", "synthSpread", "synthPhase", "synthPan" }));
+    addParameterItem (menu, "LFO",
+                      macroBuilderIndexesOf ({ "lfoType", "lfoRate", "lfoDepth", "lfoRouting" }));
     addParameterItem (menu, "Arpeggiator",
                       macroBuilderIndexesOf ({ "arpMode", "arpSpeed", "arpOctaves", "arpGate", "arpSwing",
                                                "arpSteps", "arpPattern" }));
@@ -442,13 +455,16 @@ juce::PopupMenu MacroBuilderComponent::createSynthMenu()
 juce::PopupMenu MacroBuilderComponent::createFXMenu()
 {
     juce::PopupMenu menu;
-    addParameterItem (menu, "Filter", macroBuilderIndexesOf ({ "filterType", "filterCutoff", "filterSlope" }));
-    addParameterItem (menu, "Time & Space",
-                      macroBuilderIndexesOf ({ "delayMix", "delayTimeMSec", "delayFeedbackPct", "delaySync",
-                                               "delayDivision", "reverbMix", "reverbSize", "reverbDamping" }));
-    addParameterItem (menu, "Modulation",
-                      macroBuilderIndexesOf ({ "chorusMix", "chorusRate", "chorusDepth", "phaserMix", "phaserRate",
-                                               "phaserDepth", "phaserFeedback", "phaserCenterFreq" }));
+    addParameterItem (menu, "Filter",
+                      macroBuilderIndexesOf ({ "filterType", "filterCutoff", "filterSlope" }));
+    addParameterItem (
+        menu, "Time & Space",
+        macroBuilderIndexesOf ({ "delayMix", "delayTimeMSec", "delayFeedbackPct", "delaySync",
+                                 "delayDivision", "reverbMix", "reverbSize", "reverbDamping" }));
+    addParameterItem (
+        menu, "Modulation",
+        macroBuilderIndexesOf ({ "chorusMix", "chorusRate", "chorusDepth", "phaserMix", "phaserRate",
+                                 "phaserDepth", "phaserFeedback", "phaserCenterFreq" }));
     addParameterItem (menu, "Dynamics",
                       macroBuilderIndexesOf ({ "compressorThreshold", "compressorRatio", "compressorKnee",
                                                "compressorAttack", "compressorRelease", "compressorMakeup",
@@ -466,7 +482,8 @@ juce::PopupMenu MacroBuilderComponent::createFXMenu()
                             { { "shimmerMix", "Shimmer Mix" },
                               { "shimmerSize", "Shimmer Size" },
                               { "shimmerFeedback", "Shimmer Feedback" } });
-    addRawParameterSubMenu (menu, "Stereo Tools", { { "stereoWidth", "Stereo Width" }, { "monoBassHz", "Mono Bass" } });
+    addRawParameterSubMenu (menu, "Stereo Tools",
+                            { { "stereoWidth", "Stereo Width" }, { "monoBassHz", "Mono Bass" } });
     return menu;
 }
 
@@ -474,7 +491,8 @@ juce::PopupMenu MacroBuilderComponent::createFXMenu()
 void MacroBuilderComponent::installAsMacroEditor (AppDialogs& dialogs)
 {
     MacroTargetPropertyComponent::setBuilderOpener (
-        [&dialogs] (const juce::ValueTree& control, const juce::ValueTree& gui, std::function<void()> refreshRow)
+        [&dialogs] (const juce::ValueTree& control, const juce::ValueTree& gui,
+                    std::function<void()> refreshRow)
         {
             auto builder = std::make_unique<MacroBuilderComponent> (control, false, gui);
             builder->onTargetsChanged = std::move (refreshRow);

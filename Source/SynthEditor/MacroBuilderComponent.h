@@ -44,7 +44,8 @@ public:
     /** Makes the control a macro (a direct parameter link becomes its first target). With
         automation on, the control's motion is switched on. The GUI tree, when valid, offers
         its step sequencers and pattern grids as targets. */
-    MacroBuilderComponent (const juce::ValueTree& controlNode, bool automationOn, const juce::ValueTree& guiTree);
+    MacroBuilderComponent (const juce::ValueTree& controlNode, bool automationOn,
+                           const juce::ValueTree& guiTree);
     ~MacroBuilderComponent() override;
 
     /** Called by the "Close" button. */
@@ -102,9 +103,9 @@ private:
     bool automationOn;
 
     juce::Label title, description;
-    juce::TextButton addSamplerButton{ "Add Sampler" }, addSynthButton{ "Add Synth" }, addFXButton{ "Add FX" },
-        staggerButton{ "Stagger 5 ms" }, noStaggerButton{ "No Stagger" }, clearButton{ "Clear Targets" },
-        closeButton{ "Close" };
+    juce::TextButton addSamplerButton{ "Add Sampler" }, addSynthButton{ "Add Synth" },
+        addFXButton{ "Add FX" }, staggerButton{ "Stagger 5 ms" }, noStaggerButton{ "No Stagger" },
+        clearButton{ "Clear Targets" }, closeButton{ "Close" };
     std::vector<juce::TextButton*> buttons;
     juce::PropertyPanel panel;
 

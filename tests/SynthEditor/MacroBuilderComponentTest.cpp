@@ -73,7 +73,8 @@ juce::StringArray macroBuilderMenuSummary (const juce::PopupMenu& menu)
 
         if (item.subMenu != nullptr)
             for (juce::PopupMenu::MenuItemIterator sub (*item.subMenu); sub.next();)
-                texts.add (sub.getItem().subMenu != nullptr ? "[" + sub.getItem().text + "]" : sub.getItem().text);
+                texts.add (sub.getItem().subMenu != nullptr ? "[" + sub.getItem().text + "]"
+                                                            : sub.getItem().text);
 
         lines.add (item.text + ": " + texts.joinIntoString ("|"));
     }
@@ -115,8 +116,7 @@ juce::StringArray macroBuilderTargetIDs (const juce::ValueTree& control)
     return ids;
 }
 
-template <typename Row>
-std::vector<Row*> macroBuilderRowsOf (juce::Component& root)
+template <typename Row> std::vector<Row*> macroBuilderRowsOf (juce::Component& root)
 {
     std::vector<Row*> found;
 
@@ -133,13 +133,14 @@ std::vector<Row*> macroBuilderRowsOf (juce::Component& root)
 }
 
 /** The rows of the panel from top to bottom. */
-template <typename Row>
-std::vector<Row*> macroBuilderRowsTopDown (juce::PropertyPanel& panel)
+template <typename Row> std::vector<Row*> macroBuilderRowsTopDown (juce::PropertyPanel& panel)
 {
     auto rows = macroBuilderRowsOf<Row> (panel);
     std::stable_sort (rows.begin(), rows.end(),
-                      [&panel] (Row* a, Row* b)
-                      { return panel.getLocalPoint (a, juce::Point<int>()).y < panel.getLocalPoint (b, juce::Point<int>()).y; });
+                      [&panel] (Row* a, Row* b) {
+                          return panel.getLocalPoint (a, juce::Point<int>()).y <
+                                 panel.getLocalPoint (b, juce::Point<int>()).y;
+                      });
     return rows;
 }
 
@@ -278,12 +279,13 @@ TEST_F (MacroBuilderComponentTest, TheMenusOfferTheirParametersAndAddThemOnce)
     EXPECT_EQ (macroBuilderMenuSummary (builder->createSamplerMenu()),
                juce::StringArray ("Voices & Pitch: Synth Mode|Number of Voices|Glide Time|Pitch Bend Range",
                                   "Envelope: Attack|Decay|Sustain|Release"));
-    EXPECT_EQ (macroBuilderMenuSummary (builder->createSynthMenu()),
-               juce::StringArray ("Oscillator: Synth Enabled|Synth Waveform|Synth Pulse Width|Synth Detune|Synth "
-                                  "Unison|Synth Spread|Synth Phase|Synth Pan",
-                                  "LFO: LFO Type|LFO Rate|LFO Depth|LFO Routing",
-                                  "Arpeggiator: Arp Mode|Arp Speed|Arp Octaves|Arp Gate|Arp Swing|Arp Steps|Arp "
-                                  "Pattern"));
+    EXPECT_EQ (
+        macroBuilderMenuSummary (builder->createSynthMenu()),
+        juce::StringArray ("Oscillator: Synth Enabled|Synth Waveform|Synth Pulse Width|Synth Detune|Synth "
+                           "Unison|Synth Spread|Synth Phase|Synth Pan",
+                           "LFO: LFO Type|LFO Rate|LFO Depth|LFO Routing",
+                           "Arpeggiator: Arp Mode|Arp Speed|Arp Octaves|Arp Gate|Arp Swing|Arp Steps|Arp "
+                           "Pattern"));
     EXPECT_EQ (
         macroBuilderMenuSummary (builder->createFXMenu()),
         juce::StringArray (
@@ -296,7 +298,8 @@ TEST_F (MacroBuilderComponentTest, TheMenusOfferTheirParametersAndAddThemOnce)
               "Release|Compressor make-up|Compressor Mix|Limiter On/Off",
               "Output: Gain", "Lo-Fi: Bitcrusher Mix|Bit Depth|Downsample",
               "Ring Modulator: Ring Mod Mix|Ring Mod Frequency|Ring Mod Depth",
-              "Shimmer: Shimmer Mix|Shimmer Size|Shimmer Feedback", "Stereo Tools: Stereo Width|Mono Bass" }));
+              "Shimmer: Shimmer Mix|Shimmer Size|Shimmer Feedback",
+              "Stereo Tools: Stereo Width|Mono Bass" }));
 
     const std::pair<juce::StringArray, const char*> picks[] = {
         { { "Envelope", "Release" }, "release" },
@@ -355,14 +358,17 @@ TEST_F (MacroBuilderComponentTest, LaneMenusComeFromTheGUITreesSequencersAndGrid
     EXPECT_EQ (summary[4], "Pattern Grid Lanes: " + grid0 + " (All Steps)|[" + grid0 + " Steps]|" + grid1 +
                                " (All Steps)|[" + grid1 + " Steps]");
 
-    ASSERT_TRUE (macroBuilderChoose (builder->createSynthMenu(), { "Sequencer Lanes", seqLabel + " (All Steps)" }));
     ASSERT_TRUE (
-        macroBuilderChoose (builder->createSynthMenu(), { "Sequencer Lanes", seqLabel + " Steps", "Step 3" }));
+        macroBuilderChoose (builder->createSynthMenu(), { "Sequencer Lanes", seqLabel + " (All Steps)" }));
+    ASSERT_TRUE (macroBuilderChoose (builder->createSynthMenu(),
+                                     { "Sequencer Lanes", seqLabel + " Steps", "Step 3" }));
+    ASSERT_TRUE (macroBuilderChoose (builder->createSynthMenu(),
+                                     { "Pattern Grid Lanes", grid1 + " Steps", "Step 1" }));
     ASSERT_TRUE (
-        macroBuilderChoose (builder->createSynthMenu(), { "Pattern Grid Lanes", grid1 + " Steps", "Step 1" }));
-    ASSERT_TRUE (macroBuilderChoose (builder->createSynthMenu(), { "Pattern Grid Lanes", grid0 + " (All Steps)" }));
-    EXPECT_EQ (macroBuilderTargetIDs (control),
-               juce::StringArray ("seqLane:2", "seqLane:2:step:2", "patternLane:3:1:step:0", "patternLane:3:0"));
+        macroBuilderChoose (builder->createSynthMenu(), { "Pattern Grid Lanes", grid0 + " (All Steps)" }));
+    EXPECT_EQ (
+        macroBuilderTargetIDs (control),
+        juce::StringArray ("seqLane:2", "seqLane:2:step:2", "patternLane:3:1:step:0", "patternLane:3:0"));
 
     // Without a GUI tree the lane menus are absent.
     MacroBuilderComponent withoutGui (control, false, {});
@@ -377,7 +383,8 @@ TEST_F (MacroBuilderComponentTest, StaggerAndClearByMouse)
     // Clearing nothing does nothing.
     window.click (builder->getButton (5));
     EXPECT_EQ (targetsChanged, 0);
-    EXPECT_EQ (builder->getPanel().getSectionNames(), juce::StringArray ("Motion Automation", "Macro Targets"));
+    EXPECT_EQ (builder->getPanel().getSectionNames(),
+               juce::StringArray ("Motion Automation", "Macro Targets"));
     EXPECT_EQ (control[IDs::macroBuilderHint].toString(), "Add Sampler, Synth, or FX targets above.");
 
     for (const auto* id : { "filterCutoff", "reverbMix", "delayMix" })
@@ -406,7 +413,8 @@ TEST_F (MacroBuilderComponentTest, StaggerAndClearByMouse)
     EXPECT_EQ (targetsChanged, 3);
     EXPECT_EQ (getMacroTargetCount (control), 0);
     EXPECT_TRUE (control.getChildWithName (IDs::MacroTargets).isValid());
-    EXPECT_EQ (builder->getPanel().getSectionNames(), juce::StringArray ("Motion Automation", "Macro Targets"));
+    EXPECT_EQ (builder->getPanel().getSectionNames(),
+               juce::StringArray ("Motion Automation", "Macro Targets"));
 
     // One undo brings the three back.
     undoLastTransaction();
@@ -450,7 +458,8 @@ TEST_F (MacroBuilderComponentTest, DeleteTargetRemovesItsRowOnlyAfterTheClickRet
     // A stale index removes nothing but still calls back; a builder gone before the posted
     // rebuild is left alone.
     int calls = 0;
-    MacroRemoveTargetPropertyComponent stale (control.getChildWithName (IDs::MacroTargets), 3, [&] { ++calls; });
+    MacroRemoveTargetPropertyComponent stale (control.getChildWithName (IDs::MacroTargets), 3,
+                                              [&] { ++calls; });
     stale.buttonClicked();
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (getMacroTargetCount (control), 3);
@@ -470,7 +479,8 @@ TEST_F (MacroBuilderComponentTest, TheLayoutAndTheRowsOfATarget)
     builder->addTarget ("filterCutoff");
 
     EXPECT_EQ (builder->getButton (0).getBounds(), juce::Rectangle<int> (20, 86, 104, 34));
-    EXPECT_EQ (builder->getButton (5).getBounds(), juce::Rectangle<int> (18 + 108 + 104 + 92 + 112 + 112 + 2, 86, 112, 34));
+    EXPECT_EQ (builder->getButton (5).getBounds(),
+               juce::Rectangle<int> (18 + 108 + 104 + 92 + 112 + 112 + 2, 86, 112, 34));
     EXPECT_EQ (builder->getButton (6).getBounds(), juce::Rectangle<int> (748, 86, 92, 34));
     EXPECT_EQ (builder->getPanel().getBounds(), juce::Rectangle<int> (18, 130, 824, 472));
 
@@ -478,8 +488,9 @@ TEST_F (MacroBuilderComponentTest, TheLayoutAndTheRowsOfATarget)
     for (auto* row : macroBuilderRowsTopDown<juce::PropertyComponent> (builder->getPanel()))
         names.add (row->getName());
 
-    EXPECT_EQ (names.joinIntoString ("|"), "Automate Movement|Movement Shape|Rate|Depth|Center|Phase|Delete "
-                                           "Target|Enabled|Minimum|Maximum|Invert|Curve|Sync Delay|Slew / Glide");
+    EXPECT_EQ (names.joinIntoString ("|"),
+               "Automate Movement|Movement Shape|Rate|Depth|Center|Phase|Delete "
+               "Target|Enabled|Minimum|Maximum|Invert|Curve|Sync Delay|Slew / Glide");
 
     // The curve row stores its text.
     auto choices = macroBuilderRowsTopDown<juce::ChoicePropertyComponent> (builder->getPanel());
@@ -501,7 +512,8 @@ TEST_F (MacroBuilderComponentTest, AKnobsAndAFadersAutomateMovementOpenTheBuilde
         const char* windowTitle;
     };
 
-    for (const auto& c : { Case{ IDs::KNOB, "Automate Knob Movement" }, Case{ IDs::FADER, "Automate Slider Movement" } })
+    for (const auto& c :
+         { Case{ IDs::KNOB, "Automate Knob Movement" }, Case{ IDs::FADER, "Automate Slider Movement" } })
     {
         SCOPED_TRACE (c.windowTitle);
         juce::ValueTree node (c.type);
@@ -522,7 +534,8 @@ TEST_F (MacroBuilderComponentTest, AKnobsAndAFadersAutomateMovementOpenTheBuilde
 
         MacroBuilderComponent* builder = nullptr;
         for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-            if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            if (auto* window =
+                    dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
                 if (window->getName() == c.windowTitle)
                     builder = dynamic_cast<MacroBuilderComponent*> (window->getContentComponent());
 
@@ -541,5 +554,35 @@ TEST_F (MacroBuilderComponentTest, AKnobsAndAFadersAutomateMovementOpenTheBuilde
         TestSupport::pumpMessages (60);
         EXPECT_EQ (safeBuilder.getComponent(), nullptr);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F (MacroBuilderComponentTest, OnScreenTheRowsBuilderIsAModalWindowThatItsCloseButtonCloses)
+{
+    auto dialogs = AppDialogs::createNative();
+    MacroBuilderComponent::installAsMacroEditor (*dialogs);
+    MacroTargetPropertyComponent row (control, gui);
+    row.showMacroBuilder();
+
+    juce::DialogWindow* window = nullptr;
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            if (w->getName() == "Macro Builder")
+                window = w;
+
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isCurrentlyModal());
+    EXPECT_FALSE (window->isUsingNativeTitleBar());
+    EXPECT_TRUE (window->isResizable());
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff151a1d));
+
+    auto* builder = dynamic_cast<MacroBuilderComponent*> (window->getContentComponent());
+    ASSERT_NE (builder, nullptr);
+    juce::Component::SafePointer<juce::Component> safeBuilder (builder);
+    builder->getButton (6).triggerClick();
+    TestSupport::pumpMessages (60);
+    EXPECT_EQ (safeBuilder.getComponent(), nullptr);
 }
 } // namespace
