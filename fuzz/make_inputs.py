@@ -168,6 +168,9 @@ write("reproducers", "plugin_zip", "entry_outside.zip",
       plugin_zip(bundle_entries + [("Fuzz.vst3/../../escaped", b"x")]))
 write("reproducers", "system_path", "lead_byte_before_ascii", b"/tmp/\xc0" + b"A" * 40)
 write("reproducers", "system_path", "invalid_run", b"/tmp/" + utf8_run)
+write("corpus", "eula_file", "plain.txt", "abc")
+write("corpus", "eula_file", "bom.md", b"\xef\xbb\xbfLicence \xe2\x80\x94 terms\r\n")
+write("reproducers", "eula_file", "lead_byte_before_ascii.txt", b"EULA \xc0" + b"A" * 40)
 
 if len(sys.argv) > 1:
     print("wrote the seeds and reproducers under", here)

@@ -324,6 +324,7 @@ inline const juce::Identifier presetSelect{ "presetSelect" };
 inline const juce::Identifier lastEditedFileName{ "lastEditedFileName" };
 inline const juce::Identifier existingProjectIsLoaded{ "existingProjectIsLoaded" };
 inline const juce::Identifier currentLoadedFileName{ "currentLoadedFileName" };
+inline const juce::Identifier siteAddress{ "siteAddress" };
 inline const juce::Identifier projectName{ "projectName" };
 inline const juce::Identifier projectFilePath{ "projectFilePath" };
 inline const juce::Identifier lastOpenedAt{ "lastOpenedAt" };

@@ -217,6 +217,12 @@ juce::String KavrinoAppParameters::getRecentProjectName (const juce::ValueTree& 
     return entry[IDs::projectName].toString();
 }
 
+juce::String KavrinoAppParameters::getSiteAddress() const
+{
+    const auto address = state[IDs::siteAddress].toString().trim();
+    return address.isNotEmpty() ? address : juce::String (defaultSiteAddress);
+}
+
 bool KavrinoAppParameters::hasLastProject() const
 {
     return projectLoaded && lastEditedFileName != "null" && lastEditedFileName != "none" &&

@@ -86,6 +86,12 @@ public:
     /** Updates the title, then saves the state file. */
     void handleAsyncUpdate() override;
 
+    /** The product web site's address, the "siteAddress" setting of the state file; the
+        default site when it is not set. Openers still check the scheme: the file is outside data.
+    */
+    juce::String getSiteAddress() const;
+    static constexpr const char* defaultSiteAddress = "https://www.kavrino.com";
+
     /** The title as last shown by updateWindowTitle(); "Kavrino" before that. */
     juce::String getTitleBarText() const;
 

@@ -9,6 +9,8 @@ public:
     {
         if (question != nullptr)
             question->exitModalState (0);
+
+        closeAlerts();
     }
 
     void askToSaveChanges (std::function<void (int)> onAnswer) override
@@ -75,7 +77,82 @@ public:
         juce::AlertWindow::showMessageBoxAsync (icon, title, message, "OK");
     }
 
+    void showAlert (const AlertRequest& request, std::function<void (int)> onResult) override
+    {
+        // The window it replaces reports nothing: its late cancel finds a newer generation.
+        alert = makeWindow (request.title, request.message, request.icon, request.associatedComponent);
+        const auto generation = ++alertGeneration;
+
+        for (const auto& button : request.buttons)
+            alert->addButton (button.text, button.result, button.key);
+
+        alert->enterModalState (
+            true,
+            juce::ModalCallbackFunction::create (
+                [this, alive = std::weak_ptr<int> (lifetime), generation, onResult] (int result)
+                {
+                    if (alive.expired() || generation != alertGeneration)
+                        return;
+
+                    alert = nullptr;
+                    if (onResult != nullptr)
+                        onResult (result);
+                }),
+            false);
+    }
+
+    void showAbout (const juce::String& title, const juce::String& message,
+                    std::function<void()> onClosed) override
+    {
+        about = makeWindow (title, message, juce::MessageBoxIconType::InfoIcon, nullptr);
+        const auto generation = ++aboutGeneration;
+        about->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey),
+                          juce::KeyPress (juce::KeyPress::escapeKey));
+
+        about->enterModalState (true,
+                                juce::ModalCallbackFunction::create (
+                                    [this, alive = std::weak_ptr<int> (lifetime), generation, onClosed] (int)
+                                    {
+                                        if (alive.expired() || generation != aboutGeneration)
+                                            return;
+
+                                        about = nullptr;
+                                        if (onClosed != nullptr)
+                                            onClosed();
+                                    }),
+                                false);
+    }
+
+    void closeAlerts() override
+    {
+        ++alertGeneration;
+        ++aboutGeneration;
+
+        for (auto* window : { alert.get(), about.get() })
+            if (window != nullptr)
+                window->exitModalState (0);
+
+        alert = nullptr;
+        about = nullptr;
+    }
+
 private:
+    static std::unique_ptr<juce::AlertWindow> makeWindow (const juce::String& title,
+                                                          const juce::String& message,
+                                                          juce::MessageBoxIconType icon,
+                                                          juce::Component* associatedComponent)
+    {
+        auto window = std::make_unique<juce::AlertWindow> (title, message, icon, associatedComponent);
+        window->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff20242b));
+        window->setColour (juce::AlertWindow::textColourId, juce::Colour (0xffffffff));
+        window->setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff00807d));
+        return window;
+    }
+
+    // The modal callbacks may arrive after this object is gone; they hold this weakly.
+    std::shared_ptr<int> lifetime = std::make_shared<int> (0);
+    std::unique_ptr<juce::AlertWindow> alert, about;
+    int alertGeneration = 0, aboutGeneration = 0;
     std::unique_ptr<juce::AlertWindow> question;
     std::unique_ptr<juce::FileChooser> chooser;
 };

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 /**
     Every question, message box and file chooser of the application shell goes through this
@@ -61,6 +62,36 @@ public:
     /** Shows a message with an "OK" button, without waiting for it. */
     virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title,
                               const juce::String& message) = 0;
+
+    /** A button of an alert: its text, the result it gives and the key that presses it. */
+    struct AlertButton
+    {
+        juce::String text;
+        int result = 0;
+        juce::KeyPress key;
+    };
+
+    /** What a confirmation or warning window is opened with. */
+    struct AlertRequest
+    {
+        juce::MessageBoxIconType icon = juce::MessageBoxIconType::NoIcon;
+        juce::String title, message;
+        std::vector<AlertButton> buttons;
+        juce::Component* associatedComponent = nullptr;
+    };
+
+    /** Opens a confirmation or warning window that takes keyboard focus. A window of this kind
+        still open is closed first, and its answer never arrives. onResult receives the result
+        of the button (or its key) that closed the window, which is gone by then.
+    */
+    virtual void showAlert (const AlertRequest& request, std::function<void (int result)> onResult) = 0;
+
+    /** The program's about box with an "OK" button; onClosed runs however it is closed. */
+    virtual void showAbout (const juce::String& title, const juce::String& message,
+                            std::function<void()> onClosed) = 0;
+
+    /** Closes the alert and the about box without answers (their owner is going away). */
+    virtual void closeAlerts() = 0;
 
     /** The dialogs on screen: alert windows and the operating system's file choosers. */
     static std::unique_ptr<AppDialogs> createNative();

@@ -273,3 +273,29 @@ void ConnectModeController::handleConnectModeChanged (bool armed, RightDockPanel
             fx->pendingLinkID = pendingConnectionNode[IDs::linkID].toString();
     }
 }
+
+void ConnectModeController::handleNavigationConnectToggle (bool armed)
+{
+    auto* dock = owner.rightDockPanel.get();
+    if (dock == nullptr)
+        return;
+
+    auto target = RightDockPanel::none;
+    switch (owner.currentPage)
+    {
+        case MainComponent::fxEditorPage:
+            target = RightDockPanel::fxEditor;
+            break;
+        case MainComponent::synthEditorPage:
+            target = RightDockPanel::synthEditor;
+            break;
+        case MainComponent::sampleEditorPage:
+            target = RightDockPanel::sampleEditor;
+            break;
+        default:
+            break;
+    }
+
+    dock->setConnectTargetEditor (target);
+    dock->setConnectMode (armed);
+}

@@ -37,6 +37,10 @@ public:
     /** The dock armed or disarmed Connect for a target editor. */
     void handleConnectModeChanged (bool armed, RightDockPanel::ConnectMode target);
 
+    /** The navigation's Connect toggle: the dock serves the editor of the page shown (the FX,
+        synth or sample editor, none elsewhere) and is armed or disarmed. */
+    void handleNavigationConnectToggle (bool armed);
+
     //==============================================================================
     const juce::ValueTree& getPendingConnectionNode() const noexcept { return pendingConnectionNode; }
     int getPendingConnectionIndex() const noexcept { return pendingConnectionIndex; }
@@ -49,8 +53,7 @@ public:
     /** Makes the node a macro ("macro:" + compIndex) with a target for the parameter id. */
     static void makeMacroTargetForNode (juce::ValueTree node, const juce::String& parameterID);
 
-    /** Switches the navigation bar's Connect button off without notification; set once the
-        navigation bar exists (a later issue). */
+    /** Switches the navigation bar's Connect button off without notification. */
     std::function<void()> releaseNavigationConnectButton;
 
 private:

@@ -396,6 +396,13 @@ void DesignerCallbackWiring::showEditorPageFromDock (int type)
         selectNavigationButton (page);
 }
 
+void DesignerCallbackWiring::handleNavigationOutlinesToggle (bool on)
+{
+    if (auto* designer = owner.guiDesigner.get())
+        if (auto* canvas = designer->getGUIView())
+            canvas->setShowConnectedOutlines (on);
+}
+
 void DesignerCallbackWiring::handleNavigationTestToggle (bool on)
 {
     if (owner.currentPage != MainComponent::sampleEditorPage)

@@ -57,6 +57,8 @@ public:
     /** The navigation's Test toggle: on the Sample Editor page it reloads and sets the engine
         mode; elsewhere it switches the designer's preview and test toggles. */
     void handleNavigationTestToggle (bool on);
+    /** The navigation's Outlines toggle: the canvas's connection outlines follow it. */
+    void handleNavigationOutlinesToggle (bool on);
 
     /** The held output peak in dB of channel 1 for exactly "R Out", else channel 0; -60 without
         an engine. */
@@ -67,8 +69,7 @@ public:
     /** Pad n plays note 36 + n; pads below 0 play 36, pads from 16 play 51. */
     static int drumPadRootNote (int pad) noexcept;
 
-    /** Switches the navigation bar's page button on without notification; set once the
-        navigation bar exists (a later issue). */
+    /** Switches the navigation bar's page button on without notification. */
     std::function<void (int buttonIndex)> selectNavigationButton;
 
 private:

@@ -15,7 +15,10 @@ public:
     ~KavrnoApplication() override;
 
     const juce::String getApplicationName() override { return "Kavrino"; }
-    const juce::String getApplicationVersion() override { return "2.5.8"; }
+    /** The program's version, as the about box shows it. */
+    static constexpr const char* versionText = "2.5.8";
+
+    const juce::String getApplicationVersion() override { return versionText; }
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted (const juce::String&) override {}
     bool backButtonPressed() override { return false; }

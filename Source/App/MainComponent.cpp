@@ -1,7 +1,9 @@
 #include "App/MainComponent.h"
 
+#include "App/MainCommands.h"
 #include "App/ProjectFiles.h"
 #include "App/StartupLog.h"
+#include "App/TutorialMode.h"
 #include "SynthEditor/MacroBuilderComponent.h"
 
 #include <FontData.h>
@@ -21,6 +23,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     : state (projectState)
     , appParameters (mainWindow)
     , dialogs (dialogsToUse)
+    , mainDialogs (std::make_unique<MainDialogs> (*this, dialogsToUse))
 {
     // 1. Look-and-feel and tooltips.
     setLookAndFeel (&lookAndFeel);
@@ -137,13 +140,15 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
 
     // 16. Alignment toolbar: comes with the toolbar.
     // 17. Template drawer: comes with the drawer.
-    // 18. Commands: come with the command manager.
-    // 19. Menu bar: comes with the menus.
-    // 20. Navigation bar: comes with the navigation. Its Test toggle then goes to
-    // handleNavigationTestToggle, its Connect button arms the dock's connect mode, and the
-    // wiring's selectNavigationButton and the connect controller's releaseNavigationConnectButton
-    // hooks are set to its buttons.
-    // 21. Top bar: comes with the top bar.
+    // 18. Commands and their keys.
+    commands = std::make_unique<MainCommands> (*this);
+    commands->createCommandManager();
+    // 19. Menu bar.
+    commands->createMenuBar();
+    // 20.
+    createNavigation();
+    // 21.
+    createTopBar();
     // 22. Asset browser: comes with the browser.
     // 23. Bundled GUI library assets: come with the GUI library.
     // 24. GUI assets browser: comes with the browser.
@@ -194,7 +199,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     setSize (1500, 900);
     startTimer (30);
 
-    // 33. Tutorial mode's badge.
+    // 33. Tutorial mode's badge, placed when the mode is on.
+    TutorialModeManager::getInstance().attach (this);
     // 34. Storage access: the desktop always grants it.
     // 35. Export services.
     exportManager = std::make_unique<ExportManager> ("OfflineUser");
@@ -211,9 +217,15 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
 
 MainComponent::~MainComponent()
 {
+    if (TutorialModeManager::getInstance().getAttachedComponent() == this)
+        TutorialModeManager::getInstance().detach();
+
     ThemeManager::getInstance().removeListener (this);
     stopTimer();
     MacroBuilderComponent::uninstallMacroEditor();
+
+    // The alert and the about box still open go without answers.
+    mainDialogs = nullptr;
 
     if (audioModuleManager != nullptr)
         audioModuleManager->getSamplerProcessor().getInstrumentParameters().removeListener (this);
@@ -227,6 +239,8 @@ MainComponent::~MainComponent()
     synthEditor = nullptr;
     fxEditor = nullptr;
     mappingEditor = nullptr;
+    navigation = nullptr;
+    topBar = nullptr;
     guiDesigner = nullptr;
 
     state.removeListener (this);
@@ -236,6 +250,9 @@ MainComponent::~MainComponent()
     audioModuleManager = nullptr;
 
     KUndoManager::deleteInstance();
+
+    // The menu bar, its model and the command manager.
+    commands = nullptr;
 
     tooltipWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -287,13 +304,68 @@ void MainComponent::createRightDockPanel()
     };
 }
 
+void MainComponent::createNavigation()
+{
+    writeStartupLog ("AppNavigation ctor begin");
+    navigation = std::make_unique<AppNavigation>();
+    writeStartupLog ("AppNavigation ctor done");
+
+    navigation->onPageSelected = [this] (AppNavigation::Page page) { setPage ((int) page); };
+    navigation->onConnectArmChanged = [this] (bool armed)
+    { connectModeController->handleNavigationConnectToggle (armed); };
+    navigation->onShowOutlinesChanged = [this] (bool on)
+    { callbackWiring->handleNavigationOutlinesToggle (on); };
+    navigation->onTestModeChanged = [this] (bool on) { handleNavigationTestToggle (on); };
+
+    // The page and connection code switch the bar's buttons without being told back.
+    callbackWiring->selectNavigationButton = [this] (int buttonIndex)
+    {
+        if (navigation != nullptr)
+            navigation->selectPageButton (buttonIndex);
+    };
+    connectModeController->releaseNavigationConnectButton = [this]
+    {
+        if (navigation != nullptr)
+            navigation->getConnectButton().setToggleState (false, juce::dontSendNotification);
+    };
+    writeStartupLog ("AppNavigation callbacks set");
+
+    writeStartupLog ("addAndMakeVisible(navigation) begin");
+    addAndMakeVisible (*navigation);
+    writeStartupLog ("addAndMakeVisible(navigation) done");
+}
+
+void MainComponent::createTopBar()
+{
+    writeStartupLog ("AppTopBar ctor begin");
+    topBar = std::make_unique<AppTopBar>();
+    writeStartupLog ("AppTopBar ctor done");
+
+    topBar->onNewProject = [this] { createNewProject(); };
+    topBar->onOpenProject = [this] { loadProject(); };
+    topBar->onSaveProject = [this] { saveProject(); };
+    topBar->onExportPlugin = [this] { exportPlugin(); };
+    writeStartupLog ("AppTopBar callbacks set");
+
+    addAndMakeVisible (*topBar);
+    writeStartupLog ("addAndMakeVisible(topBar) done");
+}
+
 void MainComponent::markProjectModified()
 {
     appParameters.projectDirty = true;
     appParameters.updateWindowTitle();
 }
 
-void MainComponent::wireGUIViewCallbacks() { callbackWiring->wireGUIViewCallbacks(); }
+void MainComponent::wireGUIViewCallbacks()
+{
+    callbackWiring->wireGUIViewCallbacks();
+
+    // A rebuilt canvas starts with outlines on; it follows the bar's toggle instead.
+    if (navigation != nullptr)
+        callbackWiring->handleNavigationOutlinesToggle (navigation->getOutlinesButton().getToggleState());
+}
+
 void MainComponent::wireHomePageCallbacks() { callbackWiring->wireHomePageCallbacks(); }
 void MainComponent::wireRightDockPanelCallbacks() { callbackWiring->wireRightDockPanelCallbacks(); }
 
@@ -324,14 +396,6 @@ void MainComponent::handleConnectModeChanged (bool armed, RightDockPanel::Connec
 }
 
 //==============================================================================
-void MainComponent::exportPlugin()
-{
-    // The designer canvas paints itself into this picture once it exists; until then it is empty.
-    juce::Image screenshot;
-
-    exportManager->showSettingsWindow (this, state, screenshot);
-}
-
 bool MainComponent::loadPluginIntoPlayground (const juce::File& plugin, juce::String& error)
 {
     if (! plugin.exists())
@@ -400,13 +464,15 @@ void MainComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, i
 
 //==============================================================================
 // Filled by the command table, the menus and the small dialogs.
-void MainComponent::setDarkMode (bool) {}
-juce::PopupMenu MainComponent::createFXTemplatesMenu() { return {}; }
-void MainComponent::loadFXTemplate (const juce::String&) {}
+void MainComponent::loadFXTemplate (const juce::String& templateName)
+{
+    if (loadFXTemplateObserver != nullptr)
+        loadFXTemplateObserver (templateName);
+}
 void MainComponent::newProjectFromTemplate() {}
 void MainComponent::checkForUpdates (bool) {}
-void MainComponent::launchAbout() {}
-void MainComponent::launchClearGUIMessage() {}
-void MainComponent::launchOldProjectWarning() { showOldProjectWarning(); }
-void MainComponent::launchImportFontDialog() {}
-void MainComponent::launchImportEULADialog() {}
+void MainComponent::launchAbout() { mainDialogs->launchAbout(); }
+void MainComponent::launchClearGUIMessage() { mainDialogs->launchClearGUIMessage(); }
+void MainComponent::launchOldProjectWarning() { mainDialogs->launchOldProjectWarning(); }
+void MainComponent::launchImportFontDialog() { mainDialogs->launchImportFontDialog(); }
+void MainComponent::launchImportEULADialog() { mainDialogs->launchImportEULADialog(); }

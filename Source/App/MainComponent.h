@@ -1,10 +1,13 @@
 #pragma once
 
 #include "App/AppDialogs.h"
+#include "App/AppNavigation.h"
+#include "App/AppTopBar.h"
 #include "App/ConnectModeController.h"
 #include "App/ControlValueRouter.h"
 #include "App/DesignerCallbackWiring.h"
 #include "App/EngineOutputSpectrum.h"
+#include "App/MainDialogs.h"
 #include "App/SamplePreviewManager.h"
 #include "App/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
@@ -32,6 +35,8 @@
 /** "kavrino_audio_preferences.xml" in the "Preferences" folder of the application data folder;
     the folder is created when the file does not exist yet. */
 juce::File getAudioPreferencesFile();
+
+class MainCommands;
 
 //==============================================================================
 /**
@@ -199,11 +204,25 @@ public:
     void saveForQuit (std::function<void (bool written)> onDone);
 
     //==============================================================================
-    // Commands (the command table fills these)
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>&) override {}
-    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
-    bool perform (const InvocationInfo&) override { return false; }
+    // Commands and menus (MainCommands)
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+
+    /** The menu bar's model; defined with the commands. */
+    class MainMenuModel;
+
+    /** The menu of a menu bar name: "File", "Edit", "View", "Track", "Window" or "Help"
+        (case-sensitive); an empty menu for any other name. */
+    juce::PopupMenu getMenuForMenuName (const juce::String& name);
+    juce::PopupMenu createFileMenu();
+    juce::PopupMenu createEditMenu();
+    juce::PopupMenu createViewMenu();
+
+    /** The commands of the program, with their key mappings; null before construction step 18. */
+    juce::ApplicationCommandManager* getCommandManager() const noexcept;
+    juce::MenuBarComponent* getMenuBar() const noexcept;
 
     /** Switches between the dark and the light theme; nothing when already in that mode. */
     void setDarkMode (bool dark);
@@ -304,11 +323,16 @@ private:
     friend class MainComponentTestAccess;
     friend class DesignerCallbackWiring;
     friend class ConnectModeController;
+    friend class MainDialogs;
+    friend class MainCommands;
 
     // The pages made at construction and remade by every reload.
     void createMappingEditor();
     void createFXAndSynthEditors();
     void createRightDockPanel();
+    // Construction steps 20 and 21: the bars and their callbacks.
+    void createNavigation();
+    void createTopBar();
     void markProjectModified();
 
     // Construction and teardown steps of the device side (MainComponentAudio.cpp).
@@ -333,7 +357,6 @@ private:
     bool writeProjectTo (const juce::File& file, const juce::String& snapshotReason);
     void showSaveFailed (const juce::File& file);
     void loadImportedFonts();
-    void showOldProjectWarning();
     // The save paths, telling the caller whether the project was written.
     void saveProjectThen (std::function<void (bool saved)> onDone);
     void saveProjectAsThen (std::function<void (bool saved)> onDone);
@@ -355,6 +378,8 @@ private:
     juce::ValueTree state;
     juce::AudioDeviceManager deviceManager;
     juce::MidiMessageCollector midiCollector;
+    std::unique_ptr<AppNavigation> navigation;
+    std::unique_ptr<AppTopBar> topBar;
 
     std::unique_ptr<LeftPanelResizeBar> leftResizeBar;
     juce::TextButton showAssetBrowserButton{ "Show" };
@@ -392,7 +417,13 @@ private:
     std::unique_ptr<RightDockPanel> rightDockPanel;
     std::unique_ptr<DesignerCallbackWiring> callbackWiring;
     std::unique_ptr<ConnectModeController> connectModeController;
+    // The command manager, the menu model and the menu bar.
+    std::unique_ptr<MainCommands> commands;
+    // Lets tests see loadFXTemplate's calls until it does something of its own.
+    std::function<void (const juce::String&)> loadFXTemplateObserver;
     AppDialogs& dialogs;
+    // The about box, the confirmations and the font and EULA import.
+    std::unique_ptr<MainDialogs> mainDialogs;
 
     std::atomic<bool> loadProjectFlag{ false };
     // Set before a reload touches the engine; the device callback renders nothing while it is set

@@ -1,4 +1,5 @@
 #include "App/MainComponent.h"
+#include "App/TutorialMode.h"
 
 namespace
 {
@@ -179,12 +180,39 @@ void MainComponent::resized()
     input.showPropertiesVisible = showPropertiesButton.isVisible();
     input.dockWidth = 0; // the dock's own current width once it exists
     input.templateDrawerExpanded = false;
-    input.tutorialMode = false;
+    input.tutorialMode = tutorialMode;
 
     const auto layout = computeLayout (input);
 
+    // Last, whichever page returns early, so that no page comes in front of the badge.
+    struct MainComponentLayoutBadgePlacer
+    {
+        ~MainComponentLayoutBadgePlacer()
+        {
+            auto& tutorial = TutorialModeManager::getInstance();
+            if (tutorial.getAttachedComponent() == owner)
+                tutorial.placeBadge();
+        }
+        MainComponent* owner;
+    } placeBadgeLast{ this };
+
     // The menu bar, top bar and navigation bar take their rectangles here, each brought to the
     // front without focus.
+    if (auto* bar = getMenuBar())
+    {
+        bar->setBounds (layout.menuBar);
+        bar->toFront (false);
+    }
+    const auto placeBar = [] (juce::Component* bar, juce::Rectangle<int> area)
+    {
+        if (bar != nullptr)
+        {
+            bar->setBounds (area);
+            bar->toFront (false);
+        }
+    };
+    placeBar (topBar.get(), layout.topBar);
+    placeBar (navigation.get(), layout.navigation);
 
     switch (currentPage)
     {
@@ -255,8 +283,6 @@ void MainComponent::resized()
     // guiDesigner (layout.page) and the dock's designer panels. Pages 3 and 4: guiDesigner
     // (layout.page) with the dock's FX or synth state. Page 2: mappingEditor (layout.page) with
     // the dock's sample page components.
-
-    // The tutorial badge takes layout.tutorialBadge, in front, while tutorial mode is on.
 }
 
 void MainComponent::paint (juce::Graphics& g) { g.fillAll (backgroundColour); }

@@ -68,7 +68,7 @@ void MainComponent::loadProject()
 
                             if (rootType == oldProjectRootType)
                             {
-                                safeThis->showOldProjectWarning();
+                                safeThis->launchOldProjectWarning();
                                 return;
                             }
 
@@ -102,7 +102,7 @@ void MainComponent::loadProjectFromFile (const juce::String& fullPath)
         if (rootType == oldProjectRootType)
         {
             writeProjectOpenTrace ("loadProjectFromFile old project warning");
-            showOldProjectWarning();
+            launchOldProjectWarning();
             return;
         }
 
@@ -154,7 +154,7 @@ std::function<void()> MainComponent::createOpenFileFunction (const juce::String&
 
         if (rootType == oldProjectRootType)
         {
-            safeThis->showOldProjectWarning();
+            safeThis->launchOldProjectWarning();
             return;
         }
 
@@ -652,13 +652,6 @@ void MainComponent::showSaveFailed (const juce::File& file)
 {
     dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Save Failed",
                          "Could not save project to:\n" + file.getFullPathName());
-}
-
-void MainComponent::showOldProjectWarning()
-{
-    dialogs.showMessage (
-        juce::MessageBoxIconType::WarningIcon, "Old Project Format",
-        "This project was made with a version of Kavrino before 1.4.2 and cannot be opened.");
 }
 
 void MainComponent::loadImportedFonts() { FontLibrary::loadImportedFont (state.getChildWithName (IDs::GUI)); }

@@ -97,7 +97,7 @@ juce::ValueTree GUIView::findComponentNode (int compIndex) const
 }
 
 //==============================================================================
-// DesignCanvas; the connection outlines come with the designer workspace (a later issue).
+// DesignCanvas.
 int GUIView::getNumSelectedComponents() const { return getSelectedComponentNodes().size(); }
 
 void GUIView::replaceAssetGlobally (const juce::String& assetName, const juce::File& file)
@@ -107,7 +107,13 @@ void GUIView::replaceAssetGlobally (const juce::String& assetName, const juce::F
 
 bool GUIView::isEditing() const { return editingAllowed; }
 
-bool GUIView::showConnectedOutlines() const { return false; }
+bool GUIView::showConnectedOutlines() const { return connectedOutlinesShown; }
+
+void GUIView::setShowConnectedOutlines (bool shouldShow)
+{
+    connectedOutlinesShown = shouldShow;
+    repaint();
+}
 
 void GUIView::showPanel (const juce::String& panelId, bool visible)
 {

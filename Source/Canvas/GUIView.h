@@ -115,6 +115,8 @@ public:
     bool isEditingAllowed() const noexcept { return editingAllowed; }
     /** Written by the designer while it forces live operation. */
     void setEditingAllowed (bool allowed) noexcept { editingAllowed = allowed; }
+    /** Linked designs draw their connection outline while this is on (the default); repaints. */
+    void setShowConnectedOutlines (bool shouldShow);
 
     /** The selection in selection order; it may hold stale or repeated entries (readers clean it). */
     juce::Array<int>& getSelection() noexcept { return selector.getSelection(); }
@@ -397,6 +399,7 @@ private:
     bool previewMode = false;
     bool testMode = false;
     bool editingAllowed = true;
+    bool connectedOutlinesShown = true;
 
     juce::ValueTree projectTree;
     juce::ValueTree guiNode;

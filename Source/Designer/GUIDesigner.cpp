@@ -13,6 +13,9 @@ namespace
 constexpr int guiDesignerColumnWidth = 460;
 constexpr int guiDesignerPresetBarHeight = 75;
 constexpr int guiDesignerButtonHeight = 35;
+constexpr float guiDesignerMinimumZoom = 0.1f;
+constexpr float guiDesignerMaximumZoom = 6.0f;
+constexpr float guiDesignerZoomTolerance = 1.0e-4f;
 } // namespace
 
 GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, InstrumentParameters& instrument, bool restoreImages,
@@ -47,7 +50,7 @@ GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, InstrumentParameters& ins
     setWantsKeyboardFocus (true);
 
     ThemeManager::getInstance().addListener (this);
-    applyCanvasSize();
+    applyZoom();
 }
 
 GUIDesigner::~GUIDesigner()
@@ -70,8 +73,47 @@ void GUIDesigner::createCanvas (bool restoreImages)
 
 void GUIDesigner::setZoom (float newZoom)
 {
-    zoom = juce::jlimit (0.1f, 8.0f, newZoom);
-    applyCanvasSize();
+    zoom = juce::jlimit (guiDesignerMinimumZoom, guiDesignerMaximumZoom, newZoom);
+    applyZoom();
+}
+
+void GUIDesigner::zoomBy (float factor)
+{
+    if (guiView == nullptr)
+        return;
+
+    const auto newZoom = juce::jlimit (guiDesignerMinimumZoom, guiDesignerMaximumZoom, zoom * factor);
+
+    if (std::abs (newZoom - zoom) >= guiDesignerZoomTolerance)
+    {
+        zoom = newZoom;
+        applyZoom();
+    }
+}
+
+void GUIDesigner::zoomToFit()
+{
+    const int w = guiTree.getProperty (IDs::guiW, 1000);
+    const int h = guiTree.getProperty (IDs::guiH, 600);
+
+    if (guiView == nullptr || w <= 0 || h <= 0)
+        return;
+
+    const auto area = getZoomArea();
+    const auto fit = juce::jlimit (guiDesignerMinimumZoom, guiDesignerMaximumZoom,
+                                   juce::jmin ((float) juce::jmax (1, area.getHeight()) / (float) h,
+                                               (float) juce::jmax (1, area.getWidth()) / (float) w));
+
+    if (std::abs (fit - zoom) >= guiDesignerZoomTolerance)
+    {
+        zoom = fit;
+        applyZoom();
+    }
+}
+
+juce::Rectangle<int> GUIDesigner::getZoomArea() const
+{
+    return canvasArea.getWidth() > 0 && canvasArea.getHeight() > 0 ? canvasArea : getLocalBounds();
 }
 
 //==============================================================================
@@ -226,7 +268,7 @@ void GUIDesigner::resetToBlankGUI()
     if (std::abs (zoom - 1.0f) >= 1.0e-4f)
         zoom = 1.0f;
 
-    applyCanvasSize();
+    applyZoom();
     resized();
 }
 
@@ -289,7 +331,8 @@ void GUIDesigner::resized()
     }
 
     viewport.setBounds (bounds);
-    applyCanvasSize();
+    canvasArea = bounds;
+    applyZoom();
 }
 
 void GUIDesigner::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
@@ -304,16 +347,27 @@ void GUIDesigner::valueTreePropertyChanged (juce::ValueTree&, const juce::Identi
 }
 
 // The canvas keeps the design's own size, so every position it writes is a design pixel; zoom
-// only scales how it is shown.
-void GUIDesigner::applyCanvasSize()
+// only scales how it is shown. The area is the viewport's: a canvas smaller than it sits centred
+// in the holder, a larger one makes the holder its size and is scrolled to its centre, which puts
+// it where an equal overhang on both sides would.
+void GUIDesigner::applyZoom()
 {
-    if (guiView == nullptr)
+    const int w = guiTree.getProperty (IDs::guiW, 1000);
+    const int h = guiTree.getProperty (IDs::guiH, 600);
+
+    if (guiView == nullptr || w <= 0 || h <= 0)
         return;
 
-    const int w = juce::jmax (1, (int) guiTree.getProperty (IDs::guiW, 1000));
-    const int h = juce::jmax (1, (int) guiTree.getProperty (IDs::guiH, 600));
+    const auto area = getZoomArea();
+    const int scaledW = juce::roundToInt ((float) w * zoom);
+    const int scaledH = juce::roundToInt ((float) h * zoom);
+    // Integer division truncates toward zero, also for an overhang.
+    const int offsetX = (area.getWidth() - scaledW) / 2;
+    const int offsetY = (area.getHeight() - scaledH) / 2;
 
     guiView->setBounds (0, 0, w, h);
-    guiView->setTransform (juce::AffineTransform::scale (zoom));
-    zoomHolder.setSize (juce::roundToInt (w * zoom), juce::roundToInt (h * zoom));
+    guiView->setTransform (juce::AffineTransform::scale (zoom).translated ((float) juce::jmax (0, offsetX),
+                                                                           (float) juce::jmax (0, offsetY)));
+    zoomHolder.setSize (juce::jmax (scaledW, area.getWidth()), juce::jmax (scaledH, area.getHeight()));
+    viewport.setViewPosition (juce::jmax (0, -offsetX), juce::jmax (0, -offsetY));
 }

@@ -36,9 +36,21 @@ public:
     GUIView* getGUIView() const noexcept { return guiView.get(); }
     juce::ValueTree& getGuiTree() noexcept { return guiTree; }
 
-    /** The zoom of the canvas, 1 = 100 %; kept in 0.1 .. 8. */
+    /** The zoom of the canvas, 1 = 100 %; kept in 0.1 .. 6. */
     void setZoom (float newZoom);
     float getZoom() const noexcept { return zoom; }
+
+    /** Multiplies the zoom by the factor (kept in 0.1 .. 6); a change below 1e-4 is ignored.
+        Nothing without a canvas. */
+    void zoomBy (float factor);
+    /** The zoom at which the whole design fits the canvas area. */
+    void zoomToFit();
+    /** Shows the canvas at the zoom, centred in the canvas area; a canvas larger than the area
+        overhangs it equally on both sides (the view scrolls there). Nothing without a canvas or
+        with a design size that is not above 0. */
+    void applyZoom();
+    /** Where the canvas is placed; empty before the first layout. */
+    juce::Rectangle<int> getCanvasArea() const noexcept { return canvasArea; }
 
     //==============================================================================
     /** While forced, the canvas is live (preview and test mode on) and cannot be edited; when
@@ -124,7 +136,7 @@ private:
     void testModeToggleClicked();
     void sendToPlaygroundClicked();
     void setLiveState (bool live);
-    void applyCanvasSize();
+    juce::Rectangle<int> getZoomArea() const;
     void createCanvas (bool restoreImages);
 
     juce::ValueTree stateTree, guiTree;
@@ -135,6 +147,7 @@ private:
     juce::Component zoomHolder; // the canvas's parent, sized to the zoomed canvas
     std::unique_ptr<GUIView> guiView;
     float zoom = 1.0f;
+    juce::Rectangle<int> canvasArea;
     juce::ToggleButton previewToggle{ "Preview GUI Design" }, testModeToggle{ "Test Mode" };
     juce::TextButton sendToPlaygroundButton{ "Send to Playground" };
     PresetManager presetManager;

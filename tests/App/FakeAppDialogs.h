@@ -53,6 +53,60 @@ public:
         windowContents.push_back (std::move (content));
     }
 
+    void showAlert (const AlertRequest& request, std::function<void (int)> onResult) override
+    {
+        alerts.push_back (request);
+        // A replaced alert never answers; one without a handler still waits for its button.
+        pendingAlert = onResult != nullptr ? std::move (onResult) : [] (int) {};
+    }
+
+    void showAbout (const juce::String& title, const juce::String& message,
+                    std::function<void()> onClosed) override
+    {
+        aboutBoxes.push_back ({ juce::MessageBoxIconType::InfoIcon, title, message });
+        pendingAbout = std::move (onClosed);
+    }
+
+    void closeAlerts() override
+    {
+        ++alertsClosed;
+        pendingAlert = nullptr;
+        pendingAbout = nullptr;
+    }
+
+    /** Answers the open alert with a result; false when none is open. */
+    bool answerAlert (int result)
+    {
+        if (pendingAlert == nullptr)
+            return false;
+        auto callback = std::move (pendingAlert);
+        pendingAlert = nullptr;
+        callback (result);
+        return true;
+    }
+
+    /** Presses a key in the open alert: the button bound to it answers; false when none is. */
+    bool pressAlertKey (const juce::KeyPress& key)
+    {
+        if (pendingAlert == nullptr || alerts.empty())
+            return false;
+        for (const auto& button : alerts.back().buttons)
+            if (button.key == key)
+                return answerAlert (button.result);
+        return false;
+    }
+
+    /** Closes the open about box; false when none is open. */
+    bool closeAbout()
+    {
+        if (pendingAbout == nullptr)
+            return false;
+        auto callback = std::move (pendingAbout);
+        pendingAbout = nullptr;
+        callback();
+        return true;
+    }
+
     /** Answers the open question; false when none is open. */
     bool answerQuestion (int answer)
     {
@@ -84,4 +138,9 @@ public:
     int questionsAsked = 0;
     std::function<void (int)> pendingQuestion;
     std::function<void (const juce::File&)> pendingChooser;
+    std::vector<AlertRequest> alerts;
+    std::vector<Message> aboutBoxes;
+    int alertsClosed = 0;
+    std::function<void (int)> pendingAlert;
+    std::function<void()> pendingAbout;
 };

@@ -74,6 +74,26 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "showPropertiesButton setButtonText done",
         "showPropertiesButton onClick set",
         "addChildComponent(showPropertiesButton) done",
+        "CommandManager ctor begin",
+        "CommandManager ctor done",
+        "CommandManager registerAllCommandsForTarget(this) begin",
+        "CommandManager registerAllCommandsForTarget(this) done",
+        "CommandManager registerAllCommandsForTarget(guiDesigner) begin",
+        "CommandManager registerAllCommandsForTarget(guiDesigner) done",
+        "CommandManager key mappings done",
+        "MenuBar ctor begin",
+        "MenuBar ctor done",
+        "setMenuBar begin",
+        "setMenuBar done",
+        "AppNavigation ctor begin",
+        "AppNavigation ctor done",
+        "AppNavigation callbacks set",
+        "addAndMakeVisible(navigation) begin",
+        "addAndMakeVisible(navigation) done",
+        "AppTopBar ctor begin",
+        "AppTopBar ctor done",
+        "AppTopBar callbacks set",
+        "addAndMakeVisible(topBar) done",
         "showAssetBrowserButton onClick set",
         "addChildComponent(showAssetBrowserButton) done",
         "pageTitle setup done",
@@ -99,8 +119,7 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
         for (const auto* absent :
              { "AlignmentToolbar", "alignmentToolbar", "TemplateDrawer", "templateDrawer", "TemplateBrowser",
-               "CommandManager", "MenuBar", "setMenuBar", "AppNavigation", "navigation", "AppTopBar",
-               "topBar", "AssetBrowser", "assetBrowser", "GuiAssetsBrowser", "SampleBrowser", "FXAssetPanel",
+               "AssetBrowser", "assetBrowser", "GuiAssetsBrowser", "SampleBrowser", "FXAssetPanel",
                "ensureProfessionalTemplates", "ensureBundledGuiLibraryAssets" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }

@@ -417,9 +417,13 @@ TEST_F (MainComponentPages, SnapshotsShowTheLayoutOfEachPage)
             EXPECT_TRUE (allPixelsAre (image, { 0, 118, 1500, 30 }, background)) << where << ": no title";
         }
 
-        // Where no page exists yet, the background shows; the top band stays background too. The
-        // designer's pages show its canvas there, in the blank design's black.
-        EXPECT_EQ (image.getPixelAt (750, 60).getARGB(), background.getARGB()) << where;
+        // The top band holds the top bar's grey and the navigation bar's panel colour. Where no
+        // page exists yet, the background shows; the designer's pages show its canvas there, in
+        // the blank design's black.
+        EXPECT_EQ (image.getPixelAt (750, 60).getARGB(), 0xff282828u) << where;
+        EXPECT_EQ (image.getPixelAt (1000, 93).getARGB(),
+                   ThemeManager::getInstance().currentColours.panelBackground.getARGB())
+            << where;
         const bool designerPage =
             page == MainComponent::guiDesignerPage || page == MainComponent::fxEditorPage;
         EXPECT_EQ (image.getPixelAt (900, 500).getARGB(),

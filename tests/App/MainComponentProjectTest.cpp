@@ -287,14 +287,14 @@ TEST_F (MainComponentProject, OldProjectsWarnExceptAtAutoLoad)
         auto& main = make();
         open (main, dialogs);
 
-        ASSERT_EQ (dialogs.messages.size(), 1u);
-        EXPECT_EQ (dialogs.messages[0].title, "Old Project Format");
-        EXPECT_EQ (dialogs.messages[0].icon, juce::MessageBoxIconType::WarningIcon);
+        ASSERT_EQ (dialogs.alerts.size(), 1u);
+        EXPECT_EQ (dialogs.alerts[0].title, "Project not Compatible:");
+        EXPECT_EQ (dialogs.alerts[0].icon, juce::MessageBoxIconType::WarningIcon);
         EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
         EXPECT_FALSE (main.isLoadProjectFlagSet());
         EXPECT_FALSE (main.getAppParameters().existingProjectIsLoaded());
         mc = nullptr;
-        dialogs.messages.clear();
+        dialogs.alerts.clear();
     }
 
     EXPECT_EQ (countTrace ("loadProjectFromFile old project warning"), 1);
@@ -302,8 +302,7 @@ TEST_F (MainComponentProject, OldProjectsWarnExceptAtAutoLoad)
     SetUp();
     rememberAsLastProject (file);
     auto& main = make();
-    for (const auto& m : startupMessages)
-        EXPECT_NE (m.title, "Old Project Format");
+    EXPECT_TRUE (dialogs.alerts.empty());
     EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
 }
 

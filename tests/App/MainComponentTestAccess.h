@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/MainCommands.h"
 #include "App/MainComponent.h"
 
 /** What the tests read and set of the main component's private state. */
@@ -31,4 +32,20 @@ public:
     static juce::Component& expansionsPage (MainComponent& mc) { return mc.expansionsPage; }
     static std::atomic<int>& pageForAudio (MainComponent& mc) { return mc.pageForAudio; }
     static juce::Colour& backgroundColour (MainComponent& mc) { return mc.backgroundColour; }
+    static AppNavigation* navigation (MainComponent& mc) { return mc.navigation.get(); }
+    static AppTopBar* topBar (MainComponent& mc) { return mc.topBar.get(); }
+    static MainCommands& commands (MainComponent& mc) { return *mc.commands; }
+    static std::function<void (const juce::String&)>& loadFXTemplateObserver (MainComponent& mc)
+    {
+        return mc.loadFXTemplateObserver;
+    }
+    /** Takes the pages down as the destructor does, so that the program runs without a designer. */
+    static void dropPages (MainComponent& mc)
+    {
+        mc.rightDockPanel = nullptr;
+        mc.synthEditor = nullptr;
+        mc.fxEditor = nullptr;
+        mc.mappingEditor = nullptr;
+        mc.guiDesigner = nullptr;
+    }
 };

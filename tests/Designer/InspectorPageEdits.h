@@ -2,6 +2,8 @@
 
 #include "PropertyRowWindow.h"
 
+#include <gtest/gtest.h>
+
 #include <Parameters/KUndoManager.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>

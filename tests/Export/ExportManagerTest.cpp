@@ -497,7 +497,10 @@ TEST (ExportManagerMainComponent, ExportCommandAndPlaygroundHandOver)
     EXPECT_EQ (manager->getState(), ExportManager::Configuring);
     EXPECT_EQ (manager->getJob().pluginName,
                mc->getState().getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString());
-    EXPECT_FALSE (manager->getJob().screenshot.has_value());
+    // It is handed the picture of the designer canvas.
+    ASSERT_TRUE (manager->getJob().screenshot.has_value());
+    EXPECT_EQ (manager->getJob().screenshot->getBounds(),
+               mc->getGUIDesigner()->getGUIView()->getLocalBounds());
     click (*manager->getSettingsWindow(), "Cancel");
 
     juce::String error;

@@ -558,3 +558,24 @@ TEST_F (KavrinoAppParametersTest, StateFileFollowsTheInstalledFolderProvider)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("currentLoadedFileName"), "none");
 }
+
+TEST_F (KavrinoAppParametersTest, SiteAddressIsASettingThatSurvivesASave)
+{
+    {
+        KavrinoAppParameters params (nullptr);
+        EXPECT_EQ (params.getSiteAddress(), KavrinoAppParameters::defaultSiteAddress);
+    }
+
+    auto tree = stateTree (false, "null");
+    tree.setProperty (IDs::siteAddress, "  https://example.test  ", nullptr);
+    writeTo (stateFile(), tree);
+
+    {
+        KavrinoAppParameters params (nullptr);
+        EXPECT_EQ (params.getSiteAddress(), "https://example.test");
+        ASSERT_TRUE (params.saveAppData());
+    }
+
+    KavrinoAppParameters reread (nullptr);
+    EXPECT_EQ (reread.getSiteAddress(), "https://example.test");
+}
