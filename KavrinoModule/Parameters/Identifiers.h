@@ -756,6 +756,8 @@ inline const juce::Identifier type{ "type" };
 inline const juce::Identifier connectionComponentID{ "connectionComponentID" };
 inline const juce::Identifier isMacroControl{ "isMacroControl" };
 inline const juce::Identifier slewMs{ "slewMs" };
+// The macro builder's hint while a macro has no targets.
+inline const juce::Identifier macroBuilderHint{ "macroBuilderHint" };
 // The synth editor's string id of a layer ("layer_" + n), beside the model's numeric layerID.
 inline const juce::Identifier layerId{ "layerId" };
 } // namespace IDs

@@ -59,6 +59,18 @@ public:
                               });
     }
 
+    void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) override
+    {
+        juce::DialogWindow::LaunchOptions options;
+        options.dialogTitle = request.title;
+        options.dialogBackgroundColour = request.background;
+        options.content.setOwned (content.release());
+        options.useNativeTitleBar = false;
+        options.resizable = request.resizable;
+        options.escapeKeyTriggersCloseButton = request.escapeKeyCloses;
+        options.launchAsync();
+    }
+
     void showMessage (juce::MessageBoxIconType icon, const juce::String& title,
                       const juce::String& message) override
     {

@@ -44,6 +44,21 @@ public:
     virtual void chooseFile (const FileRequest& request,
                              std::function<void (const juce::File&)> onChosen) = 0;
 
+    /** What a modal window around one of the program's editors is opened with. */
+    struct WindowRequest
+    {
+        juce::String title;
+        juce::Colour background{ 0xff151a1d };
+        bool resizable = true;
+        bool escapeKeyCloses = true;
+    };
+
+    /** Shows the content in a modal window without a native title bar, which owns it and deletes
+        it when closed; the content closes it by leaving the modal state of its enclosing
+        juce::DialogWindow. Returns at once.
+    */
+    virtual void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) = 0;
+
     /** Shows a message with an "OK" button, without waiting for it. */
     virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title,
                               const juce::String& message) = 0;

@@ -4,6 +4,7 @@
 #include "App/ProjectFiles.h"
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
+#include "SynthEditor/MacroBuilderComponent.h"
 
 #include <FontData.h>
 
@@ -78,6 +79,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     createMappingEditor();
     createFXAndSynthEditors();
     callbackWiring = std::make_unique<DesignerCallbackWiring> (*this);
+    MacroBuilderComponent::installAsMacroEditor (dialogs);
     connectModeController = std::make_unique<ConnectModeController> (*this);
     // 10. Designer callbacks, home page and its callbacks. The value routes first, as the canvas's
     // value callbacks enter them.
@@ -222,6 +224,7 @@ MainComponent::~MainComponent()
 
     ThemeManager::getInstance().removeListener (this);
     stopTimer();
+    MacroBuilderComponent::uninstallMacroEditor();
 
     // The alert and the about box still open go without answers.
     mainDialogs = nullptr;

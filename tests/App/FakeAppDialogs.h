@@ -47,6 +47,12 @@ public:
         messages.push_back ({ icon, title, text });
     }
 
+    void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) override
+    {
+        windowRequests.push_back (request);
+        windowContents.push_back (std::move (content));
+    }
+
     void showAlert (const AlertRequest& request, std::function<void (int)> onResult) override
     {
         alerts.push_back (request);
@@ -173,6 +179,8 @@ public:
     std::vector<Message> messages;
     std::vector<TextRequest> textRequests;
     std::vector<juce::PopupMenu> menus; // every menu shown, newest last
+    std::vector<WindowRequest> windowRequests;
+    std::vector<std::unique_ptr<juce::Component>> windowContents; // the windows' contents, owned here
     int questionsAsked = 0;
     std::function<void (int)> pendingQuestion;
     std::function<void (const juce::File&)> pendingChooser;
