@@ -1,14 +1,10 @@
 #pragma once
 
-#include "FXEditor/CollapsibleCategoryHeader.h"
+#include "FXEditor/CatalogueTab.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-/**
-    The Components tab of the FX editor's asset panel: a searchable catalogue of controls grouped
-    under collapsible category headers. The entries' item look and drags come with the FX editor.
-*/
-class ComponentsTab : public juce::Component
+/** The Components tab of the FX editor's asset panel: a searchable catalogue of controls; the search
+    looks at an entry's name, category and parameter id. */
+class ComponentsTab : public CatalogueTab
 {
 public:
     struct Entry
@@ -20,20 +16,9 @@ public:
         juce::String description;
     };
 
-    /** One header per category in order of first appearance, one item per entry. */
     explicit ComponentsTab (const juce::Array<Entry>& entries);
 
-    /** Places the headers and items for the search text and the headers' open states. */
-    void layoutItems();
-
-    void resized() override;
-
     juce::Array<Entry> entries;
-    juce::OwnedArray<CollapsibleCategoryHeader> headers;
-    juce::OwnedArray<juce::Component> items;
-    juce::TextEditor searchBox;
-    juce::Viewport viewport;
-    juce::Component content;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComponentsTab)
