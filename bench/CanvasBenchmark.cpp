@@ -3,6 +3,7 @@
 // paste of 200 itself, the hue/saturation rebuild at 1000 x 600 and the visibility pass over 300
 // components on 50 layers.
 #include "Canvas/GUIView.h"
+#include "CanvasBenchProject.h"
 
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/DefaultTrees.h>
@@ -13,40 +14,12 @@
 
 namespace
 {
-/** A blank project whose GUI holds `count` knobs in a grid, numbered, each on a layer of its own. */
-juce::ValueTree makeCanvasProject (int count)
-{
-    auto root = createBlankProjectRoot();
-    auto gui = root.getChildWithName (IDs::GUI);
-    auto layers = gui.getChildWithName (IDs::LAYERS);
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto layerId = "layer_bench" + juce::String (i);
-        juce::ValueTree layer (IDs::LAYER);
-        layer.setProperty (IDs::layerID, layerId, nullptr);
-        layer.setProperty (IDs::layerName, "Knob " + juce::String (i + 1), nullptr);
-        layers.appendChild (layer, nullptr);
-
-        juce::ValueTree knob (IDs::KNOB);
-        knob.setProperty (IDs::compIndex, i + 1, nullptr);
-        knob.setProperty (IDs::knobIndex, i, nullptr);
-        knob.setProperty (IDs::x, (i % 25) * 38, nullptr);
-        knob.setProperty (IDs::y, (i / 25) * 28, nullptr);
-        knob.setProperty (IDs::w, 36, nullptr);
-        knob.setProperty (IDs::h, 26, nullptr);
-        knob.setProperty (IDs::layerID, layerId, nullptr);
-        gui.appendChild (knob, nullptr);
-    }
-
-    return root;
-}
 
 /** A 1000 x 600 canvas over a project of `count` knobs, every one of them selected. */
 struct SelectedCanvas
 {
     explicit SelectedCanvas (int count)
-        : root (makeCanvasProject (count))
+        : root (makeCanvasBenchProject (count))
         , canvas (root, &keyboard)
     {
         canvas.setSize (1000, 600);
@@ -65,7 +38,7 @@ void BM_CanvasBuiltFrom500Nodes (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::MidiKeyboardState keyboard;
-    const auto root = makeCanvasProject (500);
+    const auto root = makeCanvasBenchProject (500);
 
     for (auto _ : state)
     {
@@ -166,7 +139,7 @@ void BM_CanvasHueSaturationRebuildAt1000x600 (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::MidiKeyboardState keyboard;
-    auto root = makeCanvasProject (100);
+    auto root = makeCanvasBenchProject (100);
     auto gui = root.getChildWithName (IDs::GUI);
     gui.setProperty (IDs::bgColor, "ff304050", nullptr);
     gui.setProperty (IDs::hueSaturationOn, true, nullptr);

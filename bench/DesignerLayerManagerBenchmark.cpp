@@ -4,6 +4,7 @@
 // the two figures is the list's share of the drag.
 #include "App/AppDialogs.h"
 #include "Canvas/GUIView.h"
+#include "CanvasBenchProject.h"
 #include "Designer/LayerManager.h"
 
 #include <Parameters/DefaultTrees.h>
@@ -14,39 +15,12 @@
 
 namespace
 {
-juce::ValueTree makeLayeredProject (int count)
-{
-    auto root = createBlankProjectRoot();
-    auto gui = root.getChildWithName (IDs::GUI);
-    auto layers = gui.getChildWithName (IDs::LAYERS);
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto layerId = "layer_bench" + juce::String (i);
-        juce::ValueTree layer (IDs::LAYER);
-        layer.setProperty (IDs::layerID, layerId, nullptr);
-        layer.setProperty (IDs::layerName, "Knob " + juce::String (i + 1), nullptr);
-        layers.appendChild (layer, nullptr);
-
-        juce::ValueTree knob (IDs::KNOB);
-        knob.setProperty (IDs::compIndex, i + 1, nullptr);
-        knob.setProperty (IDs::knobIndex, i, nullptr);
-        knob.setProperty (IDs::x, (i % 25) * 38, nullptr);
-        knob.setProperty (IDs::y, (i / 25) * 28, nullptr);
-        knob.setProperty (IDs::w, 36, nullptr);
-        knob.setProperty (IDs::h, 26, nullptr);
-        knob.setProperty (IDs::layerID, layerId, nullptr);
-        gui.appendChild (knob, nullptr);
-    }
-
-    return root;
-}
 
 void runDrag (benchmark::State& state, bool withManager)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::MidiKeyboardState keyboard;
-    auto root = makeLayeredProject (200);
+    auto root = makeCanvasBenchProject (200);
     GUIView canvas (root, &keyboard);
     canvas.setSize (1000, 600);
     canvas.selectComponent (1, false);
