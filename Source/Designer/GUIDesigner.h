@@ -47,6 +47,8 @@ public:
 
     private:
         GUIDesigner* designer;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CanvasWheelListener)
     };
 
     /** With restoreImages the canvas shows the images stored in the project (the program sets
@@ -154,7 +156,7 @@ public:
 
     //==============================================================================
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override;
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info) override;
     bool perform (const InvocationInfo& info) override;
 

@@ -50,7 +50,8 @@ TEST_F (MainComponentDesignerCommandsTest, TheDesignerIsTheNextTargetAndItsComma
     for (int code : { juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::leftKey,
                       juce::KeyPress::rightKey })
         EXPECT_EQ (keys->findCommandForKeyPress (juce::KeyPress (code)), 0) << code;
-    EXPECT_EQ (keys->findCommandForKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)), 21);
+    EXPECT_EQ (keys->findCommandForKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)),
+               21);
 
     // Without a designer there is no next target.
     MainComponentTestAccess::dropPages (*mc);
@@ -97,7 +98,8 @@ TEST_F (MainComponentDesignerCommandsTest, CtrlZThroughTheWindowsKeyMappingsUndo
     designer->setZoom (2.0f);
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('0', ctrl, 0)));
     const auto area = designer->getCanvasArea();
-    EXPECT_NEAR (designer->getZoom(), juce::jmin (area.getWidth() / 1000.0f, area.getHeight() / 600.0f), 1.0e-5f);
+    EXPECT_NEAR (designer->getZoom(), juce::jmin (area.getWidth() / 1000.0f, area.getHeight() / 600.0f),
+                 1.0e-5f);
 
     window.removeChildComponent (mc.get());
 }

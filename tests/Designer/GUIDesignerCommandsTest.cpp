@@ -65,7 +65,8 @@ TEST_F (GUIDesignerCommandsTest, ListsItsSixCommandsAllActiveWithTheirKeys)
     };
     const Row rows[] = {
         { 21, "Undo", "Undo last change", "Menu", juce::KeyPress ('z', ctrl, 0) },
-        { 22, "Redo", "Redo last change", "Menu", juce::KeyPress ('z', ctrl | juce::ModifierKeys::shiftModifier, 0) },
+        { 22, "Redo", "Redo last change", "Menu",
+          juce::KeyPress ('z', ctrl | juce::ModifierKeys::shiftModifier, 0) },
         { 29, "NudgeUp", "Nudge the selected component up by 1 pixel", "Nudges",
           juce::KeyPress (juce::KeyPress::upKey) },
         { 30, "NudgeDown", "Nudge the selected component down by 1 pixel", "Nudges",
@@ -104,11 +105,11 @@ TEST_F (GUIDesignerCommandsTest, NudgesMoveOnePixelInOneStepAndStopAtTheCanvasEd
         int x, y, expectedX, expectedY;
     };
     const Case cases[] = {
-        { 29, 40, 10, 40, 9 },   { 29, 40, 0, 40, 0 },     // up, and up at the top edge
-        { 30, 40, 10, 40, 11 },  { 30, 40, 599, 40, 599 }, // down, and down at height - 1
-        { 31, 40, 10, 39, 10 },  { 31, 0, 10, 0, 10 },     // left, and left at the left edge
-        { 32, 40, 10, 41, 10 },  { 32, 999, 10, 999, 10 }, // right, and right at width - 1
-        { 32, 998, 10, 999, 10 }, // the component's own width is not considered
+        { 29, 40, 10, 40, 9 },    { 29, 40, 0, 40, 0 },     // up, and up at the top edge
+        { 30, 40, 10, 40, 11 },   { 30, 40, 599, 40, 599 }, // down, and down at height - 1
+        { 31, 40, 10, 39, 10 },   { 31, 0, 10, 0, 10 },     // left, and left at the left edge
+        { 32, 40, 10, 41, 10 },   { 32, 999, 10, 999, 10 }, // right, and right at width - 1
+        { 32, 998, 10, 999, 10 },                           // the component's own width is not considered
     };
 
     for (const auto& c : cases)
