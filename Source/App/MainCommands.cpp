@@ -166,7 +166,9 @@ void MainCommands::createCommandManager()
     writeStartupLog ("CommandManager registerAllCommandsForTarget(this) done");
 
     writeStartupLog ("CommandManager registerAllCommandsForTarget(guiDesigner) begin");
-    // The designer's own commands are registered here once it is a command target.
+    // The ids it shares with this table keep this table's key mappings: a registered id is not
+    // mapped again.
+    commandManager->registerAllCommandsForTarget (owner.guiDesigner.get());
     writeStartupLog ("CommandManager registerAllCommandsForTarget(guiDesigner) done");
 
     commandManager->setFirstCommandTarget (&owner);
@@ -720,8 +722,8 @@ void MainComponent::MainMenuModel::menuItemSelected (int, int) {}
 // The main component's face of the table and the menus.
 juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget()
 {
-    // The designer answers the commands this table does not list once it is a command target.
-    return nullptr;
+    // Commands this table does not list reach the designer.
+    return guiDesigner.get();
 }
 
 void MainComponent::getAllCommands (juce::Array<juce::CommandID>& ids) { MainCommands::getAllCommands (ids); }

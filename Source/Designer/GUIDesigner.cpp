@@ -24,6 +24,7 @@ GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, InstrumentParameters& ins
     , instrumentParameters (instrument)
     , linkSession (guiTree,
                    [this] (const juce::ValueTree& node, float value) { setCanvasControlValue (node, value); })
+    , commands (guiTree, [this] { return guiView.get(); })
     , presetManager (instrument)
     , keyboardState (keyboard)
 {
@@ -38,7 +39,7 @@ GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, InstrumentParameters& ins
     previewToggle.onClick = [this] { previewToggleClicked(); };
     testModeToggle.onClick = [this] { testModeToggleClicked(); };
     sendToPlaygroundButton.onClick = [this] { sendToPlaygroundClicked(); };
-    // Wheel zoom comes with the designer's commands and zoom keys.
+    addMouseListener (&wheelListener, true);
 
     viewport.setViewedComponent (&zoomHolder, false);
     addAndMakeVisible (viewport);
@@ -55,6 +56,7 @@ GUIDesigner::GUIDesigner (juce::ValueTree projectRoot, InstrumentParameters& ins
 
 GUIDesigner::~GUIDesigner()
 {
+    removeMouseListener (&wheelListener);
     guiTree.removeListener (this);
     ThemeManager::getInstance().removeListener (this);
     viewport.setViewedComponent (nullptr, false);
@@ -115,6 +117,48 @@ juce::Rectangle<int> GUIDesigner::getZoomArea() const
 {
     return canvasArea.getWidth() > 0 && canvasArea.getHeight() > 0 ? canvasArea : getLocalBounds();
 }
+
+bool GUIDesigner::keyPressed (const juce::KeyPress& key)
+{
+    switch (DesignerCommands::getZoomKey (key))
+    {
+        case DesignerCommands::ZoomKey::fit:
+            zoomToFit();
+            return true;
+        case DesignerCommands::ZoomKey::zoomIn:
+            zoomBy (1.1f);
+            return true;
+        case DesignerCommands::ZoomKey::zoomOut:
+            zoomBy (0.9090909f);
+            return true;
+        case DesignerCommands::ZoomKey::none:
+            break;
+    }
+
+    return false;
+}
+
+void GUIDesigner::CanvasWheelListener::mouseWheelMove (const juce::MouseEvent& e,
+                                                       const juce::MouseWheelDetails& wheel)
+{
+    if (designer == nullptr || ! e.mods.isCommandDown() || std::abs (wheel.deltaY) < 1.0e-4f)
+        return;
+
+    designer->zoomBy (wheel.deltaY > 0.0f ? 1.1f : 0.9090909f);
+}
+
+//==============================================================================
+void GUIDesigner::getAllCommands (juce::Array<juce::CommandID>& ids)
+{
+    DesignerCommands::getAllCommands (ids);
+}
+
+void GUIDesigner::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
+{
+    DesignerCommands::getCommandInfo (commandID, info);
+}
+
+bool GUIDesigner::perform (const InvocationInfo& info) { return commands.perform (info); }
 
 //==============================================================================
 void GUIDesigner::setLiveState (bool live) { linkSession.setLiveMode (live); }

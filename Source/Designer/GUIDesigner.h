@@ -2,6 +2,7 @@
 
 #include "App/ThemeManager.h"
 #include "Canvas/GUIView.h"
+#include "Designer/DesignerCommands.h"
 #include "Designer/DesignerLinkSession.h"
 #include "Designer/UIEditor.h"
 #include "Expansions/PresetManager.h"
@@ -19,14 +20,37 @@ class PresetParameters;
     The GUI designer's workspace: it owns the canvas, the property inspector, the preset bar, the
     "Preview GUI Design" and "Test Mode" toggles and the "Send to Playground" button. It keeps the
     canvas at the design's guiW x guiH and shows zoom as a scale transform, decides the live state
-    (preview, test or forced) and offers the template builders the built-in templates use.
+    (preview, test or forced) and offers the template builders the built-in templates use. It is
+    the command target of the designer's undo, redo and nudges, and zooms with Ctrl+0, Ctrl+=,
+    Ctrl+- and Ctrl with the mouse wheel.
 
     The shell normally shows the right-hand column (preset bar, toggles, button, inspector) in its
     own dock; with sidePanelShown the workspace lays the column out itself.
 */
-class GUIDesigner : public juce::Component, private juce::ValueTree::Listener, private ThemeChangeListener
+class GUIDesigner : public juce::Component,
+                    public juce::ApplicationCommandTarget,
+                    private juce::ValueTree::Listener,
+                    private ThemeChangeListener
 {
 public:
+    /** Zooms the workspace with Ctrl and the wheel over any of its children; it never takes an
+        event from the components under the mouse. */
+    class CanvasWheelListener : public juce::MouseListener
+    {
+    public:
+        explicit CanvasWheelListener (GUIDesigner* designerToZoom)
+            : designer (designerToZoom)
+        {
+        }
+
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    private:
+        GUIDesigner* designer;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CanvasWheelListener)
+    };
+
     /** With restoreImages the canvas shows the images stored in the project (the program sets
         it when it rebuilds the designer after a load). */
     GUIDesigner (juce::ValueTree projectRoot, InstrumentParameters& instrument, bool restoreImages,
@@ -127,6 +151,14 @@ public:
     std::function<void (const juce::ValueTree& presetCopy, const juce::String& name)> onSendToPlayground;
 
     void resized() override;
+    /** Ctrl+0 fits, Ctrl+= and Ctrl+- zoom in and out; any other key is left to others. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    //==============================================================================
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
 
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
@@ -146,6 +178,8 @@ private:
     juce::Viewport viewport;
     juce::Component zoomHolder; // the canvas's parent, sized to the zoomed canvas
     std::unique_ptr<GUIView> guiView;
+    DesignerCommands commands;
+    CanvasWheelListener wheelListener{ this };
     float zoom = 1.0f;
     juce::Rectangle<int> canvasArea;
     juce::ToggleButton previewToggle{ "Preview GUI Design" }, testModeToggle{ "Test Mode" };
