@@ -398,7 +398,7 @@ void SynthEditor::readdDesignConnections()
     for (const auto& control : guiTree)
     {
         const auto linkID = control[IDs::linkID].toString();
-        if (! linkID.startsWith ("layer_"))
+        if (! linkID.startsWith ("layer_") || connections.readParameterConnection (linkID).active)
             continue;
 
         // "layer_" + index + "_" + (module id or "global") + "_" + parameter, then "|" + control.
