@@ -6,6 +6,7 @@
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 #include <Parameters/ParameterTables.h>
+#include <Parameters/TreeValues.h>
 
 namespace
 {
@@ -562,7 +563,7 @@ void SynthEditor::refreshLayerModulePanel (int layerIndex)
 //==============================================================================
 void SynthEditor::applySynthTemplate()
 {
-    applyTemplate ("Apply Synth Template", true, 1.0,
+    applyTemplate ("Apply Synth Template", true, true,
                    { { false, "Waveform", "synthWaveform", 100, 100 },
                      { false, "Attack", "attack", 200, 100 },
                      { false, "Decay", "decay", 300, 100 },
@@ -575,7 +576,7 @@ void SynthEditor::applySynthTemplate()
 
 void SynthEditor::applySampleTemplate()
 {
-    applyTemplate ("Apply Sample Template", false, 0.0,
+    applyTemplate ("Apply Sample Template", false, false,
                    { { false, "Attack", "attack", 100, 100 },
                      { false, "Decay", "decay", 200, 100 },
                      { false, "Sustain", "sustain", 300, 100 },
@@ -586,14 +587,14 @@ void SynthEditor::applySampleTemplate()
 
 void SynthEditor::applyFXTemplate()
 {
-    applyTemplate ("Apply FX Template", false, 0.0,
+    applyTemplate ("Apply FX Template", false, false,
                    { { false, "Drive", "drive", 100, 100 },
                      { false, "Filter", "filterCutoff", 200, 100 },
                      { true, "Output", "gain", 300, 100 } },
                    "COMP");
 }
 
-void SynthEditor::applyTemplate (const juce::String& stepName, bool synthLayer, double synthEnabled,
+void SynthEditor::applyTemplate (const juce::String& stepName, bool synthLayer, bool synthEnabled,
                                  std::initializer_list<TemplateControl> controls, const juce::String& section)
 {
     auto* undo = KUndoManager::getInstance();
@@ -633,7 +634,7 @@ void SynthEditor::applyTemplate (const juce::String& stepName, bool synthLayer, 
         while (presetTree.getNumChildren() > 0)
             presetTree.removeChild (0, undo);
 
-        presetTree.setProperty (IDs::synthEnabled, synthEnabled > 0.5, undo);
+        presetTree.setProperty (IDs::synthEnabled, synthEnabled, undo);
 
         if (synthLayer)
         {
@@ -665,13 +666,10 @@ void SynthEditor::applyTemplate (const juce::String& stepName, bool synthLayer, 
 
     if (! placed.isEmpty())
     {
-        // The images and the layer list are no components of the design.
+        // The images, layer list and fonts are no components of the design.
         for (int i = guiTree.getNumChildren(); --i >= 0;)
-        {
-            const auto child = guiTree.getChild (i);
-            if (! child.hasType (IDs::IMAGES) && ! child.hasType (IDs::LAYERS))
+            if (! isGuiBookkeepingNode (guiTree.getChild (i)))
                 guiTree.removeChild (i, undo);
-        }
 
         for (auto& node : placed)
             guiTree.appendChild (node, undo);

@@ -126,7 +126,7 @@ private:
     void disableSynthWhenNoOscillator();
     void readdDesignConnections();
     struct TemplateControl;
-    void applyTemplate (const juce::String& stepName, bool synthLayer, double synthEnabled,
+    void applyTemplate (const juce::String& stepName, bool synthLayer, bool synthEnabled,
                         std::initializer_list<TemplateControl> controls, const juce::String& section);
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 

@@ -7,6 +7,7 @@
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
+#include <Parameters/TreeValues.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,7 +70,8 @@ protected:
         auto* peer = window.getPeer();
         ASSERT_NE (peer, nullptr);
 
-        for (auto buttons : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        for (auto buttons :
+             { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point, buttons,
                                     juce::MouseInputSource::defaultPressure,
                                     juce::MouseInputSource::defaultOrientation, eventTime += 300);
@@ -289,7 +291,8 @@ TEST_F (SynthEditorPage, LinksToModulesAndGlobalParametersComeBackOnReopening)
 
     auto gui = root.getChildWithName (IDs::GUI);
     ASSERT_TRUE (gui.isValid());
-    const auto addControl = [&gui] (const juce::String& linkID) {
+    const auto addControl = [&gui] (const juce::String& linkID)
+    {
         juce::ValueTree knob (IDs::KNOB);
         knob.setProperty (IDs::linkID, linkID, nullptr);
         gui.appendChild (knob, nullptr);
@@ -307,8 +310,9 @@ TEST_F (SynthEditorPage, LinksToModulesAndGlobalParametersComeBackOnReopening)
     EXPECT_TRUE (detune.active);
     EXPECT_EQ (detune.moduleInstanceID, "OSC_layer_1_1");
     EXPECT_EQ (detune.parameterID, "synthDetune");
-    EXPECT_EQ (connections.readParameterConnection ("layer_0_OSC_layer_1_12_synthPan|gui_comp_2").moduleInstanceID,
-               "OSC_layer_1_12");
+    EXPECT_EQ (
+        connections.readParameterConnection ("layer_0_OSC_layer_1_12_synthPan|gui_comp_2").moduleInstanceID,
+        "OSC_layer_1_12");
     EXPECT_EQ (connections.readParameterConnection ("layer_0_global_gain|gui_comp_3").parameterID, "gain");
     EXPECT_FALSE (connections.readParameterConnection ("layer_0_OSC_layer_7_3_synthPan|gui_comp_4").active);
 
@@ -445,11 +449,17 @@ TEST_F (SynthEditorPage, EachTemplateResetsThePresetAndOneUndoRestoresPresetAndC
                 captions.add (child[IDs::text].toString());
             else if (child.hasProperty (IDs::linkID))
                 links.add (child[IDs::linkID].toString());
+
+            if (! isGuiBookkeepingNode (child))
+                EXPECT_NE (designer->getGUIView()->getDesigns().findComponentForNode (child), nullptr)
+                    << "the canvas shows " << child.getType().toString();
         }
         EXPECT_EQ (links, c.links);
         EXPECT_EQ (captions, c.captions);
-        EXPECT_EQ (gui.getChildWithName (IDs::IMAGES).isValid(), designBefore.getChildWithName (IDs::IMAGES).isValid());
-        EXPECT_EQ (gui.getChildWithName (IDs::LAYERS).isValid(), designBefore.getChildWithName (IDs::LAYERS).isValid());
+        EXPECT_EQ (gui.getChildWithName (IDs::IMAGES).isValid(),
+                   designBefore.getChildWithName (IDs::IMAGES).isValid());
+        EXPECT_EQ (gui.getChildWithName (IDs::LAYERS).isValid(),
+                   designBefore.getChildWithName (IDs::LAYERS).isValid());
 
         ASSERT_TRUE (undo->undo());
         EXPECT_TRUE (preset().isEquivalentTo (presetBefore));
@@ -457,8 +467,13 @@ TEST_F (SynthEditorPage, EachTemplateResetsThePresetAndOneUndoRestoresPresetAndC
         // the groups the template's controls were filed under).
         EXPECT_TRUE (synthPageComponents (gui).isEquivalentTo (synthPageComponents (designBefore)))
             << gui.toXmlString();
+        for (const auto& child : gui)
+            if (! isGuiBookkeepingNode (child))
+                EXPECT_NE (designer->getGUIView()->getDesigns().findComponentForNode (child), nullptr)
+                    << "the canvas shows the restored " << child.getType().toString();
         const auto group = designBefore.getChildWithName (IDs::LAYERS).getChild (0);
-        EXPECT_TRUE (gui.getChildWithName (IDs::LAYERS).getChildWithProperty ("layerGroupID", group["layerGroupID"])
+        EXPECT_TRUE (gui.getChildWithName (IDs::LAYERS)
+                         .getChildWithProperty ("layerGroupID", group["layerGroupID"])
                          .isEquivalentTo (group));
         undo->clearUndoHistory();
     }
@@ -468,4 +483,19 @@ TEST_F (SynthEditorPage, EachTemplateResetsThePresetAndOneUndoRestoresPresetAndC
     const auto firstId = preset().getChild (0).getChild (0)[IDs::moduleId].toString();
     synth.applySynthTemplate();
     EXPECT_NE (preset().getChild (0).getChild (0)[IDs::moduleId].toString(), firstId);
+}
+
+TEST_F (SynthEditorPage, TheDesignersSelectionClearsTheSettingsPanel)
+{
+    auto& synth = make (true);
+    auto gui = root.getChildWithName (IDs::GUI);
+    synth.showSectionProperties ("COMP");
+    ASSERT_EQ (synth.getSettingsPanel().getSectionNames(), juce::StringArray ("COMPONENTS"));
+
+    gui.setProperty (IDs::selectedComp, gui.getNumChildren() + 1, nullptr);
+    EXPECT_TRUE (synth.getSettingsPanel().getSectionNames().isEmpty());
+
+    synth.showSectionProperties ("COMP");
+    gui.setProperty (IDs::selectedComp, 0, nullptr);
+    EXPECT_TRUE (synth.getSettingsPanel().getSectionNames().isEmpty()) << "\"OSC\" shows nothing";
 }
