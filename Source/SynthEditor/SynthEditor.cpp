@@ -345,6 +345,15 @@ void SynthEditor::rebuildLayerList()
     layerBrowser.clearLayers();
     dockLayerBrowser->clearLayers();
 
+    // Loaded module ids are not given out again, in any preset.
+    for (const auto& anyPreset : instrument.getState())
+        for (const auto& layer : anyPreset)
+            if (layer.hasType (IDs::LAYER))
+                for (const auto& module : layer)
+                    if (synthEditorIsModule (module))
+                        nextModuleNumber = juce::jmax (
+                            nextModuleNumber, synthEditorModuleNumber (module[IDs::moduleId].toString()) + 1);
+
     const auto presetTree = getSelectedPresetTree();
 
     for (int i = 0; i < presetTree.getNumChildren(); ++i)
@@ -361,15 +370,8 @@ void SynthEditor::rebuildLayerList()
 
         juce::Array<juce::ValueTree> modules;
         for (const auto& module : child)
-        {
-            if (! synthEditorIsModule (module))
-                continue;
-
-            modules.add (module);
-            // Loaded ids are not given out again.
-            nextModuleNumber =
-                juce::jmax (nextModuleNumber, synthEditorModuleNumber (module[IDs::moduleId].toString()) + 1);
-        }
+            if (synthEditorIsModule (module))
+                modules.add (module);
 
         layerBrowser.addLayerFromState (record->layerName, child, modules);
         dockLayerBrowser->addLayerFromState (record->layerName, child, modules);

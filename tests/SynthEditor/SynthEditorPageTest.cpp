@@ -158,6 +158,15 @@ TEST_F (SynthEditorPage, LoadedIdsAreNeverGivenOutAgain)
     preset().appendChild (juce::ValueTree ("OTHER"), nullptr);
     appendLayer ({}, {}); // child position 3, no name
 
+    // A module of another preset counts too.
+    auto other = createDefaultPresetState ("Two");
+    auto otherLayer = createDefaultLayerState (0, "Other");
+    juce::ValueTree otherArp (IDs::ARP);
+    otherArp.setProperty (IDs::moduleId, "ARP_layer_1_20", nullptr);
+    otherLayer.appendChild (otherArp, nullptr);
+    other.appendChild (otherLayer, nullptr);
+    root.getChildWithName (IDs::INSTRUMENT).appendChild (other, nullptr);
+
     auto& synth = make();
     ASSERT_EQ (synth.getNumLayerRecords(), 3);
     EXPECT_EQ (synth.getLayerRecord (2)->layerName, "Layer 3");
@@ -172,7 +181,7 @@ TEST_F (SynthEditorPage, LoadedIdsAreNeverGivenOutAgain)
 
     synth.addModuleNode (3, "LFO");
     EXPECT_EQ (record->layerTree.getChild (record->layerTree.getNumChildren() - 1)[IDs::moduleId].toString(),
-               "LFO_layer_10_15");
+               "LFO_layer_10_21");
 }
 
 TEST_F (SynthEditorPage, DeletingALayerKeepsSamplesAndNeverLeavesThePresetWithoutALayer)
