@@ -137,6 +137,7 @@ SynthEditor::SynthEditor (InstrumentParameters& instrumentToUse, GUIDesigner* de
     // FX editor's canvas exists.
     settingsPanel = std::make_unique<juce::PropertyPanel> ("Synth Settings");
 
+    ThemeManager::getInstance().addListener (this);
     instrument.getState().addListener (this);
     if (designer != nullptr)
     {
@@ -150,6 +151,7 @@ SynthEditor::SynthEditor (InstrumentParameters& instrumentToUse, GUIDesigner* de
 
 SynthEditor::~SynthEditor()
 {
+    ThemeManager::getInstance().removeListener (this);
     instrument.getState().removeListener (this);
     guiTree.removeListener (this);
 }

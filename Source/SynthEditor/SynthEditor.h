@@ -19,7 +19,7 @@ class GUIDesigner;
     Layer and module structure edits bypass the undo manager; the templates are one undo step.
     Message thread only.
 */
-class SynthEditor : public juce::Component, private juce::ValueTree::Listener
+class SynthEditor : public juce::Component, private juce::ValueTree::Listener, public ThemeChangeListener
 {
 public:
     /** The designer may be null. */
@@ -117,6 +117,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** The page's fill follows the theme. */
+    void themeChanged() override { repaint(); }
 
 private:
     juce::ValueTree getSelectedPresetTree() const;
