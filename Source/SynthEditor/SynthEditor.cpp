@@ -1,7 +1,12 @@
 #include "SynthEditor/SynthEditor.h"
 
+#include "App/ThemeManager.h"
+#include "Designer/GUIDesigner.h"
+
 #include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
 #include <Parameters/ParameterTables.h>
+#include <Parameters/TreeValues.h>
 
 namespace
 {
@@ -61,25 +66,109 @@ int synthEditorLayerNumber (const juce::String& layerId)
 
     return layerId.substring (6).getIntValue();
 }
+
+// The number that ends a moduleId ("OSC_layer_3_7" -> 7), or -1.
+int synthEditorModuleNumber (const juce::String& moduleId)
+{
+    const auto tail = moduleId.fromLastOccurrenceOf ("_", false, false);
+    if (tail.isEmpty() || ! tail.containsOnly ("0123456789"))
+        return -1;
+
+    return tail.getIntValue();
+}
+
+bool synthEditorIsModule (const juce::ValueTree& node)
+{
+    return node.hasType (IDs::OSC) || node.hasType (IDs::LFO) || node.hasType (IDs::ARP);
+}
 } // namespace
+
+/** A control a template places: knob or fader, caption, link id and position. */
+struct SynthEditor::TemplateControl
+{
+    bool fader;
+    const char* caption;
+    const char* linkID;
+    int x, y;
+};
 
 SynthEditor::SynthEditor (InstrumentParameters& instrumentToUse, GUIDesigner* designerToUse)
     : instrument (instrumentToUse)
     , designer (designerToUse)
     , dockLayerBrowser (std::make_unique<LayerBrowser>())
 {
-    // The page's tabs show the first browser once they exist.
-    addChildComponent (layerBrowser);
+    setOpaque (true);
+    layerTabs.addTab ("Layers", juce::Colours::transparentBlack, &layerBrowser, false);
+    addAndMakeVisible (layerTabs);
 
-    // Numbers of layer ids already in the preset are not given out again.
-    const auto preset = getSelectedPresetTree();
-    for (int i = 0; i < preset.getNumChildren(); ++i)
-        if (preset.getChild (i).hasType (IDs::LAYER))
-            nextLayerNumber =
-                juce::jmax (nextLayerNumber, synthEditorLayerNumber (preset.getChild (i)[IDs::layerId]) + 1);
+    bindLayerBrowser (layerBrowser);
+    bindLayerBrowser (*dockLayerBrowser);
+
+    templateChooser.addItem ("Synth Template", 1);
+    templateChooser.addItem ("Sample Template", 2);
+    templateChooser.addItem ("FX Template", 3);
+    templateChooser.onChange = [this]
+    {
+        switch (templateChooser.getSelectedId())
+        {
+            case 1:
+                applySynthTemplate();
+                break;
+            case 2:
+                applySampleTemplate();
+                break;
+            case 3:
+                applyFXTemplate();
+                break;
+            default:
+                break;
+        }
+    };
+    addAndMakeVisible (templateChooser);
+
+    synthTemplateButton.onClick = [this] { applySynthTemplate(); };
+    sampleTemplateButton.onClick = [this] { applySampleTemplate(); };
+    fxTemplateButton.onClick = [this] { applyFXTemplate(); };
+    addAndMakeVisible (synthTemplateButton);
+    addAndMakeVisible (sampleTemplateButton);
+    addAndMakeVisible (fxTemplateButton);
+
+    // The canvas of placed components and its selection callbacks are bound here once the
+    // FX editor's canvas exists.
+    settingsPanel = std::make_unique<juce::PropertyPanel> ("Synth Settings");
+
+    ThemeManager::getInstance().addListener (this);
+    instrument.getState().addListener (this);
+    if (designer != nullptr)
+    {
+        guiTree = designer->getGuiTree();
+        guiTree.addListener (this);
+    }
+
+    rebuildLayerList();
+    showSectionProperties ("OSC");
 }
 
-SynthEditor::~SynthEditor() = default;
+SynthEditor::~SynthEditor()
+{
+    ThemeManager::getInstance().removeListener (this);
+    instrument.getState().removeListener (this);
+    guiTree.removeListener (this);
+}
+
+void SynthEditor::bindLayerBrowser (LayerBrowser& browser)
+{
+    browser.onLayerAdded = [this] (const juce::String& name) { addLayer (name); };
+    browser.onLayerDeleted = [this] (int index) { deleteLayer (index); };
+    browser.onModuleAddedToLayer = [this] (int index, const juce::String& type)
+    { addModuleNode (index, type); };
+    browser.onModuleDeletedFromLayer = [this] (int index, const juce::String& moduleId)
+    { removeModuleFromLayer (index, moduleId); };
+    browser.onCreateOSCComponents = [] (const juce::ValueTree& m)
+    { return createOscillatorModuleProperties (m); };
+    browser.onCreateLFOComponents = [] (const juce::ValueTree& m) { return createLFOModuleProperties (m); };
+    browser.onCreateARPComponents = [] (const juce::ValueTree& m) { return createArpModuleProperties (m); };
+}
 
 juce::ValueTree SynthEditor::getSelectedPresetTree() const
 {
@@ -91,44 +180,118 @@ juce::ValueTree SynthEditor::getSelectedPresetTree() const
 
 juce::ValueTree SynthEditor::getLayerNode (int layerIndex) const
 {
-    if (layerIndex < 0)
-        return {};
-
-    int index = 0;
-    for (const auto& child : getSelectedPresetTree())
-        if (child.hasType (IDs::LAYER) && index++ == layerIndex)
-            return child;
+    if (auto* record = layers[layerIndex])
+        return record->layerTree;
 
     return {};
 }
 
-int SynthEditor::countLayers() const
-{
-    int count = 0;
-    for (const auto& child : getSelectedPresetTree())
-        count += child.hasType (IDs::LAYER) ? 1 : 0;
-
-    return count;
-}
-
-juce::ValueTree SynthEditor::addLayer (const juce::String& name)
+SynthEditor::LayerRecord* SynthEditor::addLayer (const juce::String& name)
 {
     auto* preset = instrument.getSelectedPreset();
     if (preset == nullptr)
-        return {};
+        return nullptr;
 
     // Through the model, so that the layer gets a numeric id no other layer has.
-    const int layersBefore = countLayers();
+    const auto presetTree = preset->getState();
+    const int childrenBefore = presetTree.getNumChildren();
     preset->addLayer();
 
-    auto layer = getLayerNode (layersBefore);
-    if (! layer.isValid())
-        return {};
+    auto layer = presetTree.getChild (childrenBefore);
+    if (! layer.hasType (IDs::LAYER))
+        return nullptr;
 
-    layer.setProperty (IDs::layerId, "layer_" + juce::String (nextLayerNumber++), nullptr);
+    auto* record = layers.add (new LayerRecord());
+    record->layerId = "layer_" + juce::String (nextLayerNumber++);
+    record->layerName = name;
+    record->layerTree = layer;
+    record->propertyPanel = std::make_unique<juce::PropertyPanel> (name);
+
+    layer.setProperty (IDs::layerId, record->layerId, nullptr);
     layer.setProperty (IDs::layerName, name, nullptr);
-    layer.setProperty (IDs::layerIndex, layersBefore, nullptr);
-    return layer;
+    layer.setProperty (IDs::layerIndex, layers.size() - 1, nullptr);
+
+    requestLayerRefresh();
+    return record;
+}
+
+void SynthEditor::deleteLayer (int layerIndex)
+{
+    auto* record = layers[layerIndex];
+    if (record == nullptr)
+        return;
+
+    bool kept = false;
+    auto presetTree = getSelectedPresetTree();
+
+    if (presetTree.isValid())
+    {
+        auto layer = record->layerTree;
+        if (layer.getParent() == presetTree)
+        {
+            bool hasSamples = false;
+            for (const auto& child : layer)
+                hasSamples = hasSamples || child.hasType (IDs::SAMPLE);
+
+            // A layer with samples keeps them: only its modules go.
+            if (hasSamples)
+            {
+                for (int i = layer.getNumChildren(); --i >= 0;)
+                    if (synthEditorIsModule (layer.getChild (i)))
+                        layer.removeChild (i, nullptr);
+
+                kept = true;
+            }
+            else
+            {
+                presetTree.removeChild (layer, nullptr);
+            }
+        }
+
+        ensureSampleLayer();
+    }
+
+    if (! kept)
+        layers.remove (layerIndex);
+
+    disableSynthWhenNoOscillator();
+    requestLayerRefresh();
+}
+
+void SynthEditor::ensureSampleLayer()
+{
+    auto presetTree = getSelectedPresetTree();
+    if (! presetTree.isValid() || presetTree.getChildWithName (IDs::LAYER).isValid())
+        return;
+
+    juce::ValueTree layer (IDs::LAYER);
+    layer.setProperty (IDs::layerIndex, 0, nullptr);
+    layer.setProperty (IDs::layerID, 0, nullptr);
+    layer.setProperty (IDs::layerName, "Sample Layer", nullptr);
+    layer.setProperty (IDs::layerId, "layer_" + juce::String (nextLayerNumber++), nullptr);
+    layer.setProperty (IDs::layerName, "Sample Layer", nullptr);
+    layer.setProperty (IDs::keyStart, 0, nullptr);
+    layer.setProperty (IDs::keyEnd, 127, nullptr);
+    layer.setProperty (IDs::layerGain, 0.0, nullptr);
+    layer.setProperty (IDs::layerPan, 0.0, nullptr);
+    layer.setProperty (IDs::attackPct, 100.0, nullptr);
+    layer.setProperty (IDs::decayPct, 100.0, nullptr);
+    layer.setProperty (IDs::sustainPct, 100.0, nullptr);
+    layer.setProperty (IDs::releasePct, 100.0, nullptr);
+    presetTree.appendChild (layer, nullptr);
+}
+
+void SynthEditor::disableSynthWhenNoOscillator()
+{
+    auto presetTree = getSelectedPresetTree();
+    if (! presetTree.isValid())
+        return;
+
+    for (const auto& layer : presetTree)
+        if (layer.hasType (IDs::LAYER) && layer.getChildWithName (IDs::OSC).isValid())
+            return;
+
+    presetTree.setProperty (IDs::synthEnabled, false, KUndoManager::getInstance());
 }
 
 void SynthEditor::addModuleNode (int layerIndex, const juce::String& moduleType)
@@ -157,7 +320,143 @@ void SynthEditor::addModuleNode (int layerIndex, const juce::String& moduleType)
             connections.addConnection (layerIndex, property.id->toString(), moduleId,
                                        moduleId + synthEditorConnectionSuffix (property.id->toString()));
 
-    // The layer list and module panels are refreshed here once they exist.
+    requestLayerRefresh();
+}
+
+void SynthEditor::removeModuleFromLayer (int layerIndex, const juce::String& moduleId)
+{
+    auto layer = getLayerNode (layerIndex);
+    if (! layer.isValid())
+        return;
+
+    for (int i = 0; i < layer.getNumChildren(); ++i)
+    {
+        if (layer.getChild (i).getProperty (IDs::moduleId, "").toString() == moduleId)
+        {
+            layer.removeChild (i, nullptr);
+            disableSynthWhenNoOscillator();
+            requestLayerRefresh();
+            return;
+        }
+    }
+}
+
+void SynthEditor::rebuildLayerList()
+{
+    layers.clear();
+    layerBrowser.clearLayers();
+    dockLayerBrowser->clearLayers();
+
+    // Loaded module ids are not given out again, in any preset.
+    for (const auto& anyPreset : instrument.getState())
+        for (const auto& layer : anyPreset)
+            if (layer.hasType (IDs::LAYER))
+                for (const auto& module : layer)
+                    if (synthEditorIsModule (module))
+                        nextModuleNumber = juce::jmax (
+                            nextModuleNumber, synthEditorModuleNumber (module[IDs::moduleId].toString()) + 1);
+
+    const auto presetTree = getSelectedPresetTree();
+
+    for (int i = 0; i < presetTree.getNumChildren(); ++i)
+    {
+        const auto child = presetTree.getChild (i);
+        if (! child.hasType (IDs::LAYER))
+            continue;
+
+        auto* record = layers.add (new LayerRecord());
+        record->layerId = child.getProperty (IDs::layerId, "layer_" + juce::String (i)).toString();
+        record->layerName = child.getProperty (IDs::layerName, "Layer " + juce::String (i)).toString();
+        record->layerTree = child;
+        record->propertyPanel = std::make_unique<juce::PropertyPanel> (record->layerName);
+
+        juce::Array<juce::ValueTree> modules;
+        for (const auto& module : child)
+            if (synthEditorIsModule (module))
+                modules.add (module);
+
+        layerBrowser.addLayerFromState (record->layerName, child, modules);
+        dockLayerBrowser->addLayerFromState (record->layerName, child, modules);
+
+        if (record->layerId.startsWith ("layer_"))
+            nextLayerNumber = juce::jmax (nextLayerNumber, synthEditorLayerNumber (record->layerId) + 1);
+    }
+
+    readdDesignConnections();
+}
+
+void SynthEditor::readdDesignConnections()
+{
+    if (! guiTree.isValid())
+        return;
+
+    // Every moduleId of the preset, longest first so that a longer id wins over its prefix.
+    juce::StringArray moduleIds;
+    for (const auto* record : layers)
+        for (const auto& module : record->layerTree)
+            if (synthEditorIsModule (module) && module[IDs::moduleId].toString().isNotEmpty())
+                moduleIds.addIfNotAlreadyThere (module[IDs::moduleId].toString());
+
+    std::sort (moduleIds.begin(), moduleIds.end(),
+               [] (const juce::String& a, const juce::String& b) { return a.length() > b.length(); });
+
+    for (const auto& control : guiTree)
+    {
+        const auto linkID = control[IDs::linkID].toString();
+        if (! linkID.startsWith ("layer_") || connections.readParameterConnection (linkID).active)
+            continue;
+
+        // "layer_" + index + "_" + (module id or "global") + "_" + parameter, then "|" + control.
+        const auto body = linkID.upToFirstOccurrenceOf ("|", false, false);
+        const auto guiComponentID = linkID.fromFirstOccurrenceOf ("|", false, false);
+        const auto afterLayer = body.substring (6);
+        const auto indexText = afterLayer.upToFirstOccurrenceOf ("_", false, false);
+        if (indexText.isEmpty() || ! indexText.containsOnly ("0123456789"))
+            continue;
+
+        const auto scoped = afterLayer.fromFirstOccurrenceOf ("_", false, false);
+        juce::String moduleId, parameterID;
+
+        if (scoped.startsWith ("global_"))
+        {
+            parameterID = scoped.substring (7);
+        }
+        else
+        {
+            for (const auto& id : moduleIds)
+            {
+                if (scoped.startsWith (id + "_"))
+                {
+                    moduleId = id;
+                    parameterID = scoped.substring (id.length() + 1);
+                    break;
+                }
+            }
+
+            if (moduleId.isEmpty())
+                continue;
+        }
+
+        if (parameterID.isNotEmpty())
+            connections.addConnection (indexText.getIntValue(), parameterID, moduleId, guiComponentID);
+    }
+}
+
+void SynthEditor::requestLayerRefresh()
+{
+    if (layerRefreshPending.exchange (1) == 1)
+        return;
+
+    juce::Component::SafePointer<SynthEditor> page (this);
+    juce::MessageManager::callAsync (
+        [page]
+        {
+            if (page == nullptr)
+                return;
+
+            page->layerRefreshPending.store (0);
+            page->rebuildLayerList();
+        });
 }
 
 void SynthEditor::ensureModuleForLinkID (const juce::String& linkID)
@@ -187,7 +486,7 @@ void SynthEditor::ensureModuleForLinkID (const juce::String& linkID)
     if (type == "ARP" || type == "OSC")
         presetTree.setProperty (IDs::synthEnabled, true, nullptr);
 
-    if (countLayers() == 0)
+    if (layers.isEmpty())
         addLayer ("Sequencer");
 
     auto layer = getLayerNode (0);
@@ -265,4 +564,171 @@ void SynthEditor::refreshLayerModulePanel (int layerIndex)
     ModulePropertySections::fillLayerModulePanel (*record->propertyPanel, record->layerTree);
 }
 
-void SynthEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff1a1a1a)); }
+//==============================================================================
+void SynthEditor::applySynthTemplate()
+{
+    applyTemplate ("Apply Synth Template", true, true,
+                   { { false, "Waveform", "synthWaveform", 100, 100 },
+                     { false, "Attack", "attack", 200, 100 },
+                     { false, "Decay", "decay", 300, 100 },
+                     { false, "Sustain", "sustain", 100, 200 },
+                     { false, "Release", "release", 200, 200 },
+                     { false, "Cutoff", "filterCutoff", 300, 200 },
+                     { true, "Volume", "gain", 400, 100 } },
+                   "OSC");
+}
+
+void SynthEditor::applySampleTemplate()
+{
+    applyTemplate ("Apply Sample Template", false, false,
+                   { { false, "Attack", "attack", 100, 100 },
+                     { false, "Decay", "decay", 200, 100 },
+                     { false, "Sustain", "sustain", 300, 100 },
+                     { false, "Release", "release", 100, 200 },
+                     { true, "Volume", "gain", 200, 200 } },
+                   "OSC");
+}
+
+void SynthEditor::applyFXTemplate()
+{
+    applyTemplate ("Apply FX Template", false, false,
+                   { { false, "Drive", "drive", 100, 100 },
+                     { false, "Filter", "filterCutoff", 200, 100 },
+                     { true, "Output", "gain", 300, 100 } },
+                   "COMP");
+}
+
+void SynthEditor::applyTemplate (const juce::String& stepName, bool synthLayer, bool synthEnabled,
+                                 std::initializer_list<TemplateControl> controls, const juce::String& section)
+{
+    auto* undo = KUndoManager::getInstance();
+
+    // The designer's template adds clear the undo history, so they run first; their nodes are
+    // then taken out and appended again inside this template's step, so that one undo takes
+    // back the whole template, the former design's components included.
+    juce::Array<juce::ValueTree> placed;
+    auto* view = designer != nullptr ? designer->getGUIView() : nullptr;
+
+    if (view != nullptr && guiTree.isValid())
+    {
+        const int before = guiTree.getNumChildren();
+        for (const auto& control : controls)
+        {
+            if (control.fader)
+                designer->addFader (control.x, control.y, control.linkID, control.caption);
+            else
+                designer->addKnob (control.x, control.y, control.linkID, control.caption);
+        }
+
+        for (int i = guiTree.getNumChildren(); --i >= before;)
+        {
+            placed.insert (0, guiTree.getChild (i));
+            guiTree.removeChild (i, nullptr);
+        }
+    }
+
+    auto presetTree = getSelectedPresetTree();
+    const bool hasPreset = presetTree.isValid();
+
+    if (hasPreset || ! placed.isEmpty())
+        beginUndoTransaction (stepName);
+
+    if (hasPreset)
+    {
+        while (presetTree.getNumChildren() > 0)
+            presetTree.removeChild (0, undo);
+
+        presetTree.setProperty (IDs::synthEnabled, synthEnabled, undo);
+
+        if (synthLayer)
+        {
+            presetTree.setProperty (IDs::synthWaveform, 1, undo);
+            presetTree.setProperty (IDs::attack, 0.01, undo);
+            presetTree.setProperty (IDs::decay, 0.2, undo);
+            presetTree.setProperty (IDs::sustain, 0.8, undo);
+            presetTree.setProperty (IDs::release, 0.4, undo);
+
+            juce::ValueTree layer (IDs::LAYER);
+            layer.setProperty (IDs::layerName, "Synth Layer", nullptr);
+            layer.setProperty (IDs::layerId, "layer_" + juce::String (nextLayerNumber++), nullptr);
+
+            juce::ValueTree osc (IDs::OSC);
+            osc.setProperty (IDs::moduleId, "OSC_" + juce::String (nextModuleNumber++), nullptr);
+            osc.setProperty (IDs::synthEnabled, true, nullptr);
+            osc.setProperty (IDs::synthWaveform, 1, nullptr);
+            osc.setProperty (IDs::synthPulseWidth, 0.5, nullptr);
+            osc.setProperty (IDs::synthDetune, 0.0, nullptr);
+            osc.setProperty (IDs::synthUnison, 0, nullptr);
+            osc.setProperty (IDs::synthSpread, 0.0, nullptr);
+            osc.setProperty (IDs::synthPhase, 0.0, nullptr);
+            osc.setProperty (IDs::synthPan, 0.0, nullptr);
+
+            layer.appendChild (osc, undo);
+            presetTree.appendChild (layer, undo);
+        }
+    }
+
+    if (! placed.isEmpty())
+    {
+        // The images, layer list and fonts are no components of the design.
+        for (int i = guiTree.getNumChildren(); --i >= 0;)
+            if (! isGuiBookkeepingNode (guiTree.getChild (i)))
+                guiTree.removeChild (i, undo);
+
+        for (auto& node : placed)
+            guiTree.appendChild (node, undo);
+    }
+
+    rebuildLayerList();
+    showSectionProperties (section);
+}
+
+void SynthEditor::showSectionProperties (const juce::String& sectionName)
+{
+    settingsPanel->clear();
+
+    if (sectionName == "COMP" && getSelectedPresetTree().isValid())
+        settingsPanel->addSection ("COMPONENTS", createSynthComponentsProperties(), true);
+}
+
+void SynthEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property != IDs::selectedComp)
+        return;
+
+    if ((int) tree[IDs::selectedComp] <= 0)
+        showSectionProperties ("OSC");
+    else
+        settingsPanel->clear(); // The selected control's rows come with the FX editor's canvas.
+}
+
+juce::TextButton& SynthEditor::getTemplateButton (int index) noexcept
+{
+    return index == 0 ? synthTemplateButton : (index == 1 ? sampleTemplateButton : fxTemplateButton);
+}
+
+void SynthEditor::resized()
+{
+    auto bounds = getLocalBounds();
+    auto toolbar = bounds.removeFromTop (juce::jmin (44, bounds.getHeight()));
+
+    const auto place = [] (juce::Component& c, juce::Rectangle<int> area) { c.setBounds (area.reduced (2)); };
+
+    place (templateChooser, toolbar.removeFromLeft (toolbar.getWidth() / 3));
+    const int third = toolbar.getWidth() / 3;
+    place (synthTemplateButton, toolbar.removeFromLeft (third));
+    place (sampleTemplateButton, toolbar.removeFromLeft (juce::jmin (third, toolbar.getWidth())));
+    place (fxTemplateButton, toolbar);
+
+    if (layerTabs.getParentComponent() == this)
+        layerTabs.setBounds (bounds.removeFromLeft (juce::jmin (280, bounds.getWidth())));
+
+    // The canvas takes the rest once it exists.
+}
+
+void SynthEditor::paint (juce::Graphics& g)
+{
+    const auto base = ThemeManager::getInstance().currentColours.panelBackground;
+    g.fillAll (juce::Colour::fromFloatRGBA (base.getFloatRed() / 1.2f, base.getFloatGreen() / 1.2f,
+                                            base.getFloatBlue() / 1.2f, base.getFloatAlpha()));
+}

@@ -8,16 +8,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
 class GUIDesigner;
 
 /**
-    The Synth Editor page: layers of synth modules (OSC, LFO, ARP) in the selected preset. So far
-    it carries what the shell's wiring, value routing and connect mode use: the module nodes a
-    designed control's link needs, the module parameter writes, the connection records and the
-    connect fields of the page and its two layer browsers. The page's canvas, tabs, settings and
-    templates come with a later issue. Message thread only.
+    The Synth Editor page: layers of synth modules (OSC, LFO, ARP) in the selected preset, two
+    layer browsers over them (one shown here, one for the right dock), a settings panel and the
+    three template shortcuts. The page only edits the tree; the engine reads the module nodes.
+    Layer and module structure edits bypass the undo manager; the templates are one undo step.
+    Message thread only.
 */
-class SynthEditor : public juce::Component
+class SynthEditor : public juce::Component, private juce::ValueTree::Listener, public ThemeChangeListener
 {
 public:
     /** The designer may be null. */
@@ -32,8 +34,29 @@ public:
     GUIDesigner* getDesigner() const noexcept { return designer; }
 
     //==============================================================================
-    /** Appends a layer ("layer_" + n) to the selected preset; its node, or invalid without a preset. */
-    juce::ValueTree addLayer (const juce::String& name);
+    struct LayerRecord;
+
+    /** Appends a layer ("layer_" + n) to the selected preset and a record for it; null without
+        a preset. */
+    LayerRecord* addLayer (const juce::String& name);
+
+    /** Removes the layer, or only its modules when it holds samples; a preset never stays
+        without a layer. Nothing for a bad index. */
+    void deleteLayer (int layerIndex);
+
+    /** Removes the layer's first module with that moduleId; nothing when none matches. */
+    void removeModuleFromLayer (int layerIndex, const juce::String& moduleId);
+
+    /** Rebuilds the records and both browsers from the selected preset's LAYER children, raises
+        the id counters past the ids found and re-adds the connections the design's links name. */
+    void rebuildLayerList();
+
+    /** Posts one rebuild; further requests before it runs add nothing. */
+    void requestLayerRefresh();
+
+    int getNumLayerRecords() const noexcept { return layers.size(); }
+    LayerRecord* getLayerRecord (int index) const noexcept { return layers[index]; }
+    int getNextModuleNumber() const noexcept { return nextModuleNumber; }
 
     /** Appends an "OSC", "LFO" or "ARP" module with its defaults to the layer (its position among
         the preset's layers) and registers a connection per property; nothing for a bad index. */
@@ -73,21 +96,46 @@ public:
     void refreshLayerModulePanel (int layerIndex);
 
     //==============================================================================
+    /** Each resets the selected preset as one undo step (with the design's components, which
+        it replaces by the template's linked controls) and rebuilds the layer list. */
+    void applySynthTemplate();
+    void applySampleTemplate();
+    void applyFXTemplate();
+
+    /** Shows the COMPONENTS rows for "COMP"; any other name leaves the panel empty. */
+    void showSectionProperties (const juce::String& sectionName);
+
+    juce::PropertyPanel& getSettingsPanel() noexcept { return *settingsPanel; }
+    juce::ComboBox& getTemplateChooser() noexcept { return templateChooser; }
+    juce::TextButton& getTemplateButton (int index) noexcept;
+
+    //==============================================================================
     /** True while connect mode is armed for this page; the shell writes it and repaints. */
     bool connectMode = false;
     /** The id of the designed control that waits for a module parameter. */
     juce::String pendingConnectionComponentID;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    /** The page's fill follows the theme. */
+    void themeChanged() override { repaint(); }
 
 private:
     juce::ValueTree getSelectedPresetTree() const;
     juce::ValueTree getLayerNode (int layerIndex) const;
-    int countLayers() const;
+    void bindLayerBrowser (LayerBrowser& browser);
+    void ensureSampleLayer();
+    void disableSynthWhenNoOscillator();
+    void readdDesignConnections();
+    struct TemplateControl;
+    void applyTemplate (const juce::String& stepName, bool synthLayer, bool synthEnabled,
+                        std::initializer_list<TemplateControl> controls, const juce::String& section);
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     InstrumentParameters& instrument;
     GUIDesigner* designer = nullptr;
 
+    juce::TabbedComponent layerTabs{ juce::TabbedButtonBar::TabsAtTop };
     LayerBrowser layerBrowser;
     // Not shown on the page: the main component hands it to the right dock.
     std::unique_ptr<LayerBrowser> dockLayerBrowser;
@@ -97,6 +145,15 @@ private:
 
     int nextLayerNumber = 1;
     int nextModuleNumber = 1;
+    std::atomic<int> layerRefreshPending{ 0 };
+    juce::ValueTree guiTree;
+
+    // The placed-component canvas and its selection rows come with the FX editor's canvas.
+    std::unique_ptr<juce::PropertyPanel> settingsPanel;
+    juce::ComboBox templateChooser;
+    juce::TextButton synthTemplateButton{ "Synth Template" };
+    juce::TextButton sampleTemplateButton{ "Sample Template" };
+    juce::TextButton fxTemplateButton{ "FX Template" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEditor)
 };
