@@ -3,6 +3,7 @@
 #include "App/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
 
+#include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 #include <Parameters/ParameterTables.h>
@@ -264,20 +265,8 @@ void SynthEditor::ensureSampleLayer()
     if (! presetTree.isValid() || presetTree.getChildWithName (IDs::LAYER).isValid())
         return;
 
-    juce::ValueTree layer (IDs::LAYER);
-    layer.setProperty (IDs::layerIndex, 0, nullptr);
-    layer.setProperty (IDs::layerID, 0, nullptr);
-    layer.setProperty (IDs::layerName, "Sample Layer", nullptr);
+    auto layer = createDefaultLayerState (0, "Sample Layer");
     layer.setProperty (IDs::layerId, "layer_" + juce::String (nextLayerNumber++), nullptr);
-    layer.setProperty (IDs::layerName, "Sample Layer", nullptr);
-    layer.setProperty (IDs::keyStart, 0, nullptr);
-    layer.setProperty (IDs::keyEnd, 127, nullptr);
-    layer.setProperty (IDs::layerGain, 0.0, nullptr);
-    layer.setProperty (IDs::layerPan, 0.0, nullptr);
-    layer.setProperty (IDs::attackPct, 100.0, nullptr);
-    layer.setProperty (IDs::decayPct, 100.0, nullptr);
-    layer.setProperty (IDs::sustainPct, 100.0, nullptr);
-    layer.setProperty (IDs::releasePct, 100.0, nullptr);
     presetTree.appendChild (layer, nullptr);
 }
 
