@@ -53,13 +53,19 @@ NumericSliderRow::NumericSliderRow (const juce::Value& value, const juce::String
     typedValueBox.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff3a4652));
     typedValueBox.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xffff9500));
     typedValueBox.onReturnKey = [this] { commitTypedValue(); };
-    typedValueBox.onFocusLost = [this] { commitTypedValue(); };
+    // Leaving the box commits only what was typed: a box still showing an older value (an undo
+    // while it had the focus) must not write that value back.
+    typedValueBox.onFocusLost = [this]
+    {
+        if (typedValueBox.getText() != shownText)
+            commitTypedValue();
+    };
 
     slider.onValueChange = [this]
     {
         const auto v = slider.getValue();
         setValue (v);
-        typedValueBox.setText (getValueText (v), false);
+        showInBox (getValueText (v));
     };
 
     watchedValue.addListener (this);
@@ -95,8 +101,14 @@ void NumericSliderRow::refresh()
     const auto v = getValue();
     slider.setValue (v, juce::dontSendNotification);
 
-    if (! typedValueBox.hasKeyboardFocus (true))
-        typedValueBox.setText (getValueText (v), false);
+    if (! typedValueBox.hasKeyboardFocus (true) || typedValueBox.getText() == shownText)
+        showInBox (getValueText (v));
+}
+
+void NumericSliderRow::showInBox (const juce::String& text)
+{
+    shownText = text;
+    typedValueBox.setText (text, false);
 }
 
 void NumericSliderRow::commitTypedValue()
@@ -110,7 +122,7 @@ void NumericSliderRow::commitTypedValue()
     setValue (v);
     slider.setValue (v, juce::sendNotificationSync);
     // The slider snaps to its interval: the box shows what was stored.
-    typedValueBox.setText (getValueText (slider.getValue()), false);
+    showInBox (getValueText (slider.getValue()));
 }
 
 void NumericSliderRow::resized()

@@ -51,6 +51,9 @@ public:
     juce::TextEditor& getTypedValueBox() noexcept { return typedValueBox; }
     int getDecimalPlaces() const noexcept { return decimalPlaces; }
 
+    /** Puts a value's text into the box, as the row's own (not typed) text. */
+    void showInBox (const juce::String& text);
+
 protected:
     NumericSliderRow (const juce::Value& value, const juce::String& label, double minimum, double maximum,
                       double interval, double skew, bool symmetricSkew, const juce::String& unitText,
@@ -61,6 +64,7 @@ private:
 
     juce::Value watchedValue;
     juce::TextEditor typedValueBox;
+    juce::String shownText; // what the row itself last put into the box
     juce::String unit;
     int decimalPlaces = 3;
 

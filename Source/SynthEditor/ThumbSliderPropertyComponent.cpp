@@ -7,5 +7,5 @@ ThumbSliderPropertyComponent::ThumbSliderPropertyComponent (const juce::Value& v
     : NumericSliderRow (value, label, minimum, maximum, interval, skew, symmetricSkew, unitText, true)
 {
     if (! getTypedValueBox().hasKeyboardFocus (true))
-        getTypedValueBox().setText (getValueText (getValue()), false);
+        showInBox (getValueText (getValue()));
 }

@@ -139,6 +139,41 @@ TEST_F (SliderPropertyRowsTest, ADragOfTheThumbIsOneStepAndRewritesTheBox)
     EXPECT_DOUBLE_EQ (slider.getValue(), 50.0);
 }
 
+// Leaving the box commits only what was typed: after an undo the box may still hold the
+// dragged value (it keeps its text while it has the focus), which must not come back.
+TEST_F (SliderPropertyRowsTest, LeavingTheBoxWithoutTypingWritesNothing)
+{
+    auto& r = makeThumbRow (50.0, 0.0, 100.0, 1.0, " %");
+    PropertyRowWindow window (r, 500);
+    auto& slider = r.getSlider();
+    const auto y = slider.getHeight() / 2;
+
+    window.drag (slider, { juce::roundToInt (slider.getPositionOfValue (50.0)), y },
+                 { juce::roundToInt (slider.getPositionOfValue (80.0)), y }, 6);
+    TestSupport::pumpMessages (30);
+    const auto dragged = stored();
+    const auto draggedText = r.getTypedValueBox().getText();
+    ASSERT_GT (dragged, 70.0);
+
+    r.getTypedValueBox().onFocusLost();
+    EXPECT_EQ (undoStepNames(), juce::StringArray ("Cutoff"));
+
+    undoLastTransaction();
+    TestSupport::pumpMessages (30);
+    ASSERT_DOUBLE_EQ (stored(), 50.0);
+
+    // As if the box had kept the focus through the undo.
+    r.showInBox (draggedText);
+    r.getTypedValueBox().onFocusLost();
+    EXPECT_DOUBLE_EQ (stored(), 50.0);
+    EXPECT_TRUE (undoStepNames().isEmpty()) << undoStepNames().joinIntoString ("|");
+
+    // Typed text still commits when the box is left.
+    r.getTypedValueBox().setText ("64", false);
+    r.getTypedValueBox().onFocusLost();
+    EXPECT_DOUBLE_EQ (stored(), 64.0);
+}
+
 TEST_F (SliderPropertyRowsTest, ABlockRowShowsOnlyTheNumberAndKeepsItsBar)
 {
     node.setProperty (sliderRowsFrequencyKey, 0.01, nullptr);
