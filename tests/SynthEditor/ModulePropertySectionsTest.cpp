@@ -1,4 +1,5 @@
 #include "SynthEditor/ModulePropertySections.h"
+#include "EngineRender.h"
 #include "PropertyRowWindow.h"
 #include "SynthEditor/SynthEditor.h"
 #include "SynthEditor/ThumbSliderPropertyComponent.h"
@@ -350,23 +351,7 @@ protected:
     /** The RMS of the left channel over the blocks. */
     float render (int blocks, bool noteOn = false)
     {
-        juce::AudioBuffer<float> block (2, moduleRowsBlock);
-        juce::MidiBuffer midi;
-        double sum = 0.0;
-
-        for (int b = 0; b < blocks; ++b)
-        {
-            midi.clear();
-            if (noteOn && b == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-
-            block.clear();
-            engine->processBlock (block.getArrayOfWritePointers(), 2, moduleRowsBlock, midi);
-            const auto rms = block.getRMSLevel (0, 0, moduleRowsBlock);
-            sum += (double) rms * rms;
-        }
-
-        return (float) std::sqrt (sum / blocks);
+        return renderEngineRms (*engine, moduleRowsBlock, blocks, noteOn);
     }
 
     juce::ValueTree instrumentTree{ IDs::INSTRUMENT };

@@ -1,4 +1,5 @@
 #include "Designer/GUIDesigner.h"
+#include "EngineRender.h"
 #include "SynthEditor/SynthEditor.h"
 
 #include "TestPaths.h"
@@ -100,23 +101,7 @@ protected:
 
     float render (int blocks, bool noteOn)
     {
-        juce::AudioBuffer<float> block (2, synthPageBlock);
-        juce::MidiBuffer midi;
-        double sum = 0.0;
-
-        for (int b = 0; b < blocks; ++b)
-        {
-            midi.clear();
-            if (noteOn && b == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-
-            block.clear();
-            engine->processBlock (block.getArrayOfWritePointers(), 2, synthPageBlock, midi);
-            const auto rms = block.getRMSLevel (0, 0, synthPageBlock);
-            sum += (double) rms * rms;
-        }
-
-        return (float) std::sqrt (sum / blocks);
+        return renderEngineRms (*engine, synthPageBlock, blocks, noteOn);
     }
 
     static constexpr int synthPageBlock = 256;
