@@ -1,4 +1,5 @@
 #include "Mapping/MappingEditor.h"
+#include "Mapping/SampleImport.h"
 #include "TestSupport.h"
 
 #include <Parameters/Identifiers.h>
@@ -25,14 +26,14 @@ juce::File writeMappingWav (const juce::File& folder, const juce::String& name)
 TEST (MappingEditorTest, FreeRootKeysWrapAndFallBackToTheStart)
 {
     std::array<bool, 128> used{};
-    EXPECT_EQ (MappingEditor::nextFreeRootKey (used, -5), 0);
-    EXPECT_EQ (MappingEditor::nextFreeRootKey (used, 130), 2);
+    EXPECT_EQ (nextFreeRootKey (-5, used), 0);
+    EXPECT_EQ (nextFreeRootKey (130, used), 2);
 
     used[126] = used[127] = used[0] = true;
-    EXPECT_EQ (MappingEditor::nextFreeRootKey (used, 126), 1);
+    EXPECT_EQ (nextFreeRootKey (126, used), 1);
 
     used.fill (true);
-    EXPECT_EQ (MappingEditor::nextFreeRootKey (used, 200), 72);
+    EXPECT_EQ (nextFreeRootKey (200, used), 72);
 }
 
 TEST (MappingEditorTest, ImportPlacesFilesByNameOnFreeKeysAndRunsTheEngineOnce)
