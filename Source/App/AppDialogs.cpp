@@ -59,6 +59,21 @@ public:
                               });
     }
 
+    void chooseFiles (const FileRequest& request,
+                      std::function<void (const juce::Array<juce::File>&)> onChosen) override
+    {
+        chooser =
+            std::make_unique<juce::FileChooser> (request.title, request.startFile, request.patterns, true);
+        const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                          juce::FileBrowserComponent::canSelectMultipleItems;
+        chooser->launchAsync (flags,
+                              [onChosen] (const juce::FileChooser& fc)
+                              {
+                                  if (onChosen != nullptr)
+                                      onChosen (fc.getResults());
+                              });
+    }
+
     void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) override
     {
         juce::DialogWindow::LaunchOptions options;
@@ -142,8 +157,8 @@ public:
         // Shown in the alert's place: it replaces an open alert, which then reports nothing.
         alert = makeWindow (request.title, request.message, juce::MessageBoxIconType::QuestionIcon, nullptr);
         const auto generation = ++alertGeneration;
-        alert->addTextEditor (request.editorName, request.text);
-        alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        alert->addTextEditor (request.editorName, request.text, request.editorLabel);
+        alert->addButton (request.okButtonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
         alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
         alert->enterModalState (true,

@@ -44,6 +44,22 @@ public:
     virtual void chooseFile (const FileRequest& request,
                              std::function<void (const juce::File&)> onChosen) = 0;
 
+    /** Opens a chooser of existing files in which several may be chosen at once; onChosen
+        receives them, or nothing when the chooser was dismissed. Where a chooser takes only one
+        file, that one is handed over alone.
+    */
+    virtual void chooseFiles (const FileRequest& request,
+                              std::function<void (const juce::Array<juce::File>&)> onChosen)
+    {
+        chooseFile (request,
+                    [onChosen] (const juce::File& file)
+                    {
+                        if (onChosen != nullptr)
+                            onChosen (file == juce::File() ? juce::Array<juce::File>()
+                                                           : juce::Array<juce::File>{ file });
+                    });
+    }
+
     /** What a modal window around one of the program's editors is opened with. */
     struct WindowRequest
     {
@@ -99,11 +115,13 @@ public:
         juce::String title, message;
         juce::String text; // what the editor holds at first
         juce::String editorName{ "name" };
+        juce::String editorLabel;          // shown beside the editor; none when empty
+        juce::String okButtonText{ "OK" }; // the button bound to Return
     };
 
-    /** Asks for a line of text with "OK" (Return) and "Cancel" (Escape); the editor takes the
-        focus with its text selected. onAnswer receives true and the text, unchanged and possibly
-        empty, for "OK", false for "Cancel". */
+    /** Asks for a line of text with "OK" (or okButtonText, Return) and "Cancel" (Escape); the editor takes
+       the focus with its text selected. onAnswer receives true and the text, unchanged and possibly empty,
+       for "OK", false for "Cancel". */
     virtual void askForText (const TextRequest& request,
                              std::function<void (bool ok, const juce::String& text)> onAnswer) = 0;
 

@@ -154,7 +154,20 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 22. Asset browser: comes with the browser.
     // 23. Bundled GUI library assets: come with the GUI library.
     // 24. GUI assets browser: comes with the browser.
-    // 25. Sample browser: comes with the browser.
+    // 25. Sample browser; the asset browser shows it on the Sample Editor page once it exists.
+    writeStartupLog ("SampleBrowser ctor begin");
+    sampleBrowser = std::make_unique<SampleBrowser>();
+    writeStartupLog ("SampleBrowser ctor done");
+    sampleBrowser->setDialogs (&dialogs);
+    // The mapping editor is replaced by every sampler reload, so it is looked up each time.
+    sampleBrowser->onSamplesImported = [this] (const juce::Array<juce::File>& files)
+    {
+        if (mappingEditor != nullptr)
+            mappingEditor->importFiles (files);
+    };
+    sampleBrowser->onPreviewFile = [this] (const juce::File& file) { samplePreview.play (file); };
+    sampleBrowser->onStopPreview = [this] { samplePreview.stop(); };
+    writeStartupLog ("SampleBrowser onSamplesImported set");
     // 26. FX asset panel: comes with the panel.
 
     // 27. Left panel drag bar and the button that re-opens the collapsed panel.
@@ -238,6 +251,7 @@ MainComponent::~MainComponent()
     // The pages hold the designer; the canvas plays into the keyboard state and records into
     // the undo manager.
     rightDockPanel = nullptr;
+    sampleBrowser = nullptr;
     synthEditor = nullptr;
     fxEditor = nullptr;
     mappingEditor = nullptr;

@@ -15,6 +15,7 @@
 #include "Export/ExportManager.h"
 #include "FXEditor/FXEditor.h"
 #include "Mapping/MappingEditor.h"
+#include "Mapping/SampleBrowser.h"
 #include "Playground/PlaygroundEngine.h"
 #include "SynthEditor/RightDockPanel.h"
 #include "SynthEditor/SynthEditor.h"
@@ -279,6 +280,8 @@ public:
     FXEditor* getFXEditor() const noexcept { return fxEditor.get(); }
     SynthEditor* getSynthEditor() const noexcept { return synthEditor.get(); }
     RightDockPanel* getRightDockPanel() const noexcept { return rightDockPanel.get(); }
+    /** The sample library's panel; lives as long as this component. */
+    SampleBrowser* getSampleBrowser() const noexcept { return sampleBrowser.get(); }
 
     //==============================================================================
     // Page wiring (DesignerCallbackWiring) and connect mode (ConnectModeController)
@@ -420,6 +423,8 @@ private:
     std::unique_ptr<FXEditor> fxEditor;
     std::unique_ptr<SynthEditor> synthEditor;
     std::unique_ptr<RightDockPanel> rightDockPanel;
+    // Its callbacks reach the mapping editor and the preview player; it goes before them.
+    std::unique_ptr<SampleBrowser> sampleBrowser;
     std::unique_ptr<DesignerCallbackWiring> callbackWiring;
     std::unique_ptr<ConnectModeController> connectModeController;
     // The command manager, the menu model and the menu bar.

@@ -94,6 +94,9 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "AppTopBar ctor done",
         "AppTopBar callbacks set",
         "addAndMakeVisible(topBar) done",
+        "SampleBrowser ctor begin",
+        "SampleBrowser ctor done",
+        "SampleBrowser onSamplesImported set",
         "showAssetBrowserButton onClick set",
         "addChildComponent(showAssetBrowserButton) done",
         "pageTitle setup done",
@@ -119,7 +122,7 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
         for (const auto* absent :
              { "AlignmentToolbar", "alignmentToolbar", "TemplateDrawer", "templateDrawer", "TemplateBrowser",
-               "AssetBrowser", "assetBrowser", "GuiAssetsBrowser", "SampleBrowser", "FXAssetPanel",
+               "AssetBrowser", "assetBrowser", "GuiAssetsBrowser", "FXAssetPanel",
                "ensureProfessionalTemplates", "ensureBundledGuiLibraryAssets" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }

@@ -1,0 +1,149 @@
+#include "Mapping/SampleLibrary.h"
+
+#include <Parameters/ExpansionFolders.h>
+
+namespace
+{
+bool sampleLibraryHasExtension (const juce::File& file, std::initializer_list<const char*> extensions)
+{
+    const auto extension = file.getFileExtension();
+
+    for (const auto* candidate : extensions)
+        if (extension.equalsIgnoreCase (candidate))
+            return true;
+
+    return false;
+}
+} // namespace
+
+juce::File SampleLibrary::getDefaultRoot()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Kavrino")
+        .getChildFile ("GuiAssets")
+        .getChildFile ("Samples");
+}
+
+SampleLibrary::SampleLibrary (const juce::File& rootToUse)
+    : root (rootToUse)
+{
+}
+
+void SampleLibrary::createFolders() const
+{
+    root.createDirectory();
+
+    for (const auto& name : getCategoryFolderNames())
+        root.getChildFile (name).createDirectory();
+}
+
+const juce::StringArray& SampleLibrary::getCategoryFolderNames()
+{
+    static const juce::StringArray names{ "One Shots", "Loops", "Effects", "Foley", "Drums", "Instruments" };
+    return names;
+}
+
+juce::File SampleLibrary::getCategoryFolder (int category) const
+{
+    switch (category)
+    {
+        case 1:
+            return root.getChildFile ("Drums");
+        case 2:
+            return root.getChildFile ("Instruments");
+        case 3:
+            return root.getChildFile ("Loops");
+        case 4:
+            return root.getChildFile ("One Shots");
+        case 5:
+            return root.getChildFile ("Foley");
+        case 6:
+            return root.getChildFile ("Effects");
+        default:
+            return root;
+    }
+}
+
+int SampleLibrary::getCategoryOfFolder (const juce::File& folder) const
+{
+    if (folder == root.getChildFile ("One Shots"))
+        return 4;
+    if (folder == root.getChildFile ("Loops"))
+        return 3;
+    if (folder == root.getChildFile ("Foley"))
+        return 5;
+    if (folder == root.getChildFile ("Effects"))
+        return 6;
+    return 0;
+}
+
+bool SampleLibrary::contains (const juce::File& item) const { return item == root || item.isAChildOf (root); }
+
+bool SampleLibrary::isAudioSampleFile (const juce::File& file)
+{
+    return sampleLibraryHasExtension (file, { ".wav", ".wave", ".mp3", ".flac", ".ogg", ".aiff", ".aif" });
+}
+
+bool SampleLibrary::isSupportedSampleFile (const juce::File& file)
+{
+    return isAudioSampleFile (file) || sampleLibraryHasExtension (file, { ".sfz", ".sf2", ".sf3" });
+}
+
+juce::Array<juce::File> SampleLibrary::findSupportedFiles (const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+
+    if (! folder.isDirectory())
+        return found;
+
+    auto children = folder.findChildFiles (juce::File::findFiles, false, "*");
+    std::sort (children.begin(), children.end(),
+               [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+
+    for (const auto& child : children)
+        if (child.existsAsFile() && isSupportedSampleFile (child))
+            found.add (child);
+
+    return found;
+}
+
+juce::Array<juce::File> SampleLibrary::copyInto (const juce::Array<juce::File>& files,
+                                                 const juce::File& destination)
+{
+    juce::Array<juce::File> copies;
+    destination.createDirectory();
+
+    for (const auto& file : files)
+    {
+        if (! file.existsAsFile() || ! isSupportedSampleFile (file))
+            continue;
+
+        const auto copy = destination.getNonexistentChildFile (file.getFileNameWithoutExtension(),
+                                                               file.getFileExtension(), false);
+
+        if (file.copyFileTo (copy))
+            copies.add (copy);
+    }
+
+    return copies;
+}
+
+bool SampleLibrary::isAcceptableName (const juce::String& name) { return isPlainPathName (name); }
+
+juce::String SampleLibrary::getRefusedNameMessage()
+{
+    return "That name cannot be used. A name must not be empty, \".\" or \"..\", start with \"~\", "
+           "or contain \"/\" or \"\\\".";
+}
+
+bool SampleLibrary::isTaken (const juce::File& path) { return path.exists() || path.isSymbolicLink(); }
+
+bool SampleLibrary::deleteWithoutFollowingLinks (const juce::File& item)
+{
+    // A link to a folder is removed as a link; nothing below its target is visited.
+    if (item.isSymbolicLink())
+        return item.deleteFile();
+
+    return item.deleteRecursively (false) && ! isTaken (item);
+}
