@@ -7,8 +7,6 @@ namespace
 const juce::Colour sampleBrowserOrange{ 0xffff9500 };
 const juce::Colour sampleBrowserField{ 0xff2a2a2a };
 const juce::Colour sampleBrowserOutline{ 0xff3a3a3a };
-
-constexpr int sampleBrowserThreadStopMs = 800;
 } // namespace
 
 SampleBrowser::SampleBrowser()
@@ -53,14 +51,10 @@ SampleBrowser::SampleBrowser()
     previewToggle.onClick = [this] { previewToggled(); };
     addAndMakeVisible (previewToggle);
 
-    treeThread.startThread();
-    directoryList = std::make_unique<juce::DirectoryContentsList> (&folderFilter, treeThread);
-    directoryList->setDirectory (library.getRoot(), true, false);
-    folderTree = std::make_unique<juce::FileTreeComponent> (*directoryList);
-    folderTree->setRootItemVisible (false);
-    folderTree->setItemHeight (22);
-    folderTree->addListener (this);
-    folderViewport.setViewedComponent (folderTree.get(), false);
+    folderTree.setItemHeight (22);
+    folderTree.setListener (this);
+    folderTree.setRootFolder (library.getRoot());
+    folderViewport.setViewedComponent (&folderTree, false);
     folderViewport.setScrollBarsShown (true, false);
     addAndMakeVisible (folderViewport);
     selectInTree (currentFolder, false);
@@ -73,13 +67,9 @@ SampleBrowser::SampleBrowser()
 
 SampleBrowser::~SampleBrowser()
 {
-    // The tree and its contents lists leave the thread first: each waits for a slice in
-    // progress, so stopping the thread afterwards never has to force it.
-    folderTree->removeListener (this);
+    // The tree stops its scan thread as it goes.
+    folderTree.setListener (nullptr);
     folderViewport.setViewedComponent (nullptr, false);
-    folderTree = nullptr;
-    directoryList = nullptr;
-    treeThread.stopThread (sampleBrowserThreadStopMs);
 }
 
 //==============================================================================
@@ -97,11 +87,7 @@ void SampleBrowser::refreshFileList()
     fileList.repaint();
 }
 
-void SampleBrowser::refreshFolderTree()
-{
-    directoryList->refresh();
-    folderTree->refresh();
-}
+void SampleBrowser::refreshFolderTree() { folderTree.refresh(); }
 
 void SampleBrowser::updatePathLabel()
 {
@@ -124,29 +110,29 @@ void SampleBrowser::updatePathLabel()
 void SampleBrowser::selectInTree (const juce::File& folder, bool scrollIntoView)
 {
     const juce::ScopedValueSetter<bool> suppressed (treeSuppressed, true);
-    folderTree->setSelectedFile (folder);
+    folderTree.setSelectedFolder (folder);
 
     if (scrollIntoView)
-        if (auto* item = folderTree->getSelectedItem (0))
-            folderTree->scrollToKeepItemVisible (item);
+        if (auto* item = folderTree.getSelectedItem (0))
+            folderTree.scrollToKeepItemVisible (item);
 }
 
 //==============================================================================
-void SampleBrowser::selectionChanged()
+void SampleBrowser::folderSelectionChanged()
 {
     if (treeSuppressed)
         return;
 
-    folderSelected (folderTree->getSelectedFile());
+    folderSelected (folderTree.getSelectedFolder());
 }
 
-void SampleBrowser::fileClicked (const juce::File& file, const juce::MouseEvent& e)
+void SampleBrowser::folderClicked (const juce::File& folder, const juce::MouseEvent& e)
 {
     if (e.mods.isPopupMenu())
-        showFolderContextMenu (file);
+        showFolderContextMenu (folder);
 }
 
-void SampleBrowser::fileDoubleClicked (const juce::File& file) { folderDoubleClicked (file); }
+void SampleBrowser::folderDoubleClicked (const juce::File& folder) { openFolder (folder); }
 
 void SampleBrowser::folderSelected (const juce::File& folder)
 {
@@ -160,7 +146,7 @@ void SampleBrowser::folderSelected (const juce::File& folder)
     goToFolder (folder);
 }
 
-void SampleBrowser::folderDoubleClicked (const juce::File& folder)
+void SampleBrowser::openFolder (const juce::File& folder)
 {
     if (! folder.isDirectory())
         return;
@@ -229,7 +215,7 @@ void SampleBrowser::rowDoubleClicked (const juce::File& file)
 {
     if (file.isDirectory())
     {
-        folderDoubleClicked (file);
+        openFolder (file);
         return;
     }
 
@@ -526,8 +512,8 @@ void SampleBrowser::resized()
 
     const int treeHeight = juce::jmin (area.getHeight(), juce::jmax (140, area.getHeight() / 3));
     folderViewport.setBounds (area.removeFromTop (treeHeight));
-    folderTree->setSize (juce::jmax (0, folderViewport.getWidth() - 12),
-                         juce::jmax (folderTree->getHeight(), folderViewport.getHeight()));
+    folderTree.setSize (juce::jmax (0, folderViewport.getWidth() - 12),
+                        juce::jmax (folderTree.getHeight(), folderViewport.getHeight()));
 
     fileList.setBounds (area);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Mapping/SampleFolderTree.h"
 #include "Mapping/SampleLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,12 +16,12 @@ class AppDialogs;
     renames and deletions inside it, and drags of files onto the mapping page.
 
     Everything runs on the message thread except the folder tree's scan, which runs on the
-    browser's own thread "SampleBrowserTree" and reaches the tree through change messages. The
+    browser's own thread "SampleBrowserTree" and is applied to the tree on the message thread. The
     thread is stopped when the browser goes.
 */
 class SampleBrowser : public juce::Component,
                       public juce::DragAndDropContainer,
-                      private juce::FileBrowserListener
+                      private SampleFolderTree::Listener
 {
 public:
     /** The first line of the drag description; the full paths follow, one a line. */
@@ -70,7 +71,7 @@ public:
     /** The tree's selection moved to the folder (ignored while the browser moves it itself). */
     void folderSelected (const juce::File& folder);
     /** A folder was double-clicked in the tree. */
-    void folderDoubleClicked (const juce::File& folder);
+    void openFolder (const juce::File& folder);
     /** The "Up" button: to the parent while it is still in the library. */
     void goUp();
 
@@ -108,19 +109,6 @@ public:
     static juce::var makeDragDescription (const juce::Array<juce::File>& draggedFiles);
 
     //==============================================================================
-    /** Lets the tree show folders only. */
-    class FolderOnlyFilter : public juce::FileFilter
-    {
-    public:
-        FolderOnlyFilter()
-            : juce::FileFilter ("Folders")
-        {
-        }
-
-        bool isFileSuitable (const juce::File&) const override { return false; }
-        bool isDirectorySuitable (const juce::File&) const override { return true; }
-    };
-
     /** Answers the file list for the browser. */
     class FileListModel : public juce::ListBoxModel
     {
@@ -145,7 +133,7 @@ public:
     class FileListBox : public juce::ListBox
     {
     public:
-        explicit FileListBox (FileListModel& model);
+        explicit FileListBox (FileListModel& modelToUse);
     };
 
     //==============================================================================
@@ -160,16 +148,15 @@ public:
     juce::TextButton& getNewFolderButton() noexcept { return newFolderButton; }
     juce::TextButton& getUpButton() noexcept { return upButton; }
     juce::ToggleButton& getPreviewToggle() noexcept { return previewToggle; }
-    juce::FileTreeComponent& getFolderTree() noexcept { return *folderTree; }
+    SampleFolderTree& getFolderTree() noexcept { return folderTree; }
     juce::Viewport& getFolderViewport() noexcept { return folderViewport; }
     FileListBox& getFileList() noexcept { return fileList; }
-    juce::TimeSliceThread& getTreeThread() noexcept { return treeThread; }
+    juce::Thread& getTreeThread() noexcept { return folderTree.getScanThread(); }
 
 private:
-    void selectionChanged() override;
-    void fileClicked (const juce::File& file, const juce::MouseEvent& e) override;
-    void fileDoubleClicked (const juce::File& file) override;
-    void browserRootChanged (const juce::File&) override {}
+    void folderSelectionChanged() override;
+    void folderClicked (const juce::File& folder, const juce::MouseEvent& e) override;
+    void folderDoubleClicked (const juce::File& folder) override;
 
     /** Selects the folder in the tree without reacting to it. */
     void selectInTree (const juce::File& folder, bool scrollIntoView);
@@ -194,11 +181,7 @@ private:
     juce::TextButton importButton{ "Import" }, newFolderButton{ "New Folder" }, upButton{ "Up" };
     juce::ToggleButton previewToggle{ "Preview" };
 
-    // The scan thread outlives the contents lists and the tree that use it.
-    juce::TimeSliceThread treeThread{ "SampleBrowserTree" };
-    FolderOnlyFilter folderFilter;
-    std::unique_ptr<juce::DirectoryContentsList> directoryList;
-    std::unique_ptr<juce::FileTreeComponent> folderTree;
+    SampleFolderTree folderTree{ "SampleBrowserTree" };
     juce::Viewport folderViewport;
 
     FileListModel listModel{ *this };

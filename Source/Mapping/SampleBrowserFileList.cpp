@@ -1,7 +1,7 @@
 #include "Mapping/SampleBrowser.h"
 
-SampleBrowser::FileListBox::FileListBox (FileListModel& model)
-    : juce::ListBox ("Sample files", &model)
+SampleBrowser::FileListBox::FileListBox (FileListModel& modelToUse)
+    : juce::ListBox ("Sample files", &modelToUse)
 {
     setMultipleSelectionEnabled (true);
     setRowHeight (24);

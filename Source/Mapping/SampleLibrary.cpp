@@ -1,6 +1,7 @@
 #include "Mapping/SampleLibrary.h"
 
 #include <Parameters/ExpansionFolders.h>
+#include <Parameters/SafeReaders.h>
 
 namespace
 {
@@ -96,7 +97,9 @@ juce::Array<juce::File> SampleLibrary::findSupportedFiles (const juce::File& fol
     if (! folder.isDirectory())
         return found;
 
-    auto children = folder.findChildFiles (juce::File::findFiles, false, "*");
+    // Names the system hands over are read through the safe reader, which skips those that are
+    // not valid UTF-8.
+    auto children = SafeReaders::findChildFiles (folder, juce::File::findFiles, false, "*");
     std::sort (children.begin(), children.end(),
                [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
@@ -141,9 +144,6 @@ bool SampleLibrary::isTaken (const juce::File& path) { return path.exists() || p
 
 bool SampleLibrary::deleteWithoutFollowingLinks (const juce::File& item)
 {
-    // A link to a folder is removed as a link; nothing below its target is visited.
-    if (item.isSymbolicLink())
-        return item.deleteFile();
-
-    return item.deleteRecursively (false) && ! isTaken (item);
+    // Links are removed as links, and names inside that are not valid UTF-8 go too.
+    return SafeReaders::deleteRecursively (item);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -663,7 +664,7 @@ TEST_F (SampleBrowserFixture, TreeSelectionSetsTheCategoryAndUpStaysInTheLibrary
     EXPECT_EQ (browser->getCurrentFolder(), root().getChildFile ("Loops/Kit"));
     browser->goUp();
     EXPECT_EQ (browser->getCurrentFolder(), root().getChildFile ("Loops"));
-    EXPECT_EQ (browser->getFolderTree().getSelectedFile(), root().getChildFile ("Loops"));
+    EXPECT_EQ (browser->getFolderTree().getSelectedFolder(), root().getChildFile ("Loops"));
     EXPECT_EQ (browser->getCategory(), 5) << "the browser's own selection is not a user's";
     browser->goUp();
     EXPECT_EQ (browser->getCurrentFolder(), root());
@@ -677,9 +678,9 @@ TEST_F (SampleBrowserFixture, TreeSelectionSetsTheCategoryAndUpStaysInTheLibrary
 
     // A double click in the tree opens the folder and selects it without a category change.
     calls.clear();
-    browser->folderDoubleClicked (root().getChildFile ("Drums"));
+    browser->openFolder (root().getChildFile ("Drums"));
     EXPECT_EQ (browser->getCurrentFolder(), root().getChildFile ("Drums"));
-    EXPECT_EQ (browser->getFolderTree().getSelectedFile(), root().getChildFile ("Drums"));
+    EXPECT_EQ (browser->getFolderTree().getSelectedFolder(), root().getChildFile ("Drums"));
     EXPECT_EQ (browser->getCategory(), 5);
     EXPECT_TRUE (calls.isEmpty());
 }
@@ -791,4 +792,40 @@ TEST_F (SampleBrowserFixture, TheScanThreadStopsWhenTheBrowserGoesMidScan)
         EXPECT_TRUE (browserThreadCountReturnsTo (threadsBefore)) << browserThreadCount();
         TestSupport::pumpMessages (10);
     }
+}
+
+TEST_F (SampleBrowserFixture, NamesThatAreNotUTF8AreSkippedAndTheTreeFollowsTheDisk)
+{
+    const auto drums = root().getChildFile ("Drums");
+    writeBrowserWav (drums, "good.wav");
+    const std::string badFile = drums.getFullPathName().toStdString() + "/bad\xff\xfe.wav";
+    std::ofstream (badFile) << "bytes";
+    const auto badFolderPath = root().getFullPathName().toStdString() + "/Bad\xc3";
+    ASSERT_EQ (::mkdir (badFolderPath.c_str(), 0755), 0);
+
+    auto browser = makeBrowser();
+    browser->goToFolder (drums);
+    EXPECT_EQ (fileNames (*browser), juce::StringArray ("good.wav"));
+    EXPECT_TRUE (waitForTree (*browser, 6)) << "the folder with the bad name is not shown";
+
+    // A new folder and a rename show in the tree once it has been scanned again.
+    browser->goToFolder (root());
+    browser->createNewFolder();
+    ASSERT_TRUE (dialogs.answerText (true, "Kits"));
+    EXPECT_TRUE (waitForTree (*browser, 7));
+    EXPECT_NE (treeItemFor (*browser, "Kits"), nullptr);
+    browser->renameItem (root().getChildFile ("Kits"), true);
+    ASSERT_TRUE (dialogs.answerText (true, "Sets"));
+    for (int i = 0; i < 100 && treeItemFor (*browser, "Sets") == nullptr; ++i)
+        TestSupport::pumpMessages (20);
+    EXPECT_NE (treeItemFor (*browser, "Sets"), nullptr);
+    EXPECT_EQ (treeItemFor (*browser, "Kits"), nullptr);
+
+    // Deleting the folder takes the badly named file with it.
+    browser->deleteItem (drums, true);
+    ASSERT_TRUE (dialogs.answerAlert (dialogs.alerts.back().buttons[0].result));
+    EXPECT_FALSE (drums.exists());
+    struct stat info;
+    EXPECT_NE (::lstat (badFile.c_str(), &info), 0);
+    ::rmdir (badFolderPath.c_str());
 }
