@@ -216,17 +216,35 @@ TEST (SfzParserTest, ValueReaders)
 TEST_F (SfzImportTest, SamplePathsResolveBesideTheFile)
 {
     const auto kit = folder.getChildFile ("kit.sfz");
-    const auto kick = wav ("samples/Kick.WAV");
-    const auto above = wav ("above.wav");
-    folder.getChildFile ("lib").createDirectory();
+    const auto nested = folder.getChildFile ("lib/kit.sfz");
+    const auto kick = wav ("samples/Kick.WAV").getFullPathName();
+    const auto above = wav ("above.wav").getFullPathName();
 
-    EXPECT_EQ (resolveSfzSamplePath (kit, "samples\\", "kick.wav"), kick);
-    EXPECT_EQ (resolveSfzSamplePath (kit, " SAMPLES ", "KICK.wav"), kick);
-    EXPECT_EQ (resolveSfzSamplePath (kit, "", " samples\\.\\Kick.WAV "), kick);
-    EXPECT_EQ (resolveSfzSamplePath (folder.getChildFile ("lib/kit.sfz"), "", "..\\above.wav"), above);
-    EXPECT_EQ (resolveSfzSamplePath (kit, "", "  "), juce::File());
-    EXPECT_EQ (resolveSfzSamplePath (kit, "", "C:\\samples\\kick.wav"), juce::File());
-    EXPECT_EQ (resolveSfzSamplePath (kit, "", "c:kick.wav"), juce::File());
+    struct Case
+    {
+        juce::File sfzFile;
+        const char* defaultPath;
+        const char* value;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { kit, "samples\\", "kick.wav", kick }, // found again ignoring case
+        { kit, " SAMPLES ", "KICK.wav", kick }, // the prefix too
+        { kit, "", " samples\\.\\Kick.WAV ", kick },
+        { nested, "", "..\\above.wav", above }, // ".." stays
+        { kit, "", "  ", {} },
+        { kit, "", "C:\\samples\\kick.wav", {} }, // a drive path means nothing here
+        { kit, "", "c:kick.wav", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        const auto resolved = resolveSfzSamplePath (c.sfzFile, c.defaultPath, c.value);
+        EXPECT_EQ (resolved == juce::File() ? juce::String() : resolved.getFullPathName(), c.expected);
+    }
+
     EXPECT_FALSE (resolveSfzSamplePath (kit, "", "samples/none.wav").exists());
 }
 
