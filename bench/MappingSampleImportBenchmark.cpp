@@ -72,9 +72,8 @@ void BM_SampleImportPitchDetection88Files (benchmark::State& state)
     state.counters["files"] = (double) bench.files.size();
     state.counters["detected"] = (double) detected;
     state.counters["correct"] = (double) correct;
-    state.counters["msPerFile"] =
-        benchmark::Counter ((double) bench.files.size() * 1.0e-3,
-                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["filesPerSecond"] =
+        benchmark::Counter ((double) bench.files.size(), benchmark::Counter::kIsIterationInvariantRate);
 }
 } // namespace
 

@@ -151,21 +151,35 @@ bool sampleImportReadMono (juce::AudioFormatReader& reader, int numFrames, std::
     return true;
 }
 
-/** The normalised autocorrelation of the window at one lag; 0 when either part is silent. */
-double sampleImportCorrelation (const float* x, int windowSize, int lag)
+/** The normalised autocorrelation of a window at each lag, its energies taken from running sums. */
+struct SampleImportCorrelation
 {
-    double product = 0.0, energyA = 0.0, energyB = 0.0;
-    for (int i = 0; i < windowSize - lag; ++i)
+    SampleImportCorrelation (const float* windowStart, int size)
+        : x (windowStart)
+        , windowSize (size)
+        , energyBefore ((size_t) size + 1, 0.0)
     {
-        const double a = x[i], b = x[i + lag];
-        product += a * b;
-        energyA += a * a;
-        energyB += b * b;
+        for (int i = 0; i < size; ++i)
+            energyBefore[(size_t) i + 1] = energyBefore[(size_t) i] + (double) x[i] * (double) x[i];
     }
 
-    const double denominator = std::sqrt (energyA * energyB);
-    return denominator > 0.0 ? product / denominator : 0.0;
-}
+    /** 0 when either part of the window is silent. */
+    double at (int lag) const
+    {
+        double product = 0.0;
+        for (int i = 0; i < windowSize - lag; ++i)
+            product += (double) x[i] * (double) x[i + lag];
+
+        const double head = energyBefore[(size_t) (windowSize - lag)];
+        const double tail = energyBefore[(size_t) windowSize] - energyBefore[(size_t) lag];
+        const double denominator = std::sqrt (head * tail);
+        return denominator > 0.0 ? product / denominator : 0.0;
+    }
+
+    const float* x;
+    int windowSize;
+    std::vector<double> energyBefore; // sum of squares of the first k frames
+};
 } // namespace
 
 int detectRootKeyFromAudio (const juce::File& file)
@@ -215,14 +229,14 @@ int detectRootKeyFromAudio (const juce::File& file)
     if (maxLag <= minLag)
         return -1;
 
-    const float* x = mono.data() + bestStart;
+    const SampleImportCorrelation correlation (mono.data() + bestStart, window);
     std::vector<double> scores ((size_t) maxLag + 2, 0.0);
     int bestLag = 0;
     double bestScore = 0.0;
     for (int lag = minLag; lag <= maxLag; ++lag)
     {
         // A silent part scores 0, which never beats the best: the same as skipping the lag.
-        scores[(size_t) lag] = sampleImportCorrelation (x, window, lag);
+        scores[(size_t) lag] = correlation.at (lag);
         if (scores[(size_t) lag] > bestScore)
         {
             bestScore = scores[(size_t) lag];
