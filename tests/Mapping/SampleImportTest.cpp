@@ -160,3 +160,33 @@ TEST (SampleImportTest, SamplerChunkLoopsAreReadAndKeptInsideTheFile)
     EXPECT_EQ (unreadable.length, 0);
     EXPECT_FALSE (unreadable.hasLoop);
 }
+
+TEST (SampleImportTest, AHeaderThatClaimsBillionsOfFramesReadsNoMoreThanSeconds)
+{
+    // 8-bit mono at 500 MHz (two seconds would be a billion frames), its data chunk claiming 4 GB,
+    // 64 real bytes of a loud square wave.
+    juce::MemoryOutputStream bytes;
+    bytes.write ("RIFF", 4);
+    bytes.writeInt ((int) 0xfffffff8u);
+    bytes.write ("WAVEfmt ", 8);
+    bytes.writeInt (16);
+    bytes.writeShort (1);
+    bytes.writeShort (1);
+    bytes.writeInt (500000000);
+    bytes.writeInt (500000000);
+    bytes.writeShort (1);
+    bytes.writeShort (8);
+    bytes.write ("data", 4);
+    bytes.writeInt ((int) 0xffffffc0u);
+    for (int i = 0; i < 64; ++i)
+        bytes.writeByte ((char) (i % 8 < 4 ? 0x10 : 0xf0));
+
+    const auto file = TestSupport::freshFolder ("hostile-header").getChildFile ("huge.wav");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
+
+    EXPECT_EQ (detectRootKeyFromAudio (file), -1);
+    SampleLoopInfo info;
+    readLoopInfo (file, info);
+    EXPECT_GE (info.length, 1);
+    EXPECT_FALSE (info.hasLoop);
+}
