@@ -84,7 +84,12 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    void runEngineStep (PresetParameters& preset);
+    // ---- Import's own (MappingEditorImport.cpp)
+    /** The mode switch, the dry reset of a first import, the selection and the reload. */
+    void runEngineStep (PresetParameters& preset, bool resetEffectsToDry);
+    /** Shows the "Import warning" box without waiting for it. */
+    void showSampleMapperImportWarning (const juce::String& message);
+    // ----
 
     InstrumentParameters& instrument;
     juce::MidiKeyboardState& keyboardState;
