@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -592,4 +593,35 @@ TEST_F (MissingSampleRelinkTest, DeletingTheDialogMidScanStopsTheThreadAndApplie
     const juce::ScopedLock sl (log->lock);
     EXPECT_FALSE (log->open);
     EXPECT_EQ (log->statuses.indexOf ("Scanning b..."), -1);
+}
+
+TEST_F (MissingSampleRelinkTest, NativeProgressWindowIsModalWhileItLivesAndTakesValuesFromAnyThread)
+{
+    const auto native = AppDialogs::createNative();
+    auto window = native->showProgressWindow ("Scanning for samples...");
+
+    std::thread worker (
+        [&window]
+        {
+            for (int i = 0; i <= 20; ++i)
+            {
+                window->setStatusMessage ("Scanning set " + juce::String (i) + "...");
+                window->setProgress (i / 20.0);
+            }
+        });
+    worker.join();
+    TestSupport::pumpMessages (120);
+
+    auto* modal = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (modal, nullptr);
+    EXPECT_EQ (modal->getName(), "Scanning for samples...");
+    bool hasBar = false;
+    for (auto* child : modal->getChildren())
+        hasBar = hasBar || dynamic_cast<juce::ProgressBar*> (child) != nullptr;
+    EXPECT_TRUE (hasBar);
+    EXPECT_EQ (modal->getNumButtons(), 0);
+
+    window = nullptr;
+    TestSupport::pumpMessages (30);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }
