@@ -430,7 +430,9 @@ void MainComponent::rebindEngineToInstrument (const std::function<void (const ju
     trace ("reloadSampler loadPreset done");
 
     sampler.setResolveMissingSamples (projectJustLoaded);
-    // The missing-sample check runs here once it exists; it may clear projectJustLoaded.
+    // The missing-sample check runs here once it exists; it may clear projectJustLoaded. What is
+    // still missing then (findMissingSamples) is shown in a MissingSampleDialog, in a modal window
+    // "Missing Samples found" through the dialogs.
     sampler.setResolveMissingSamples (projectJustLoaded);
     sampler.reloadSamples();
     trace ("reloadSampler reloadSamples done");
