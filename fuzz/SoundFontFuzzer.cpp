@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         soundFontFuzzBoth (bytes.data(), size * step / 16);
 
     std::minstd_rand random ((unsigned) size);
-    for (int round = 0; round < 24 && size > 0; ++round)
+    for (int round = 0; round < 64 && size > 0; ++round)
     {
         auto mutated = bytes;
         for (int flip = 0, flips = 1 + (int) (random() % 6); flip < flips; ++flip)

@@ -184,6 +184,26 @@ TEST_F (SoundFontImportTest, PathHashAndFileNames)
                "0000-" + juce::String::repeatedString ("x", 96) + ".wav");
 }
 
+TEST_F (SoundFontImportTest, NamesThatAreNotUtf8AreReadAsLatin1)
+{
+    sfw::Bank bank;
+    bank.samples = { { "CafX", sfw::tone (100, 0.01) }, { "Ok", sfw::tone (100, 0.01) } };
+    bank.instruments = { { "Inst", { { { sfw::gen (53, 0) } }, { { sfw::gen (53, 1) } } } } };
+    bank.presets = { { "  Pre  ", 0, { { { sfw::gen (41, 0) } } } } };
+
+    auto bytes = sfw::build (bank, false);
+    const auto at = bytes.find ("CafX");
+    ASSERT_NE (at, std::string::npos);
+    bytes[at + 3] = (char) 0xe9;
+    const auto file = folder.getChildFile ("names.sf2");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    ASSERT_TRUE (editor->importSoundFont (file));
+    ASSERT_EQ (layer().getNumSamples(), 2);
+    EXPECT_EQ (sampleFile (0).getFileName(), juce::CharPointer_UTF8 ("0000-Pre-Inst-Caf\xc3\xa9.wav"));
+    EXPECT_EQ (sampleFile (1).getFileName(), "0001-Pre-Inst-Ok.wav");
+}
+
 TEST_F (SoundFontImportTest, ZoneGeneratorsGiveRangesRootGainPanTuneAndLoop)
 {
     struct Case
@@ -407,19 +427,23 @@ TEST_F (SoundFontImportTest, CompressedBankLoopsAsItsPcmTwin)
         { { { sfw::gen (54, 1), sfw::gen (53, 0) } },
           { { sfw::gen (54, 3), sfw::gen (2, 10), sfw::gen (3, -20), sfw::gen (53, 0) } },
           { { sfw::gen (54, 0), sfw::gen (53, 1) } },
-          { { sfw::gen (52, 30), sfw::gen (53, 2) } } });
+          { { sfw::gen (52, 30), sfw::gen (53, 2) } },
+          { { sfw::gen (54, 1), sfw::gen (53, 2) } } });
     for (auto& sample : bank.samples)
         sample.sampleRate = 32000;
+    // The third sample's stream starts well inside the sample data.
+    bank.samples[2].loopStart = 50;
+    bank.samples[2].loopEnd = 550;
 
     ASSERT_TRUE (editor->importSoundFont (writeBank (bank, "twin.sf2")));
     instrument->getSelectedPreset()->addLayer();
     editor->setSelectedLayerIndex (1);
     ASSERT_TRUE (editor->importSoundFont (writeBank (bank, "twin.sf3")));
 
-    ASSERT_EQ (layer (0).getNumSamples(), 4);
-    ASSERT_EQ (layer (1).getNumSamples(), 4);
+    ASSERT_EQ (layer (0).getNumSamples(), 5);
+    ASSERT_EQ (layer (1).getNumSamples(), 5);
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
     {
         SCOPED_TRACE ("zone " + std::to_string (i));
         const auto pcm = sampleTree (i, 0);
@@ -434,12 +458,27 @@ TEST_F (SoundFontImportTest, CompressedBankLoopsAsItsPcmTwin)
     }
     EXPECT_EQ ((int) sampleTree (1, 1)[IDs::loopStart], 110);
     EXPECT_EQ ((int) sampleTree (1, 1)[IDs::loopEnd], 880);
+    EXPECT_EQ ((int) sampleTree (4, 1)[IDs::loopMode], 1);
+    EXPECT_EQ ((int) sampleTree (4, 1)[IDs::loopStart], 50);
+    EXPECT_EQ ((int) sampleTree (4, 1)[IDs::loopEnd], 550);
 
-    // The fallback and stereo pairs of a compressed bank match their twins too.
+    // Every header on its own, when no preset reaches an instrument.
+    bank.presets[0].zones[0].generators = { sfw::gen (41, 9) };
+    ASSERT_TRUE (editor->importSoundFont (writeBank (bank, "alone.sf3")));
     editor->setSelectedLayerIndex (0);
+    ASSERT_TRUE (editor->importSoundFont (writeBank (bank, "alone.sf2")));
+    ASSERT_EQ (layer (0).getNumSamples(), 8);
+    ASSERT_EQ (layer (1).getNumSamples(), 8);
+    for (int i = 5; i < 8; ++i)
+        for (const auto& id : { IDs::sampleLength, IDs::loopMode, IDs::loopStart, IDs::loopEnd })
+            EXPECT_EQ ((int) sampleTree (i, 1)[id], (int) sampleTree (i, 0)[id]) << i << id.toString();
+    EXPECT_EQ ((int) sampleTree (7, 1)[IDs::loopStart], 50);
+    EXPECT_EQ ((int) sampleTree (7, 1)[IDs::loopMode], 1);
+
+    // A stereo pair of a compressed bank becomes one stereo file, as in its twin.
     ASSERT_TRUE (editor->importSoundFont (writeBank (soundFontStereoBank (5), "pair.sf3")));
-    ASSERT_EQ (layer (0).getNumSamples(), 5);
-    const auto pair = readSoundFontWav (sampleFile (4));
+    ASSERT_EQ (layer (0).getNumSamples(), 9);
+    const auto pair = readSoundFontWav (sampleFile (8));
     ASSERT_EQ (pair.channels, 2);
     EXPECT_EQ (pair.frames, 700);
     EXPECT_GT (pair.audio.getMagnitude (0, 0, 700), 0.4f);
