@@ -1,5 +1,5 @@
-// The SoundFont import of a 30 MB bank: 30 presets over 30 instruments of 10 zones, each zone a
-// sample of 50,000 16-bit frames, extracted into 300 WAV files and added to one layer. Prints the
+// The SoundFont import of a 30 MB bank: 32 presets over 32 instruments of 10 zones, each zone a
+// sample of 50,000 16-bit frames, extracted into 320 WAV files and added to one layer. Prints the
 // time per import, the number of WAV files and the resident memory at its peak during the import.
 #include "Mapping/MappingEditor.h"
 #include "Mapping/SoundFontReader.h"
@@ -11,31 +11,62 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
 namespace sfwb = SoundFontWriter;
 
-// A field of /proc/self/status in megabytes ("VmRSS", "VmHWM").
-double soundFontBenchStatusMB (const std::string& field)
+// The resident size in megabytes.
+double soundFontBenchResidentMB()
 {
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind (field + ":", 0) == 0)
-            return std::stod (line.substr (field.size() + 1)) / 1024.0;
-    return 0.0;
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return (double) resident * (double) ::sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
-// Lets the peak resident size start again from the current one.
-void soundFontBenchResetPeak() { std::ofstream ("/proc/self/clear_refs") << "5"; }
+// Samples the resident size every millisecond while it lives and keeps the largest.
+class SoundFontBenchPeakWatch
+{
+public:
+    SoundFontBenchPeakWatch()
+        : watcher (
+              [this]
+              {
+                  while (! stop.load())
+                  {
+                      peak.store (juce::jmax (peak.load(), soundFontBenchResidentMB()));
+                      std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                  }
+              })
+    {
+    }
+
+    double finish()
+    {
+        stop.store (true);
+        watcher.join();
+        return juce::jmax (peak.load(), soundFontBenchResidentMB());
+    }
+
+private:
+    std::atomic<bool> stop{ false };
+    std::atomic<double> peak{ soundFontBenchResidentMB() };
+    std::thread watcher;
+};
 
 sfwb::Bank soundFontBenchBank()
 {
     sfwb::Bank bank;
-    for (int s = 0; s < 300; ++s)
+    for (int s = 0; s < 320; ++s)
     {
         sfwb::Sample sample{ "Sample " + juce::String (s), sfwb::tone (50000, 0.001 * (1 + s % 50)) };
         sample.originalPitch = 36 + s % 60;
@@ -43,7 +74,7 @@ sfwb::Bank soundFontBenchBank()
         sample.loopEnd = 49000;
         bank.samples.push_back (std::move (sample));
     }
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 32; ++i)
     {
         sfwb::Instrument instrument{ "Instrument " + juce::String (i), {} };
         for (int z = 0; z < 10; ++z)
@@ -80,15 +111,17 @@ void BM_SoundFontImport30MB (benchmark::State& state)
         {
             state.PauseTiming();
             layer->removeAllSamples();
-            baselineMB = soundFontBenchStatusMB ("VmRSS");
-            soundFontBenchResetPeak();
+            // Freed memory the allocator keeps (the bank was built in it) would hide the import's own.
+            ::malloc_trim (0);
+            baselineMB = soundFontBenchResidentMB();
+            SoundFontBenchPeakWatch watch;
             state.ResumeTiming();
 
             if (! editor.importSoundFont (bankFile))
                 state.SkipWithError ("the bank did not import");
 
             state.PauseTiming();
-            peakMB = juce::jmax (peakMB, soundFontBenchStatusMB ("VmHWM"));
+            peakMB = juce::jmax (peakMB, watch.finish());
             samples = layer->getNumSamples();
             state.ResumeTiming();
         }
