@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     soundFontFuzzBoth (data, size);
 
-#if SOUNDFONT_FUZZ_VARIANTS
+#ifdef SOUNDFONT_FUZZ_VARIANTS
     // Cut short at even steps, then with a few bytes changed, mostly in the tables at the end.
     std::vector<uint8_t> bytes (data, data + size);
     for (size_t step = 1; step < 16 && size > 0; ++step)

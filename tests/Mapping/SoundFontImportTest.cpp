@@ -20,7 +20,7 @@ juce::File soundFontImportRoot()
         .getChildFile ("ImportedSoundFonts");
 }
 
-juce::Array<juce::File> filesBelow (const juce::File& folder)
+juce::Array<juce::File> soundFontFilesBelow (const juce::File& folder)
 {
     return folder.findChildFiles (juce::File::findFiles, true, "*");
 }
@@ -168,7 +168,7 @@ TEST_F (SoundFontImportTest, EveryZoneIsWrittenUnderItsOwnNumberAndName)
     ASSERT_TRUE (editor->importSoundFont (bank));
     EXPECT_EQ (layer().getNumSamples(), 8);
     EXPECT_EQ (sampleFile (4), sampleFile (0));
-    EXPECT_EQ (filesBelow (soundFontImportRoot()).size(), 4);
+    EXPECT_EQ (soundFontFilesBelow (soundFontImportRoot()).size(), 4);
 }
 
 TEST_F (SoundFontImportTest, PathHashAndFileNames)
@@ -494,7 +494,7 @@ TEST_F (SoundFontImportTest, CompressedBankWhoseStreamsDoNotDecodeAddsNothing)
 
     EXPECT_FALSE (editor->importSoundFont (bank));
     EXPECT_EQ (layer().getNumSamples(), 0);
-    EXPECT_TRUE (filesBelow (soundFontImportRoot()).isEmpty());
+    EXPECT_TRUE (soundFontFilesBelow (soundFontImportRoot()).isEmpty());
 }
 
 TEST_F (SoundFontImportTest, DamagedBankSaysNoAddsNothingAndWritesNoWav)
@@ -522,14 +522,14 @@ TEST_F (SoundFontImportTest, DamagedBankSaysNoAddsNothingAndWritesNoWav)
         ASSERT_TRUE (bank.replaceWithData (damaged[i].data(), damaged[i].size()));
         EXPECT_FALSE (editor->importSoundFont (bank));
         EXPECT_EQ (layer().getNumSamples(), 0);
-        EXPECT_TRUE (filesBelow (soundFontImportRoot()).isEmpty());
+        EXPECT_TRUE (soundFontFilesBelow (soundFontImportRoot()).isEmpty());
     }
 
     // A missing file, and a page without a layer to import into, give false too.
     EXPECT_FALSE (editor->importSoundFont (folder.getChildFile ("missing.sf2")));
     editor->setSelectedLayerIndex (3);
     EXPECT_FALSE (editor->importSoundFont (writeBank (soundFontTwoPresetBank(), "fine.sf2")));
-    EXPECT_TRUE (filesBelow (soundFontImportRoot()).isEmpty());
+    EXPECT_TRUE (soundFontFilesBelow (soundFontImportRoot()).isEmpty());
 }
 
 TEST_F (SoundFontImportTest, GeneralMidiBankImports)
@@ -551,7 +551,7 @@ TEST_F (SoundFontImportTest, GeneralMidiBankImports)
         ASSERT_LE ((int) tree[IDs::loopEnd], (int) tree[IDs::sampleLength]) << i;
     }
 
-    const auto written = filesBelow (getImportedSoundFontsFolder (bank));
+    const auto written = soundFontFilesBelow (getImportedSoundFontsFolder (bank));
     EXPECT_EQ (written.size(), count);
     EXPECT_TRUE (sampleFile (0).getFileName().startsWith ("0000-"));
 }
@@ -617,6 +617,6 @@ TEST_F (SoundFontImportTest, TruncatedAndMutatedBanksNeverCrash)
     }
 
     EXPECT_GT (imported, 0);
-    for (const auto& file : filesBelow (soundFontImportRoot()))
+    for (const auto& file : soundFontFilesBelow (soundFontImportRoot()))
         EXPECT_FALSE (file.getFileName().startsWith (".")) << file.getFullPathName();
 }
