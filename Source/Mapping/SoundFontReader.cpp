@@ -357,13 +357,18 @@ juce::String soundFontPathHash (const juce::String& path)
     return hex;
 }
 
-juce::File getImportedSoundFontsFolder (const juce::File& soundFontFile)
+static juce::File importedSoundFontsFolderPath (const juce::File& soundFontFile)
 {
     const auto stem = juce::File::createLegalFileName (soundFontFile.getFileNameWithoutExtension());
-    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                      .getChildFile ("Kavrino")
-                      .getChildFile ("ImportedSoundFonts")
-                      .getChildFile (stem + "-" + soundFontPathHash (soundFontFile.getFullPathName()));
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Kavrino")
+        .getChildFile ("ImportedSoundFonts")
+        .getChildFile (stem + "-" + soundFontPathHash (soundFontFile.getFullPathName()));
+}
+
+juce::File getImportedSoundFontsFolder (const juce::File& soundFontFile)
+{
+    auto folder = importedSoundFontsFolderPath (soundFontFile);
     folder.createDirectory();
     return folder;
 }
@@ -563,12 +568,17 @@ bool SoundFontReader::extractBank (const juce::File& bankFile, const juce::File&
         ! readSoundFontFile (bytes, font, bankFile.getFileExtension().equalsIgnoreCase (".sf3")))
         return false;
 
-    auto folder = outputFolder == juce::File() ? getImportedSoundFontsFolder (bankFile) : outputFolder;
+    const auto folder = outputFolder == juce::File() ? importedSoundFontsFolderPath (bankFile) : outputFolder;
+    const bool folderExisted = folder.isDirectory();
     if (! folder.createDirectory())
         return false;
 
     SoundFontReader reader (bytes, font, folder);
     result = reader.extractSamples();
+
+    // A bank that gave nothing leaves no empty folder behind (a folder with files stays).
+    if (result.empty() && ! folderExisted)
+        folder.deleteFile();
     return true;
 }
 

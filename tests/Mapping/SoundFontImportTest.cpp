@@ -494,7 +494,9 @@ TEST_F (SoundFontImportTest, CompressedBankWhoseStreamsDoNotDecodeAddsNothing)
 
     EXPECT_FALSE (editor->importSoundFont (bank));
     EXPECT_EQ (layer().getNumSamples(), 0);
-    EXPECT_TRUE (soundFontFilesBelow (soundFontImportRoot()).isEmpty());
+    // Not even an empty folder stays.
+    EXPECT_TRUE (
+        soundFontImportRoot().findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
 }
 
 TEST_F (SoundFontImportTest, DamagedBankSaysNoAddsNothingAndWritesNoWav)
@@ -522,7 +524,8 @@ TEST_F (SoundFontImportTest, DamagedBankSaysNoAddsNothingAndWritesNoWav)
         ASSERT_TRUE (bank.replaceWithData (damaged[i].data(), damaged[i].size()));
         EXPECT_FALSE (editor->importSoundFont (bank));
         EXPECT_EQ (layer().getNumSamples(), 0);
-        EXPECT_TRUE (soundFontFilesBelow (soundFontImportRoot()).isEmpty());
+        EXPECT_TRUE (
+            soundFontImportRoot().findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
     }
 
     // A missing file, and a page without a layer to import into, give false too.
