@@ -129,6 +129,11 @@ TEST_F (MainComponentDock, TheFXAndSynthPagesHandTheDockTheSelectedPreset)
     EXPECT_EQ (dock().getFXEditorPanel().getFXState(), presetTree());
     EXPECT_FALSE (dock().getSynthState().isValid());
 
+    // On screen: the FX page's panel over the dock's page colour, the tab bar above it.
+    const auto image = mc->createComponentSnapshot (mc->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (1250, 500).getARGB(), 0xff1a1a1au);
+    EXPECT_NE (image.getPixelAt (1250, 130).getARGB(), 0xff1a1a1au);
+
     open (MainComponent::synthEditorPage);
     EXPECT_EQ (dock().getSynthState(), presetTree());
     EXPECT_EQ (dock().getSynthEditorPanel().getSynthState(), presetTree());
