@@ -351,6 +351,8 @@ private:
     // Layout helpers (MainComponentLayout.cpp).
     void applyLeftPanelVisibility();
     void applyRightPanelVisibility();
+    // The dock's tab, column and preset tree for the editor page shown; it becomes activeDock.
+    void driveRightDockForPage();
     // The page shown, for the audio callback: setPage writes it, the device thread only reads it.
     std::atomic<int> pageForAudio{ 0 };
 

@@ -500,7 +500,8 @@ void MainComponent::reloadSampler()
     createRightDockPanel();
     addAndMakeVisible (*rightDockPanel);
     writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
-    // The layer manager is made and handed to the dock here once it exists.
+    // The new layer manager (made with the designer above) went to the dock with the engine and
+    // the layer browser.
     writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
 
     // The home page and the settings panel are added here too once they exist.
