@@ -1,5 +1,6 @@
 #include "Mapping/SampleImport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -195,9 +196,11 @@ int detectRootKeyFromAudio (const juce::File& file)
     const int sr = (int) sampleRate;
 
     const int window = (int) juce::jlimit<juce::int64> (2048, 16384, length);
-    const juce::int64 wanted = juce::jmax<juce::int64> (window, 2 * (juce::int64) sr);
+    // std:: rather than juce:: for 64-bit values: juce_dsp's SIMD overloads of jmin and jmax fail
+    // to instantiate for juce::int64 wherever that module is included.
+    const juce::int64 wanted = std::max<juce::int64> (window, 2 * (juce::int64) sr);
     const int numFrames =
-        (int) juce::jmin<juce::int64> (wanted, length, (juce::int64) sampleImportMaxPitchFrames);
+        (int) std::min<juce::int64> ({ wanted, length, (juce::int64) sampleImportMaxPitchFrames });
     if (numFrames < window)
         return -1;
 
