@@ -165,6 +165,14 @@ void MainComponent::setPage (int page)
     // that is already there.
     expansionsPage.setVisible (page == expansionsPageNumber);
 
+    if (mappingEditor != nullptr)
+    {
+        // The dock shows the page's preset bar and settings panel, so the page keeps no column.
+        if (page == sampleEditorPage)
+            mappingEditor->showSidePanels = false;
+        mappingEditor->setVisible (page == sampleEditorPage);
+    }
+
     resized();
 }
 
@@ -278,6 +286,13 @@ void MainComponent::resized()
     if (guiDesigner != nullptr &&
         (currentPage == guiDesignerPage || currentPage == fxEditorPage || currentPage == synthEditorPage))
         guiDesigner->setBounds (layout.page);
+
+    if (mappingEditor != nullptr && currentPage == sampleEditorPage)
+    {
+        mappingEditor->showSidePanels = false;
+        mappingEditor->setBounds (layout.page);
+        mappingEditor->resized(); // also when the area stays the same: the column may have changed
+    }
 
     // Page 1: alignmentToolbar (layout.alignmentToolbar), templateDrawer (layout.templateDrawer),
     // guiDesigner (layout.page) and the dock's designer panels. Pages 3 and 4: guiDesigner
