@@ -1,5 +1,7 @@
 #include "Mapping/KeyRangeComponent.h"
 
+#include <Parameters/ListenerCalls.h>
+
 KeyRangeComponent::KeyRangeComponent (InstrumentParameters& instrumentToUse,
                                       juce::MidiKeyboardState& keyboardStateToUse)
     : instrument (instrumentToUse)
@@ -66,23 +68,23 @@ void KeyRangeComponent::centreOnRootNote()
 
 void KeyRangeComponent::sendSampleClicked (int sampleIndex)
 {
-    listeners.call ([sampleIndex] (Listener& l) { l.sampleClicked (sampleIndex); });
+    callListeners (listeners, [sampleIndex] (Listener& l) { l.sampleClicked (sampleIndex); });
 }
 
 void KeyRangeComponent::sendSampleToggled (int sampleIndex)
 {
-    listeners.call ([sampleIndex] (Listener& l) { l.sampleToggled (sampleIndex); });
+    callListeners (listeners, [sampleIndex] (Listener& l) { l.sampleToggled (sampleIndex); });
 }
 
 void KeyRangeComponent::sendLassoSelection (const std::vector<int>& sampleIndices, bool addToSelection)
 {
-    listeners.call ([&] (Listener& l) { l.lassoSelectionChanged (sampleIndices, addToSelection); });
+    callListeners (listeners, [&] (Listener& l) { l.lassoSelectionChanged (sampleIndices, addToSelection); });
 }
 
 bool KeyRangeComponent::sendMoveSelectedSamples (int sampleIndex, int keyDelta, int velocityDelta)
 {
     bool moved = false;
-    listeners.call ([&] (Listener& l)
-                    { moved = l.moveSelectedSamples (sampleIndex, keyDelta, velocityDelta) || moved; });
+    callListeners (listeners, [&] (Listener& l)
+                   { moved = l.moveSelectedSamples (sampleIndex, keyDelta, velocityDelta) || moved; });
     return moved;
 }

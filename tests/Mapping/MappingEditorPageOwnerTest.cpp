@@ -1,5 +1,6 @@
 #include "App/FakeAppDialogs.h"
 #include "App/MainComponent.h"
+#include "App/MainComponentTestAccess.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
@@ -42,6 +43,13 @@ TEST (MappingEditorPageOwner, ShowsThePageInThePageAreaAndRunsItsEngineHooks)
     page->reloadEngineSamples();
     EXPECT_EQ (engine->engineMode.load(), 1);
     EXPECT_FALSE (main->isSamplerReloadInProgress());
+
+    // A reload already running is not entered again.
+    engine->engineMode.store (3);
+    MainComponentTestAccess::samplerReloadInProgress (*main) = true;
+    page->reloadEngineSamples();
+    EXPECT_EQ (engine->engineMode.load(), 3);
+    MainComponentTestAccess::samplerReloadInProgress (*main) = false;
 
     page->resetSampleMapperFX (KUndoManager::getInstance());
     EXPECT_EQ (engine->engineMode.load(), 0);

@@ -667,6 +667,10 @@ TEST_F (MappingEditorPage, DropsAreFilteredHighlightedAndImported)
     EXPECT_EQ (sampleNames (0)[5], "Dropped.wav");
     EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 5 }));
 
+    // A path that is not absolute names no file of ours.
+    page.filesDropped ({ "Dropped.wav" }, 0, 0);
+    EXPECT_EQ (layer (0).getNumSamples(), 6);
+
     // The sample browser's drag: the header line and one path per line.
     juce::Component source;
     using Details = juce::DragAndDropTarget::SourceDetails;
