@@ -120,7 +120,7 @@ protected:
     int stops = 0;
 };
 
-using Ints = std::vector<int>;
+using MappingPageIndices = std::vector<int>;
 } // namespace
 
 TEST_F (MappingEditorPage, ConstructionAndDestructionWriteTheirTraceLines)
@@ -183,7 +183,7 @@ TEST_F (MappingEditorPage, TabsNameTheLayersAndSelectThem)
     EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
     EXPECT_EQ (page.getSelectedLayerIndex(), 0);
     // Each layer with samples starts on its first one.
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 0 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 0 }));
     EXPECT_EQ (page.getSampleList().getNumRows(), 5);
 
     tabs.setCurrentTabIndex (1);
@@ -331,9 +331,9 @@ TEST_F (MappingEditorPage, SelectAllDeselectAndDeleteFromTheHighestIndexDown)
     auto& page = make();
 
     press ("Select All");
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 0, 1, 2, 3, 4 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 0, 1, 2, 3, 4 }));
     EXPECT_EQ (rowFlags(), std::vector<bool> (5, true));
-    EXPECT_EQ (page.getKeyRange().getSelectedSamples(), Ints ({ 0, 1, 2, 3, 4 }));
+    EXPECT_EQ (page.getKeyRange().getSelectedSamples(), MappingPageIndices ({ 0, 1, 2, 3, 4 }));
 
     press ("Deselect");
     EXPECT_TRUE (page.getEffectiveSelection().empty());
@@ -343,7 +343,7 @@ TEST_F (MappingEditorPage, SelectAllDeselectAndDeleteFromTheHighestIndexDown)
     // Deleting samples 1 and 3 of five leaves 0, 2 and 4 in order.
     page.getKeyRange().sendSampleToggled (1);
     page.getKeyRange().sendSampleToggled (3);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 1, 3 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 1, 3 }));
     press ("Delete");
     EXPECT_EQ (sampleNames (0), juce::StringArray ({ "s0.wav", "s2.wav", "s4.wav" }));
     EXPECT_TRUE (page.getEffectiveSelection().empty());
@@ -376,7 +376,7 @@ TEST_F (MappingEditorPage, RowClicksWithModifiersBuildTheMultiSelection)
 
     // Plain click selects and previews; a second plain click deselects and stops the preview.
     rows.sampleRowClicked (2);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 2 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 2 }));
     EXPECT_EQ (rowFlags(), std::vector<bool> ({ false, false, true, false, false }));
     EXPECT_EQ (page.getAdvancedSampleEditor()->getSampleIndex(), 2);
     rows.sampleRowClicked (2);
@@ -392,11 +392,11 @@ TEST_F (MappingEditorPage, RowClicksWithModifiersBuildTheMultiSelection)
     // Shift extends from the stored selection; Ctrl toggles, and a removal does not preview.
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
     rows.sampleRowClicked (1);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 1, 2, 3, 4 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 1, 2, 3, 4 }));
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
     previews.clear();
     rows.sampleRowClicked (4);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 1, 2, 3 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 1, 2, 3 }));
     EXPECT_TRUE (previews.empty());
     rows.sampleRowClicked (4);
     EXPECT_EQ (previews, std::vector<juce::String> ({ "s4.wav" }));
@@ -404,32 +404,32 @@ TEST_F (MappingEditorPage, RowClicksWithModifiersBuildTheMultiSelection)
     // Shift again: anchored on the last entry of the multi-selection (4).
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
     rows.sampleRowClicked (0);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 0, 1, 2, 3, 4 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 0, 1, 2, 3, 4 }));
     rows.sampleRowClicked (9); // outside the rows
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 0, 1, 2, 3, 4 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 0, 1, 2, 3, 4 }));
     juce::ModifierKeys::currentModifiers = {};
 
     // A plain click empties the multi-selection.
     rows.sampleRowClicked (3);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 3 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 3 }));
 
     // The range request and the lasso.
     rows.sampleRangeRequested (1);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 1, 2, 3 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 1, 2, 3 }));
     rows.samplesLassoed ({ 4, 0, 4, 7 }, true);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 0, 1, 2, 3, 4 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 0, 1, 2, 3, 4 }));
     rows.samplesLassoed ({ 2 }, false);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 2 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 2 }));
 
     // The key map: a click selects without preview; an empty lasso without add deselects.
     previews.clear();
     page.getKeyRange().sendSampleClicked (1);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 1 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 1 }));
     EXPECT_TRUE (previews.empty());
     page.getKeyRange().sendLassoSelection ({}, false);
     EXPECT_TRUE (page.getEffectiveSelection().empty());
     page.getKeyRange().sendLassoSelection ({ 3, 1 }, false);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 1, 3 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 1, 3 }));
     EXPECT_EQ (page.getPropertiesMenu().selectedSampleIndex, 1);
 }
 
@@ -529,7 +529,7 @@ TEST_F (MappingEditorPage, RowCommandsMoveRemoveAndResetSamples)
     page.selectSample (4);
     rows.removeSampleRequested (4);
     EXPECT_EQ (layer (0).getNumSamples(), 4);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 3 })); // the previous selection, clamped
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 3 })); // the previous selection, clamped
 
     // A file that cannot be found falls back to the built-in defaults.
     auto* s = layer (0).getSample (1);
@@ -546,7 +546,7 @@ TEST_F (MappingEditorPage, RowCommandsMoveRemoveAndResetSamples)
     EXPECT_EQ (s->getSustainPercentage(), 100.0f);
     EXPECT_EQ (s->getPlaybackRange(), juce::Range<int> (0, 1024));
     EXPECT_EQ (reloads, 1);
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 1 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 1 }));
     EXPECT_EQ (KUndoManager::getInstance()->getUndoDescription(), "Set Sustain percentage");
 }
 
@@ -577,7 +577,7 @@ TEST_F (MappingEditorPage, AutoMapAndTheDryResetButtons)
     press ("Reset FX / Dry");
     EXPECT_EQ ((double) tree[IDs::reverbMix], 0.0);
     EXPECT_FALSE ((bool) tree[IDs::toggleHybridMode]);
-    EXPECT_EQ (modes, Ints ({ 0 }));
+    EXPECT_EQ (modes, MappingPageIndices ({ 0 }));
     EXPECT_EQ (reloads, 1);
     EXPECT_TRUE (page.getPropertiesMenu().needsRebuild.load());
     EXPECT_EQ (KUndoManager::getInstance()->getUndoDescription(), "Reset Sample Mapper FX");
@@ -594,7 +594,7 @@ TEST_F (MappingEditorPage, AutoMapAndTheDryResetButtons)
     page.resetSampleMapperFX (nullptr);
     EXPECT_EQ ((double) tree[IDs::reverbMix], 0.0);
     EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
-    EXPECT_EQ (modes, Ints ({ 0, 0, 0 }));
+    EXPECT_EQ (modes, MappingPageIndices ({ 0, 0, 0 }));
 }
 
 TEST_F (MappingEditorPage, DropsAreFilteredHighlightedAndImported)
@@ -665,7 +665,7 @@ TEST_F (MappingEditorPage, DropsAreFilteredHighlightedAndImported)
     page.filesDropped ({ text.getFullPathName(), wav.getFullPathName() }, 5, 5);
     EXPECT_FALSE (page.isDropHighlighted());
     EXPECT_EQ (sampleNames (0)[5], "Dropped.wav");
-    EXPECT_EQ (page.getEffectiveSelection(), Ints ({ 5 }));
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 5 }));
 
     // A path that is not absolute names no file of ours.
     page.filesDropped ({ "Dropped.wav" }, 0, 0);
