@@ -4,6 +4,7 @@
 #include "App/ProjectFiles.h"
 #include "Export/SamplePathResolution.h"
 #include "Mapping/SampleMapperRules.h"
+#include "Mapping/SampleMappingEdits.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
@@ -16,31 +17,6 @@ constexpr int mappingEditorSidePanelWidth = 350;
 constexpr int mappingEditorPresetBarHeight = 75;
 const juce::Colour mappingEditorAccent{ 0xff00807d };
 const juce::String mappingEditorDragPrefix{ "KavrinoSampleFiles" };
-
-void mappingEditorSortUnique (std::vector<int>& indices)
-{
-    std::sort (indices.begin(), indices.end());
-    indices.erase (std::unique (indices.begin(), indices.end()), indices.end());
-}
-
-bool mappingEditorContains (const std::vector<int>& indices, int value)
-{
-    return std::find (indices.begin(), indices.end(), value) != indices.end();
-}
-
-/** Removes the value when present and appends it otherwise; true when it is present now. */
-bool mappingEditorToggle (std::vector<int>& indices, int value)
-{
-    const auto found = std::find (indices.begin(), indices.end(), value);
-    if (found != indices.end())
-    {
-        indices.erase (found);
-        return false;
-    }
-
-    indices.push_back (value);
-    return true;
-}
 
 juce::String mappingEditorTabName (LayerParameters& layer, int index)
 {
@@ -76,11 +52,11 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToUse,
         const int layerCount = preset->getNumLayers();
         writeProjectOpenTrace ("MappingEditor ctor currentPreset found layers=" + juce::String (layerCount));
 
-        selectedSamplePerLayer.clear();
+        selection.growTo (layerCount);
         for (int i = 0; i < layerCount; ++i)
         {
             auto* layer = preset->getLayer (i);
-            selectedSamplePerLayer.push_back (layer != nullptr && layer->getNumSamples() > 0 ? 0 : -1);
+            selection.setSelected (i, layer != nullptr && layer->getNumSamples() > 0 ? 0 : -1);
         }
     }
     else
@@ -101,8 +77,8 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToUse,
     writeProjectOpenTrace ("MappingEditor ctor loadLayerTabs done");
 
     // 7.
-    if (! selectedSamplePerLayer.empty())
-        selectLayer (juce::jlimit (0, (int) selectedSamplePerLayer.size() - 1, selectedLayerIndex));
+    if (selection.getNumEntries() > 0)
+        selectLayer (juce::jlimit (0, selection.getNumEntries() - 1, selectedLayerIndex));
     writeProjectOpenTrace ("MappingEditor ctor initial selectLayer done");
 
     // 8.
@@ -254,18 +230,7 @@ void MappingEditor::loadLayerTabs()
             layerTabs.addTab (mappingEditorTabName (*layer, i), tabColour, i);
 }
 
-void MappingEditor::growSelectionEntries (int layerCount)
-{
-    if ((int) selectedSamplePerLayer.size() < layerCount)
-        selectedSamplePerLayer.resize ((size_t) layerCount, -1);
-}
-
-int MappingEditor::storedSelection() const
-{
-    return juce::isPositiveAndBelow (selectedLayerIndex, (int) selectedSamplePerLayer.size())
-               ? selectedSamplePerLayer[(size_t) selectedLayerIndex]
-               : -1;
-}
+int MappingEditor::storedSelection() const { return selection.getSelected (selectedLayerIndex); }
 
 LayerParameters* MappingEditor::getCurrentLayer() const
 {
@@ -280,7 +245,7 @@ void MappingEditor::selectLayer (int layerIndex)
         return;
 
     const int layerCount = preset->getNumLayers();
-    growSelectionEntries (layerCount);
+    selection.growTo (layerCount);
     layerIndex = juce::jmin (layerIndex, layerCount - 1);
     selectedLayerIndex = layerIndex;
 
@@ -290,7 +255,7 @@ void MappingEditor::selectLayer (int layerIndex)
 
     copiedSampleIndex = -1;
     keyRange.setLayerIndex (layerIndex);
-    selectSample (selectedSamplePerLayer[(size_t) layerIndex]);
+    selectSample (selection.getSelected (layerIndex));
 
     // The tab callback selects the layer once more, inside this call.
     if (layerTabs.getCurrentTabIndex() != layerIndex)
@@ -304,15 +269,7 @@ void MappingEditor::selectLayer (int layerIndex)
 
 std::vector<int> MappingEditor::getEffectiveSelection() const
 {
-    if (! multiSelection.empty())
-    {
-        auto sorted = multiSelection;
-        mappingEditorSortUnique (sorted);
-        return sorted;
-    }
-
-    const int stored = storedSelection();
-    return stored != -1 ? std::vector<int>{ stored } : std::vector<int>{};
+    return selection.getEffective (selectedLayerIndex);
 }
 
 void MappingEditor::selectSample (int sampleIndex)
@@ -327,8 +284,8 @@ void MappingEditor::selectSample (int sampleIndex)
         return;
     }
 
-    growSelectionEntries (selectedLayerIndex + 1);
-    selectedSamplePerLayer[(size_t) selectedLayerIndex] = sampleIndex;
+    selection.growTo (selectedLayerIndex + 1);
+    selection.setSelected (selectedLayerIndex, sampleIndex);
 
     for (int i = 0; i < sampleList.getNumRows(); ++i)
     {
@@ -347,10 +304,10 @@ void MappingEditor::selectSample (int sampleIndex)
 
 void MappingEditor::clearSampleSelection()
 {
-    if (! juce::isPositiveAndBelow (selectedLayerIndex, (int) selectedSamplePerLayer.size()))
+    if (! selection.hasEntry (selectedLayerIndex))
         return;
 
-    selectedSamplePerLayer[(size_t) selectedLayerIndex] = -1;
+    selection.setSelected (selectedLayerIndex, -1);
 
     for (int i = 0; i < sampleList.getNumRows(); ++i)
         sampleList.getRow (i)->selected = false;
@@ -391,19 +348,7 @@ void MappingEditor::refreshSelectionDisplay()
 
 void MappingEditor::setSampleSelection (const std::vector<int>& indices, bool addToSelection)
 {
-    if (! addToSelection)
-        multiSelection.clear();
-
-    for (int index : indices)
-        if (juce::isPositiveAndBelow (index, getNumRows()) && ! mappingEditorContains (multiSelection, index))
-            multiSelection.push_back (index);
-
-    mappingEditorSortUnique (multiSelection);
-
-    if (! multiSelection.empty() &&
-        juce::isPositiveAndBelow (selectedLayerIndex, (int) selectedSamplePerLayer.size()))
-        selectedSamplePerLayer[(size_t) selectedLayerIndex] = multiSelection.front();
-
+    selection.addToMulti (selectedLayerIndex, indices, getNumRows(), addToSelection);
     refreshSelectionDisplay();
 }
 
@@ -417,18 +362,12 @@ void MappingEditor::handleSampleRowClicked (int sampleIndex)
             return;
 
         int anchor = sampleIndex;
-        if (! multiSelection.empty())
-        {
-            anchor = multiSelection.back();
-            multiSelection.clear();
-        }
+        if (! selection.getMulti().empty())
+            anchor = selection.getMulti().back();
         else if (storedSelection() != -1)
-        {
             anchor = storedSelection();
-        }
 
-        for (int i = juce::jmin (sampleIndex, anchor); i <= juce::jmax (sampleIndex, anchor); ++i)
-            multiSelection.push_back (i);
+        selection.selectRange (anchor, sampleIndex);
 
         refreshSelectionDisplay();
         previewSample (sampleIndex);
@@ -437,14 +376,14 @@ void MappingEditor::handleSampleRowClicked (int sampleIndex)
 
     if (modifiers.isCtrlDown())
     {
-        const bool present = mappingEditorToggle (multiSelection, sampleIndex);
+        const bool present = selection.toggle (sampleIndex);
         refreshSelectionDisplay();
         if (present)
             previewSample (sampleIndex);
         return;
     }
 
-    multiSelection.clear();
+    selection.clearMulti();
 
     // A second plain click on the selected sample deselects it.
     if (sampleIndex == storedSelection())
@@ -461,7 +400,7 @@ void MappingEditor::handleSampleRowClicked (int sampleIndex)
 
 void MappingEditor::toggleSampleSelection (int sampleIndex)
 {
-    const bool present = mappingEditorToggle (multiSelection, sampleIndex);
+    const bool present = selection.toggle (sampleIndex);
     refreshSelectionDisplay();
     if (present)
         previewSample (sampleIndex);
@@ -469,7 +408,7 @@ void MappingEditor::toggleSampleSelection (int sampleIndex)
 
 void MappingEditor::selectSampleRange (int sampleIndex)
 {
-    if (! juce::isPositiveAndBelow (selectedLayerIndex, (int) selectedSamplePerLayer.size()))
+    if (! selection.hasEntry (selectedLayerIndex))
         return;
 
     const int stored = storedSelection();
@@ -508,7 +447,7 @@ void MappingEditor::refreshSampleComponents()
         if (! juce::isPositiveAndBelow (selectedLayerIndex, layerCount))
             selectedLayerIndex = juce::jlimit (0, layerCount - 1, selectedLayerIndex);
 
-        growSelectionEntries (layerCount);
+        selection.growTo (layerCount);
 
         if (auto* layer = preset->getLayer (selectedLayerIndex))
         {
@@ -522,8 +461,8 @@ void MappingEditor::refreshSampleComponents()
             }
             else
             {
-                selectedSamplePerLayer[(size_t) selectedLayerIndex] = -1;
-                multiSelection.clear();
+                selection.setSelected (selectedLayerIndex, -1);
+                selection.clearMulti();
             }
         }
 
@@ -533,7 +472,7 @@ void MappingEditor::refreshSampleComponents()
 
     sampleList.setSamples ({});
     keyRange.refreshOverlays();
-    multiSelection.clear();
+    selection.clearMulti();
 }
 
 //==============================================================================
@@ -549,45 +488,24 @@ void MappingEditor::changeZoom (float newZoom)
 
 void MappingEditor::selectAllSamples()
 {
-    multiSelection.clear();
-    for (int i = 0; i < getNumRows(); ++i)
-        multiSelection.push_back (i);
+    selection.clearMulti();
+    if (getNumRows() > 0)
+        selection.selectRange (0, getNumRows() - 1);
 
     refreshSelectionDisplay();
 }
 
 void MappingEditor::deselectSamples()
 {
-    multiSelection.clear();
-    if (juce::isPositiveAndBelow (selectedLayerIndex, (int) selectedSamplePerLayer.size()))
-        selectedSamplePerLayer[(size_t) selectedLayerIndex] = -1;
-
+    selection.clearMulti();
+    selection.setSelected (selectedLayerIndex, -1);
     refreshSelectionDisplay();
 }
 
 void MappingEditor::transposeSelection (int semitones)
 {
-    auto* layer = getCurrentLayer();
-    if (layer == nullptr)
-        return;
-
-    std::vector<int> targets = multiSelection;
-    if (targets.empty() && storedSelection() != -1)
-        targets.push_back (storedSelection());
-
-    for (int index : targets)
-    {
-        if (auto* sample = layer->getSample (index))
-        {
-            const auto keys = sample->getKeyRange();
-            const int root = juce::jlimit (0, 127, sample->getRootNote() + semitones);
-            const int low = juce::jlimit (0, 127, keys.getStart() + semitones);
-            const int high = juce::jlimit (0, 127, keys.getEnd() + semitones);
-
-            sample->setRootNote (root);
-            sample->setKeyRange ({ low, juce::jmax (low, high) });
-        }
-    }
+    if (auto* layer = getCurrentLayer())
+        transposeSamples (*layer, selection.getTargets (selectedLayerIndex), semitones);
 }
 
 void MappingEditor::deleteSelectedSamples()
@@ -608,62 +526,28 @@ void MappingEditor::deleteSelectedSamples()
     if (layer == nullptr)
         return;
 
-    std::vector<int> targets = multiSelection;
-    if (targets.empty() && storedSelection() != -1)
-        targets.push_back (storedSelection());
+    auto targets = selection.getTargets (selectedLayerIndex);
     if (targets.empty())
         return;
 
     // From the highest index down, so the lower ones stay valid.
-    mappingEditorSortUnique (targets);
+    std::sort (targets.begin(), targets.end());
+    targets.erase (std::unique (targets.begin(), targets.end()), targets.end());
     std::reverse (targets.begin(), targets.end());
 
     for (int index : targets)
         if (auto* current = getCurrentLayer())
             current->removeSample (index);
 
-    multiSelection.clear();
-    if (juce::isPositiveAndBelow (selectedLayerIndex, (int) selectedSamplePerLayer.size()))
-        selectedSamplePerLayer[(size_t) selectedLayerIndex] = -1;
-
+    selection.clearMulti();
+    selection.setSelected (selectedLayerIndex, -1);
     refreshSampleComponents();
 }
 
 void MappingEditor::autoMapSamples()
 {
-    auto* layer = getCurrentLayer();
-    if (layer == nullptr)
-        return;
-
-    std::vector<std::pair<int, int>> melodic;
-
-    for (int i = 0; i < layer->getNumSamples(); ++i)
-    {
-        auto* sample = layer->getSample (i);
-        if (sample == nullptr)
-            continue;
-
-        const int root = juce::jlimit (0, 127, (int) sample->getState().getProperty (IDs::rootNote, 60));
-
-        if (isDrumLikeSample (sample->getSampleName(), sample->getSampleFilePath()))
-        {
-            sample->setRootNote (root);
-            sample->setKeyRange ({ root, root });
-        }
-        else
-        {
-            melodic.emplace_back (i, root);
-        }
-    }
-
-    for (const auto& zone : computeAutoMapZones (std::move (melodic)))
-    {
-        if (auto* sample = layer->getSample (zone.sampleIndex))
-        {
-            sample->setRootNote (zone.rootNote);
-            sample->setKeyRange ({ zone.keyStart, zone.keyEnd });
-        }
-    }
+    if (auto* layer = getCurrentLayer())
+        autoMapLayer (*layer);
 }
 
 void MappingEditor::resetSampleMapperFX (juce::UndoManager* undoManager)
@@ -734,19 +618,7 @@ void MappingEditor::resetSampleSettings (int sampleIndex)
     }
     else
     {
-        const int length = sample->getSampleLength() < 2 ? 1 : sample->getSampleLength();
-        sample->setPlaybackRange ({ 0, length });
-        sample->setLoopRange ({ 0, length });
-        sample->setLoopMode (0);
-        sample->setLoopFade (0.0f);
-        sample->setOneShot (false);
-        sample->setGain (0.0f);
-        sample->setPan (0.0f);
-        sample->setTune (0.0f);
-        sample->setFadeIn (0.0f);
-        sample->setFadeOut (0.0f);
-        sample->setDecayPercentage (100.0f);
-        sample->setSustainPercentage (100.0f);
+        resetSampleToBuiltInDefaults (*sample);
     }
 
     if (reloadEngineSamples != nullptr)
@@ -970,15 +842,14 @@ void MappingEditor::layerAdded (int layerIndex, int)
     if (layer != nullptr && layer->getLayerName().isNotEmpty())
         layerTabs.addTab (layer->getLayerName(), tabColour, layerIndex);
 
-    selectedSamplePerLayer.push_back (-1);
+    selection.appendLayer();
 }
 
 void MappingEditor::layerRemoved (int formerIndex, int)
 {
     layerTabs.removeTab (formerIndex, false);
 
-    if (juce::isPositiveAndBelow (formerIndex, (int) selectedSamplePerLayer.size()))
-        selectedSamplePerLayer.erase (selectedSamplePerLayer.begin() + formerIndex);
+    selection.eraseLayer (formerIndex);
 
     auto* preset = instrument.getSelectedPreset();
     const int layerCount = preset != nullptr ? preset->getNumLayers() : 0;
@@ -1070,7 +941,7 @@ void MappingEditor::samplesLassoed (const std::vector<int>& sampleIndices, bool 
 
 void MappingEditor::sampleClicked (int sampleIndex)
 {
-    multiSelection.clear();
+    selection.clearMulti();
     selectSample (sampleIndex);
 }
 
@@ -1086,31 +957,11 @@ void MappingEditor::lassoSelectionChanged (const std::vector<int>& sampleIndices
 
 bool MappingEditor::moveSelectedSamples (int sampleIndex, int keyDelta, int velocityDelta)
 {
-    if (multiSelection.size() < 2 || ! mappingEditorContains (multiSelection, sampleIndex))
+    if (selection.getMulti().size() < 2 || ! selection.isInMulti (sampleIndex))
         return false;
 
-    auto* layer = getCurrentLayer();
-    if ((keyDelta == 0 && velocityDelta == 0) || layer == nullptr)
-        return true;
-
-    // Each range keeps its width and stops at the edges on its own.
-    const auto shifted = [] (juce::Range<int> range, int delta)
-    {
-        const int width = juce::jlimit (0, 127, range.getEnd() - range.getStart());
-        const int start = juce::jlimit (0, 127 - width, range.getStart() + delta);
-        return juce::Range<int> (start, start + width);
-    };
-
-    for (int index : multiSelection)
-    {
-        if (auto* sample = layer->getSample (index))
-        {
-            if (keyDelta != 0)
-                sample->setKeyRange (shifted (sample->getKeyRange(), keyDelta));
-            if (velocityDelta != 0)
-                sample->setVelocityRange (shifted (sample->getVelocityRange(), velocityDelta));
-        }
-    }
+    if (auto* layer = getCurrentLayer(); layer != nullptr && (keyDelta != 0 || velocityDelta != 0))
+        moveSamplesKeepingWidths (*layer, selection.getMulti(), keyDelta, velocityDelta);
 
     return true;
 }

@@ -5,6 +5,7 @@
 #include "Mapping/AdvancedSampleEditor.h"
 #include "Mapping/KeyRangeComponent.h"
 #include "Mapping/LayerTabs.h"
+#include "Mapping/MappingSelection.h"
 #include "Mapping/MidiMonitor.h"
 #include "Mapping/PropertiesMenu.h"
 #include "Mapping/SampleList.h"
@@ -162,7 +163,6 @@ private:
 
     LayerParameters* getCurrentLayer() const;
     int getNumRows() const noexcept { return sampleList.getNumRows(); }
-    void growSelectionEntries (int layerCount);
     int storedSelection() const;
 
     void clearSampleSelection();
@@ -231,8 +231,7 @@ private:
     int pasteGeneration = 0;
 
     int copiedSampleIndex = -1;
-    std::vector<int> selectedSamplePerLayer;
-    std::vector<int> multiSelection;
+    MappingSelection selection;
     float mapZoom = 1.0f;
 
     juce::TextButton zoomInButton{ "+" }, zoomOutButton{ "-" }, zoomResetButton{ "Reset" },

@@ -94,6 +94,40 @@ std::vector<AutoMapZone> computeAutoMapZones (std::vector<std::pair<int, int>> i
     return zones;
 }
 
+void autoMapLayer (LayerParameters& layer)
+{
+    std::vector<std::pair<int, int>> melodic;
+
+    for (int i = 0; i < layer.getNumSamples(); ++i)
+    {
+        auto* sample = layer.getSample (i);
+        if (sample == nullptr)
+            continue;
+
+        // The stored value, so that a root above 127 counts as 127.
+        const int root = juce::jlimit (0, 127, (int) sample->getState().getProperty (IDs::rootNote, 60));
+
+        if (isDrumLikeSample (sample->getSampleName(), sample->getSampleFilePath()))
+        {
+            sample->setRootNote (root);
+            sample->setKeyRange ({ root, root });
+        }
+        else
+        {
+            melodic.emplace_back (i, root);
+        }
+    }
+
+    for (const auto& zone : computeAutoMapZones (std::move (melodic)))
+    {
+        if (auto* sample = layer.getSample (zone.sampleIndex))
+        {
+            sample->setRootNote (zone.rootNote);
+            sample->setKeyRange ({ zone.keyStart, zone.keyEnd });
+        }
+    }
+}
+
 namespace
 {
 struct SampleMapperDryValue

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Parameters/LayerParameters.h>
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <utility>
@@ -25,6 +27,10 @@ struct AutoMapZone
     by root and then by index, each gets the keys between the midpoints to its neighbours' roots,
     the first from 0 and the last up to 127. */
 std::vector<AutoMapZone> computeAutoMapZones (std::vector<std::pair<int, int>> indexAndRoot);
+
+/** Auto Map of one layer: a drum-like sample is put on its root key alone, the others get the
+    zones above. Velocity ranges stay; each sample's root and keys are one "Set Root Note" step. */
+void autoMapLayer (LayerParameters& layer);
 
 /** Writes the dry sample-mapper values into a PRESET tree: synth layer, hybrid mode and every
     effect off, the visual EQ reset. Any other tree is left as it is. */
