@@ -725,3 +725,25 @@ TEST_F (MappingEditorPage, SidePanelsTakeARightColumnOnlyWhenAsked)
     EXPECT_TRUE (page.getPresetManager().isVisible());
     dock.removeChildComponent (&page.getPresetManager());
 }
+
+TEST_F (MappingEditorPage, AnotherSelectedPresetBringsItsLayersAndListensToThem)
+{
+    auto& page = make();
+    page.selectLayer (1);
+    instrument->addPreset ("Two");
+    instrument->setSelectedPresetIndex (1);
+    TestSupport::pumpMessages (50);
+
+    ASSERT_EQ (instrument->getSelectedPreset()->getPresetName(), "Two");
+    EXPECT_EQ (page.getLayerTabs().getNumTabs(), preset().getNumLayers());
+    EXPECT_EQ (page.getLayerTabs().getTabNames()[0], "Default Layer");
+    EXPECT_EQ (page.getSelectedLayerIndex(), 0);
+    EXPECT_EQ (page.getSampleList().getNumRows(), 0);
+
+    // The page follows the preset it now shows.
+    layer (0).getState().setProperty (IDs::layerName, "Pads", nullptr);
+    EXPECT_EQ (page.getLayerTabs().getTabNames()[0], "Pads");
+    layer (0).addSample (folder.getChildFile ("pad.wav"), 50, 0, 127, 0, 127);
+    EXPECT_EQ (page.getSampleList().getNumRows(), 1);
+    EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 0 }));
+}
