@@ -271,14 +271,10 @@ void MainComponent::createMappingEditor()
     mappingEditor->setLookAndFeel (&lookAndFeel);
     mappingEditor->midiMonitorText = midiMonitorText;
     mappingEditor->setEngineMode = [this] (int mode) { setEngineMode (mode); };
-    mappingEditor->reloadEngineSamples = [this]
-    {
-        if (audioModuleManager == nullptr)
-            return;
-
-        audioModuleManager->getSamplerProcessor().reloadSamples();
-        audioModuleManager->updateEngineMode();
-    };
+    mappingEditor->reloadEngineSamples = [this] { reloadEngineSamples(); };
+    mappingEditor->playSamplePreview = [this] (const juce::File& file) { samplePreview.play (file); };
+    mappingEditor->stopSamplePreview = [this] { samplePreview.stop(); };
+    mappingEditor->setDialogs (&dialogs);
 }
 
 void MainComponent::createFXAndSynthEditors()

@@ -143,8 +143,13 @@ public:
     void audioDeviceStopped() override;
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
-    /** Switches the engine between 0 Sampler, 1 Synth, 2 Hybrid and 3 Effects. */
+    /** Switches the engine between 0 Sampler, 1 Synth, 2 Hybrid and 3 Effects; leaving Synth or
+        Hybrid stops every note first. */
     void setEngineMode (int mode);
+
+    /** Rebuilds the sampler's sounds and voices from the selected preset and derives the engine
+        mode from it. Does nothing without an engine or while a reload runs. */
+    void reloadEngineSamples();
 
     /** The text report of the "Debug Information" command. */
     juce::String getAudioDebugInfo();

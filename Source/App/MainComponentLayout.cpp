@@ -153,8 +153,10 @@ void MainComponent::driveRightDockForPage()
 
         case sampleEditorPage:
             dock->showTab (RightDockPanel::sampleEditorTab, true);
-            // The mapping page's preset bar (top row, dockHeaderHeight) and properties menu (fill)
-            // go to setSamplePageComponents here once the page has them; until then the hint shows.
+
+            if (mappingEditor != nullptr)
+                dock->setSamplePageComponents (&mappingEditor->getPresetManager(), dockHeaderHeight, nullptr,
+                                               0, &mappingEditor->getPropertiesMenu(), nullptr, 0);
             break;
 
         case fxEditorPage:
@@ -218,6 +220,14 @@ void MainComponent::setPage (int page)
     // Each page shows its own component here once it exists; the Expansions page is the only one
     // that is already there.
     expansionsPage.setVisible (page == expansionsPageNumber);
+
+    if (mappingEditor != nullptr)
+    {
+        // The dock shows the page's preset bar and settings panel, so the page keeps no column.
+        if (page == sampleEditorPage)
+            mappingEditor->showSidePanels = false;
+        mappingEditor->setVisible (page == sampleEditorPage);
+    }
 
     resized();
 }
@@ -336,8 +346,14 @@ void MainComponent::resized()
         (currentPage == guiDesignerPage || currentPage == fxEditorPage || currentPage == synthEditorPage))
         guiDesigner->setBounds (layout.page);
 
+    if (mappingEditor != nullptr && currentPage == sampleEditorPage)
+    {
+        mappingEditor->showSidePanels = false;
+        mappingEditor->setBounds (layout.page);
+        mappingEditor->resized(); // also when the area stays the same: the column may have changed
+    }
+
     // Page 1: alignmentToolbar (layout.alignmentToolbar), templateDrawer (layout.templateDrawer).
-    // Page 2: mappingEditor (layout.page).
     driveRightDockForPage();
 }
 
