@@ -594,3 +594,89 @@ TEST_F (AdvancedSampleEditorTest, BeatGridBecomesTheWholeLoopAndShortSamplesFall
     EXPECT_EQ ((int) node (shortIndex)[IDs::loopMode], 1);
     EXPECT_TRUE (editor->findButton ("Loop")->getToggleState());
 }
+
+TEST_F (AdvancedSampleEditorTest, RoundRobinGroupsAreSummedUpAndSet)
+{
+    const auto tone = sampleEditorTone (1, 3000, 44100.0, 0.3f);
+    const auto first = addSample (sampleEditorWrite (folder.getChildFile ("rr1.wav"), tone, 44100.0));
+    const auto second = addSample (sampleEditorWrite (folder.getChildFile ("rr2.wav"), tone, 44100.0));
+    const auto third = addSample (sampleEditorWrite (folder.getChildFile ("rr3.wav"), tone, 44100.0));
+    layer().getSample (second)->setRoundRobinGroup (1);
+    layer().getSample (first)->setRoundRobinGroup (2);
+    layer().getSample (third)->setRoundRobinGroup (2);
+
+    editor->setSample (0, first);
+    EXPECT_EQ (editor->getGroupInfoText(), "RR 2: #1, #3  |  G1(1)  G2(2)");
+    EXPECT_EQ (editor->getRoundRobinSlider().getValue(), 2.0);
+
+    // The slider writes the group (undoably) and the summary follows.
+    editor->getRoundRobinSlider().setValue (5.0, juce::sendNotificationSync);
+    EXPECT_EQ ((int) node (first)[IDs::rrGroup], 5);
+    EXPECT_EQ (editor->getGroupInfoText(), "RR 5: #1  |  G1(1)  G2(1)  G5(1)");
+    undoLastTransaction();
+    EXPECT_EQ ((int) node (first)[IDs::rrGroup], 2);
+}
+
+TEST_F (AdvancedSampleEditorTest, LoopToggleAndStoredTempoShowOnSelection)
+{
+    const auto tone = sampleEditorTone (1, 10000, 44100.0, 0.3f);
+    const auto index = addSample (sampleEditorWrite (folder.getChildFile ("held.wav"), tone, 44100.0));
+    layer().getSample (index)->setPlaybackRange ({ 1000, 9000 });
+    layer().getSample (index)->setLoopRange ({ 2000, 8000 });
+    node (index).setProperty (IDs::sampleTempoBpm, 120.0, nullptr);
+    node (index).setProperty (IDs::sampleBeatCount, 8, nullptr);
+
+    editor->setSample (0, index);
+    EXPECT_EQ (editor->getStatusText(), "120.0 BPM / 8 beats");
+    EXPECT_DOUBLE_EQ (editor->getTrimStartSlider().getValue(), 0.1);
+    EXPECT_DOUBLE_EQ (editor->getTrimEndSlider().getValue(), 0.9);
+
+    // Turning the loop on makes the loop range the playback range too.
+    click ("Loop");
+    EXPECT_EQ ((int) node (index)[IDs::loopMode], 1);
+    EXPECT_EQ ((int) node (index)[IDs::sampleStart], 2000);
+    EXPECT_EQ ((int) node (index)[IDs::sampleEnd], 8000);
+    EXPECT_DOUBLE_EQ (editor->getTrimEndSlider().getValue(), 0.8);
+    click ("Loop");
+    EXPECT_EQ ((int) node (index)[IDs::loopMode], 0);
+
+    // A slider moved by the user sets both ranges.
+    editor->getTrimStartSlider().setValue (0.25, juce::sendNotificationSync);
+    EXPECT_EQ ((int) node (index)[IDs::sampleStart], 2500);
+    EXPECT_EQ ((int) node (index)[IDs::loopStart], 2500);
+
+    // The view draws the start marker in green and the end marker in red over the waveform.
+    auto& view = editor->getViewport();
+    const auto snapshot = view.createComponentSnapshot (view.getLocalBounds());
+    const auto bottom = view.getHeight() - 3;
+    EXPECT_EQ (snapshot.getPixelAt (view.markerToX (0.25), bottom), juce::Colour (0, 220, 100));
+    EXPECT_EQ (snapshot.getPixelAt (view.markerToX (0.8), bottom), juce::Colour (255, 100, 100));
+}
+
+TEST (SampleBeatGridTest, ZeroCrossingsAreSoughtOnChannelZeroWithinTheirWindow)
+{
+    juce::AudioBuffer<float> audio (2, 20000);
+    audio.clear();
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        audio.setSample (0, i, i < 10000 ? 0.5f : -0.5f);
+        audio.setSample (1, i, (i % 2) ? 1.0f : -1.0f); // never looked at
+    }
+
+    EXPECT_EQ (SampleBeatGrid::findZeroCrossing (audio, 9000, 1), 10000);
+    EXPECT_EQ (SampleBeatGrid::findZeroCrossing (audio, 11000, -1), 9999);
+
+    // 2047 samples at most: from 7952 the crossing at 10000 is one too far.
+    EXPECT_EQ (SampleBeatGrid::findZeroCrossing (audio, 7953, 1), 10000);
+    EXPECT_EQ (SampleBeatGrid::findZeroCrossing (audio, 7952, 1), 7952);
+
+    // Zero counts as positive: 0.5 to 0 is no crossing, 0 to -0.5 is one.
+    audio.setSample (0, 500, 0.0f);
+    EXPECT_EQ (SampleBeatGrid::findZeroCrossing (audio, 499, 1), 499);
+    audio.setSample (0, 501, -0.5f);
+    EXPECT_EQ (SampleBeatGrid::findZeroCrossing (audio, 499, 1), 501);
+
+    // Without audio the position comes back.
+    EXPECT_EQ (SampleBeatGrid::findZeroCrossing (juce::AudioBuffer<float>(), 42, 1), 42);
+}
