@@ -437,8 +437,14 @@ void AdvancedSampleEditor::trim()
     editBuffer.trim (start, end);
     beatGrid.clear();
     setSlidersToWhole();
-    writeEditedSample();
+    const auto written = writeEditedSample();
+    const auto status = statusLabel.getText();
     detectBeatsAndSlices (false);
+
+    // The grid of the audio kept after a failed write; the failure stays on show.
+    if (! written)
+        statusLabel.setText (status, juce::dontSendNotification);
+
     showFileInThumbnail();
     repaint();
     viewport->repaint();

@@ -491,6 +491,16 @@ TEST_F (AdvancedSampleEditorTest, FailedWriteKeepsTheOldAudioAndSaysSo)
     EXPECT_FALSE (editor->findButton ("Undo")->isEnabled());
     EXPECT_NEAR (editor->getEditBuffer().getAudio().getSample (0, 10), tone.getSample (0, 10), 1.0e-6f);
 
+    // A failed trim keeps the whole sample and its range.
+    editor->getTrimStartSlider().setValue (0.25, juce::dontSendNotification);
+    ASSERT_EQ (::chmod (sub.getFullPathName().toRawUTF8(), 0555), 0);
+    click ("Trim");
+    ::chmod (sub.getFullPathName().toRawUTF8(), 0755);
+    EXPECT_EQ (editor->getStatusText(), "Could not write pad_kavrino_edit.wav");
+    EXPECT_EQ (editor->getEditBuffer().getNumSamples(), 6000);
+    EXPECT_EQ ((int) node (index)[IDs::sampleEnd], 6000);
+    EXPECT_EQ (fileOf (index), file);
+
     // The next edit does not carry the failed one along: one reversal, not two.
     ASSERT_TRUE (squatter.deleteRecursively());
     click ("Rev");
@@ -679,4 +689,33 @@ TEST (SampleBeatGridTest, ZeroCrossingsAreSoughtOnChannelZeroWithinTheirWindow)
 
     // Without audio the position comes back.
     EXPECT_EQ (SampleBeatGrid::findZeroCrossing (juce::AudioBuffer<float>(), 42, 1), 42);
+}
+
+TEST_F (AdvancedSampleEditorTest, WithoutNodeOrFileTheEditsWriteNothingBeside)
+{
+    // No sample at the index: every button is harmless and nothing is written.
+    editor->setSample (0, 7);
+
+    for (auto* text : { "Norm", "Rev", "Trim", "Fade", "x2", "x4", "Undo", "Loop+", "Loop", "Snap" })
+        click (text);
+
+    click ("Beat");
+    EXPECT_EQ (editor->getStatusText(), "No beat grid");
+    EXPECT_FALSE (editor->findButton ("Undo")->isEnabled());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+
+    // A file gone after loading: the edit goes to a free name in the temporary folder.
+    const auto tone = sampleEditorTone (1, 3000, 44100.0, 0.3f);
+    const auto file = sampleEditorWrite (folder.getChildFile ("gone.wav"), tone, 44100.0);
+    const auto index = addSample (file);
+    editor->setSample (0, index);
+    ASSERT_TRUE (file.deleteFile());
+    const auto temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    sampleEditorWrite (temporaryFolder.getChildFile ("Kavrino_modified_sample.wav"), tone, 44100.0);
+
+    click ("Rev");
+    EXPECT_EQ (fileOf (index), temporaryFolder.getChildFile ("Kavrino_modified_sample2.wav"));
+    EXPECT_NEAR (sampleEditorRead (fileOf (index)).audio.getSample (0, 2999), tone.getSample (0, 0), 1.0e-5f);
+    fileOf (index).deleteFile();
+    temporaryFolder.getChildFile ("Kavrino_modified_sample.wav").deleteFile();
 }
