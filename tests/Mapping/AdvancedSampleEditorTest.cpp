@@ -558,13 +558,23 @@ TEST (SampleBeatGridTest, ClickTrackAt120BpmGivesItsBeats)
     EXPECT_EQ (grid.getBoundaries().back(), clicks.getNumSamples());
     EXPECT_TRUE (std::is_sorted (grid.getBoundaries().begin(), grid.getBoundaries().end()));
 
-    // Silence and a sample of fewer than 2048 samples never give a grid.
+    // Silence, a sample of fewer than 2048 samples and one of fewer than 8 frames (4607 samples
+    // make 7) never give a grid, however loud.
     juce::AudioBuffer<float> silence (1, 44100);
     silence.clear();
     EXPECT_FALSE (grid.detect (silence, 44100.0).found());
     EXPECT_FALSE (grid.hasSlices());
-    EXPECT_FALSE (
-        SampleBeatGrid::detectTempo (sampleEditorClicks (120.0, 2047 / 44100.0, 44100.0), 44100.0).found());
+
+    for (int length : { 2047, 4607 })
+    {
+        juce::AudioBuffer<float> noise (1, length);
+        juce::Random random (length);
+
+        for (int i = 0; i < length; ++i)
+            noise.setSample (0, i, (i / 300) % 2 == 0 ? random.nextFloat() - 0.5f : 0.0f);
+
+        EXPECT_FALSE (SampleBeatGrid::detectTempo (noise, 44100.0).found()) << length;
+    }
 }
 
 TEST_F (AdvancedSampleEditorTest, BeatGridBecomesTheWholeLoopAndShortSamplesFallBack)
