@@ -44,6 +44,12 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToUse,
     // 2.
     writeProjectOpenTrace ("MappingEditor ctor begin");
     advancedSampleEditor = std::make_unique<AdvancedSampleEditor> (instrument);
+    // The sampler's sounds still hold the old audio of an edited sample.
+    advancedSampleEditor->onSampleFileWritten = [this]
+    {
+        if (reloadEngineSamples != nullptr)
+            reloadEngineSamples();
+    };
     writeProjectOpenTrace ("MappingEditor ctor advancedSampleEditor created");
 
     // 3.
