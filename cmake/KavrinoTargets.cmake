@@ -14,6 +14,12 @@ function(kavrino_configure_target target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# Test runners and fuzz replays: their own code is compiled for a quick build (about half the
+# time of -O3); the code they test keeps the full optimisation of its library.
+function(kavrino_quick_compile target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+endfunction()
+
 # Replaces a target's C++ sources by batch files that include them. The batches name each
 # source relative to the repository, so their text is the same in every clone and the
 # compiler cache hits across clones too (CMake's own unity files hold absolute paths).
@@ -82,4 +88,23 @@ function(kavrino_precompile_juce target)
         list(APPEND headers "<${module}/${module}.h>")
     endforeach()
     target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# One set of precompiled JUCE headers for every executable of our own (test runners, fuzz
+# replays, benchmarks), compiled once in a small host program: most of the time of a test batch
+# or a benchmark source went into JUCE's headers. The optimisation level may differ between the
+# host and its users; the position-independence (executables: -fPIE) may not.
+function(kavrino_reuse_juce_pch target)
+    if(NOT TARGET kavrino_pch_host)
+        add_executable(kavrino_pch_host ${PROJECT_SOURCE_DIR}/cmake/PchHost.cpp)
+        target_link_libraries(kavrino_pch_host PRIVATE kavrino_juce)
+        kavrino_configure_target(kavrino_pch_host)
+        set(modules juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats juce_dsp)
+        if(NOT KAVRINO_CORE_ONLY)
+            list(APPEND modules juce_graphics juce_gui_basics juce_gui_extra juce_audio_devices
+                juce_audio_processors juce_audio_utils)
+        endif()
+        kavrino_precompile_juce(kavrino_pch_host ${modules})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM kavrino_pch_host)
 endfunction()

@@ -172,5 +172,16 @@ write("corpus", "eula_file", "plain.txt", "abc")
 write("corpus", "eula_file", "bom.md", b"\xef\xbb\xbfLicence \xe2\x80\x94 terms\r\n")
 write("reproducers", "eula_file", "lead_byte_before_ascii.txt", b"EULA \xc0" + b"A" * 40)
 
+sfz_kit = ("<control> default_path=samples\\\r\n"
+           "<global> volume=-3 // comment\r\n"
+           "<group> lokey=c3 hikey=c5 loop_mode=loop_continuous\r\n"
+           "<region> sample=\"Piano C4.wav\" pitch_keycenter=60 offset=10 end=4000 tune=150\r\n"
+           "<region> sample=../up.wav key=d#4 lovel=64 seq_position=2 pan=-20 loop_start=5 loop_end=90\r\n")
+write("corpus", "sfz_text", "kit.sfz", sfz_kit)
+write("corpus", "sfz_text", "headers.sfz", "a=1 <region sample=x.wav\n< Region >SAMPLE=x.wav <other> /* k=1 */")
+write("reproducers", "sfz_text", "long_name.sfz", "<region> sample=a.wav " + "n" * 100000 + "=1\n")
+write("reproducers", "sfz_text", "long_exponent.sfz", "<region> sample=a.wav volume=1e" + "9" * 40 + "\n")
+write("reproducers", "sfz_text", "not_utf8.sfz", b"<region> sample=\xc0a.wav\n")
+
 if len(sys.argv) > 1:
     print("wrote the seeds and reproducers under", here)

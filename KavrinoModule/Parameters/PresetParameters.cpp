@@ -606,6 +606,11 @@ float PresetParameters::getCached (int cacheIndex) const noexcept
     return cache[(size_t) cacheIndex].load();
 }
 
+void PresetParameters::notifySamplePropertyChanged()
+{
+    callListeners (listeners, [] (Listener& l) { l.samplePropertyChanged(); });
+}
+
 //==============================================================================
 void PresetParameters::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {

@@ -295,6 +295,10 @@ public:
     /** Re-reads every cached value, step and step lane from the tree. */
     void refreshCache();
 
+    /** Tells the listeners that a sample changed; for edits whose tree writes may all leave
+        the values as they were, such as an edit file written again under its old name. */
+    void notifySamplePropertyChanged();
+
     /** The preset tree. */
     juce::ValueTree& getState();
     /** The preset's name. */

@@ -1,7 +1,61 @@
 #include "App/AppDialogs.h"
 
+#include <atomic>
+
 namespace
 {
+class NativeProgressWindow : public AppDialogs::ProgressWindow, private juce::Timer
+{
+public:
+    explicit NativeProgressWindow (const juce::String& title)
+    {
+        window =
+            std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon);
+        window->addProgressBarComponent (shownProgress);
+        window->enterModalState (true, nullptr, false);
+        startTimer (50);
+    }
+
+    ~NativeProgressWindow() override
+    {
+        stopTimer();
+        window->exitModalState (0);
+    }
+
+    void setProgress (double newProgress) override { progress = newProgress; }
+
+    void setStatusMessage (const juce::String& newStatus) override
+    {
+        const juce::ScopedLock sl (statusLock);
+        status = newStatus;
+    }
+
+private:
+    // The worker writes the values; the window takes them on the message thread.
+    void timerCallback() override
+    {
+        shownProgress = progress.load();
+
+        juce::String latest;
+        {
+            const juce::ScopedLock sl (statusLock);
+            latest = status;
+        }
+
+        if (latest != shownStatus)
+        {
+            shownStatus = latest;
+            window->setMessage (shownStatus);
+        }
+    }
+
+    std::unique_ptr<juce::AlertWindow> window;
+    double shownProgress = 0.0;
+    std::atomic<double> progress{ 0.0 };
+    juce::CriticalSection statusLock;
+    juce::String status, shownStatus;
+};
+
 class NativeAppDialogs : public AppDialogs
 {
 public:
@@ -50,7 +104,8 @@ public:
             std::make_unique<juce::FileChooser> (request.title, request.startFile, request.patterns, true);
         const int flags = (request.forSaving ? juce::FileBrowserComponent::saveMode
                                              : juce::FileBrowserComponent::openMode) |
-                          juce::FileBrowserComponent::canSelectFiles;
+                          (request.chooseFolder ? juce::FileBrowserComponent::canSelectDirectories
+                                                : juce::FileBrowserComponent::canSelectFiles);
         chooser->launchAsync (flags,
                               [onChosen] (const juce::FileChooser& fc)
                               {
@@ -72,6 +127,11 @@ public:
                                   if (onChosen != nullptr)
                                       onChosen (fc.getResults());
                               });
+    }
+
+    std::unique_ptr<ProgressWindow> showProgressWindow (const juce::String& title) override
+    {
+        return std::make_unique<NativeProgressWindow> (title);
     }
 
     void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) override

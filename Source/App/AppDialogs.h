@@ -35,7 +35,8 @@ public:
         juce::String title;
         juce::File startFile; // folder or proposed file; empty for none
         juce::String patterns{ "*.kvrno" };
-        bool forSaving = false; // save mode never warns before overwriting
+        bool forSaving = false;    // save mode never warns before overwriting
+        bool chooseFolder = false; // a folder instead of a file; patterns are not used then
     };
 
     /** Opens a file chooser; onChosen receives the chosen file, or an empty File when the
@@ -59,6 +60,23 @@ public:
                                                            : juce::Array<juce::File>{ file });
                     });
     }
+
+    /** A modal window with a progress bar and a status line, shown while a task runs on a
+        thread of its own. The setters may be called from any thread; the window shows their
+        latest values. Deleting it (on the message thread) closes the window. */
+    class ProgressWindow
+    {
+    public:
+        virtual ~ProgressWindow() = default;
+
+        /** 0 to 1. */
+        virtual void setProgress (double newProgress) = 0;
+        virtual void setStatusMessage (const juce::String& newStatus) = 0;
+    };
+
+    /** Opens a modal progress window with the title and no cancel button; it stays open until
+        the returned object is deleted. */
+    virtual std::unique_ptr<ProgressWindow> showProgressWindow (const juce::String& title) = 0;
 
     /** What a modal window around one of the program's editors is opened with. */
     struct WindowRequest

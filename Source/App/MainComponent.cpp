@@ -72,7 +72,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 9. Settings panel (comes with the panel), GUI designer, mapping, FX and synth editors.
     guiDesigner = std::make_unique<GUIDesigner> (
         state, audioModuleManager->getSamplerProcessor().getInstrumentParameters(), false, keyboardState);
-    // The right dock shows it once the dock takes pages (a later issue).
+    // Made before the dock, which shows it on its Layers page (step 14).
     layerManager = std::make_unique<LayerManager> (state, guiDesigner->getGUIView(), dialogs);
     guiDesigner->setPresetParameters (
         audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset());
@@ -120,7 +120,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     applyExpansionRuntimeBase();
     addChildComponent (expansionsPage);
 
-    // 14. Right dock; the layer manager is handed to it here once it exists.
+    // 14. Right dock, with the engine, the synth editor's second layer browser and the layer manager.
     createRightDockPanel();
     writeStartupLog ("RightDockPanel onToggleVisibility set");
     writeStartupLog ("addAndMakeVisible(rightDockPanel) begin");
@@ -285,14 +285,10 @@ void MainComponent::createMappingEditor()
     mappingEditor->setLookAndFeel (&lookAndFeel);
     mappingEditor->midiMonitorText = midiMonitorText;
     mappingEditor->setEngineMode = [this] (int mode) { setEngineMode (mode); };
-    mappingEditor->reloadEngineSamples = [this]
-    {
-        if (audioModuleManager == nullptr)
-            return;
-
-        audioModuleManager->getSamplerProcessor().reloadSamples();
-        audioModuleManager->updateEngineMode();
-    };
+    mappingEditor->reloadEngineSamples = [this] { reloadEngineSamples(); };
+    mappingEditor->playSamplePreview = [this] (const juce::File& file) { samplePreview.play (file); };
+    mappingEditor->stopSamplePreview = [this] { samplePreview.stop(); };
+    mappingEditor->setDialogs (&dialogs);
 }
 
 void MainComponent::createFXAndSynthEditors()
@@ -311,6 +307,7 @@ void MainComponent::createRightDockPanel()
     rightDockPanel->setLookAndFeel (&lookAndFeel);
     rightDockPanel->setAudioModuleManager (audioModuleManager.get());
     rightDockPanel->setLayerBrowser (synthEditor != nullptr ? &synthEditor->getDockLayerBrowser() : nullptr);
+    rightDockPanel->setLayerManager (layerManager.get());
 
     if (auto* preset =
             audioModuleManager != nullptr
@@ -329,6 +326,8 @@ void MainComponent::createRightDockPanel()
         applyRightPanelVisibility();
         resized();
     };
+    // Its width follows its collapsed state.
+    rightDockPanel->onCollapsedChanged = [this] { resized(); };
 }
 
 void MainComponent::createNavigation()
@@ -462,6 +461,17 @@ void MainComponent::selectedPresetChanged (int)
 {
     if (samplerReloadInProgress.load())
         return;
+
+    if (rightDockPanel != nullptr && audioModuleManager != nullptr)
+    {
+        juce::ValueTree presetTree;
+        if (auto* preset =
+                audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset())
+            presetTree = preset->getState();
+
+        rightDockPanel->setFXState (presetTree);
+        rightDockPanel->setSynthState (presetTree);
+    }
 
     repaint();
 }

@@ -144,8 +144,13 @@ public:
     void audioDeviceStopped() override;
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
-    /** Switches the engine between 0 Sampler, 1 Synth, 2 Hybrid and 3 Effects. */
+    /** Switches the engine between 0 Sampler, 1 Synth, 2 Hybrid and 3 Effects; leaving Synth or
+        Hybrid stops every note first. */
     void setEngineMode (int mode);
+
+    /** Rebuilds the sampler's sounds and voices from the selected preset and derives the engine
+        mode from it. Does nothing without an engine or while a reload runs. */
+    void reloadEngineSamples();
 
     /** The text report of the "Debug Information" command. */
     juce::String getAudioDebugInfo();
@@ -354,6 +359,8 @@ private:
     // Layout helpers (MainComponentLayout.cpp).
     void applyLeftPanelVisibility();
     void applyRightPanelVisibility();
+    // The dock's tab, column and preset tree for the editor page shown; it becomes activeDock.
+    void driveRightDockForPage();
     // The page shown, for the audio callback: setPage writes it, the device thread only reads it.
     std::atomic<int> pageForAudio{ 0 };
 

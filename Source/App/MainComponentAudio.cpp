@@ -155,10 +155,35 @@ void MainComponent::setEngineMode (int mode)
     if (audioModuleManager == nullptr)
         return;
 
-    const auto previous = audioModuleManager->engineMode.exchange (mode);
+    const juce::ScopedLock engineHeld (audioModuleManager->engineLock);
+    const auto previous = audioModuleManager->engineMode.load();
 
     if ((previous == 1 || previous == 2) && mode != 1 && mode != 2)
         audioModuleManager->allNotesOff();
+
+    audioModuleManager->engineMode.store (mode);
+}
+
+void MainComponent::reloadEngineSamples()
+{
+    // The flag also keeps the device blocks out of the engine while its sounds are rebuilt.
+    if (audioModuleManager == nullptr || samplerReloadInProgress.exchange (true))
+        return;
+
+    waitForEngineToLeave();
+
+    auto& sampler = audioModuleManager->getSamplerProcessor();
+    sampler.setResolveMissingSamples (projectJustLoaded);
+    sampler.reloadSamples();
+    sampler.updateNumVoices();
+    sampler.updateVoices();
+
+    if (sampler.getInstrumentParameters().getSelectedPreset() != nullptr)
+        audioModuleManager->updateEngineMode();
+    else
+        setEngineMode (0);
+
+    samplerReloadInProgress = false;
 }
 
 juce::String MainComponent::getAudioDebugInfo()

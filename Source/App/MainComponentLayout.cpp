@@ -14,6 +14,8 @@ constexpr int templateDrawerExpandedHeight = 180;
 constexpr int templateDrawerCollapsedHeight = 28;
 constexpr int minimumLeftPanelWidth = 300;
 constexpr int maximumLeftPanelWidth = 600;
+// The preset bar's row at the top of the dock's designer and sample columns.
+constexpr int dockHeaderHeight = 75;
 
 bool isEditorPage (int page)
 {
@@ -117,8 +119,61 @@ void MainComponent::applyLeftPanelVisibility()
 
 void MainComponent::applyRightPanelVisibility()
 {
-    // The right dock follows (rightPanelAvailable && ! rightPanelCollapsed) once it exists.
+    if (rightDockPanel != nullptr)
+        rightDockPanel->setVisible (rightPanelAvailable && ! rightPanelCollapsed);
+
     showPropertiesButton.setVisible (rightPanelAvailable && rightPanelCollapsed);
+}
+
+void MainComponent::driveRightDockForPage()
+{
+    auto* dock = rightDockPanel.get();
+    if (dock == nullptr || ! dock->isVisible() || ! isEditorPage (currentPage))
+        return;
+
+    juce::ValueTree presetTree;
+    if (audioModuleManager != nullptr)
+        if (auto* preset =
+                audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset())
+            presetTree = preset->getState();
+
+    switch (currentPage)
+    {
+        case guiDesignerPage:
+            // The Layers tab stays when the user chose it.
+            if (dock->getCurrentTab() > RightDockPanel::uiEditorTab)
+                dock->showTab (RightDockPanel::uiEditorTab, true);
+
+            dock->setPanelMode (2);
+
+            if (guiDesigner != nullptr)
+                dock->setDesignerPageComponents (&guiDesigner->getPresetManager(), dockHeaderHeight, nullptr,
+                                                 0, &guiDesigner->getPropertyInspector(), nullptr, 0);
+            break;
+
+        case sampleEditorPage:
+            dock->showTab (RightDockPanel::sampleEditorTab, true);
+
+            if (mappingEditor != nullptr)
+                dock->setSamplePageComponents (&mappingEditor->getPresetManager(), dockHeaderHeight, nullptr,
+                                               0, &mappingEditor->getPropertiesMenu(), nullptr, 0);
+            break;
+
+        case fxEditorPage:
+            dock->showTab (RightDockPanel::fxEditorTab, true);
+            dock->setFXState (presetTree);
+            break;
+
+        case synthEditorPage:
+            dock->showTab (RightDockPanel::synthEditorTab, true);
+            dock->setSynthState (presetTree);
+            break;
+
+        default:
+            break;
+    }
+
+    activeDock = dock;
 }
 
 void MainComponent::setPage (int page)
@@ -127,7 +182,8 @@ void MainComponent::setPage (int page)
     pageForAudio.store (page);
 
     // The home page, the editors, the playground, the marketplace, the expansion browser, the
-    // settings panel, the alignment toolbar, the template drawer and the dock are hidden here.
+    // settings panel, the alignment toolbar and the template drawer are hidden here; the dock
+    // follows its visibility rule below.
     showPropertiesButton.setVisible (false);
 
     // The designer is live on the FX and synth editor pages, which show it too.
@@ -137,8 +193,8 @@ void MainComponent::setPage (int page)
         guiDesigner->active = shown;
         guiDesigner->setForcedLiveMode (page == fxEditorPage || page == synthEditorPage);
         guiDesigner->setVisible (shown);
-        // Until the right dock exists the designer page shows the workspace's own column.
-        guiDesigner->sidePanelShown = page == guiDesignerPage;
+        // The dock shows the workspace's preset bar and inspector.
+        guiDesigner->sidePanelShown = false;
         guiDesigner->resized();
     }
     activeDock = nullptr;
@@ -165,6 +221,14 @@ void MainComponent::setPage (int page)
     // that is already there.
     expansionsPage.setVisible (page == expansionsPageNumber);
 
+    if (mappingEditor != nullptr)
+    {
+        // The dock shows the page's preset bar and settings panel, so the page keeps no column.
+        if (page == sampleEditorPage)
+            mappingEditor->showSidePanels = false;
+        mappingEditor->setVisible (page == sampleEditorPage);
+    }
+
     resized();
 }
 
@@ -178,7 +242,9 @@ void MainComponent::resized()
     input.leftPanelWidth = leftPanelWidth;
     input.rightDockVisible = rightPanelAvailable && ! rightPanelCollapsed;
     input.showPropertiesVisible = showPropertiesButton.isVisible();
-    input.dockWidth = 0; // the dock's own current width once it exists
+    input.dockWidth = rightDockPanel == nullptr       ? 0
+                      : rightDockPanel->isCollapsed() ? rightDockPanel->getCollapsedWidth()
+                                                      : rightDockPanel->getExpandedWidth();
     input.templateDrawerExpanded = false;
     input.tutorialMode = tutorialMode;
 
@@ -270,7 +336,8 @@ void MainComponent::resized()
         showPropertiesButton.toFront (false);
     }
 
-    // The dock takes layout.rightDock when shown and becomes activeDock.
+    if (rightDockPanel != nullptr && rightDockPanel->isVisible())
+        rightDockPanel->setBounds (layout.rightDock);
 
     pageTitle.setBounds (layout.pageTitle);
     pageTitle.toFront (false);
@@ -279,10 +346,15 @@ void MainComponent::resized()
         (currentPage == guiDesignerPage || currentPage == fxEditorPage || currentPage == synthEditorPage))
         guiDesigner->setBounds (layout.page);
 
-    // Page 1: alignmentToolbar (layout.alignmentToolbar), templateDrawer (layout.templateDrawer),
-    // guiDesigner (layout.page) and the dock's designer panels. Pages 3 and 4: guiDesigner
-    // (layout.page) with the dock's FX or synth state. Page 2: mappingEditor (layout.page) with
-    // the dock's sample page components.
+    if (mappingEditor != nullptr && currentPage == sampleEditorPage)
+    {
+        mappingEditor->showSidePanels = false;
+        mappingEditor->setBounds (layout.page);
+        mappingEditor->resized(); // also when the area stays the same: the column may have changed
+    }
+
+    // Page 1: alignmentToolbar (layout.alignmentToolbar), templateDrawer (layout.templateDrawer).
+    driveRightDockForPage();
 }
 
 void MainComponent::paint (juce::Graphics& g) { g.fillAll (backgroundColour); }

@@ -430,7 +430,9 @@ void MainComponent::rebindEngineToInstrument (const std::function<void (const ju
     trace ("reloadSampler loadPreset done");
 
     sampler.setResolveMissingSamples (projectJustLoaded);
-    // The missing-sample check runs here once it exists; it may clear projectJustLoaded.
+    // The missing-sample check runs here once it exists; it may clear projectJustLoaded. What is
+    // still missing then (findMissingSamples) is shown in a MissingSampleDialog, in a modal window
+    // "Missing Samples found" through the dialogs.
     sampler.setResolveMissingSamples (projectJustLoaded);
     sampler.reloadSamples();
     trace ("reloadSampler reloadSamples done");
@@ -498,7 +500,8 @@ void MainComponent::reloadSampler()
     createRightDockPanel();
     addAndMakeVisible (*rightDockPanel);
     writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
-    // The layer manager is made and handed to the dock here once it exists.
+    // The new layer manager (made with the designer above) went to the dock with the engine and
+    // the layer browser.
     writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
 
     // The home page and the settings panel are added here too once they exist.

@@ -1,5 +1,15 @@
 #pragma once
 
+#include "App/ThemeManager.h"
+#include "Expansions/PresetManager.h"
+#include "Mapping/AdvancedSampleEditor.h"
+#include "Mapping/KeyRangeComponent.h"
+#include "Mapping/LayerTabs.h"
+#include "Mapping/MappingSelection.h"
+#include "Mapping/MidiMonitor.h"
+#include "Mapping/PropertiesMenu.h"
+#include "Mapping/SampleList.h"
+
 #include <Parameters/InstrumentParameters.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -9,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AppDialogs;
 
@@ -17,7 +28,14 @@ class AppDialogs;
     and the imports of audio files, SFZ files and SoundFont banks into the current layer.
     Message thread only.
 */
-class MappingEditor : public juce::Component
+class MappingEditor : public juce::Component,
+                      public juce::FileDragAndDropTarget,
+                      public juce::DragAndDropTarget,
+                      private InstrumentParameters::Listener,
+                      private PresetParameters::Listener,
+                      public SampleList::Listener,
+                      public KeyRangeComponent::Listener,
+                      private ThemeChangeListener
 {
 public:
     MappingEditor (InstrumentParameters& instrument, juce::MidiKeyboardState& keyboardState);
@@ -64,7 +82,7 @@ public:
 
     // ---- Page (MappingEditor.cpp and its collaborators)
 
-    /** Lays the current layer's samples out across the keyboard (MappingEditorAutoMap.cpp). */
+    /** Lays the current layer's samples out across the keyboard. */
     void autoMapSamples();
 
     /** Resets the selected preset's sample-mapper effects to dry, switches the engine to the
@@ -81,10 +99,57 @@ public:
     int getSelectedLayerIndex() const noexcept { return selectedLayerIndex; }
     void setSelectedLayerIndex (int index) noexcept { selectedLayerIndex = index; }
 
-    void paint (juce::Graphics& g) override;
+    // ---- Page: tabs, selection, toolbar, drops (MappingEditor.cpp)
+
+    /** The sample preview hooks; set by the owner. */
+    std::function<void (const juce::File& file)> playSamplePreview;
+    std::function<void()> stopSamplePreview;
+
+    /** Replaces the tabs by one tab per layer of the selected preset. */
+    void loadLayerTabs();
+
+    /** Makes a layer of the selected preset the current one. */
+    void selectLayer (int layerIndex);
+
+    /** Whether the preset bar and the settings panel take a right column of the page; the owner
+        switches it off while its dock shows them. Lay the page out again after changing it. */
+    bool showSidePanels = true;
+
+    /** The multi-selection, sorted, or else the current layer's selected sample alone. */
+    std::vector<int> getEffectiveSelection() const;
+
+    float getMapZoom() const noexcept { return mapZoom; }
+    bool isDropHighlighted() const noexcept { return dropHighlight; }
+
+    PresetManager& getPresetManager() noexcept { return presetManager; }
+    PropertiesMenu& getPropertiesMenu() noexcept { return propertiesMenu; }
+    KeyRangeComponent& getKeyRange() noexcept { return keyRange; }
+    SampleList& getSampleList() noexcept { return sampleList; }
+    LayerTabs& getLayerTabs() noexcept { return layerTabs; }
+    AdvancedSampleEditor* getAdvancedSampleEditor() const noexcept { return advancedSampleEditor.get(); }
+
+    void resized() override;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
 
 private:
-    void runEngineStep (PresetParameters& preset);
+    // ---- Import's own (MappingEditorImport.cpp)
+    /** The mode switch, the dry reset of a first import, the selection and the reload. */
+    void runEngineStep (PresetParameters& preset, bool resetEffectsToDry);
+    /** Shows the "Import warning" box without waiting for it. */
+    void showSampleMapperImportWarning (const juce::String& message);
+    // ----
 
     InstrumentParameters& instrument;
     juce::MidiKeyboardState& keyboardState;
@@ -94,6 +159,94 @@ private:
     int selectedLayerIndex = 0;
     int lastImportRootKey = 60;
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // ---- Page (MappingEditor.cpp)
+
+    void initLayerActionsMenu();
+    void launchLayerActionsMenu (int tabIndex);
+    void applyLayerAction (int itemId, int tabIndex);
+
+    LayerParameters* getCurrentLayer() const;
+    int getNumRows() const noexcept { return sampleList.getNumRows(); }
+    int storedSelection() const;
+
+    void clearSampleSelection();
+    void refreshSelectionDisplay();
+    void setSampleSelection (const std::vector<int>& indices, bool addToSelection);
+    void handleSampleRowClicked (int sampleIndex);
+    void toggleSampleSelection (int sampleIndex);
+    void selectSampleRange (int sampleIndex);
+    void previewSample (int sampleIndex);
+
+    void changeZoom (float newZoom);
+    void selectAllSamples();
+    void deselectSamples();
+    void transposeSelection (int semitones);
+    void deleteSelectedSamples();
+    void approveSampleSettingsPaste (int sourceIndex, int targetIndex, const juce::String& sourceName,
+                                     const juce::String& targetName);
+    void resetSampleSettings (int sampleIndex);
+
+    void setDropHighlight (bool shouldHighlight);
+
+    // InstrumentParameters::Listener
+    void selectedPresetChanged (int newSelectedPresetIndex) override;
+    void presetRemoved (int formerChildIndex) override;
+    void presetOrderChanged() override;
+    void handlePresetListChange();
+
+    // PresetParameters::Listener
+    void layerNameChanged() override;
+    void layerAdded (int layerIndex, int layerID) override;
+    void layerRemoved (int formerIndex, int layerID) override;
+    void sampleAdded (const juce::File& sampleFile, std::pair<int, int> position,
+                      std::pair<int, int> ids) override;
+    void sampleRemoved (std::pair<int, int> position, std::pair<int, int> ids) override;
+    void presetStructureChanged() override;
+
+    // SampleList::Listener
+    void sampleRowClicked (int sampleIndex) override;
+    void removeSampleRequested (int sampleIndex) override;
+    void moveSampleUpRequested (int sampleIndex) override;
+    void moveSampleDownRequested (int sampleIndex) override;
+    void copySampleSettingsRequested (int sampleIndex) override;
+    void pasteSampleSettingsRequested (int sampleIndex) override;
+    void resetSampleRequested (int sampleIndex) override;
+    void sampleRowToggled (int sampleIndex) override;
+    void sampleRangeRequested (int sampleIndex) override;
+    void samplesLassoed (const std::vector<int>& sampleIndices, bool addToSelection) override;
+
+    // KeyRangeComponent::Listener
+    void sampleClicked (int sampleIndex) override;
+    void sampleToggled (int sampleIndex) override;
+    void lassoSelectionChanged (const std::vector<int>& sampleIndices, bool addToSelection) override;
+    bool moveSelectedSamples (int sampleIndex, int keyDelta, int velocityDelta) override;
+
+    // ThemeChangeListener
+    void themeChanged() override;
+
+    MidiMonitor midiMonitor;
+    LayerTabs layerTabs;
+    juce::PopupMenu layerActionsMenu;
+    PresetManager presetManager;
+    PropertiesMenu propertiesMenu;
+    KeyRangeComponent keyRange;
+    SampleList sampleList;
+    std::unique_ptr<AdvancedSampleEditor> advancedSampleEditor;
+    int pasteGeneration = 0;
+
+    int copiedSampleIndex = -1;
+    MappingSelection selection;
+    float mapZoom = 1.0f;
+
+    juce::TextButton zoomInButton{ "+" }, zoomOutButton{ "-" }, zoomResetButton{ "Reset" },
+        centreButton{ "Center" }, selectAllButton{ "Select All" }, deselectButton{ "Deselect" },
+        deleteButton{ "Delete" }, transposeUpOctaveButton{ "+12" }, transposeDownOctaveButton{ "-12" },
+        transposeUpButton{ "+1" }, transposeDownButton{ "-1" }, transposeUpTwoButton{ "+2" },
+        transposeDownTwoButton{ "-2" }, autoMapButton{ "Auto Map" }, resetFXButton{ "Reset FX / Dry" };
+
+    juce::Colour tabColour;
+    bool dropHighlight = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappingEditor)
 };

@@ -1,10 +1,57 @@
 #include "Mapping/MappingEditor.h"
 
+#include "App/AppDialogs.h"
 #include "Mapping/SampleImport.h"
 
 #include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
 
 #include <algorithm>
+
+namespace
+{
+/** "- name" lines for the first eight names, then one line for the rest. */
+juce::String mappingImportListText (const juce::String& heading, const juce::StringArray& names)
+{
+    juce::StringArray lines;
+    for (int i = 0; i < juce::jmin (8, names.size()); ++i)
+        lines.add ("- " + names[i]);
+    if (names.size() > 8)
+        lines.add ("- ...and " + juce::String (names.size() - 8) + " more");
+
+    return heading + lines.joinIntoString ("\n") + "\n\n";
+}
+
+juce::String mappingImportWarningText (const juce::StringArray& couldNotImport,
+                                       const juce::StringArray& unsupported, bool gainedSamples)
+{
+    if (couldNotImport.isEmpty() && unsupported.isEmpty())
+        return gainedSamples ? juce::String() : "No supported sample, SFZ, SF2, or SF3 files were imported.";
+
+    juce::String message;
+    if (! couldNotImport.isEmpty())
+        message << mappingImportListText ("Kavrino could not import these files:\n", couldNotImport);
+    if (! unsupported.isEmpty())
+        message << mappingImportListText ("Unsupported file type:\n", unsupported);
+
+    return message + "Supported imports are WAV, WAVE, AIFF, AIF, MP3, FLAC, OGG, SFZ, SF2, and SF3.";
+}
+
+int mappingImportSampleCount (PresetParameters& preset)
+{
+    int count = 0;
+    for (int i = 0; i < preset.getNumLayers(); ++i)
+        if (auto* layer = preset.getLayer (i))
+            count += layer->getNumSamples();
+    return count;
+}
+
+bool mappingImportIsAudioExtension (const juce::String& lowerCaseExtension)
+{
+    static const juce::StringArray extensions{ ".wav", ".wave", ".aiff", ".aif", ".mp3", ".flac", ".ogg" };
+    return extensions.contains (lowerCaseExtension);
+}
+} // namespace
 
 void MappingEditor::importFiles (const juce::Array<juce::File>& files)
 {
@@ -14,6 +61,10 @@ void MappingEditor::importFiles (const juce::Array<juce::File>& files)
     auto* preset = instrument.getSelectedPreset();
     if (preset == nullptr)
         return;
+
+    // Only a preset that held no sample yet is switched to dry: a later import keeps the
+    // effects the user has set up.
+    const bool presetHadSamples = mappingImportSampleCount (*preset) > 0;
 
     if (preset->getNumLayers() == 0)
         preset->addLayer();
@@ -44,46 +95,85 @@ void MappingEditor::importFiles (const juce::Array<juce::File>& files)
                       [] (const juce::File& a, const juce::File& b)
                       { return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; });
 
-    static const juce::StringArray audioExtensions{
-        ".wav", ".wave", ".aiff", ".aif", ".mp3", ".flac", ".ogg"
-    };
+    juce::StringArray couldNotImport, unsupported;
 
     for (const auto& file : sorted)
     {
         if (! file.existsAsFile())
+        {
+            couldNotImport.add (file.getFileName());
             continue;
+        }
 
         const auto extension = file.getFileExtension().toLowerCase();
-        if (extension == ".sfz")
-            importSFZ (file);
-        else if (extension == ".sf2" || extension == ".sf3")
-            importSoundFont (file);
-        else if (audioExtensions.contains (extension))
-            importAudioFile (file, nextRootKey, usedRootKeys);
+        const bool isSfz = extension == ".sfz";
+        const bool isSoundFont = extension == ".sf2" || extension == ".sf3";
+        if (! isSfz && ! isSoundFont && ! mappingImportIsAudioExtension (extension))
+        {
+            unsupported.add (file.getFileName());
+            continue;
+        }
+
+        // An importer may have added a layer; the selected one is looked up afresh.
+        auto* target = preset->getLayer (selectedLayerIndex);
+        const int countBefore = target != nullptr ? target->getNumSamples() : 0;
+
+        const bool imported = isSfz         ? importSFZ (file)
+                              : isSoundFont ? importSoundFont (file)
+                                            : importAudioFile (file, nextRootKey, usedRootKeys);
+
+        target = preset->getLayer (selectedLayerIndex);
+        const int countAfter = target != nullptr ? target->getNumSamples() : 0;
+        if (! imported && countAfter <= countBefore)
+            couldNotImport.add (file.getFileName());
     }
 
     refreshSampleComponents();
 
-    if (layer->getNumSamples() > samplesBefore)
-        runEngineStep (*preset);
+    layer = preset->getLayer (selectedLayerIndex);
+    const bool gainedSamples = layer != nullptr && layer->getNumSamples() > samplesBefore;
+    if (gainedSamples)
+        runEngineStep (*preset, ! presetHadSamples);
+
+    const auto message = mappingImportWarningText (couldNotImport, unsupported, gainedSamples);
+    if (message.trim().isNotEmpty())
+        showSampleMapperImportWarning (message);
 }
 
 bool MappingEditor::importAudioFile (const juce::File& file, int& nextRootKey,
                                      std::array<bool, 128>& usedRootKeys)
 {
-    // A file the readers cannot open would become a silent, broken sample.
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
+    auto* preset = instrument.getSelectedPreset();
+    if (! file.existsAsFile() || preset == nullptr)
         return false;
 
-    auto* preset = instrument.getSelectedPreset();
-    auto* layer = preset != nullptr ? preset->getLayer (selectedLayerIndex) : nullptr;
+    // A file no reader opens would become a silent sample that only looks imported.
+    if (openSampleFileReader (file) == nullptr)
+        return false;
+
+    if (preset->getNumLayers() == 0)
+        preset->addLayer();
+
+    const auto clampLayerIndex = [this, preset] {
+        selectedLayerIndex = juce::jlimit (0, juce::jmax (0, preset->getNumLayers() - 1), selectedLayerIndex);
+    };
+
+    clampLayerIndex();
+    if (preset->getLayer (selectedLayerIndex) == nullptr)
+    {
+        preset->addLayer();
+        clampLayerIndex();
+    }
+
+    auto* layer = preset->getLayer (selectedLayerIndex);
     if (layer == nullptr)
         return false;
 
     int root = rootKeyFromFile (file);
-    root = root < 0 || root > 127 ? nextFreeRootKey (nextRootKey, usedRootKeys)
-                                  : nextFreeRootKey (root, usedRootKeys);
+    if (root < 0 || root > 127)
+        root = nextFreeRootKey (nextRootKey, usedRootKeys);
+    else if (usedRootKeys[(size_t) root])
+        root = nextFreeRootKey (root, usedRootKeys);
     root = juce::jlimit (0, 127, root);
 
     lastImportRootKey = root;
@@ -94,6 +184,7 @@ bool MappingEditor::importAudioFile (const juce::File& file, int& nextRootKey,
     layer->addSample (file, root, root, root, 0, 127);
     if (auto* sample = layer->getSample (before))
         applySampleFileDefaults (*sample, file);
+
     return layer->getNumSamples() > before;
 }
 
@@ -102,8 +193,8 @@ int MappingEditor::rootKeyFromFile (const juce::File& file)
     if (! file.existsAsFile())
         return -1;
 
-    for (const auto& text : { file.getFileNameWithoutExtension(), file.getFileName(),
-                              file.getParentDirectory().getFileName() })
+    for (const auto& text :
+         { file.getFileNameWithoutExtension(), file.getFileName(), file.getParentDirectory().getFileName() })
     {
         const int note = noteNumberFromText (text);
         if (note >= 0)
@@ -114,17 +205,55 @@ int MappingEditor::rootKeyFromFile (const juce::File& file)
     return detected >= 0 && detected <= 127 ? detected : -1;
 }
 
-void MappingEditor::applySampleFileDefaults (SampleParameters&, const juce::File&)
+void MappingEditor::applySampleFileDefaults (SampleParameters& sample, const juce::File& file)
 {
-    // The sample-file defaults are being built with the audio import.
+    SampleLoopInfo info;
+    readLoopInfo (file, info);
+    if (info.length == 0)
+        return;
+
+    sample.setSampleLength (info.length);
+    sample.setPlaybackRange (info.fullRange);
+    sample.setLoopRange (info.hasLoop ? info.loopRange : info.fullRange);
+    sample.setLoopMode (info.hasLoop ? 1 : 0);
+    sample.setLoopFade (0.0f);
+    sample.setOneShot (false);
+    sample.setGain (0.0f);
+    sample.setPan (0.0f);
+    sample.setTune (0.0f);
+    sample.setFadeIn (0.0f);
+    sample.setFadeOut (0.0f);
+    sample.setDecayPercentage (100.0f);
+    sample.setSustainPercentage (100.0f);
 }
 
 void MappingEditor::launchSampleFileChooser()
 {
-    // The chooser is being built with the audio import.
+    if (dialogs == nullptr)
+        return;
+
+    AppDialogs::FileRequest request;
+    request.title = "Choose audio samples, SFZ, SF2, or SF3 files to import...";
+    request.patterns = "*.wav;*.wave;*.aiff;*.aif;*.mp3;*.flac;*.ogg;*.sfz;*.sf2;*.sf3";
+
+    // The page may be gone by the time the chooser closes.
+    juce::Component::SafePointer<MappingEditor> page (this);
+    dialogs->chooseFile (request,
+                         [page] (const juce::File& chosen)
+                         {
+                             if (page != nullptr && chosen != juce::File())
+                                 page->importFiles ({ chosen });
+                         });
 }
 
-void MappingEditor::runEngineStep (PresetParameters& preset)
+void MappingEditor::showSampleMapperImportWarning (const juce::String& message)
+{
+    // The dialogs show the box asynchronously and return at once.
+    if (dialogs != nullptr)
+        dialogs->showMessage (juce::MessageBoxIconType::WarningIcon, "Import warning", message);
+}
+
+void MappingEditor::runEngineStep (PresetParameters& preset, bool resetEffectsToDry)
 {
     auto presetTree = preset.getState();
     int mode = 2;
@@ -138,7 +267,12 @@ void MappingEditor::runEngineStep (PresetParameters& preset)
     if (setEngineMode != nullptr)
         setEngineMode (mode);
 
-    // The dry reset and the selection of the new sample come with the page.
+    if (resetEffectsToDry)
+        resetSampleMapperFX (KUndoManager::getInstance());
+
+    if (auto* layer = preset.getLayer (selectedLayerIndex); layer != nullptr && layer->getNumSamples() > 0)
+        selectSample (layer->getNumSamples() - 1);
+
     if (reloadEngineSamples != nullptr)
         reloadEngineSamples();
 }

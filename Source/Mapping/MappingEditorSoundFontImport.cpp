@@ -1,7 +1,47 @@
 #include "Mapping/MappingEditor.h"
 
-bool MappingEditor::importSoundFont (const juce::File&)
+#include "Mapping/SoundFontReader.h"
+
+bool MappingEditor::importSoundFont (const juce::File& file)
 {
-    // The SF2/SF3 reader is being built.
-    return false;
+    if (! file.existsAsFile())
+        return false;
+
+    auto* preset = instrument.getSelectedPreset();
+    auto* layer = preset != nullptr ? preset->getLayer (selectedLayerIndex) : nullptr;
+    if (layer == nullptr)
+        return false;
+
+    const int samplesBefore = layer->getNumSamples();
+
+    // Everything is read and written before the layer changes, so a damaged bank adds nothing.
+    std::vector<SoundFontImportedSample> extracted;
+    if (! SoundFontReader::extractBank (file, {}, extracted))
+        return false;
+
+    for (const auto& imported : extracted)
+    {
+        const int index = layer->getNumSamples();
+        layer->addSample (imported.file, imported.rootKey, imported.keys.getStart(), imported.keys.getEnd(),
+                          imported.velocities.getStart(), imported.velocities.getEnd());
+
+        auto* sample = layer->getSample (index);
+        if (sample == nullptr)
+            continue;
+
+        applySampleFileDefaults (*sample, imported.file);
+        sample->setSampleLength (imported.frames);
+        sample->setPlaybackRange ({ 0, imported.frames });
+        sample->setLoopRange (imported.loop);
+        sample->setLoopMode (imported.loopOn ? 1 : 0);
+
+        if (imported.hasGain)
+            sample->setGain (imported.gain);
+        if (imported.hasPan)
+            sample->setPan (imported.pan);
+        if (imported.tune != 0)
+            sample->setTune ((float) imported.tune);
+    }
+
+    return layer->getNumSamples() > samplesBefore;
 }

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 /** What an audio file says about its length and first loop. */
@@ -13,6 +14,10 @@ struct SampleLoopInfo
     juce::Range<int> loopRange;
     bool hasLoop = false;
 };
+
+/** A reader for the audio file, chosen by its content as the sampler does (so ".wave" files
+    open too); null when no basic format reads it. */
+std::unique_ptr<juce::AudioFormatReader> openSampleFileReader (const juce::File& file);
 
 /** The first note name in the text ("Strings_A#2" gives 46); -1 for none. */
 int noteNumberFromText (const juce::String& text);

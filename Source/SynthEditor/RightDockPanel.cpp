@@ -129,7 +129,7 @@ void RightDockPanel::setConnectTargetEditor (ConnectMode target)
 }
 
 // Switching the target while armed moves the lit toggle and tells nobody.
-void RightDockPanel::connectToggleClicked (juce::TextButton& toggle, ConnectMode target)
+void RightDockPanel::connectToggleClicked (juce::Button& toggle, ConnectMode target)
 {
     if (refreshingToggles)
         return;

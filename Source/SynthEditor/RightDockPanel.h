@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/AppNavigation.h"
 #include "FXEditor/FXEditorPanel.h"
 #include "SynthEditor/DockColumnLayout.h"
 #include "SynthEditor/SynthEditorPanel.h"
@@ -142,16 +143,16 @@ public:
     ModulationMatrixComponent& getModulationMatrixComponent() noexcept { return modulationMatrixComponent; }
 
     /** The "Connect" toggles of the FX Editor and Synth Editor pages. */
-    juce::TextButton& getFXConnectToggle() noexcept { return fxConnectToggle; }
-    juce::TextButton& getSynthConnectToggle() noexcept { return synthConnectToggle; }
+    NavToggleButton& getFXConnectToggle() noexcept { return fxConnectToggle; }
+    NavToggleButton& getSynthConnectToggle() noexcept { return synthConnectToggle; }
     /** The "Synth Enabled" toggle of the Synth Editor page. */
-    juce::TextButton& getSynthEnabledToggle() noexcept { return synthEnabledToggle; }
+    NavToggleButton& getSynthEnabledToggle() noexcept { return synthEnabledToggle; }
 
     void resized() override;
     void paint (juce::Graphics& g) override;
 
 private:
-    void connectToggleClicked (juce::TextButton& toggle, ConnectMode target);
+    void connectToggleClicked (juce::Button& toggle, ConnectMode target);
     void refreshConnectToggles();
     void refreshSynthEnabledToggle();
     void synthEnabledClicked();
@@ -174,9 +175,8 @@ private:
     FXEditorPanel fxPanel;
     SynthEditorPanel synthPanel;
     juce::PropertyPanel fxSelectedPanel{ "Selected UI Control" }, synthSelectedPanel{ "Selected UI Control" };
-    // Plain toggles until the navigation bar's toggle button reaches this tree.
-    juce::TextButton fxConnectToggle{ "Connect" }, synthConnectToggle{ "Connect" };
-    juce::TextButton synthEnabledToggle{ "Synth Enabled" };
+    NavToggleButton fxConnectToggle{ "Connect" }, synthConnectToggle{ "Connect" };
+    NavToggleButton synthEnabledToggle{ "Synth Enabled" };
     juce::TextButton allParametersButton{ "All Params" };
 
     // Kept for the dock's life without being placed on screen.

@@ -28,7 +28,7 @@ protected:
 };
 } // namespace
 
-TEST_F (DesignerWorkspaceTest, PagesForceLiveModeAndTheDesignerPageShowsTheOwnColumn)
+TEST_F (DesignerWorkspaceTest, PagesForceLiveModeAndTheDockShowsTheDesignersColumn)
 {
     auto* designer = mc->getGUIDesigner();
     ASSERT_NE (designer, nullptr);
@@ -40,6 +40,7 @@ TEST_F (DesignerWorkspaceTest, PagesForceLiveModeAndTheDesignerPageShowsTheOwnCo
         bool forced, active, column;
     };
 
+    // The workspace never lays out its own column: the designer page hands it to the dock.
     for (const auto& c : { Case{ MainComponent::fxEditorPage, true, true, false },
                            Case{ MainComponent::guiDesignerPage, false, true, true },
                            Case{ MainComponent::synthEditorPage, true, true, false },
@@ -52,7 +53,11 @@ TEST_F (DesignerWorkspaceTest, PagesForceLiveModeAndTheDesignerPageShowsTheOwnCo
         EXPECT_EQ (canvas->isTestMode(), c.forced);
         EXPECT_EQ (designer->isLiveMode(), c.forced);
         EXPECT_EQ (designer->active, c.active);
-        EXPECT_EQ (designer->sidePanelShown, c.column);
-        EXPECT_EQ (designer->getPropertyInspector().isVisible(), c.column);
+        EXPECT_FALSE (designer->sidePanelShown);
+        auto* inspectorParent = designer->getPropertyInspector().getParentComponent();
+        auto& dock = *mc->getRightDockPanel();
+        const bool inDock = inspectorParent == &dock.getDesignerColumn();
+        EXPECT_EQ (inDock && dock.isVisible() && dock.getCurrentTab() == RightDockPanel::uiEditorTab,
+                   c.column);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "App/AppDialogs.h"
 
+#include <memory>
 #include <vector>
 
 /** Dialogs that tests answer: every call is recorded; choosers and questions wait in the
@@ -45,6 +46,28 @@ public:
                       const juce::String& text) override
     {
         messages.push_back ({ icon, title, text });
+    }
+
+    /** What one progress window was shown with and told; shared with the window, so that it
+        outlives it. The window's setters run on the task's thread. */
+    struct ProgressLog
+    {
+        juce::String title;
+        bool open = true;
+        juce::StringArray statuses;   // every status set, in order
+        juce::Array<double> progress; // every progress set, in order
+        juce::CriticalSection lock;
+        // Called on the task's thread with each status, after it is logged (tests pause it here).
+        std::function<void (const juce::String&)> onStatus;
+    };
+
+    std::unique_ptr<ProgressWindow> showProgressWindow (const juce::String& title) override
+    {
+        auto log = std::make_shared<ProgressLog>();
+        log->title = title;
+        log->onStatus = onProgressStatus;
+        progressWindows.push_back (log);
+        return std::make_unique<FakeProgressWindow> (log);
     }
 
     void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) override
@@ -172,6 +195,43 @@ public:
         callback (file);
         return true;
     }
+
+    class FakeProgressWindow : public ProgressWindow
+    {
+    public:
+        explicit FakeProgressWindow (std::shared_ptr<ProgressLog> logToUse)
+            : log (std::move (logToUse))
+        {
+        }
+
+        ~FakeProgressWindow() override
+        {
+            const juce::ScopedLock sl (log->lock);
+            log->open = false;
+        }
+
+        void setProgress (double newProgress) override
+        {
+            const juce::ScopedLock sl (log->lock);
+            log->progress.add (newProgress);
+        }
+
+        void setStatusMessage (const juce::String& newStatus) override
+        {
+            {
+                const juce::ScopedLock sl (log->lock);
+                log->statuses.add (newStatus);
+            }
+            if (log->onStatus != nullptr)
+                log->onStatus (newStatus);
+        }
+
+    private:
+        std::shared_ptr<ProgressLog> log;
+    };
+
+    std::vector<std::shared_ptr<ProgressLog>> progressWindows;  // every progress window, newest last
+    std::function<void (const juce::String&)> onProgressStatus; // given to the windows shown next
 
     std::vector<int> queuedAnswers;      // answers given at once, in order
     std::vector<juce::File> queuedFiles; // chooser results given at once, in order

@@ -321,7 +321,9 @@ TEST_F (MainComponentPages, ResizedPlacesTheExistingParts)
 {
     mc->setPage (2);
     EXPECT_EQ (Access::leftResizeBar (*mc)->getBounds(), Rect (300, 118, 4, 782));
-    EXPECT_EQ (Access::pageTitle (*mc).getBounds(), Rect (304, 118, 1196, 30));
+    // The dock takes its 460 pixels at the right.
+    EXPECT_EQ (mc->getRightDockPanel()->getBounds(), Rect (1040, 118, 460, 782));
+    EXPECT_EQ (Access::pageTitle (*mc).getBounds(), Rect (304, 118, 736, 30));
 
     Access::rightPanelCollapsed (*mc) = true;
     mc->setPage (4);

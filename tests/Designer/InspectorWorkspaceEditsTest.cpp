@@ -84,7 +84,10 @@ protected:
         mc->setVisible (true);
         designer = mc->getGUIDesigner();
         ASSERT_NE (designer, nullptr);
-        ASSERT_TRUE (designer->getPropertyInspector().isVisible());
+        // The dock opens on its Layers tab; the inspector is on its UI Editor tab.
+        mc->getRightDockPanel()->showTab (RightDockPanel::uiEditorTab, true);
+        TestSupport::pumpMessages (20);
+        ASSERT_TRUE (designer->getPropertyInspector().isShowing());
     }
 
     void TearDown() override

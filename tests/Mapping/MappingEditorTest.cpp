@@ -75,15 +75,16 @@ TEST (MappingEditorTest, ImportPlacesFilesByNameOnFreeKeysAndRunsTheEngineOnce)
         EXPECT_EQ ((int) second[IDs::keyStart], 61);
         EXPECT_EQ ((int) second[IDs::keyEnd], 61);
 
-        EXPECT_EQ (modes, juce::Array<int> ({ 0 }));
-        EXPECT_EQ (reloads, 1);
+        // The preset's first samples: the dry reset switches to the sampler and reloads as well.
+        EXPECT_EQ (modes, juce::Array<int> ({ 0, 0 }));
+        EXPECT_EQ (reloads, 2);
         EXPECT_FALSE ((bool) preset->getState()[IDs::synthEnabled]);
 
         // A later batch goes above the highest key in use; a batch that adds nothing runs no engine step.
         editor.importFiles ({ writeMappingWav (folder, "c.wav") });
         EXPECT_EQ ((int) layer->getSample (2)->getState()[IDs::rootNote], 62);
         editor.importFiles ({ text });
-        EXPECT_EQ (reloads, 2);
+        EXPECT_EQ (reloads, 3);
 
         // With the hybrid switch on the mode is Hybrid.
         preset->getState().setProperty (IDs::toggleHybridMode, true, nullptr);

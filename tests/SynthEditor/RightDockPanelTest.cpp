@@ -75,6 +75,25 @@ TEST_F (RightDockPanelTest, ConnectTogglesMoveTheTargetAndReportOnlyArmingChange
     dock.setConnectMode (false);
     EXPECT_EQ (calls.size(), 2u);
 
+    // The themed toggles show their state: a lit one paints its highlight.
+    const auto paintOf = [] (juce::Component& c)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f);
+        juce::MemoryOutputStream pixels;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                pixels.writeInt ((int) image.getPixelAt (x, y).getARGB());
+        return pixels.getMemoryBlock();
+    };
+    ASSERT_FALSE (fx.getBounds().isEmpty());
+    const auto unlit = paintOf (fx);
+    rightDockClick (fx);
+    EXPECT_TRUE (fx.getToggleState());
+    EXPECT_NE (paintOf (fx), unlit);
+    rightDockClick (fx);
+    EXPECT_EQ (paintOf (fx), unlit);
+    ASSERT_EQ (calls.size(), 4u);
+
     // The sample editor's connect mode lights no toggle.
     dock.setConnectTargetEditor (RightDockPanel::sampleEditor);
     dock.setConnectMode (true);

@@ -1,0 +1,8 @@
+#include "Mapping/PropertiesMenu.h"
+
+PropertiesMenu::PropertiesMenu (InstrumentParameters& instrumentToUse)
+    : instrument (instrumentToUse)
+{
+}
+
+PropertiesMenu::~PropertiesMenu() = default;

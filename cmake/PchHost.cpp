@@ -1,0 +1,2 @@
+// Holds the precompiled JUCE headers that the test runners, fuzz replays and benchmarks share.
+int main() { return 0; }
