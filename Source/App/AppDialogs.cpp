@@ -114,6 +114,21 @@ public:
                               });
     }
 
+    void chooseFiles (const FileRequest& request,
+                      std::function<void (const juce::Array<juce::File>&)> onChosen) override
+    {
+        chooser =
+            std::make_unique<juce::FileChooser> (request.title, request.startFile, request.patterns, true);
+        chooser->launchAsync (juce::FileBrowserComponent::openMode |
+                                  juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::canSelectMultipleItems,
+                              [onChosen] (const juce::FileChooser& fc)
+                              {
+                                  if (onChosen != nullptr)
+                                      onChosen (fc.getResults());
+                              });
+    }
+
     std::unique_ptr<ProgressWindow> showProgressWindow (const juce::String& title) override
     {
         return std::make_unique<NativeProgressWindow> (title);

@@ -45,6 +45,20 @@ public:
     virtual void chooseFile (const FileRequest& request,
                              std::function<void (const juce::File&)> onChosen) = 0;
 
+    /** The same in open mode with several files allowed; onChosen receives none when the chooser
+        was dismissed. Dialogs that cannot offer several ask for one. */
+    virtual void chooseFiles (const FileRequest& request,
+                              std::function<void (const juce::Array<juce::File>&)> onChosen)
+    {
+        chooseFile (request,
+                    [onChosen] (const juce::File& chosen)
+                    {
+                        if (onChosen != nullptr)
+                            onChosen (chosen == juce::File() ? juce::Array<juce::File>()
+                                                             : juce::Array<juce::File> ({ chosen }));
+                    });
+    }
+
     /** A modal window with a progress bar and a status line, shown while a task runs on a
         thread of its own. The setters may be called from any thread; the window shows their
         latest values. Deleting it (on the message thread) closes the window. */
