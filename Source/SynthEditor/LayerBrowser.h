@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class ParameterConnectionManager;
+
 /**
     The list of a preset's layers on the Synth Editor page: one collapsible row per layer, with
     one collapsible section of property rows per synth module node of the layer.
@@ -120,6 +122,10 @@ public:
 
     /** The result of a connect-mode click. */
     ParameterCallback onParameterSelected;
+
+    /** The owning page's connections, not owned; set by the page at construction. The
+        browser's rows record nothing into it yet. */
+    ParameterConnectionManager* connectionManager = nullptr;
 
     //==============================================================================
     /** Appends a row for the layer node with one section per module node, in order. */
