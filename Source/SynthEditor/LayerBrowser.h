@@ -142,6 +142,21 @@ public:
     /** Removes every row. */
     void clearLayers();
 
+    /** While one is alive, clearLayers and addLayerFromState hold their layout and
+        onLayoutChanged back; the last one to end runs them once, so that listing many rows
+        afresh lays them out once. Must not outlive the browser. */
+    class ScopedLayoutHold
+    {
+    public:
+        explicit ScopedLayoutHold (LayerBrowser& browserToHold);
+        ~ScopedLayoutHold();
+
+    private:
+        LayerBrowser& browser;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedLayoutHold)
+    };
+
     /** Sizes the content and places every row's buttons, headers and panels. */
     void updateLayout();
 
@@ -168,10 +183,13 @@ public:
 
 private:
     int indexOfItem (const LayerItem* item) const;
+    void layOutAndReport();
     int sectionHeight (const ModuleSection& section) const;
     void clearClickTargets();
 
     juce::Array<juce::Component::SafePointer<juce::Component>> clickTargets;
+    int layoutHolds = 0;
+    bool layoutHeldBack = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerBrowser)
 };

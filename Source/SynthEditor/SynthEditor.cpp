@@ -344,6 +344,9 @@ void SynthEditor::removeModuleFromLayer (int layerIndex, const juce::String& mod
 
 void SynthEditor::rebuildLayerList()
 {
+    // Each browser lays its rows out once, when the list is complete.
+    const LayerBrowser::ScopedLayoutHold holdPage (layerBrowser), holdDock (*dockLayerBrowser);
+
     layers.clear();
     layerBrowser.clearLayers();
     dockLayerBrowser->clearLayers();

@@ -447,3 +447,37 @@ TEST_F (SynthEditorCanvas, TheDesignersSelectionShowsTheControlWithThatCompIndex
     gui.setProperty (IDs::selectedComp, 0, nullptr);
     EXPECT_TRUE (sections().isEmpty());
 }
+
+TEST_F (SynthEditorCanvas, ARebuildLaysEachBrowserOutOnceWithTheWholeList)
+{
+    auto& synth = make();
+    for (int i = 0; i < 3; ++i)
+    {
+        synth.addLayer ("Layer " + juce::String (i));
+        synth.addModuleNode (synth.getNumLayerRecords() - 1, "OSC");
+        synth.addModuleNode (synth.getNumLayerRecords() - 1, "LFO");
+    }
+
+    int layouts = 0;
+    auto& dock = synth.getDockLayerBrowser();
+    dock.setSize (300, 600);
+    dock.onLayoutChanged = [&layouts] { ++layouts; };
+    synth.rebuildLayerList();
+    dock.onLayoutChanged = nullptr;
+    EXPECT_EQ (layouts, 1);
+
+    // The one layout is the one a layout of the finished list gives.
+    ASSERT_EQ (dock.layerItems.size(), synth.getNumLayerRecords());
+    juce::Array<juce::Rectangle<int>> placed;
+    for (auto* item : dock.layerItems)
+        for (auto* section : item->sections)
+            placed.add (section->panel->getBounds());
+    ASSERT_EQ (placed.size(), 6);
+    EXPECT_GT (dock.content.getHeight(), placed.getLast().getBottom() - 1);
+
+    dock.updateLayout();
+    int k = 0;
+    for (auto* item : dock.layerItems)
+        for (auto* section : item->sections)
+            EXPECT_EQ (section->panel->getBounds(), placed[k++]);
+}
