@@ -4,9 +4,6 @@ CenterCanvas::PlacedComponent::PlacedComponent (const juce::String& type, const 
     : componentType (type)
     , componentName (name)
 {
-    // A press on the control's own area reaches the canvas, which selects it; the child
-    // controls of the later kinds still take their own presses.
-    setInterceptsMouseClicks (false, true);
 }
 
 //==============================================================================

@@ -53,7 +53,8 @@ public:
     const juce::OwnedArray<PlacedComponent>& getPlacedComponents() const noexcept { return placedComponents; }
     PlacedComponent* getSelectedComponent() const noexcept { return selectedComponent; }
 
-    /** Selects the first control (in order of addition) under the press, or clears the selection. */
+    /** Selects the first control (in order of addition) under the press, or clears the selection.
+        Only presses on the canvas itself arrive: a press on a placed control goes to that control. */
     void mouseDown (const juce::MouseEvent& event) override;
     /** Placed controls keep their own bounds. */
     void resized() override {}

@@ -226,7 +226,7 @@ TEST_F (SynthEditorCanvas, AddingSelectsThenReportsAndThePanelShowsTheControlsRo
     EXPECT_EQ (synth.getCanvas().getSelectedComponent(), nullptr);
 }
 
-TEST_F (SynthEditorCanvas, PressesSelectTheFirstControlHitOrClearTheSelection)
+TEST_F (SynthEditorCanvas, PressesOnTheCanvasSelectTheFirstControlHitOrClearTheSelection)
 {
     auto& synth = make();
     auto& canvas = synth.getCanvas();
@@ -237,26 +237,31 @@ TEST_F (SynthEditorCanvas, PressesSelectTheFirstControlHitOrClearTheSelection)
     slider->setTopLeftPosition (10, 10);
     ASSERT_EQ (canvas.getSelectedComponent(), slider);
 
-    // Both lie under the centre once the slider is back there: the earlier one is hit.
+    // A press on a placed control is that control's: the selection stays.
     press (knob->getBounds().getCentre());
+    EXPECT_EQ (canvas.getSelectedComponent(), slider);
+    EXPECT_EQ (sections(), juce::StringArray ("Slider - PROPERTIES"));
+
+    // A press the canvas itself takes where both lie: the earlier control is hit.
+    slider->setBounds (knob->getBounds());
+    const auto at = knob->getBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    canvas.mouseDown (
+        juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                          juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                          juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                          juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                          juce::MouseInputSource::defaultTiltY, &canvas, &canvas, now, at, now, 1, false));
     EXPECT_EQ (canvas.getSelectedComponent(), knob);
     EXPECT_TRUE (knob->selected);
     EXPECT_FALSE (slider->selected);
     EXPECT_EQ (sections(), juce::StringArray ("Knob - PROPERTIES"));
 
-    press (slider->getBounds().getCentre());
-    EXPECT_EQ (canvas.getSelectedComponent(), slider);
-    EXPECT_EQ (sections(), juce::StringArray ("Slider - PROPERTIES"));
-    EXPECT_EQ (panelText ("X"), "10");
-
-    slider->setBounds (knob->getBounds());
-    press (knob->getBounds().getCentre());
-    EXPECT_EQ (canvas.getSelectedComponent(), knob);
-
     // Empty canvas, left and right: the selection goes and the panel goes back to "OSC".
     for (auto button : { juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::rightButtonModifier })
     {
         canvas.selectComponent (knob);
+        ASSERT_EQ (sections(), juce::StringArray ("Knob - PROPERTIES"));
         press ({ 600, 800 }, button);
         EXPECT_EQ (canvas.getSelectedComponent(), nullptr);
         EXPECT_FALSE (knob->selected);
