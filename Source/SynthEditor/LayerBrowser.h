@@ -123,8 +123,8 @@ public:
     /** The result of a connect-mode click. */
     ParameterCallback onParameterSelected;
 
-    /** The owning page's connections, not owned; set by the page at construction. The
-        browser's rows record nothing into it yet. */
+    /** The owning page's connections, not owned; set by the page at construction. The browser
+        itself records nothing into it. */
     ParameterConnectionManager* connectionManager = nullptr;
 
     //==============================================================================
