@@ -119,9 +119,9 @@ public:
     {
         chooser =
             std::make_unique<juce::FileChooser> (request.title, request.startFile, request.patterns, true);
-        const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
-                          juce::FileBrowserComponent::canSelectMultipleItems;
-        chooser->launchAsync (flags,
+        chooser->launchAsync (juce::FileBrowserComponent::openMode |
+                                  juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::canSelectMultipleItems,
                               [onChosen] (const juce::FileChooser& fc)
                               {
                                   if (onChosen != nullptr)

@@ -45,19 +45,17 @@ public:
     virtual void chooseFile (const FileRequest& request,
                              std::function<void (const juce::File&)> onChosen) = 0;
 
-    /** Opens a chooser of existing files in which several may be chosen at once; onChosen
-        receives them, or nothing when the chooser was dismissed. Where a chooser takes only one
-        file, that one is handed over alone.
-    */
+    /** The same in open mode with several files allowed; onChosen receives none when the chooser
+        was dismissed. Dialogs that cannot offer several ask for one. */
     virtual void chooseFiles (const FileRequest& request,
                               std::function<void (const juce::Array<juce::File>&)> onChosen)
     {
         chooseFile (request,
-                    [onChosen] (const juce::File& file)
+                    [onChosen] (const juce::File& chosen)
                     {
                         if (onChosen != nullptr)
-                            onChosen (file == juce::File() ? juce::Array<juce::File>()
-                                                           : juce::Array<juce::File>{ file });
+                            onChosen (chosen == juce::File() ? juce::Array<juce::File>()
+                                                             : juce::Array<juce::File> ({ chosen }));
                     });
     }
 

@@ -394,7 +394,8 @@ void MainCommands::importSampleFile()
     if (owner.currentPage != MainComponent::sampleEditorPage || owner.mappingEditor == nullptr)
         owner.setPage (MainComponent::sampleEditorPage);
 
-    // The mapping editor's sample chooser opens here once the editor has one.
+    if (owner.mappingEditor != nullptr)
+        owner.mappingEditor->launchSampleFileChooser();
 }
 
 void MainCommands::quitFromMainWindow()

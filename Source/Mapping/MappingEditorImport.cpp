@@ -2,6 +2,7 @@
 
 #include "App/AppDialogs.h"
 #include "Mapping/SampleImport.h"
+#include "Mapping/SampleMappingEdits.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
@@ -216,15 +217,7 @@ void MappingEditor::applySampleFileDefaults (SampleParameters& sample, const juc
     sample.setPlaybackRange (info.fullRange);
     sample.setLoopRange (info.hasLoop ? info.loopRange : info.fullRange);
     sample.setLoopMode (info.hasLoop ? 1 : 0);
-    sample.setLoopFade (0.0f);
-    sample.setOneShot (false);
-    sample.setGain (0.0f);
-    sample.setPan (0.0f);
-    sample.setTune (0.0f);
-    sample.setFadeIn (0.0f);
-    sample.setFadeOut (0.0f);
-    sample.setDecayPercentage (100.0f);
-    sample.setSustainPercentage (100.0f);
+    applyNeutralSampleSettings (sample);
 }
 
 void MappingEditor::launchSampleFileChooser()
@@ -238,12 +231,12 @@ void MappingEditor::launchSampleFileChooser()
 
     // The page may be gone by the time the chooser closes.
     juce::Component::SafePointer<MappingEditor> page (this);
-    dialogs->chooseFile (request,
-                         [page] (const juce::File& chosen)
-                         {
-                             if (page != nullptr && chosen != juce::File())
-                                 page->importFiles ({ chosen });
-                         });
+    dialogs->chooseFiles (request,
+                          [page] (const juce::Array<juce::File>& chosen)
+                          {
+                              if (page != nullptr && ! chosen.isEmpty())
+                                  page->importFiles (chosen);
+                          });
 }
 
 void MappingEditor::showSampleMapperImportWarning (const juce::String& message)

@@ -45,6 +45,11 @@ void resetSampleToBuiltInDefaults (SampleParameters& sample)
     sample.setPlaybackRange ({ 0, length });
     sample.setLoopRange ({ 0, length });
     sample.setLoopMode (0);
+    applyNeutralSampleSettings (sample);
+}
+
+void applyNeutralSampleSettings (SampleParameters& sample)
+{
     sample.setLoopFade (0.0f);
     sample.setOneShot (false);
     sample.setGain (0.0f);

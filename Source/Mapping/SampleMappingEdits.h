@@ -16,3 +16,7 @@ void moveSamplesKeepingWidths (LayerParameters& layer, const std::vector<int>& s
 /** The settings of a sample whose file cannot be found: whole sample played, loop and one-shot
     off, neutral gain, pan, tune and fades, full decay and sustain. One undo step per setting. */
 void resetSampleToBuiltInDefaults (SampleParameters& sample);
+
+/** The neutral settings that both a new sample and a reset one get after their ranges and loop
+    mode: no loop fade, no one-shot, neutral gain, pan, tune and fades, full decay and sustain. */
+void applyNeutralSampleSettings (SampleParameters& sample);

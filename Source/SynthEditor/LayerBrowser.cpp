@@ -4,6 +4,7 @@
 #include <Parameters/Identifiers.h>
 
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -253,10 +254,35 @@ void LayerBrowser::addLayerFromState (const juce::String& name, const juce::Valu
     }
 
     layerItems.add (item);
+    layOutAndReport();
+}
+
+void LayerBrowser::layOutAndReport()
+{
+    if (layoutHolds > 0)
+    {
+        layoutHeldBack = true;
+        return;
+    }
+
     updateLayout();
 
     if (onLayoutChanged)
         onLayoutChanged();
+}
+
+LayerBrowser::ScopedLayoutHold::ScopedLayoutHold (LayerBrowser& browserToHold)
+    : browser (browserToHold)
+{
+    ++browser.layoutHolds;
+}
+
+LayerBrowser::ScopedLayoutHold::~ScopedLayoutHold()
+{
+    if (--browser.layoutHolds > 0 || ! std::exchange (browser.layoutHeldBack, false))
+        return;
+
+    browser.layOutAndReport();
 }
 
 void LayerBrowser::addNewLayer (const juce::String& name)
@@ -315,12 +341,11 @@ void LayerBrowser::clearClickTargets()
 void LayerBrowser::clearLayers()
 {
     clearClickTargets();
-    content.removeAllChildren();
+    // Rows deleted while still inside the content leave it without telling every nested
+    // child that its parents changed (a combo box would build its label once more).
     layerItems.clear();
-    updateLayout();
-
-    if (onLayoutChanged)
-        onLayoutChanged();
+    content.removeAllChildren();
+    layOutAndReport();
 }
 
 int LayerBrowser::sectionHeight (const ModuleSection& section) const

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class ParameterConnectionManager;
+
 /**
     The list of a preset's layers on the Synth Editor page: one collapsible row per layer, with
     one collapsible section of property rows per synth module node of the layer.
@@ -121,6 +123,10 @@ public:
     /** The result of a connect-mode click. */
     ParameterCallback onParameterSelected;
 
+    /** The owning page's connections, not owned; set by the page at construction. The browser
+        itself records nothing into it. */
+    ParameterConnectionManager* connectionManager = nullptr;
+
     //==============================================================================
     /** Appends a row for the layer node with one section per module node, in order. */
     void addLayerFromState (const juce::String& name, const juce::ValueTree& layer,
@@ -135,6 +141,21 @@ public:
 
     /** Removes every row. */
     void clearLayers();
+
+    /** While one is alive, clearLayers and addLayerFromState hold their layout and
+        onLayoutChanged back; the last one to end runs them once, so that listing many rows
+        afresh lays them out once. Must not outlive the browser. */
+    class ScopedLayoutHold
+    {
+    public:
+        explicit ScopedLayoutHold (LayerBrowser& browserToHold);
+        ~ScopedLayoutHold();
+
+    private:
+        LayerBrowser& browser;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedLayoutHold)
+    };
 
     /** Sizes the content and places every row's buttons, headers and panels. */
     void updateLayout();
@@ -162,10 +183,13 @@ public:
 
 private:
     int indexOfItem (const LayerItem* item) const;
+    void layOutAndReport();
     int sectionHeight (const ModuleSection& section) const;
     void clearClickTargets();
 
     juce::Array<juce::Component::SafePointer<juce::Component>> clickTargets;
+    int layoutHolds = 0;
+    bool layoutHeldBack = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerBrowser)
 };

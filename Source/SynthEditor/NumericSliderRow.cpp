@@ -34,13 +34,15 @@ NumericSliderRow::NumericSliderRow (const juce::Value& value, const juce::String
     slider.setRange (minimum, maximum, interval);
     slider.setSkewFactor (skew, symmetricSkew);
 
+    // The text box goes first: each style change builds a new one while the slider has one.
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+
     if (withThumb)
     {
         slider.setSliderStyle (juce::Slider::LinearHorizontal);
         slider.setTextValueSuffix (unitText);
     }
 
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     slider.setNumDecimalPlacesToDisplay (decimalPlaces);
     undoStep.attachTo (slider);
 

@@ -2,6 +2,7 @@
 
 #include "App/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
+#include "FXEditor/ControlPropertiesSection.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
@@ -104,6 +105,18 @@ SynthEditor::SynthEditor (InstrumentParameters& instrumentToUse, GUIDesigner* de
 
     bindLayerBrowser (layerBrowser);
     bindLayerBrowser (*dockLayerBrowser);
+    layerBrowser.connectionManager = &connections;
+    dockLayerBrowser->connectionManager = &connections;
+
+    canvas.onComponentSelected = [this] (CenterCanvas::PlacedComponent* component)
+    {
+        if (component != nullptr)
+            showSelectedComponentProperties (component);
+        else
+            showSectionProperties ("OSC");
+    };
+    canvas.onComponentAdded = [this] (CenterCanvas::PlacedComponent* component)
+    { showSelectedComponentProperties (component); };
 
     templateChooser.addItem ("Synth Template", 1);
     templateChooser.addItem ("Sample Template", 2);
@@ -134,8 +147,7 @@ SynthEditor::SynthEditor (InstrumentParameters& instrumentToUse, GUIDesigner* de
     addAndMakeVisible (sampleTemplateButton);
     addAndMakeVisible (fxTemplateButton);
 
-    // The canvas of placed components and its selection callbacks are bound here once the
-    // FX editor's canvas exists.
+    addAndMakeVisible (canvas);
     settingsPanel = std::make_unique<juce::PropertyPanel> ("Synth Settings");
 
     ThemeManager::getInstance().addListener (this);
@@ -332,6 +344,9 @@ void SynthEditor::removeModuleFromLayer (int layerIndex, const juce::String& mod
 
 void SynthEditor::rebuildLayerList()
 {
+    // Each browser lays its rows out once, when the list is complete.
+    const LayerBrowser::ScopedLayoutHold holdPage (layerBrowser), holdDock (*dockLayerBrowser);
+
     layers.clear();
     layerBrowser.clearLayers();
     dockLayerBrowser->clearLayers();
@@ -685,10 +700,68 @@ void SynthEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
     if (property != IDs::selectedComp)
         return;
 
-    if ((int) tree[IDs::selectedComp] <= 0)
+    const int selected = tree[IDs::selectedComp];
+
+    if (selected <= 0)
+    {
         showSectionProperties ("OSC");
-    else
-        settingsPanel->clear(); // The selected control's rows come with the FX editor's canvas.
+        return;
+    }
+
+    settingsPanel->clear();
+
+    if (designer == nullptr)
+        return;
+
+    // By compIndex, as the designer selects: a child's position differs from it once a component
+    // was deleted or the GUI node holds its layer list or images first.
+    for (const auto& control : guiTree)
+    {
+        if ((int) control.getProperty (IDs::compIndex, 0) == selected)
+        {
+            settingsPanel->addSection (control[IDs::guiType].toString() + " - PROPERTIES",
+                                       createControlPropertiesSection (control), true);
+            return;
+        }
+    }
+}
+
+void SynthEditor::showSelectedComponentProperties (CenterCanvas::PlacedComponent* component)
+{
+    settingsPanel->clear();
+
+    if (component == nullptr)
+        return;
+
+    // Never stored: it only carries the placed control's bounds to the rows.
+    juce::ValueTree description ("CanvasComponent");
+    description.setProperty (IDs::x, component->getX(), nullptr);
+    description.setProperty (IDs::y, component->getY(), nullptr);
+    description.setProperty (IDs::w, component->getWidth(), nullptr);
+    description.setProperty (IDs::h, component->getHeight(), nullptr);
+    description.setProperty (IDs::linkID, "", nullptr);
+
+    settingsPanel->addSection (component->componentName + " - PROPERTIES",
+                               createControlPropertiesSection (description), true);
+}
+
+juce::Array<juce::PropertyComponent*>
+SynthEditor::createControlPropertiesSection (const juce::ValueTree& node)
+{
+    return ControlPropertiesSection::createRows (node, -1, &connections, buildLayerModuleList());
+}
+
+std::vector<CategorizedChoicePropertyComponent::LayerDescriptor> SynthEditor::buildLayerModuleList() const
+{
+    std::vector<CategorizedChoicePropertyComponent::LayerDescriptor> list;
+
+    // A position without a record is skipped but still counts.
+    for (int i = 0; i < layers.size(); ++i)
+        if (const auto* record = layers.getUnchecked (i))
+            list.push_back (
+                ControlPropertiesSection::describeLayer (record->layerName, i, record->layerTree));
+
+    return list;
 }
 
 juce::TextButton& SynthEditor::getTemplateButton (int index) noexcept
@@ -712,7 +785,7 @@ void SynthEditor::resized()
     if (layerTabs.getParentComponent() == this)
         layerTabs.setBounds (bounds.removeFromLeft (juce::jmin (280, bounds.getWidth())));
 
-    // The canvas takes the rest once it exists.
+    canvas.setBounds (bounds);
 }
 
 void SynthEditor::paint (juce::Graphics& g)

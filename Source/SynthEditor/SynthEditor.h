@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FXEditor/CategorizedChoicePropertyComponent.h"
+#include "FXEditor/CenterCanvas.h"
 #include "SynthEditor/LayerBrowser.h"
 #include "SynthEditor/ModulePropertySections.h"
 #include "SynthEditor/ParameterConnectionManager.h"
@@ -105,6 +107,19 @@ public:
     /** Shows the COMPONENTS rows for "COMP"; any other name leaves the panel empty. */
     void showSectionProperties (const juce::String& sectionName);
 
+    /** Shows "<name> - PROPERTIES" with the control rows of a detached "CanvasComponent" node
+        holding the placed control's bounds; null empties the panel. */
+    void showSelectedComponentProperties (CenterCanvas::PlacedComponent* component);
+
+    /** The control rows of a designed control or a canvas description: position, size and a
+        "Control Link" picker offering every kind, recording into the page's connections. */
+    juce::Array<juce::PropertyComponent*> createControlPropertiesSection (const juce::ValueTree& node);
+
+    /** The picker's per-layer module menus, from the layer records in order. */
+    std::vector<CategorizedChoicePropertyComponent::LayerDescriptor> buildLayerModuleList() const;
+
+    CenterCanvas& getCanvas() noexcept { return canvas; }
+
     juce::PropertyPanel& getSettingsPanel() noexcept { return *settingsPanel; }
     juce::ComboBox& getTemplateChooser() noexcept { return templateChooser; }
     juce::TextButton& getTemplateButton (int index) noexcept;
@@ -137,6 +152,7 @@ private:
 
     juce::TabbedComponent layerTabs{ juce::TabbedButtonBar::TabsAtTop };
     LayerBrowser layerBrowser;
+    CenterCanvas canvas;
     // Not shown on the page: the main component hands it to the right dock.
     std::unique_ptr<LayerBrowser> dockLayerBrowser;
     ParameterConnectionManager connections;
@@ -148,7 +164,6 @@ private:
     std::atomic<int> layerRefreshPending{ 0 };
     juce::ValueTree guiTree;
 
-    // The placed-component canvas and its selection rows come with the FX editor's canvas.
     std::unique_ptr<juce::PropertyPanel> settingsPanel;
     juce::ComboBox templateChooser;
     juce::TextButton synthTemplateButton{ "Synth Template" };

@@ -369,3 +369,24 @@ TEST (MappingEditorImportMp3, AnMp3EncodedByLameImportsAndPlays)
     }
     KUndoManager::deleteInstance();
 }
+
+// The first samples of a preset reset its effects to dry as one step; one undo brings them back
+// and keeps the samples.
+TEST_F (MappingEditorImport, AFirstImportResetsTheEffectsToDryAsOneUndoStep)
+{
+    auto presetTree = preset().getState();
+    presetTree.setProperty (IDs::reverbMix, 0.4, nullptr);
+    presetTree.setProperty (IDs::chorusMix, 0.3, nullptr);
+    KUndoManager::getInstance()->clearUndoHistory();
+
+    editor->importFiles ({ silent ("first.wav") });
+    ASSERT_EQ (layer().getNumSamples(), 1);
+    EXPECT_EQ ((double) presetTree[IDs::reverbMix], 0.0);
+    EXPECT_EQ ((double) presetTree[IDs::chorusMix], 0.0);
+    EXPECT_EQ (KUndoManager::getInstance()->getUndoDescription(), "Reset Sample Mapper FX");
+
+    ASSERT_TRUE (KUndoManager::getInstance()->undo());
+    EXPECT_EQ ((double) presetTree[IDs::reverbMix], 0.4);
+    EXPECT_EQ ((double) presetTree[IDs::chorusMix], 0.3);
+    EXPECT_EQ (layer().getNumSamples(), 1);
+}

@@ -1,6 +1,8 @@
 #include "App/FakeAppDialogs.h"
 #include "App/MainComponent.h"
 #include "App/MainComponentTestAccess.h"
+#include "Mapping/SampleImportFixtures.h"
+#include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
@@ -21,7 +23,10 @@ TEST (MappingEditorPageOwner, ShowsThePageInThePageAreaAndRunsItsEngineHooks)
     main->setPage (MainComponent::sampleEditorPage);
     EXPECT_TRUE (page->isVisible());
     EXPECT_FALSE (page->showSidePanels);
-    EXPECT_FALSE (page->getPresetManager().isVisible());
+    // The dock shows the page's preset bar and properties menu; the page keeps no column.
+    EXPECT_FALSE (page->isParentOf (&page->getPresetManager()));
+    EXPECT_FALSE (page->isParentOf (&page->getPropertiesMenu()));
+    EXPECT_TRUE (page->getPresetManager().isVisible());
     EXPECT_FALSE (page->getBounds().isEmpty());
     EXPECT_TRUE (main->getLocalBounds().contains (page->getBounds()));
     EXPECT_EQ (page->getLayerTabs().getWidth(), page->getWidth());
@@ -79,4 +84,37 @@ TEST (MappingEditorPageOwner, ShowsThePageInThePageAreaAndRunsItsEngineHooks)
     EXPECT_FALSE (page->isVisible());
 
     main = nullptr;
+}
+
+// "Import Sample" opens the Sample Editor page and its chooser; the chosen file lands in the layer.
+TEST (MappingEditorPageOwner, ImportSampleCommandOpensThePagesChooser)
+{
+    const auto folder = TestSupport::freshFolder ("mapping-import-command");
+    juce::WavAudioFormat wav;
+    const auto file = SampleImportFixtures::writeAudio (
+        wav, folder.getChildFile ("Bell_C4.wav"), SampleImportFixtures::sine (0.0, 44100.0, 4096), 44100.0);
+
+    FakeAppDialogs dialogs;
+    auto main = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
+    main->setSize (1500, 900);
+    dialogs.queuedFiles.push_back (file);
+
+    EXPECT_TRUE (main->perform (juce::ApplicationCommandTarget::InvocationInfo (16)));
+    EXPECT_EQ (main->getCurrentPage(), (int) MainComponent::sampleEditorPage);
+    ASSERT_EQ (dialogs.requests.size(), 1u);
+    EXPECT_EQ (dialogs.requests[0].title, "Choose audio samples, SFZ, SF2, or SF3 files to import...");
+    EXPECT_EQ (dialogs.requests[0].patterns,
+               "*.wav;*.wave;*.aiff;*.aif;*.mp3;*.flac;*.ogg;*.sfz;*.sf2;*.sf3");
+    EXPECT_FALSE (dialogs.requests[0].forSaving);
+
+    auto* preset =
+        main->getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getSelectedPreset();
+    ASSERT_NE (preset, nullptr);
+    auto* layer = preset->getLayer (main->getMappingEditor()->getSelectedLayerIndex());
+    ASSERT_NE (layer, nullptr);
+    ASSERT_EQ (layer->getNumSamples(), 1);
+    EXPECT_EQ ((int) layer->getSample (0)->getState()[IDs::rootNote], 60);
+
+    main = nullptr;
+    KUndoManager::deleteInstance();
 }
