@@ -15,9 +15,22 @@ function(kavrino_configure_target target)
 endfunction()
 
 # Test runners and fuzz replays: their own code is compiled for a quick build (about half the
-# time of -O3); the code they test keeps the full optimisation of its library.
+# time of -O3); the code they test keeps the full optimisation of its library. Set on the sources,
+# whose options come after the -O3 that JUCE's recommended flags add to every target. Call it
+# after kavrino_unity_build, so that the batches get it too.
 function(kavrino_quick_compile target)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+            continue()
+        endif()
+        # A source several targets share (the fuzz replay driver) gets it once.
+        get_property(options SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS)
+        if(NOT "$<$<CONFIG:Release>:-O1>" IN_LIST options)
+            set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
+                "$<$<CONFIG:Release>:-O1>")
+        endif()
+    endforeach()
 endfunction()
 
 # Replaces a target's C++ sources by batch files that include them. The batches name each
