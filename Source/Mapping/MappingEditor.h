@@ -50,7 +50,11 @@ public:
     std::function<void()> reloadEngineSamples;
 
     /** Choosers and alerts go through the program's dialogs; null in tests that need none. */
-    void setDialogs (AppDialogs* dialogsToUse) noexcept { dialogs = dialogsToUse; }
+    void setDialogs (AppDialogs* dialogsToUse)
+    {
+        dialogs = dialogsToUse;
+        sampleList.setDialogs (dialogsToUse);
+    }
 
     /** The last MIDI monitor line; the main component sets it. */
     juce::String midiMonitorText;
