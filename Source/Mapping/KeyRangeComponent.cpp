@@ -7,6 +7,7 @@ KeyRangeComponent::KeyRangeComponent (InstrumentParameters& instrumentToUse,
     : instrument (instrumentToUse)
     , keyboardState (keyboardStateToUse)
 {
+    addAndMakeVisible (keyboard);
 }
 
 KeyRangeComponent::~KeyRangeComponent() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mapping/MidiKeyboard.h"
+
 #include <Parameters/InstrumentParameters.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -63,6 +65,9 @@ public:
     /** Scrolls the plane to the selected sample's root key. */
     void centreOnRootNote();
 
+    /** The keyboard strip below the plane. */
+    MidiKeyboard& getKeyboard() noexcept { return keyboard; }
+
     //==============================================================================
     /** The gestures, as the plane reports them to the listeners. */
     void sendSampleClicked (int sampleIndex);
@@ -74,6 +79,8 @@ private:
     InstrumentParameters& instrument;
     juce::MidiKeyboardState& keyboardState;
     juce::ListenerList<Listener> listeners;
+    // Its layout, highlight and right-click root come with the map view.
+    MidiKeyboard keyboard{ keyboardState, MidiKeyboard::horizontalKeyboard };
 
     int layerIndex = 0;
     int selectedSampleIndex = -1;
