@@ -1,6 +1,7 @@
 #include "Mapping/CollapsibleSectionHeaderPropertyComponent.h"
 
-CollapsibleSectionHeaderPropertyComponent::CollapsibleSectionHeaderPropertyComponent (const juce::String& name)
+CollapsibleSectionHeaderPropertyComponent::CollapsibleSectionHeaderPropertyComponent (
+    const juce::String& name)
     : juce::PropertyComponent (name, 35)
 {
 }

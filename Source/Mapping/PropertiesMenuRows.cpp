@@ -37,23 +37,24 @@ juce::Value propertiesMenuValue (juce::ValueTree& tree, const juce::Identifier& 
 juce::PropertyComponent* propertiesMenuText (juce::ValueTree& tree, const juce::Identifier& property,
                                              const juce::String& label, int maxChars)
 {
-    return new juce::TextPropertyComponent (propertiesMenuValue (tree, property), label, maxChars, false, true);
+    return new juce::TextPropertyComponent (propertiesMenuValue (tree, property), label, maxChars, false,
+                                            true);
 }
 
 juce::PropertyComponent* propertiesMenuThumb (juce::ValueTree& tree, const juce::Identifier& property,
                                               const juce::String& label, double start, double end,
                                               double interval, double skew, const juce::String& unit)
 {
-    return new ThumbSliderPropertyComponent (propertiesMenuValue (tree, property), label, start, end, interval,
-                                             skew, false, unit);
+    return new ThumbSliderPropertyComponent (propertiesMenuValue (tree, property), label, start, end,
+                                             interval, skew, false, unit);
 }
 
 juce::PropertyComponent* propertiesMenuBlock (juce::ValueTree& tree, const juce::Identifier& property,
                                               const juce::String& label, double start, double end,
                                               double interval, double skew)
 {
-    return new BlockSliderPropertyComponent (propertiesMenuValue (tree, property), label, start, end, interval,
-                                             skew, false);
+    return new BlockSliderPropertyComponent (propertiesMenuValue (tree, property), label, start, end,
+                                             interval, skew, false);
 }
 
 juce::PropertyComponent* propertiesMenuChoice (juce::ValueTree& tree, const juce::Identifier& property,
@@ -64,7 +65,8 @@ juce::PropertyComponent* propertiesMenuChoice (juce::ValueTree& tree, const juce
 }
 
 juce::PropertyComponent* propertiesMenuIndexedChoice (juce::ValueTree& tree, const juce::Identifier& property,
-                                                      const juce::String& label, const juce::StringArray& choices)
+                                                      const juce::String& label,
+                                                      const juce::StringArray& choices)
 {
     juce::Array<juce::var> stored;
     for (int i = 0; i < choices.size(); ++i)
@@ -76,8 +78,8 @@ juce::PropertyComponent* propertiesMenuRange (juce::ValueTree& tree, const juce:
                                               const juce::Identifier& high, const juce::String& label)
 {
     return new juce::TwoValueSliderPropertyComponent (propertiesMenuValue (tree, low),
-                                                      propertiesMenuValue (tree, high), label, 0.0, 127.0, 1.0,
-                                                      1.0, false);
+                                                      propertiesMenuValue (tree, high), label, 0.0, 127.0,
+                                                      1.0, 1.0, false);
 }
 } // namespace
 
@@ -173,23 +175,28 @@ juce::Array<juce::PropertyComponent*> buildSampleSettings (juce::ValueTree sampl
         { propertiesMenuRange (sample, IDs::velStart, IDs::velEnd, "Velocity Range"), IDs::velStart },
         { position (IDs::sampleStart, "Sample Start"), IDs::sampleStart },
         { position (IDs::sampleEnd, "Sample End"), IDs::sampleEnd },
-        { propertiesMenuIndexedChoice (sample, IDs::loopMode, "Loop Mode", { "No loop", "Forward" }), IDs::loopMode },
+        { propertiesMenuIndexedChoice (sample, IDs::loopMode, "Loop Mode", { "No loop", "Forward" }),
+          IDs::loopMode },
         { position (IDs::loopStart, "Loop Start"), IDs::loopStart },
         { position (IDs::loopEnd, "Loop End"), IDs::loopEnd },
-        { propertiesMenuThumb (sample, IDs::loopFade, "Loop Fade", 0.0, 100.0, 0.1, 1.0, "%"), IDs::loopFade },
+        { propertiesMenuThumb (sample, IDs::loopFade, "Loop Fade", 0.0, 100.0, 0.1, 1.0, "%"),
+          IDs::loopFade },
         { new juce::BooleanPropertyComponent (propertiesMenuValue (sample, IDs::oneShot), "One Shot", "On"),
           IDs::oneShot },
         { propertiesMenuThumb (sample, IDs::sampleGain, "Sample Gain", -60.0, 12.0, 0.1, 0.75, "dB"),
           IDs::sampleGain },
-        { propertiesMenuThumb (sample, IDs::samplePan, "Sample Pan", -100.0, 100.0, 1.0, 1.0, {}), IDs::samplePan },
+        { propertiesMenuThumb (sample, IDs::samplePan, "Sample Pan", -100.0, 100.0, 1.0, 1.0, {}),
+          IDs::samplePan },
         { propertiesMenuThumb (sample, IDs::sampleTune, "Sample Tune", -48.0, 48.0, 1.0, 1.0, "st."),
           IDs::sampleTune },
         { propertiesMenuThumb (sample, IDs::sampleFadein, "Fade-in Seconds", 0.0, 1.0, 0.0001, 0.35, "secs"),
           IDs::sampleFadein },
-        { propertiesMenuThumb (sample, IDs::sampleFadeout, "Fade-out Seconds", 0.0, 1.0, 0.0001, 0.35, "secs"),
+        { propertiesMenuThumb (sample, IDs::sampleFadeout, "Fade-out Seconds", 0.0, 1.0, 0.0001, 0.35,
+                               "secs"),
           IDs::sampleFadeout },
         { propertiesMenuBlock (sample, IDs::decayPct, "Decay (%)", 0.0, 100.0, 1.0, 1.0), IDs::decayPct },
-        { propertiesMenuBlock (sample, IDs::sustainPct, "Sustain (%)", 0.0, 100.0, 1.0, 1.0), IDs::sustainPct },
+        { propertiesMenuBlock (sample, IDs::sustainPct, "Sustain (%)", 0.0, 100.0, 1.0, 1.0),
+          IDs::sustainPct },
     };
 
     juce::Array<juce::PropertyComponent*> result;

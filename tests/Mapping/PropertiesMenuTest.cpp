@@ -1,6 +1,6 @@
+#include "Mapping/PropertiesMenu.h"
 #include "Mapping/CollapsibleSectionHeaderPropertyComponent.h"
 #include "Mapping/MappingEditor.h"
-#include "Mapping/PropertiesMenu.h"
 #include "Mapping/PropertiesMenuRows.h"
 #include "Mapping/ValidatedTextPropertyComponent.h"
 #include "SynthEditor/NumericSliderRow.h"
@@ -37,7 +37,8 @@ protected:
         for (int i = 0; i < 2; ++i)
         {
             auto& layer = *instrument->getSelectedPreset()->getLayer (0);
-            layer.addSample (folder.getChildFile ("s" + juce::String (i) + ".wav"), 60 + i, 60 + i, 60 + i, 0, 127);
+            layer.addSample (folder.getChildFile ("s" + juce::String (i) + ".wav"), 60 + i, 60 + i, 60 + i, 0,
+                             127);
             auto s = sample (i);
             s.setProperty (IDs::sampleLength, 1000 * (i + 1), nullptr);
             s.setProperty (IDs::sampleStart, 0, nullptr);
@@ -143,9 +144,9 @@ protected:
         const auto where = window.getLocalPoint (&on, at).toFloat();
         // A second apart, so that no two clicks of a test make a double click.
         eventTime += 1000;
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where,
-                                juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, eventTime);
+        peer->handleMouseEvent (
+            juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys::leftButtonModifier,
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, eventTime);
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, {},
                                 juce::MouseInputSource::defaultPressure,
                                 juce::MouseInputSource::defaultOrientation, eventTime + 50);
@@ -164,23 +165,26 @@ TEST_F (PropertiesMenuTest, FourSectionsOfRowsBoundToTheShownNodes)
     auto& m = make();
 
     EXPECT_EQ (m.getPanel().getSectionNames(), propertiesMenuTestSections);
-    EXPECT_EQ (rowNames ("PLUGIN SETTINGS"), juce::StringArray ("Plug-In Name", "Company Name", "Unique Code"));
+    EXPECT_EQ (rowNames ("PLUGIN SETTINGS"),
+               juce::StringArray ("Plug-In Name", "Company Name", "Unique Code"));
     EXPECT_EQ (rowNames ("PRESET SETTINGS"),
-               juce::StringArray ("Preset Name", "SAMPLER & GLOBAL", "Synth Mode", "Number of Voices", "Glide Time",
-                                  "Pitch Bend Range", "Attack (secs)", "Decay (secs)", "Sustain (level)",
-                                  "Release (secs)", "LFO Type", "LFO Rate", "LFO Depth", "LFO Routing"));
+               juce::StringArray ("Preset Name", "SAMPLER & GLOBAL", "Synth Mode", "Number of Voices",
+                                  "Glide Time", "Pitch Bend Range", "Attack (secs)", "Decay (secs)",
+                                  "Sustain (level)", "Release (secs)", "LFO Type", "LFO Rate", "LFO Depth",
+                                  "LFO Routing"));
     EXPECT_EQ (rowNames ("LAYER SETTINGS"),
-               juce::StringArray ("Layer Name", "Key Range", "Layer Gain", "Layer Pan", "Attack (%)", "Decay (%)",
-                                  "Sustain (%)", "Release (%)", "Pitch Shift"));
+               juce::StringArray ("Layer Name", "Key Range", "Layer Gain", "Layer Pan", "Attack (%)",
+                                  "Decay (%)", "Sustain (%)", "Release (%)", "Pitch Shift"));
 
     juce::StringArray ids;
     for (auto* r : rows ("SAMPLE SETTINGS"))
         ids.add (r->getComponentID());
-    EXPECT_EQ (ids, juce::StringArray ("param:rootNote", "param:keyStart", "param:velStart", "param:sampleStart",
-                                       "param:sampleEnd", "param:loopMode", "param:loopStart", "param:loopEnd",
-                                       "param:loopFade", "param:oneShot", "param:sampleGain", "param:samplePan",
-                                       "param:sampleTune", "param:sampleFadein", "param:sampleFadeout",
-                                       "param:decayPct", "param:sustainPct"));
+    EXPECT_EQ (ids,
+               juce::StringArray ("param:rootNote", "param:keyStart", "param:velStart", "param:sampleStart",
+                                  "param:sampleEnd", "param:loopMode", "param:loopStart", "param:loopEnd",
+                                  "param:loopFade", "param:oneShot", "param:sampleGain", "param:samplePan",
+                                  "param:sampleTune", "param:sampleFadein", "param:sampleFadeout",
+                                  "param:decayPct", "param:sustainPct"));
     EXPECT_EQ (m.pluginNameRow, row<ValidatedTextPropertyComponent> ("PLUGIN SETTINGS", "Plug-In Name"));
     EXPECT_EQ (m.pluginNameRow->getText(), "Pad");
 
@@ -274,7 +278,8 @@ TEST_F (PropertiesMenuTest, AHeaderClickCollapsesItsGroupAfterTheClickReturnsAnd
     m.needsRebuild = true;
     settle();
     EXPECT_EQ (rowNames ("PRESET SETTINGS"), juce::StringArray ("Preset Name", "SAMPLER & GLOBAL"));
-    EXPECT_TRUE (row<CollapsibleSectionHeaderPropertyComponent> ("PRESET SETTINGS", "SAMPLER & GLOBAL")->collapsed);
+    EXPECT_TRUE (
+        row<CollapsibleSectionHeaderPropertyComponent> ("PRESET SETTINGS", "SAMPLER & GLOBAL")->collapsed);
     EXPECT_FALSE (sectionIsOpen ("LAYER SETTINGS"));
     EXPECT_TRUE (sectionIsOpen ("SAMPLE SETTINGS"));
 
@@ -310,13 +315,15 @@ TEST_F (PropertiesMenuTest, CollapseAllAndExpandAllCoverSectionsAndGroups)
     for (const auto& title : propertiesMenuTestSections)
         EXPECT_TRUE (sectionIsOpen (title)) << title;
     EXPECT_EQ (rows ("PRESET SETTINGS").size(), 14);
-    EXPECT_FALSE (row<CollapsibleSectionHeaderPropertyComponent> ("PRESET SETTINGS", "SAMPLER & GLOBAL")->collapsed);
+    EXPECT_FALSE (
+        row<CollapsibleSectionHeaderPropertyComponent> ("PRESET SETTINGS", "SAMPLER & GLOBAL")->collapsed);
 }
 
 TEST_F (PropertiesMenuTest, ANewSampleLengthBoundsThePositionSlidersWithinFiftyMilliseconds)
 {
-    make();
     auto s = sample (0);
+    s.setProperty (IDs::sampleEnd, 900, nullptr);
+    make();
 
     // As the loader writes it: the length, then the end at that length.
     s.setProperty (IDs::sampleLength, 48000, KUndoManager::getInstance());
@@ -371,9 +378,10 @@ TEST_F (PropertiesMenuTest, TypedSliderValuesCommitToTheTreeClamped)
         r->getTypedValueBox().setText (c.typed, false);
         r->commitTypedValue();
 
-        const auto tree = juce::String (c.section) == "SAMPLE SETTINGS"  ? sample (0)
-                          : juce::String (c.section) == "LAYER SETTINGS" ? instrument->getSelectedPreset()->getLayer (0)->getState()
-                                                                         : instrument->getSelectedPreset()->getState();
+        const auto tree = juce::String (c.section) == "SAMPLE SETTINGS" ? sample (0)
+                          : juce::String (c.section) == "LAYER SETTINGS"
+                              ? instrument->getSelectedPreset()->getLayer (0)->getState()
+                              : instrument->getSelectedPreset()->getState();
         EXPECT_DOUBLE_EQ ((double) tree[c.property], c.stored);
         EXPECT_TRUE (KUndoManager::getInstance()->canUndo());
     }
@@ -388,13 +396,15 @@ TEST_F (PropertiesMenuTest, PluginNameTakesOnlyLettersDigitsAndCommas)
         const char* typed;
         const char* kept;
     };
-    for (const auto& c : { Case{ "My Synth!", "MySynth" }, Case{ "a,b", "a,b" }, Case{ "Caf\xc3\xa9 9", "Caf9" },
-                           Case{ "x-y_z.w/v", "xyzwv" } })
-        EXPECT_EQ (filter.filterNewText (filtered, juce::String::fromUTF8 (c.typed)), juce::String (c.kept)) << c.typed;
+    for (const auto& c : { Case{ "My Synth!", "MySynth" }, Case{ "a,b", "a,b" },
+                           Case{ "Caf\xc3\xa9 9", "Caf9" }, Case{ "x-y_z.w/v", "xyzwv" } })
+        EXPECT_EQ (filter.filterNewText (filtered, juce::String::fromUTF8 (c.typed)), juce::String (c.kept))
+            << c.typed;
 
     auto& m = make();
     ASSERT_NE (m.pluginNameRow, nullptr);
-    m.pluginNameRow->getLabel().filesDropped ({ juce::String::fromUTF8 ("/tmp/My Caf\xc3\xa9!/a,b.wav") }, 5, 5);
+    m.pluginNameRow->getLabel().filesDropped ({ juce::String::fromUTF8 ("/tmp/My Caf\xc3\xa9!/a,b.wav") }, 5,
+                                              5);
     EXPECT_EQ (instrumentTree[IDs::instrumentName].toString(), "PadtmpMyCafa,bwav");
     m.pluginNameRow->cancelEditing();
 
@@ -427,8 +437,8 @@ TEST_F (PropertiesMenuTest, PressingASampleRowReportsItsPropertyAndOtherRowsNoth
     EXPECT_EQ (clicked, juce::Array<juce::Identifier> (IDs::loopEnd));
 
     clicked.clear();
-    for (const auto& [section, name] : { std::pair{ "LAYER SETTINGS", "Layer Gain" },
-                                         std::pair{ "PRESET SETTINGS", "Glide Time" } })
+    for (const auto& [section, name] :
+         { std::pair{ "LAYER SETTINGS", "Layer Gain" }, std::pair{ "PRESET SETTINGS", "Glide Time" } })
     {
         auto* r = row (section, name);
         ASSERT_NE (r, nullptr);
