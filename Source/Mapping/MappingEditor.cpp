@@ -127,6 +127,11 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToUse,
     };
     resetFXButton.onClick = [this] { resetSampleMapperFX (KUndoManager::getInstance()); };
     propertiesMenu.onResetFX = [this] { resetSampleMapperFX (KUndoManager::getInstance()); };
+    propertiesMenu.onParameterClicked = [this] (const juce::Identifier& property)
+    {
+        if (onPropertyPicked != nullptr)
+            onPropertyPicked (property);
+    };
 
     for (auto* button : { &zoomInButton, &zoomOutButton, &zoomResetButton, &centreButton, &selectAllButton,
                           &deselectButton, &deleteButton, &transposeUpOctaveButton,
