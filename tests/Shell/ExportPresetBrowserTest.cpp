@@ -830,7 +830,8 @@ TEST_F (ExportPresetBrowserTest, TypingSurvivesTheRenderersRefresh)
                 field.keyPressed (key);
 
             TestSupport::pumpMessages (40); // more than one 33 ms tick between keys
-            focusKept = focusKept && windowHasFocus();
+            // Focus that went to another test's window and came back may not return to the field.
+            focusKept = focusKept && windowHasFocus() && field.hasKeyboardFocus (false);
         }
 
         return focusKept;
