@@ -1,6 +1,7 @@
 #include "App/MainComponent.h"
 #include "App/ProjectFiles.h"
 #include "FakeAppDialogs.h"
+#include "Mapping/SampleImportFixtures.h"
 #include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
@@ -10,17 +11,8 @@ namespace
 {
 juce::File writeMainBrowserWav (const juce::File& folder, const juce::String& name)
 {
-    auto file = folder.getChildFile (name);
-    juce::AudioBuffer<float> data (1, 4410);
-    for (int i = 0; i < data.getNumSamples(); ++i)
-        data.setSample (0, i, 0.25f * std::sin (0.05f * (float) i));
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
-    return file;
+    return SampleImportFixtures::writeWav (folder.getChildFile (name),
+                                           SampleImportFixtures::sine (350.0, 44100.0, 4410, 0.25f));
 }
 } // namespace
 

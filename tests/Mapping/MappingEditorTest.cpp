@@ -1,5 +1,6 @@
 #include "Mapping/MappingEditor.h"
 #include "Mapping/SampleImport.h"
+#include "Mapping/SampleImportFixtures.h"
 #include "TestSupport.h"
 
 #include <Parameters/Identifiers.h>
@@ -10,16 +11,7 @@ namespace
 {
 juce::File writeMappingWav (const juce::File& folder, const juce::String& name)
 {
-    auto file = folder.getChildFile (name);
-    juce::AudioBuffer<float> data (1, 500);
-    data.clear();
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
-    return file;
+    return SampleImportFixtures::writeSilentWav (folder.getChildFile (name));
 }
 } // namespace
 

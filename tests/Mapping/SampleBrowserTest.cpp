@@ -1,5 +1,6 @@
 #include "Mapping/SampleBrowser.h"
 #include "../App/FakeAppDialogs.h"
+#include "Mapping/SampleImportFixtures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,7 @@ namespace
 {
 juce::File writeBrowserWav (const juce::File& folder, const juce::String& name)
 {
-    auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::AudioBuffer<float> data (1, 300);
-    data.clear();
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
-    return file;
+    return SampleImportFixtures::writeSilentWav (folder.getChildFile (name), 300);
 }
 
 juce::File writeBrowserBytes (const juce::File& folder, const juce::String& name)
