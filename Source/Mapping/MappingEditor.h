@@ -153,6 +153,8 @@ private:
     void runEngineStep (PresetParameters& preset, bool resetEffectsToDry);
     /** Shows the "Import warning" box without waiting for it. */
     void showSampleMapperImportWarning (const juce::String& message);
+    /** The selected preset's layer at the selected index, which imports fill; null for none. */
+    LayerParameters* getImportTargetLayer() const;
     // ----
 
     InstrumentParameters& instrument;

@@ -239,6 +239,12 @@ void MappingEditor::launchSampleFileChooser()
                           });
 }
 
+LayerParameters* MappingEditor::getImportTargetLayer() const
+{
+    auto* preset = instrument.getSelectedPreset();
+    return preset != nullptr ? preset->getLayer (selectedLayerIndex) : nullptr;
+}
+
 void MappingEditor::showSampleMapperImportWarning (const juce::String& message)
 {
     // The dialogs show the box asynchronously and return at once.

@@ -95,8 +95,7 @@ bool MappingEditor::importSFZ (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    auto* preset = instrument.getSelectedPreset();
-    auto* layer = preset != nullptr ? preset->getLayer (selectedLayerIndex) : nullptr;
+    auto* layer = getImportTargetLayer();
     if (layer == nullptr)
         return false;
 

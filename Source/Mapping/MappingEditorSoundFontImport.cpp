@@ -7,8 +7,7 @@ bool MappingEditor::importSoundFont (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    auto* preset = instrument.getSelectedPreset();
-    auto* layer = preset != nullptr ? preset->getLayer (selectedLayerIndex) : nullptr;
+    auto* layer = getImportTargetLayer();
     if (layer == nullptr)
         return false;
 
