@@ -2,6 +2,8 @@
 
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
+#include "Mapping/PropertiesMenu.h"
+#include "Mapping/ValidatedTextPropertyComponent.h"
 #include "System/ExternalOpener.h"
 
 #include <Parameters/KUndoManager.h>
@@ -506,7 +508,10 @@ void MainCommands::setDarkMode (bool dark)
 
 void MainCommands::runExport()
 {
-    // The mapping editor's properties label drops an open edit here once the editor has one.
+    // A plug-in name still being typed is dropped, not exported half-finished.
+    if (owner.mappingEditor != nullptr)
+        if (auto* nameRow = owner.mappingEditor->getPropertiesMenu().pluginNameRow)
+            nameRow->cancelEditing();
 
     exportScreenshot = {};
 

@@ -5,6 +5,8 @@
 #include "App/TutorialMode.h"
 #include "FakeAppDialogs.h"
 #include "MainComponentTestAccess.h"
+#include "Mapping/PropertiesMenu.h"
+#include "Mapping/ValidatedTextPropertyComponent.h"
 #include "StandInXdgOpen.h"
 #include "TestSupport.h"
 
@@ -727,4 +729,28 @@ TEST (MainCommandsWindowed, ACommandChosenInTheMenuBarRunsOnce)
     EXPECT_EQ (versions.getNumberOfChildFiles (juce::File::findFiles, "*.kvrno"), 1)
         << "one save, one snapshot";
     EXPECT_TRUE (dialogs.requests.empty());
+}
+
+TEST_F (MainCommandsFixture, ExportDropsAPlugInNameStillBeingTyped)
+{
+    auto* page = mc->getMappingEditor();
+    ASSERT_NE (page, nullptr);
+    auto& menu = page->getPropertiesMenu();
+    menu.rebuild();
+    auto* nameRow = menu.pluginNameRow;
+    ASSERT_NE (nameRow, nullptr);
+    auto& instrumentTree = menu.getInstrument().getState();
+    const auto before = instrumentTree[IDs::instrumentName].toString();
+
+    auto& label = nameRow->getLabel();
+    label.showEditor();
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("Half typed", juce::dontSendNotification);
+
+    mc->exportPlugin();
+    EXPECT_EQ (label.getCurrentTextEditor(), nullptr) << "the edit is closed before the settings open";
+    EXPECT_EQ (instrumentTree[IDs::instrumentName].toString(), before);
+    EXPECT_EQ (nameRow->getText(), before);
+    mc->getExportManager()->handleSettingsResult (0);
 }
