@@ -49,8 +49,8 @@ constexpr int sfvProgram = 19; // General MIDI's church organ, counted from 0
 constexpr int sfvFirstNote = 36;
 constexpr int sfvVelocity = 100;
 constexpr double sfvWarmUpSeconds = 1.0;
-constexpr double sfvPassSeconds = 2.0;
-constexpr int sfvPasses = 5;
+constexpr double sfvPassSeconds = 1.0;
+constexpr int sfvPasses = 10;
 constexpr double sfvRenderSeconds = 4.0;
 constexpr int sfvInstanceVoices = 32;
 constexpr double sfvAgreementDb = -90.0;
@@ -374,33 +374,39 @@ struct SfvFigure
     int voices = 0;
 };
 
-/** The best factor of a few passes after a warm-up, in CPU time of the process (so a library's
-    own thread would count too), and the voices sounding once the warm-up is over. */
-SfvFigure sfvMeasure (SfvPlayer& player)
+/** Each player's best factor over a few passes after a warm-up, in CPU time of the process (so a
+    library's own thread would count too), and the voices sounding once the warm-up is over. The
+    players take turns pass by pass, so a busy spell of the machine falls on all of them alike. */
+std::vector<SfvFigure> sfvMeasure (const std::vector<SfvPlayer*>& players)
 {
     juce::AudioBuffer<float> buffer (2, sfvBlock);
     const auto blocks = [] (double seconds) { return (int) std::ceil (seconds * sfvRate / sfvBlock); };
+    std::vector<SfvFigure> figures (players.size());
 
-    for (int b = blocks (sfvWarmUpSeconds); --b >= 0;)
-        player.render (buffer);
-
-    SfvFigure figure;
-    figure.voices = player.soundingVoices();
-
-    std::vector<double> factors;
-    for (int pass = 0; pass < sfvPasses; ++pass)
+    for (size_t p = 0; p < players.size(); ++p)
     {
-        const auto count = blocks (sfvPassSeconds);
-        const auto started = sfvCpuSeconds();
-        for (int b = 0; b < count; ++b)
-            player.render (buffer);
-        const auto spent = sfvCpuSeconds() - started;
-        factors.push_back (spent > 0.0 ? count * sfvBlock / sfvRate / spent : 0.0);
+        for (int b = blocks (sfvWarmUpSeconds); --b >= 0;)
+            players[p]->render (buffer);
+        figures[p].voices = players[p]->soundingVoices();
     }
 
-    // The best pass: other work on the machine only ever makes a pass slower.
-    figure.realTimeFactor = *std::max_element (factors.begin(), factors.end());
-    return figure;
+    for (int pass = 0; pass < sfvPasses; ++pass)
+    {
+        for (size_t p = 0; p < players.size(); ++p)
+        {
+            const auto count = blocks (sfvPassSeconds);
+            const auto started = sfvCpuSeconds();
+            for (int b = 0; b < count; ++b)
+                players[p]->render (buffer);
+            const auto spent = sfvCpuSeconds() - started;
+
+            // The best pass: other work on the machine only ever makes a pass slower.
+            if (spent > 0.0)
+                figures[p].realTimeFactor =
+                    std::max (figures[p].realTimeFactor, count * sfvBlock / sfvRate / spent);
+        }
+    }
+    return figures;
 }
 
 bool sfvWriteRender (SfvPlayer& player, const juce::File& file)
@@ -509,7 +515,8 @@ int sfvRunBenchmark (const SfvMaterial& material)
                  material.bank.getFileName().toRawUTF8(), material.presetName.toRawUTF8(), sfvBankNumber,
                  sfvProgram, material.importedSamples, sfvRate, sfvBlock);
     std::printf (
-        "Real-time factor (x RT, best of %d passes of %.0f s after %.0f s) and the voices sounding then.\n"
+        "Real-time factor (x RT, best of %d passes of %.0f s after %.0f s, taking turns) and the voices "
+        "sounding then.\n"
         "cost/note = fluidsynth's factor / the other's; cost/voice also divides by the voices each "
         "sounds (<= 1.0: no dearer than fluidsynth)\n\n",
         sfvPasses, sfvPassSeconds, sfvWarmUpSeconds);
@@ -525,18 +532,16 @@ int sfvRunBenchmark (const SfvMaterial& material)
             std::cerr << "libfluidsynth could not load the bank\n";
             return 1;
         }
-        const auto a = sfvMeasure (fluid);
-
         SfvEnginePlayer engine (material.instrument, notes);
-        const auto b = sfvMeasure (engine);
-
         SfvShellPlayer shell (material.shellFolder, notes);
         if (! shell.isReady())
         {
             std::cerr << "the shell loaded no samples\n";
             return 1;
         }
-        const auto c = sfvMeasure (shell);
+
+        const auto figures = sfvMeasure ({ &fluid, &engine, &shell });
+        const auto &a = figures[0], &b = figures[1], &c = figures[2];
 
         const auto perNote = [&a] (const SfvFigure& x)
         { return x.realTimeFactor > 0.0 ? a.realTimeFactor / x.realTimeFactor : 0.0; };
@@ -553,7 +558,7 @@ int sfvRunBenchmark (const SfvMaterial& material)
     }
 
     SfvShellPlayer instance (material.instanceFolder, sfvInstanceVoices);
-    const auto figure = sfvMeasure (instance);
+    const auto figure = sfvMeasure ({ &instance }).front();
     std::printf ("\nExported instrument instance, %d notes (%d sounding voices), filter + delay + reverb + "
                  "compressor on: %.1f x real time\n",
                  sfvInstanceVoices, figure.voices, figure.realTimeFactor);
