@@ -118,7 +118,7 @@ bool sfvWriteSinglePresetBank (const juce::File& source, int bank, int program, 
         const bool presetList = size >= 4 && sfvIdIs (bytes, at, "LIST") && sfvIdIs (bytes, at + 8, "pdta");
         if (! presetList)
         {
-            sfvWriteChunk (body, juce::String (base + at, 4).toRawUTF8(), base + at + 8, size);
+            sfvWriteChunk (body, base + at, base + at + 8, size);
         }
         else
         {
@@ -152,7 +152,7 @@ bool sfvWriteSinglePresetBank (const juce::File& source, int bank, int program, 
                 }
                 else
                 {
-                    sfvWriteChunk (list, juce::String (base + sub, 4).toRawUTF8(), data, subSize);
+                    sfvWriteChunk (list, base + sub, data, subSize);
                 }
                 sub += 8 + subSize + (subSize & 1);
             }
