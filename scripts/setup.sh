@@ -14,7 +14,7 @@ packages=(
     libgl1-mesa-dri libglx-mesa0
     xvfb xauth fonts-dejavu-core fonts-roboto-unhinted unzip
     ccache mold clang-format
-    lame timgm6mb-soundfont
+    lame timgm6mb-soundfont libfluidsynth-dev
 )
 if [ "${1:-}" = "fuzz" ]; then
     packages+=(clang libclang-rt-14-dev llvm-14)
