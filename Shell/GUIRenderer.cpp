@@ -4,6 +4,7 @@
 #include "ExportedPluginProcessor.h"
 #include "GUI/GuiLayoutTree.h"
 #include "Parameters/AssetsLocation.h"
+#include "Parameters/GranularVisualNames.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ParameterTables.h"
 #include "PluginExpansionBrowser.h"
@@ -32,10 +33,6 @@ bool isPanelType (const juce::ValueTree& node)
 
 int roundHalfAway (double x) { return (int) (x < 0.0 ? -std::floor (-x + 0.5) : std::floor (x + 0.5)); }
 
-juce::String granularKey (const juce::String& text)
-{
-    return text.toLowerCase().removeCharacters (" _-/\\.()");
-}
 } // namespace
 
 //==============================================================================
@@ -81,23 +78,6 @@ juce::Image loadImageFromPathProperty (const juce::ValueTree& node, const juce::
         return {};
 
     return juce::ImageFileFormat::loadFrom (file);
-}
-
-bool isGranularVisualNode (const juce::ValueTree& node)
-{
-    static const juce::StringArray names{ "granularvisual", "granularcloud", "granularcloudvisual",
-                                          "granularcanvas", "graincloud",    "panelgranularvisual" };
-    static const char* const keys[] = { "guiType", "componentType", "componentClass", "assetType",
-                                        "type",    "componentID",   "componentId" };
-
-    if (names.contains (granularKey (node.getType().toString())))
-        return true;
-
-    for (auto* key : keys)
-        if (names.contains (granularKey (node.getProperty (juce::Identifier (key)).toString())))
-            return true;
-
-    return false;
 }
 
 bool isGranularVisualAllowed (const juce::ValueTree& node, const juce::ValueTree& guiRoot)

@@ -38,7 +38,6 @@ juce::Image findNodeImage (const ExportedPluginProcessor& processor, const juce:
                            const juce::Identifier& nameProperty, const juce::Identifier& pathProperty,
                            float* scale = nullptr);
 
-bool isGranularVisualNode (const juce::ValueTree& node);
 bool isGranularVisualAllowed (const juce::ValueTree& node, const juce::ValueTree& guiRoot);
 
 /** Appends one time-stamped line to the plug-in window's crash trace; a failed write is ignored. */

@@ -3,6 +3,7 @@
 
 #include "GUI/GuiLayoutTree.h"
 #include "GUI/KKnob.h"
+#include "Parameters/GranularVisualNames.h"
 #include "Parameters/ParameterTables.h"
 
 using namespace GUIRendererTestFixtures;

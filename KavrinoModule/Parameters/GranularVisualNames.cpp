@@ -1,0 +1,23 @@
+#include "Parameters/GranularVisualNames.h"
+
+bool isGranularVisualTypeName (const juce::String& text)
+{
+    const auto normalised = text.toLowerCase().removeCharacters (" _-/\\.()");
+
+    return juce::StringArray{ "granularvisual", "granularcloud",  "granularcloudvisual",
+                              "graincloud",     "granularcanvas", "panelgranularvisual" }
+        .contains (normalised);
+}
+
+bool isGranularVisualNode (const juce::ValueTree& node)
+{
+    if (isGranularVisualTypeName (node.getType().toString()))
+        return true;
+
+    for (auto* name :
+         { "guiType", "componentType", "componentClass", "assetType", "type", "componentID", "componentId" })
+        if (isGranularVisualTypeName (node.getProperty (name).toString()))
+            return true;
+
+    return false;
+}
