@@ -655,3 +655,67 @@ TEST_F (KeyRangeOnThePage, AMultiSelectionMovesTogetherAsOneUndoStep)
     EXPECT_EQ (rangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
     EXPECT_EQ (rangesOf (sample (1)), KeyRangeRanges ({ 50, 52 }, { 60, 80 }));
 }
+
+TEST_F (KeyRangeComponentTest, SpaceTurnsTheLeftButtonIntoPanning)
+{
+    addSample ("a", 40, { 40, 45 }, { 20, 40 });
+    show();
+    auto& viewport = map->getViewport();
+    map->setZoom (3.0f);
+    viewport.setViewPosition (500, 0);
+
+    EXPECT_FALSE (plane().keyPressed (juce::KeyPress ('x')));
+    EXPECT_TRUE (plane().keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    window->drag (plane(), { 600, 20 }, plane(), { 560, 20 });
+    EXPECT_EQ (viewport.getViewPositionX(), 540);
+    EXPECT_TRUE (listener.lassos.empty());
+
+    // Released (no key is down under the test display), the left button lassoes again.
+    EXPECT_TRUE (plane().keyStateChanged (false));
+    EXPECT_FALSE (map->getGestures().isSpaceHeld());
+    EXPECT_FALSE (plane().keyStateChanged (false));
+    window->drag (plane(), { 600, 20 }, plane(), { 560, 30 });
+    EXPECT_EQ (viewport.getViewPositionX(), 540);
+    EXPECT_EQ (listener.lassos.size(), 1u);
+}
+
+TEST_F (KeyRangeComponentTest, ARightClickOnARectangleSelectsItAndOpensTheMappingMenu)
+{
+    addSample ("a", 40, { 40, 45 }, { 20, 40 });
+    show();
+
+    window->mouse (overlay (0), body (0), juce::ModifierKeys::rightButtonModifier);
+    window->mouse (overlay (0), body (0), {});
+    TestSupport::pumpMessages (50);
+
+    EXPECT_EQ (listener.clicks, std::vector<int> ({ 0 }));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    TestSupport::pumpMessages (50);
+    EXPECT_EQ (rangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
+    EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
+}
+
+TEST_F (KeyRangeComponentTest, ANameWiderThanItsRectangleStacksIntoAColumn)
+{
+    addSample ("a-long-sample-name", 61, { 61, 61 }, { 0, 127 });
+    addSample ("wide", 70, { 70, 90 }, { 0, 127 });
+    show();
+
+    // White text shows in the narrow rectangle well below its first line.
+    const auto whiteRowsBelow = [] (juce::Component& c, int fromY)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+        int rows = 0;
+        for (int y = fromY; y < image.getHeight() - 2; ++y)
+            for (int x = 1; x < image.getWidth() - 1; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.9f)
+                {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+
+    EXPECT_GT (whiteRowsBelow (overlay (0), 30), 20);
+    EXPECT_EQ (whiteRowsBelow (overlay (1), 30), 0);
+}
