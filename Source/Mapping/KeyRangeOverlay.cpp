@@ -54,7 +54,10 @@ void KeyRangeOverlay::applyKeyRange (juce::Range<int> range)
     keyRange = KeyRangeGeometry::constrain (range, keyLimits);
 
     if (sample != nullptr && sample->getKeyRange() != keyRange)
+    {
         sample->setKeyRange (keyRange);
+        updateTooltip();
+    }
 }
 
 void KeyRangeOverlay::applyVelocityRange (juce::Range<int> range)
@@ -62,7 +65,10 @@ void KeyRangeOverlay::applyVelocityRange (juce::Range<int> range)
     velocityRange = KeyRangeGeometry::constrain (range, { 0, 127 });
 
     if (sample != nullptr && sample->getVelocityRange() != velocityRange)
+    {
         sample->setVelocityRange (velocityRange);
+        updateTooltip();
+    }
 }
 
 void KeyRangeOverlay::setSelected (bool shouldBeSelected)

@@ -172,7 +172,7 @@ protected:
 
 using KeyRangeRanges = std::pair<juce::Range<int>, juce::Range<int>>;
 
-KeyRangeRanges rangesOf (SampleParameters& s) { return { s.getKeyRange(), s.getVelocityRange() }; }
+KeyRangeRanges keyRangeRangesOf (SampleParameters& s) { return { s.getKeyRange(), s.getVelocityRange() }; }
 } // namespace
 
 TEST_F (KeyRangeComponentTest, RectanglesSitOnTheKeyColumnsAboveTheKeyboardStrip)
@@ -235,11 +235,13 @@ TEST_F (KeyRangeComponentTest, EdgeHandlesSetOneEndAndNeverInvertTheRange)
         { "bottom past the top", 2, atKey (42, 60), { { 40, 45 }, { 60, 60 } } },
     };
 
+    int root = 50;
     for (const auto& c : cases)
     {
         sample (0).setKeyRange ({ 40, 45 });
         sample (0).setVelocityRange ({ 20, 40 });
         KUndoManager::getInstance()->clearUndoHistory();
+        sample (0).setRootNote (++root); // an edit of its own just before
 
         auto& o = overlay (0);
         juce::Component* handles[] = { &o.getLeftHandle(), &o.getRightHandle(), &o.getBottomHandle(),
@@ -247,11 +249,12 @@ TEST_F (KeyRangeComponentTest, EdgeHandlesSetOneEndAndNeverInvertTheRange)
         auto& handle = *handles[c.handle];
         window->drag (handle, handle.getLocalBounds().getCentre(), plane(), c.to);
 
-        EXPECT_EQ (rangesOf (sample (0)), c.expected) << c.name;
+        EXPECT_EQ (keyRangeRangesOf (sample (0)), c.expected) << c.name;
 
         // The drag is one step of its own.
         undoLastTransaction();
-        EXPECT_EQ (rangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 })) << c.name;
+        EXPECT_EQ (keyRangeRangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 })) << c.name;
+        EXPECT_EQ (sample (0).getRootNote(), root) << c.name;
     }
 
     EXPECT_FALSE (listener.clicks.empty()); // each press selects the sample
@@ -286,7 +289,7 @@ TEST_F (KeyRangeComponentTest, BodyDragsKeepLengthsAndStopAtThePlanesEdges)
         const auto from = body (c.index);
         window->drag (o, from, o, from + c.by);
 
-        EXPECT_EQ (rangesOf (sample (c.index)), c.expected) << c.name;
+        EXPECT_EQ (keyRangeRangesOf (sample (c.index)), c.expected) << c.name;
     }
 }
 
@@ -298,17 +301,18 @@ TEST_F (KeyRangeComponentTest, ABodyDragIsOneUndoStepAndAClickAloneMovesNothing)
     auto& o = overlay (0);
     window->mouse (o, body (0), juce::ModifierKeys::leftButtonModifier);
     window->mouse (o, body (0), {});
-    EXPECT_EQ (rangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
+    EXPECT_EQ (keyRangeRangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
     EXPECT_EQ (listener.clicks, std::vector<int> ({ 0 }));
 
     window->drag (o, body (0), o, body (0) + juce::Point<int> (60, -20));
-    const auto moved = rangesOf (sample (0));
+    const auto moved = keyRangeRangesOf (sample (0));
     EXPECT_GT (moved.first.getStart(), 45);
     EXPECT_EQ (moved.first.getLength(), 5);
     EXPECT_EQ (moved.second, juce::Range<int> (30, 50));
+    EXPECT_TRUE (o.getTooltip().endsWith ("\nVel: 30-50")) << o.getTooltip();
 
     undoLastTransaction();
-    EXPECT_EQ (rangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
+    EXPECT_EQ (keyRangeRangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
 
     // With Shift or Ctrl a press toggles instead of selecting.
     for (auto key : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier })
@@ -375,10 +379,11 @@ TEST_F (KeyRangeComponentTest, MenuCommandsMapAroundTheRootAsOneUndoStepEach)
         KUndoManager::getInstance()->clearUndoHistory();
 
         overlay (0).handleMenuResult (c.item);
-        EXPECT_EQ (rangesOf (sample (0)), c.expected) << c.root << " " << c.item;
+        EXPECT_EQ (keyRangeRangesOf (sample (0)), c.expected) << c.root << " " << c.item;
 
         undoLastTransaction();
-        EXPECT_EQ (rangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 })) << c.root << " " << c.item;
+        EXPECT_EQ (keyRangeRangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }))
+            << c.root << " " << c.item;
     }
 }
 
@@ -639,8 +644,8 @@ TEST_F (KeyRangeOnThePage, AMultiSelectionMovesTogetherAsOneUndoStep)
     const int up = juce::roundToInt (20.0f * (float) keyMap.getViewport().getHeight() / 127.0f);
     window->drag (second, centre (second), second, centre (second) + juce::Point<int> (80, -up));
 
-    const auto a = rangesOf (sample (0));
-    const auto b = rangesOf (sample (1));
+    const auto a = keyRangeRangesOf (sample (0));
+    const auto b = keyRangeRangesOf (sample (1));
     EXPECT_EQ (keyMap.getSelectedSamples(), std::vector<int> ({ 0, 1 }));
     EXPECT_GT (a.first.getStart(), 40);
     EXPECT_EQ (a.first.getStart() - 40, b.first.getStart() - 50);
@@ -649,11 +654,11 @@ TEST_F (KeyRangeOnThePage, AMultiSelectionMovesTogetherAsOneUndoStep)
     EXPECT_EQ (a.second.getStart() - 20, b.second.getStart() - 60);
     EXPECT_GT (a.second.getStart(), 20);
     EXPECT_EQ (a.second.getLength(), 20);
-    EXPECT_EQ (rangesOf (sample (2)), KeyRangeRanges ({ 90, 95 }, { 0, 127 }));
+    EXPECT_EQ (keyRangeRangesOf (sample (2)), KeyRangeRanges ({ 90, 95 }, { 0, 127 }));
 
     undoLastTransaction();
-    EXPECT_EQ (rangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
-    EXPECT_EQ (rangesOf (sample (1)), KeyRangeRanges ({ 50, 52 }, { 60, 80 }));
+    EXPECT_EQ (keyRangeRangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
+    EXPECT_EQ (keyRangeRangesOf (sample (1)), KeyRangeRanges ({ 50, 52 }, { 60, 80 }));
 }
 
 TEST_F (KeyRangeComponentTest, SpaceTurnsTheLeftButtonIntoPanning)
@@ -691,7 +696,7 @@ TEST_F (KeyRangeComponentTest, ARightClickOnARectangleSelectsItAndOpensTheMappin
     EXPECT_EQ (listener.clicks, std::vector<int> ({ 0 }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     TestSupport::pumpMessages (50);
-    EXPECT_EQ (rangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
+    EXPECT_EQ (keyRangeRangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
     EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
 }
 
