@@ -331,41 +331,7 @@ void KeyRangeComponent::paintContent (juce::Graphics& g)
     if (content->getWidth() <= 0 || content->getHeight() <= 0)
         return;
 
-    const float height = (float) content->getHeight();
-    const float blackWidth = keyboard.getKeyWidth() * keyboard.getBlackNoteWidthProportion();
-    const juce::PathStrokeType stroke (0.5f, juce::PathStrokeType::curved, juce::PathStrokeType::square);
-    const auto start = [this] (int n) { return keyboard.getKeyStartPosition (n) * zoom; };
-
-    g.setColour (juce::Colour (0xff3a3a3a));
-
-    for (int i = 0; i < 128; ++i)
-    {
-        juce::Path outline;
-
-        switch (i % 12)
-        {
-            case 1:
-            case 3:
-            case 6:
-            case 8:
-            case 10:
-                outline.addRectangle (start (i), 0.0f, blackWidth * zoom, height);
-                break;
-            case 4:
-            case 11:
-                g.fillRect (juce::Rectangle<float> (start (i + 1), 0.0f, 0.5f, height));
-                break;
-            case 0:
-            case 5:
-                outline.addRectangle (start (i), 0.0f, start (i + 1) - start (i), height);
-                break;
-            default:
-                break;
-        }
-
-        if (! outline.isEmpty())
-            g.strokePath (outline, stroke);
-    }
+    KeyRangeGeometry::paintKeyColumns (g, keyboard, zoom, (float) content->getHeight());
 
     const auto lasso = gestures.getLassoRect();
     if (gestures.isLassoActive() && lasso.getWidth() > 0 && lasso.getHeight() > 0)

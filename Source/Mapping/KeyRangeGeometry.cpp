@@ -73,3 +73,42 @@ int KeyRangeGeometry::clampViewX (int x, int contentWidth, int viewportWidth)
 {
     return juce::jlimit (0, juce::jmax (0, contentWidth - viewportWidth), x);
 }
+
+void KeyRangeGeometry::paintKeyColumns (juce::Graphics& g, const juce::KeyboardComponentBase& keyboard,
+                                        float zoom, float height)
+{
+    const float blackWidth = keyboard.getKeyWidth() * keyboard.getBlackNoteWidthProportion();
+    const juce::PathStrokeType stroke (0.5f, juce::PathStrokeType::curved, juce::PathStrokeType::square);
+    const auto start = [&keyboard, zoom] (int n) { return keyboard.getKeyStartPosition (n) * zoom; };
+
+    g.setColour (juce::Colour (0xff3a3a3a));
+
+    for (int i = 0; i < 128; ++i)
+    {
+        juce::Path outline;
+
+        switch (i % 12)
+        {
+            case 1:
+            case 3:
+            case 6:
+            case 8:
+            case 10:
+                outline.addRectangle (start (i), 0.0f, blackWidth * zoom, height);
+                break;
+            case 4:
+            case 11:
+                g.fillRect (juce::Rectangle<float> (start (i + 1), 0.0f, 0.5f, height));
+                break;
+            case 0:
+            case 5:
+                outline.addRectangle (start (i), 0.0f, start (i + 1) - start (i), height);
+                break;
+            default:
+                break;
+        }
+
+        if (! outline.isEmpty())
+            g.strokePath (outline, stroke);
+    }
+}

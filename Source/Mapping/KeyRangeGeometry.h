@@ -29,6 +29,11 @@ struct KeyRangeGeometry
     /** Keeps the range's length and moves it into the limits; limits no longer than it are the result. */
     static juce::Range<int> constrain (juce::Range<int> range, juce::Range<int> limits);
 
+    /** The plane's grey grid: black keys and C/F columns outlined, E and B
+        closed by a line, all as tall as the plane. */
+    static void paintKeyColumns (juce::Graphics& g, const juce::KeyboardComponentBase& keyboard, float zoom,
+                                 float height);
+
     /** A horizontal view position clamped to what the content can scroll. */
     static int clampViewX (int x, int contentWidth, int viewportWidth);
 };
