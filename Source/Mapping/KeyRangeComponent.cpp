@@ -433,6 +433,14 @@ void KeyRangeComponent::overlayClicked (int sampleIndex)
 
 void KeyRangeComponent::overlayToggled (int sampleIndex) { sendSampleToggled (sampleIndex); }
 
+void KeyRangeComponent::overlayClickReleased (int sampleIndex)
+{
+    // The press kept the multi-selection for a drag; a click that moved nothing narrows it.
+    if (selectedSamples.size() > 1 &&
+        std::find (selectedSamples.begin(), selectedSamples.end(), sampleIndex) != selectedSamples.end())
+        sendSampleClicked (sampleIndex);
+}
+
 bool KeyRangeComponent::overlayMoved (int sampleIndex, int keyDelta, int velocityDelta)
 {
     return sendMoveSelectedSamples (sampleIndex, keyDelta, velocityDelta);

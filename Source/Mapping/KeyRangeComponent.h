@@ -131,6 +131,7 @@ private:
     // KeyRangeOverlay::Listener
     void overlayClicked (int sampleIndex) override;
     void overlayToggled (int sampleIndex) override;
+    void overlayClickReleased (int sampleIndex) override;
     bool overlayMoved (int sampleIndex, int keyDelta, int velocityDelta) override;
 
     // MidiKeyboard::Listener

@@ -215,7 +215,14 @@ void KeyRangeOverlay::mouseDown (const juce::MouseEvent& e)
     pressTopLeft = getPosition();
     pressKeyStart = keyRange.getStart();
     pressVelocityEnd = velocityRange.getEnd();
+    pressMoved = false;
     beginUndoTransaction ("Set Key Range");
+}
+
+void KeyRangeOverlay::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isLeftButtonDown() && ! e.mods.isShiftDown() && ! e.mods.isCtrlDown() && ! pressMoved)
+        callListeners (listeners, [this] (Listener& l) { l.overlayClickReleased (sampleIndex); });
 }
 
 void KeyRangeOverlay::mouseDrag (const juce::MouseEvent& e)
@@ -238,6 +245,7 @@ void KeyRangeOverlay::mouseDrag (const juce::MouseEvent& e)
 
     const int keyDelta = newKeys.getStart() - keyRange.getStart();
     const int velocityDelta = newVelocities.getStart() - velocityRange.getStart();
+    pressMoved = pressMoved || keyDelta != 0 || velocityDelta != 0;
 
     juce::Component::SafePointer<KeyRangeOverlay> safeThis (this);
     bool movedByListener = false;

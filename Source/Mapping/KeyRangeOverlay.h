@@ -24,6 +24,9 @@ public:
         virtual void overlayClicked (int sampleIndex) = 0;
         virtual void overlayToggled (int sampleIndex) = 0;
 
+        /** A plain left click that moved nothing has ended. */
+        virtual void overlayClickReleased (int sampleIndex) { juce::ignoreUnused (sampleIndex); }
+
         /** True when the listener has moved the sample itself. */
         virtual bool overlayMoved (int sampleIndex, int keyDelta, int velocityDelta) = 0;
     };
@@ -85,6 +88,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
 
 private:
@@ -112,6 +116,7 @@ private:
     juce::Point<int> mouseDownPosition;
     juce::Point<int> pressTopLeft;
     int pressKeyStart = 60, pressVelocityEnd = 127;
+    bool pressMoved = false;
     bool selected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyRangeOverlay)

@@ -659,6 +659,13 @@ TEST_F (KeyRangeOnThePage, AMultiSelectionMovesTogetherAsOneUndoStep)
     undoLastTransaction();
     EXPECT_EQ (keyRangeRangesOf (sample (0)), KeyRangeRanges ({ 40, 45 }, { 20, 40 }));
     EXPECT_EQ (keyRangeRangesOf (sample (1)), KeyRangeRanges ({ 50, 52 }, { 60, 80 }));
+
+    // A click on a member that moves nothing narrows the selection to it.
+    ASSERT_EQ (keyMap.getSelectedSamples(), std::vector<int> ({ 0, 1 }));
+    auto& member = *keyMap.getOverlay (1);
+    window->drag (member, centre (member), member, centre (member));
+    EXPECT_EQ (keyMap.getSelectedSamples(), std::vector<int> ({ 1 }));
+    EXPECT_EQ (keyRangeRangesOf (sample (1)), KeyRangeRanges ({ 50, 52 }, { 60, 80 }));
 }
 
 TEST_F (KeyRangeComponentTest, SpaceTurnsTheLeftButtonIntoPanning)
