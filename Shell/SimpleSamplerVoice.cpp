@@ -357,6 +357,7 @@ int SimpleSamplerVoice::renderSpan (const VoiceBlock& block, const float* env, f
     const bool looping = block.looping;
     const double lastFrame = (double) block.lastFrame;
     const double loopStart = block.loopStart, loopEnd = block.loopEnd, loopLength = block.loopLength;
+    const double twoLoops = 2.0 * loopLength;
 
     // False once the note has to end after this frame.
     const auto advance = [&]() noexcept
@@ -368,9 +369,13 @@ int SimpleSamplerVoice::renderSpan (const VoiceBlock& block, const float* env, f
 
         if (looping)
         {
-            // Modulo, not one step back: a step longer than the loop still lands inside it.
+            // Modulo, not one step back: a step longer than the loop still lands inside it. Less
+            // than two loops past its start, the modulo is the one exact subtraction.
             if (position >= loopEnd)
-                position = loopStart + std::fmod (position - loopStart, loopLength);
+            {
+                const double past = position - loopStart;
+                position = loopStart + (past < twoLoops ? past - loopLength : std::fmod (past, loopLength));
+            }
         }
         else if (position >= lastFrame)
         {
