@@ -229,6 +229,12 @@ void SimpleSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int 
     }
 }
 
+#if defined(__GNUC__)
+#define SAMPLER_VOICE_UNLIKELY(condition) __builtin_expect (! ! (condition), 0)
+#else
+#define SAMPLER_VOICE_UNLIKELY(condition) (condition)
+#endif
+
 namespace
 {
 /** The read index and interpolation fraction of each position clamped to the stored frames. The
@@ -359,11 +365,10 @@ int SimpleSamplerVoice::renderSpan (const VoiceBlock& block, const float* env, f
     const double loopStart = block.loopStart, loopEnd = block.loopEnd, loopLength = block.loopLength;
     const double twoLoops = 2.0 * loopLength;
 
-    // False once the note has to end after this frame.
-    const auto advance = [&]() noexcept
+    // Past the loop's end or the one-shot's last frame, or no longer a number: wraps into the loop,
+    // or returns false when the note has to end after this frame.
+    const auto settle = [&]() noexcept
     {
-        position += step;
-
         if (! std::isfinite (position))
             return false;
 
@@ -376,20 +381,22 @@ int SimpleSamplerVoice::renderSpan (const VoiceBlock& block, const float* env, f
                 const double past = position - loopStart;
                 position = loopStart + (past < twoLoops ? past - loopLength : std::fmod (past, loopLength));
             }
-        }
-        else if (position >= lastFrame)
-        {
-            return false;
+
+            return true;
         }
 
-        return true;
+        return position < lastFrame;
     };
+
+    // Every position inside this span needs nothing more than the step.
+    const double limit = looping ? loopEnd : lastFrame;
+    const auto needsSettling = [&]() noexcept { return ! (position >= 0.0 && position < limit); };
 
     int n = 0;
     bool ended = false;
 
     // A gliding stretch first, then the rest at the target ratio's constant step.
-    for (const int glideSpan = juce::jmin (numSamples, glideSamplesRemaining); n < glideSpan && ! ended; ++n)
+    for (const int glideSpan = juce::jmin (numSamples, glideSamplesRemaining); n < glideSpan; ++n)
     {
         positions[n] = position;
 
@@ -399,15 +406,32 @@ int SimpleSamplerVoice::renderSpan (const VoiceBlock& block, const float* env, f
             currentPitchRatio = targetPitchRatio;
 
         step = currentPitchRatio * block.bendFactor;
-        ended = ! advance();
+        position += step;
+
+        if (needsSettling() && ! settle())
+        {
+            ended = true;
+            ++n;
+            break;
+        }
     }
 
-    step = targetPitchRatio * block.bendFactor;
-
-    for (; n < numSamples && ! ended; ++n)
+    if (! ended)
     {
-        positions[n] = position;
-        ended = ! advance();
+        step = targetPitchRatio * block.bendFactor;
+
+        for (; n < numSamples; ++n)
+        {
+            positions[n] = position;
+            position += step;
+
+            if (SAMPLER_VOICE_UNLIKELY (needsSettling()) && ! settle())
+            {
+                ended = true;
+                ++n;
+                break;
+            }
+        }
     }
 
     if (ended)
@@ -423,3 +447,5 @@ int SimpleSamplerVoice::renderSpan (const VoiceBlock& block, const float* env, f
 
     return ended ? count - 1 : numSamples;
 }
+
+#undef SAMPLER_VOICE_UNLIKELY
