@@ -196,8 +196,8 @@ void SimpleSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int 
     block.inL = data.getReadPointer (0);
     block.inR = data.getNumChannels() > 1 ? data.getReadPointer (1) : block.inL;
     block.lastFrame = frames - 1;
-    block.leftGain = leftGain * gain * (pan > 0.0f ? 1.0f - pan : 1.0f);
-    block.rightGain = rightGain * gain * (pan < 0.0f ? 1.0f + pan : 1.0f);
+    block.leftWeight = leftGain * gain * (pan > 0.0f ? 1.0f - pan : 1.0f);
+    block.rightWeight = rightGain * gain * (pan < 0.0f ? 1.0f + pan : 1.0f);
     block.bendFactor = std::pow (2.0, pitchBendRangeSemitones * (double) pitchBend / 12.0);
     block.looping = ! sound->isLoopDisabled() && sound->getLoopEnd() > sound->getLoopStart();
     // The loop is kept inside the stored frames, so a wrapped position is always readable.
@@ -442,7 +442,7 @@ int SimpleSamplerVoice::renderSpan (const VoiceBlock& block, const float* env, f
     int index[envelopeChunk];
     float fraction[envelopeChunk];
     samplerVoiceSplitPositions (positions, count, block.lastFrame, index, fraction);
-    samplerVoiceMix<stereo> (block.inL, block.inR, index, fraction, env, block.leftGain, block.rightGain,
+    samplerVoiceMix<stereo> (block.inL, block.inR, index, fraction, env, block.leftWeight, block.rightWeight,
                              outL, outR, count);
 
     return ended ? count - 1 : numSamples;

@@ -79,7 +79,7 @@ private:
         const float* inL = nullptr;
         const float* inR = nullptr;
         int lastFrame = 0;
-        float leftGain = 0.0f, rightGain = 0.0f;
+        float leftWeight = 0.0f, rightWeight = 0.0f; // velocity, gain and pan of each side
         double bendFactor = 1.0;
         bool looping = false;
         double loopStart = 0.0, loopEnd = 1.0, loopLength = 1.0;
