@@ -10,7 +10,7 @@
     the notes it answers, its root note, gain, pan and an optional hard loop.
 
     Everything except gain and pan is fixed once the sound is handed to the synthesiser; gain and
-    pan are single float stores that a playing voice picks up at its next sample.
+    pan are single float stores that a playing voice picks up at its next block.
 */
 class SimpleSamplerSound : public juce::SynthesiserSound
 {

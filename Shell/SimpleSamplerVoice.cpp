@@ -2,6 +2,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -171,98 +176,276 @@ void SimpleSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int 
     const auto& data = *sound->getAudioData();
     const int frames = data.getNumSamples();
 
-    if (frames <= 0 || data.getNumChannels() <= 0)
+    // Every stored sound has its trailing frames, so fewer than two means nothing to play.
+    if (frames < 2 || data.getNumChannels() <= 0)
     {
         endNote();
         return;
     }
 
-    const float* inL = data.getReadPointer (0);
-    const float* inR = data.getNumChannels() > 1 ? data.getReadPointer (1) : inL;
-    const int lastFrame = frames - 1;
-
     if (output.getNumChannels() <= 0)
         return;
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    // Gain and pan are read once a block: a change made while the note plays is heard from the next.
+    const float pan = juce::jlimit (-1.0f, 1.0f, sound->getPan());
+    const float gain = juce::jmax (0.0f, sound->getGain());
+
+    VoiceBlock block;
+    block.inL = data.getReadPointer (0);
+    block.inR = data.getNumChannels() > 1 ? data.getReadPointer (1) : block.inL;
+    block.lastFrame = frames - 1;
+    block.leftWeight = leftGain * gain * (pan > 0.0f ? 1.0f - pan : 1.0f);
+    block.rightWeight = rightGain * gain * (pan < 0.0f ? 1.0f + pan : 1.0f);
+    block.bendFactor = std::pow (2.0, pitchBendRangeSemitones * (double) pitchBend / 12.0);
+    block.looping = ! sound->isLoopDisabled() && sound->getLoopEnd() > sound->getLoopStart();
+    // The loop is kept inside the stored frames, so a wrapped position is always readable.
+    block.loopStart = juce::jlimit (0, block.lastFrame, sound->getLoopStart());
+    block.loopEnd = juce::jlimit (block.loopStart + 1.0, (double) frames, (double) sound->getLoopEnd());
+    block.loopLength = block.loopEnd - block.loopStart;
 
     float* outL = output.getWritePointer (0, startSample);
     float* outR = output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : nullptr;
 
-    const double bendFactor = std::pow (2.0, pitchBendRangeSemitones * (double) pitchBend / 12.0);
+    float env[envelopeChunk];
 
-    const bool looping = ! sound->isLoopDisabled() && sound->getLoopEnd() > sound->getLoopStart();
-    // The loop is kept inside the stored frames, so a wrapped position is always readable.
-    const double loopStart = juce::jlimit (0, lastFrame, sound->getLoopStart());
-    const double loopEnd = juce::jlimit (loopStart + 1.0, (double) frames, (double) sound->getLoopEnd());
-    const double loopLength = loopEnd - loopStart;
-
-    for (int n = 0; n < numSamples; ++n)
+    for (int done = 0; done < numSamples;)
     {
-        const double pos = juce::jlimit (0.0, (double) lastFrame, sourceSamplePosition);
-        const int i = (int) pos;
-        const float f = (float) (pos - i);
-        const int j = juce::jmin (i + 1, lastFrame);
+        const int length = juce::jmin (envelopeChunk, numSamples - done);
+        const int produced = envelope.render (env, length);
 
-        const float l = (1.0f - f) * inL[i] + f * inL[j];
-        const float r = (1.0f - f) * inR[i] + f * inR[j];
+        const int rendered = outR != nullptr
+                                 ? renderSpan<true> (block, env, outL + done, outR + done, produced)
+                                 : renderSpan<false> (block, env, outL + done, nullptr, produced);
 
-        const float pan = juce::jlimit (-1.0f, 1.0f, sound->getPan());
-        const float gain = juce::jmax (0.0f, sound->getGain());
-        const float leftFactor = pan > 0.0f ? 1.0f - pan : 1.0f;
-        const float rightFactor = pan < 0.0f ? 1.0f + pan : 1.0f;
-
-        const float env = envelope.getNextSample();
-
-        const float outLeft = l * env * leftGain * gain * leftFactor;
-        const float outRight = r * env * rightGain * gain * rightFactor;
-
-        if (outR != nullptr)
+        if (rendered < produced || ! envelope.isActive())
         {
-            outL[n] += outLeft;
-            outR[n] += outRight;
+            endNote();
+            return;
+        }
+
+        done += length;
+    }
+}
+
+#if defined(__GNUC__)
+#define SAMPLER_VOICE_UNLIKELY(condition) __builtin_expect (! ! (condition), 0)
+#else
+#define SAMPLER_VOICE_UNLIKELY(condition) (condition)
+#endif
+
+namespace
+{
+/** The read index and interpolation fraction of each position clamped to the stored frames. The
+    index stops one short of the last frame, so every read takes a frame and the next: at the last
+    frame itself that is the frame before it and a fraction of 1, the same value. */
+void samplerVoiceSplitPositions (const double* positions, int count, int lastFrame, int* index,
+                                 float* fraction) noexcept
+{
+    jassert (lastFrame >= 1);
+    const double maxPosition = (double) lastFrame;
+    const double maxIndex = (double) (lastFrame - 1);
+    int k = 0;
+
+#if defined(__SSE2__)
+    const __m128d low = _mm_setzero_pd();
+    const __m128d high = _mm_set1_pd (maxPosition);
+    const __m128d highIndex = _mm_set1_pd (maxIndex);
+
+    for (; k + 2 <= count; k += 2)
+    {
+        const __m128d p = _mm_min_pd (_mm_max_pd (_mm_loadu_pd (positions + k), low), high);
+        const __m128d whole = _mm_min_pd (_mm_cvtepi32_pd (_mm_cvttpd_epi32 (p)), highIndex);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (index + k), _mm_cvttpd_epi32 (whole));
+        _mm_storel_pi (reinterpret_cast<__m64*> (fraction + k), _mm_cvtpd_ps (_mm_sub_pd (p, whole)));
+    }
+#endif
+
+    for (; k < count; ++k)
+    {
+        const double p = juce::jlimit (0.0, maxPosition, positions[k]);
+        const double whole = juce::jmin ((double) (int) p, maxIndex);
+        index[k] = (int) whole;
+        fraction[k] = (float) (p - whole);
+    }
+}
+
+/** Adds the interpolated frames, weighted by the envelope and the side's gain, to the outputs. */
+template <bool stereo>
+void samplerVoiceMix (const float* inL, const float* inR, const int* index, const float* fraction,
+                      const float* env, float leftFactor, float rightFactor, float* outL, float* outR,
+                      int count) noexcept
+{
+    int k = 0;
+
+#if defined(__SSE2__)
+    // Four frames at a time: each read is one load of a frame and the next.
+    const auto taps = [] (const float* in, const int* i, __m128& a, __m128& b) noexcept
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 first = _mm_loadh_pi (_mm_loadl_pi (zero, reinterpret_cast<const __m64*> (in + i[0])),
+                                           reinterpret_cast<const __m64*> (in + i[1]));
+        const __m128 second = _mm_loadh_pi (_mm_loadl_pi (zero, reinterpret_cast<const __m64*> (in + i[2])),
+                                            reinterpret_cast<const __m64*> (in + i[3]));
+        a = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
+        b = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+    };
+
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 left = _mm_set1_ps (leftFactor);
+    const __m128 right = _mm_set1_ps (rightFactor);
+
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 f = _mm_loadu_ps (fraction + k);
+        const __m128 g = _mm_sub_ps (one, f);
+        const __m128 e = _mm_loadu_ps (env + k);
+
+        __m128 a, b;
+        taps (inL, index + k, a, b);
+        const __m128 l = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
+        taps (inR, index + k, a, b);
+        const __m128 r = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
+
+        const __m128 outLeft = _mm_mul_ps (_mm_mul_ps (l, e), left);
+        const __m128 outRight = _mm_mul_ps (_mm_mul_ps (r, e), right);
+
+        if constexpr (stereo)
+        {
+            _mm_storeu_ps (outL + k, _mm_add_ps (_mm_loadu_ps (outL + k), outLeft));
+            _mm_storeu_ps (outR + k, _mm_add_ps (_mm_loadu_ps (outR + k), outRight));
         }
         else
         {
-            outL[n] += (outLeft + outRight) * 0.5f;
+            const __m128 mono = _mm_mul_ps (_mm_add_ps (outLeft, outRight), _mm_set1_ps (0.5f));
+            _mm_storeu_ps (outL + k, _mm_add_ps (_mm_loadu_ps (outL + k), mono));
         }
+    }
+#endif
 
-        double ratio = targetPitchRatio;
+    for (; k < count; ++k)
+    {
+        const int i = index[k];
+        const float f = fraction[k];
 
-        if (glideSamplesRemaining > 0)
+        const float l = (1.0f - f) * inL[i] + f * inL[i + 1];
+        const float r = (1.0f - f) * inR[i] + f * inR[i + 1];
+        const float outLeft = l * env[k] * leftFactor;
+        const float outRight = r * env[k] * rightFactor;
+
+        if constexpr (stereo)
         {
-            --glideSamplesRemaining;
-
-            if (glideSamplesRemaining > 0)
-                currentPitchRatio *= glideMultiplier;
-            else
-                currentPitchRatio = targetPitchRatio;
-
-            ratio = currentPitchRatio;
+            outL[k] += outLeft;
+            outR[k] += outRight;
         }
-
-        sourceSamplePosition += ratio * bendFactor;
-
-        if (! std::isfinite (sourceSamplePosition))
+        else
         {
-            endNote();
-            return;
-        }
-
-        if (looping)
-        {
-            // Modulo, not one step back: a step longer than the loop still lands inside it.
-            if (sourceSamplePosition >= loopEnd)
-                sourceSamplePosition = loopStart + std::fmod (sourceSamplePosition - loopStart, loopLength);
-        }
-        else if (sourceSamplePosition >= lastFrame)
-        {
-            endNote();
-            return;
-        }
-
-        if (! envelope.isActive())
-        {
-            endNote();
-            return;
+            outL[k] += (outLeft + outRight) * 0.5f;
         }
     }
 }
+} // namespace
+
+template <bool stereo>
+int SimpleSamplerVoice::renderSpan (const VoiceBlock& block, const float* env, float* outL, float* outR,
+                                    int numSamples) noexcept
+{
+    jassert (numSamples <= envelopeChunk);
+
+    // The read positions first: each one is the last plus the step, so that walk is a chain the
+    // reads and the mix need not wait on frame by frame.
+    double positions[envelopeChunk];
+    double position = sourceSamplePosition;
+    double step = 0.0;
+    int count = numSamples;
+
+    const bool looping = block.looping;
+    const double lastFrame = (double) block.lastFrame;
+    const double loopStart = block.loopStart, loopEnd = block.loopEnd, loopLength = block.loopLength;
+    const double twoLoops = 2.0 * loopLength;
+
+    // Past the loop's end or the one-shot's last frame, or no longer a number: wraps into the loop,
+    // or returns false when the note has to end after this frame.
+    const auto settle = [&]() noexcept
+    {
+        if (! std::isfinite (position))
+            return false;
+
+        if (looping)
+        {
+            // Modulo, not one step back: a step longer than the loop still lands inside it. Less
+            // than two loops past its start, the modulo is the one exact subtraction.
+            if (position >= loopEnd)
+            {
+                const double past = position - loopStart;
+                position = loopStart + (past < twoLoops ? past - loopLength : std::fmod (past, loopLength));
+            }
+
+            return true;
+        }
+
+        return position < lastFrame;
+    };
+
+    // Every position inside this span needs nothing more than the step.
+    const double limit = looping ? loopEnd : lastFrame;
+    const auto needsSettling = [&]() noexcept { return ! (position >= 0.0 && position < limit); };
+
+    int n = 0;
+    bool ended = false;
+
+    // A gliding stretch first, then the rest at the target ratio's constant step.
+    for (const int glideSpan = juce::jmin (numSamples, glideSamplesRemaining); n < glideSpan; ++n)
+    {
+        positions[n] = position;
+
+        if (--glideSamplesRemaining > 0)
+            currentPitchRatio *= glideMultiplier;
+        else
+            currentPitchRatio = targetPitchRatio;
+
+        step = currentPitchRatio * block.bendFactor;
+        position += step;
+
+        if (needsSettling() && ! settle())
+        {
+            ended = true;
+            ++n;
+            break;
+        }
+    }
+
+    if (! ended)
+    {
+        step = targetPitchRatio * block.bendFactor;
+
+        for (; n < numSamples; ++n)
+        {
+            positions[n] = position;
+            position += step;
+
+            if (SAMPLER_VOICE_UNLIKELY (needsSettling()) && ! settle())
+            {
+                ended = true;
+                ++n;
+                break;
+            }
+        }
+    }
+
+    if (ended)
+        count = n;
+
+    sourceSamplePosition = position;
+
+    int index[envelopeChunk];
+    float fraction[envelopeChunk];
+    samplerVoiceSplitPositions (positions, count, block.lastFrame, index, fraction);
+    samplerVoiceMix<stereo> (block.inL, block.inR, index, fraction, env, block.leftWeight, block.rightWeight,
+                             outL, outR, count);
+
+    return ended ? count - 1 : numSamples;
+}
+
+#undef SAMPLER_VOICE_UNLIKELY

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SamplerEnvelope.h"
 #include "SimpleSamplerSound.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -68,10 +69,29 @@ public:
     int getGlideSamplesRemaining() const noexcept { return glideSamplesRemaining; }
     double getSourceSamplePosition() const noexcept { return sourceSamplePosition; }
     float getPitchBend() const noexcept { return pitchBend; }
-    const juce::ADSR& getEnvelope() const noexcept { return envelope; }
+    const SamplerEnvelope& getEnvelope() const noexcept { return envelope; }
     const SimpleSamplerSound* getPlayingSound() const noexcept { return playingSound.get(); }
 
 private:
+    /** What a block reads of the sound and the voice's settings, taken once at its start. */
+    struct VoiceBlock
+    {
+        const float* inL = nullptr;
+        const float* inR = nullptr;
+        int lastFrame = 0;
+        float leftWeight = 0.0f, rightWeight = 0.0f; // velocity, gain and pan of each side
+        double bendFactor = 1.0;
+        bool looping = false;
+        double loopStart = 0.0, loopEnd = 1.0, loopLength = 1.0;
+    };
+
+    /** Envelope values are worked out this many at a time, on the stack. */
+    static constexpr int envelopeChunk = 128;
+
+    /** Adds numSamples frames to the outputs; returns fewer when the note ends after the last one. */
+    template <bool stereo>
+    int renderSpan (const VoiceBlock&, const float* env, float* outL, float* outR, int numSamples) noexcept;
+
     double getPitchRatioForNote (int midiNoteNumber, const SimpleSamplerSound&) const noexcept;
     void envelopeNoteOn() noexcept;
     void endNote() noexcept;
@@ -93,8 +113,8 @@ private:
     // Held by reference: a glide can switch to a sound the synthesiser's own note does not hold.
     juce::ReferenceCountedObjectPtr<SimpleSamplerSound> playingSound;
 
-    juce::ADSR envelope;
-    juce::ADSR::Parameters envelopeParameters;
+    SamplerEnvelope envelope;
+    SamplerEnvelope::Parameters envelopeParameters;
 
     JUCE_LEAK_DETECTOR (SimpleSamplerVoice)
 };
