@@ -458,13 +458,16 @@ TEST_F (MainComponentPages, PaintFillsTheBackgroundColourAfterAThemeChange)
     auto& theme = ThemeManager::getInstance();
     mc->setPage (2);
 
+    // The page leaves the strip right of its editing buttons to the main component.
+    const juce::Point<int> uncovered (950, 660);
     theme.setTheme (0);
-    EXPECT_EQ (snapshot().getPixelAt (900, 500).getARGB(), Access::backgroundColour (*mc).getARGB());
+    EXPECT_EQ (snapshot().getPixelAt (uncovered.x, uncovered.y).getARGB(),
+               Access::backgroundColour (*mc).getARGB());
 
     const auto changed = juce::Colour (0xff204060);
     Access::backgroundColour (*mc) = changed;
     const auto image = snapshot();
-    EXPECT_EQ (image.getPixelAt (900, 500).getARGB(), changed.getARGB());
+    EXPECT_EQ (image.getPixelAt (uncovered.x, uncovered.y).getARGB(), changed.getARGB());
     EXPECT_EQ (image.getPixelAt (300, 500).getARGB(), changed.getARGB());
     EXPECT_EQ (image.getPixelAt (302, 500).getARGB(), theme.currentColours.border.getARGB())
         << "the resize bar follows the theme";
