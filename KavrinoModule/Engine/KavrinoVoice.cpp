@@ -1,6 +1,7 @@
 #include "KavrinoVoice.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -19,6 +20,34 @@ PanGains panLaw (float p) noexcept
     p = (p > 0.0f) ? juce::jmin (p, 1.0f) : 0.0f;
     return { juce::MathConstants<float>::sqrt2 * std::sqrt (1.0f - p),
              juce::MathConstants<float>::sqrt2 * std::sqrt (p) };
+}
+
+/** The pan law over a run of LFO values (pan = (lfo * depth + 1) / 2), four at a time where
+    the square roots can be. */
+void panTargetsFromLfo (const float* lfoValues, float depth, float* left, float* right,
+                        int numSamples) noexcept
+{
+    int n = 0;
+#if JUCE_USE_SSE_INTRINSICS
+    const auto one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), zero = _mm_setzero_ps();
+    const auto scale = _mm_set1_ps (juce::MathConstants<float>::sqrt2), d = _mm_set1_ps (depth);
+
+    for (; n + 4 <= numSamples; n += 4)
+    {
+        auto p = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lfoValues + n), d), one), half);
+        // As the scalar law: above 0 limited to 1, anything else (NaN too) 0.
+        p = _mm_and_ps (_mm_min_ps (p, one), _mm_cmpgt_ps (p, zero));
+        _mm_storeu_ps (left + n, _mm_mul_ps (scale, _mm_sqrt_ps (_mm_sub_ps (one, p))));
+        _mm_storeu_ps (right + n, _mm_mul_ps (scale, _mm_sqrt_ps (p)));
+    }
+#endif
+
+    for (; n < numSamples; ++n)
+    {
+        const auto gains = panLaw ((lfoValues[n] * depth + 1.0f) * 0.5f);
+        left[n] = gains.left;
+        right[n] = gains.right;
+    }
 }
 
 float tuneFactorFor (const KavrinoSound& sound) noexcept
@@ -55,8 +84,10 @@ KavrinoVoice::KavrinoVoice (double sampleRate, int maximumBlockSize)
     tuneFactor.reset (constructionRate, smoothingTime);
     gain.reset (constructionRate, gainSmoothingTime);
 
-    for (auto* smoother :
-         { &panLeft, &panRight, &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
+    panLeft.reset (constructionRate, smoothingTime);
+    panRight.reset (constructionRate, smoothingTime);
+
+    for (auto* smoother : { &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
         smoother->reset (constructionRate, smoothingTime);
 }
 
@@ -67,6 +98,47 @@ double KavrinoVoice::getOutputRate() const noexcept
 {
     const auto rate = getSampleRate();
     return rate > 0.0 ? rate : constructionRate;
+}
+
+float KavrinoVoice::getTuneFactor (const KavrinoSound& sound) noexcept
+{
+    // The pow is taken only when the tune settings change, not on every block.
+    const auto& settings = sound.getSettings();
+    if (settings.tune != cachedTune || ! (settings.layerPitch == cachedLayerPitch))
+    {
+        cachedTune = settings.tune;
+        cachedLayerPitch = settings.layerPitch;
+        cachedTuneFactor = tuneFactorFor (sound);
+    }
+
+    return cachedTuneFactor;
+}
+
+void KavrinoVoice::GainRamp::reset (double rate, double seconds) noexcept
+{
+    steps = (int) std::floor (seconds * rate);
+    inverseSteps = steps > 0 ? 1.0f / (float) steps : 0.0f;
+    current = target;
+    countdown = 0;
+}
+
+void KavrinoVoice::GainRamp::setTarget (float newTarget) noexcept
+{
+    if (newTarget == target)
+        return;
+
+    target = newTarget;
+
+    if (steps <= 0)
+    {
+        current = newTarget;
+        countdown = 0;
+        return;
+    }
+
+    // Each new target restarts the ramp from where the value stands.
+    countdown = steps;
+    step = (target - current) * inverseSteps;
 }
 
 double KavrinoVoice::semitonesFor (const KavrinoSound& sound, int midiNoteNumber) const noexcept
@@ -208,14 +280,15 @@ void KavrinoVoice::beginNote (int midiNoteNumber, float noteVelocity, juce::Synt
     gain.reset (rate, gainSmoothingTime);
 
     tuneFactor.reset (rate, smoothingTime);
-    tuneFactor.setCurrentAndTargetValue (tuneFactorFor (*kavrinoSound));
+    tuneFactor.setCurrentAndTargetValue (getTuneFactor (*kavrinoSound));
 
     const auto pan = panLaw (settings.pan);
-    panLeft.setTargetValue (pan.left);
-    panRight.setTargetValue (pan.right);
+    panLeft.setTarget (pan.left);
+    panRight.setTarget (pan.right);
+    panLeft.reset (rate, smoothingTime);
+    panRight.reset (rate, smoothingTime);
 
-    for (auto* smoother :
-         { &panLeft, &panRight, &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
+    for (auto* smoother : { &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
         smoother->reset (rate, smoothingTime);
 
     if (! legato)
@@ -309,8 +382,318 @@ void KavrinoVoice::resetVoice()
 }
 
 //==============================================================================
+/** What stays fixed over one run of the render loop. */
+struct KavrinoVoice::SpanSetup
+{
+    const float* left = nullptr;
+    const float* right = nullptr;
+    int numData = 0;
+    double start = 0.0, end = 0.0, loopStart = 0.0, loopEnd = 0.0, loopLength = 0.0, crossfade = 0.0;
+    float crossfadeFrom = 0.0f;
+    double fadeInSteps = 0.0, fadeOutSteps = 0.0;
+    bool fades = false, stopsAtEnd = false, loops = false, lfoPan = false;
+
+    // Per run: whether the pitch, the amplitude and the pan move, and their values when not.
+    bool pitchPerSample = false, amplitudePerSample = false, gainsPerSample = false;
+    double ratio = 1.0, increment = 1.0, amplitude = 0.0;
+    float panLeft = 0.0f, panRight = 0.0f;
+};
+
+namespace
+{
+// Flags of a sample in a run: it needs the full read (crossfade, fade, data edge), and the
+// loop had been entered when it played.
+constexpr juce::uint8 voiceSlowSample = 1;
+constexpr juce::uint8 voiceInLoopSample = 2;
+
+/** out += gain * amplitude * sample, in double as the single-sample law, for a run. */
+template <bool gainsPerSample, bool amplitudePerSample>
+void voiceMixRun (float* out, const float* samples, const float* gains, float gain, const double* amplitudes,
+                  double amplitude, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto g = (double) (gainsPerSample ? gains[n] : gain);
+        const auto a = amplitudePerSample ? amplitudes[n] : amplitude;
+        out[n] += (float) (g * a * (double) samples[n]);
+    }
+}
+
+template <bool gainsPerSample, bool amplitudePerSample>
+void voiceMixRunToMono (float* out, const float* left, const float* right, const float* gainsLeft,
+                        const float* gainsRight, float gainLeft, float gainRight, const double* amplitudes,
+                        double amplitude, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto a = amplitudePerSample ? amplitudes[n] : amplitude;
+        const auto l = (float) ((double) (gainsPerSample ? gainsLeft[n] : gainLeft) * a * (double) left[n]);
+        const auto r =
+            (float) ((double) (gainsPerSample ? gainsRight[n] : gainRight) * a * (double) right[n]);
+        out[n] += (l + r) * 0.5f;
+    }
+}
+} // namespace
+
+void KavrinoVoice::stepPanRamps (const SpanSetup& b, int numSamples) noexcept
+{
+    // gainsLeft/Right hold the targets (LFO pan) on entry and the ramped gains on return.
+    auto left = panLeft;
+    auto right = panRight;
+
+    if (b.lfoPan && numSamples > 0 && left.steps > 1 && right.steps > 1)
+    {
+        // While the target moves on every sample, each step restarts the ramp, which makes it a
+        // one-pole lowpass: g += (target - g) / steps. Run that in double, two samples per link
+        // of the chain; a run where some target repeats takes the ramp's own steps below.
+        const auto* tl = gainsLeft.data();
+        const auto* tr = gainsRight.data();
+        int distinct = tl[0] != left.target && tr[0] != right.target;
+        for (int n = 1; n < numSamples; ++n)
+            distinct &= (tl[n] != tl[n - 1]) & (tr[n] != tr[n - 1]);
+
+        if (distinct != 0)
+        {
+            const auto bl = (double) left.inverseSteps, br = (double) right.inverseSteps;
+            const auto al = 1.0 - bl, ar = 1.0 - br;
+            const auto al2 = al * al, ar2 = ar * ar;
+            auto yl = (double) left.current, yr = (double) right.current;
+            auto previousLeft = left.current, previousRight = right.current;
+            const auto last = (size_t) numSamples - 1;
+            const auto lastTargetLeft = tl[last], lastTargetRight = tr[last]; // overwritten below
+            int n = 0;
+
+            for (; n + 2 <= numSamples; n += 2)
+            {
+                const auto xl1 = bl * (double) tl[n], xl2 = bl * (double) tl[n + 1];
+                const auto xr1 = br * (double) tr[n], xr2 = br * (double) tr[n + 1];
+                const auto yl1 = al * yl + xl1, yr1 = ar * yr + xr1;
+                yl = al2 * yl + (al * xl1 + xl2);
+                yr = ar2 * yr + (ar * xr1 + xr2);
+                gainsLeft[(size_t) n] = (float) yl1;
+                gainsRight[(size_t) n] = (float) yr1;
+                gainsLeft[(size_t) n + 1] = (float) yl;
+                gainsRight[(size_t) n + 1] = (float) yr;
+            }
+
+            if (n < numSamples)
+            {
+                yl = al * yl + bl * (double) tl[n];
+                yr = ar * yr + br * (double) tr[n];
+                gainsLeft[(size_t) n] = (float) yl;
+                gainsRight[(size_t) n] = (float) yr;
+            }
+
+            if (last > 0)
+            {
+                previousLeft = gainsLeft[last - 1];
+                previousRight = gainsRight[last - 1];
+            }
+
+            // The ramps as their own steps would have left them.
+            left.target = lastTargetLeft;
+            left.step = (left.target - previousLeft) * left.inverseSteps;
+            left.current = gainsLeft[last];
+            left.countdown = left.steps - 1;
+            right.target = lastTargetRight;
+            right.step = (right.target - previousRight) * right.inverseSteps;
+            right.current = gainsRight[last];
+            right.countdown = right.steps - 1;
+
+            panLeft = left;
+            panRight = right;
+            return;
+        }
+    }
+
+    if (b.lfoPan)
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            left.setTarget (gainsLeft[(size_t) n]);
+            right.setTarget (gainsRight[(size_t) n]);
+            gainsLeft[(size_t) n] = left.next();
+            gainsRight[(size_t) n] = right.next();
+        }
+    }
+    else
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            gainsLeft[(size_t) n] = left.next();
+            gainsRight[(size_t) n] = right.next();
+        }
+    }
+
+    panLeft = left;
+    panRight = right;
+}
+
+int KavrinoVoice::walkPositions (const SpanSetup& b, int numSamples, bool& ended) noexcept
+{
+    return b.pitchPerSample ? walkPositionsOf<true> (b, numSamples, ended)
+                            : walkPositionsOf<false> (b, numSamples, ended);
+}
+
+template <bool pitchPerSample>
+int KavrinoVoice::walkPositionsOf (const SpanSetup& b, int numSamples, bool& ended) noexcept
+{
+    // Locals, so that the stores to the run's arrays cannot make the compiler reload them.
+    auto position = playPosition;
+    auto looping = inLoop;
+    const auto start = b.start, loopStart = b.loopStart, loopEnd = b.loopEnd, loopLength = b.loopLength;
+    const auto ratio = b.ratio, increment = b.increment;
+    const auto dataEnd = (double) b.numData;
+    const auto lastSafeIndex = b.numData - 2;
+    const auto crossfadeFrom = b.crossfadeFrom;
+    const auto fades = b.fades, loops = b.loops;
+    const auto fadeInSteps = b.fadeInSteps, fadeOutSteps = b.fadeOutSteps;
+    const auto fadeInEnd = b.start + b.fadeInSteps;
+    const auto fadeOutStart = b.end - b.fadeOutSteps;
+    const auto stopAt = b.stopsAtEnd ? b.end : std::numeric_limits<double>::infinity();
+    auto* flags = sampleFlags.data();
+    auto* where = positions.data();
+    const auto* ratioOf = ratios.data();
+    const auto* incrementOf = increments.data();
+    auto produced = numSamples;
+    ended = false;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto r = pitchPerSample ? ratioOf[n] : ratio;
+        const auto pos = start + position;
+
+        if (! std::isfinite (pos) || pos + r >= dataEnd)
+        {
+            produced = n;
+            ended = true;
+            break;
+        }
+
+        const auto i = (int) juce::jmax (pos, -1.0e9);
+        where[n] = pos;
+
+        auto slow = ! (pos > 0.0) || i > lastSafeIndex;
+        if (looping)
+            slow = slow || (float) i >= crossfadeFrom;
+        else if (fades)
+            slow = slow || (fadeInSteps >= 1 && (double) i < fadeInEnd) ||
+                   (fadeOutSteps > 0 && (double) i >= fadeOutStart);
+
+        flags[n] = (juce::uint8) ((slow ? voiceSlowSample : 0) | (looping ? voiceInLoopSample : 0));
+
+        position += pitchPerSample ? incrementOf[n] : increment;
+
+        if ((double) i >= stopAt)
+        {
+            produced = n + 1;
+            ended = true;
+            break;
+        }
+
+        if ((double) i > loopStart && loops)
+        {
+            looping = true;
+
+            if (start + position >= loopEnd)
+            {
+                if (loopLength <= shortestLoop)
+                {
+                    position = loopStart - start;
+                }
+                else
+                {
+                    position -= loopLength;
+
+                    // A step longer than the loop wraps by the remainder, not once.
+                    if (start + position >= loopEnd)
+                        position = loopStart - start + std::fmod (start + position - loopStart, loopLength);
+                }
+            }
+        }
+    }
+
+    playPosition = position;
+    inLoop = looping;
+    return produced;
+}
+
+void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    const auto* left = b.left;
+    const auto* right = b.right != nullptr ? b.right : b.left;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto pos = positions[(size_t) n];
+
+        if ((sampleFlags[(size_t) n] & voiceSlowSample) == 0)
+        {
+            const auto index = (int) pos;
+            const auto frac = (float) (pos - (double) index);
+            samplesLeft[(size_t) n] = (1.0f - frac) * left[index] + frac * left[index + 1];
+            samplesRight[(size_t) n] = (1.0f - frac) * right[index] + frac * right[index + 1];
+            continue;
+        }
+
+        // The full law of one sample: edges of the data, the loop crossfade and the fades.
+        const auto looping = (sampleFlags[(size_t) n] & voiceInLoopSample) != 0;
+        const auto i = (int) juce::jmax (pos, -1.0e9);
+
+        auto sampleLeft = readInterpolated (b.left, b.numData, pos);
+        auto sampleRight = b.right != nullptr ? readInterpolated (b.right, b.numData, pos) : sampleLeft;
+
+        if (looping && (float) i >= b.crossfadeFrom)
+        {
+            // Fade into the window that ends at the loop start, so the wrap lands on the same signal.
+            const auto intoFade = b.crossfade - (b.loopEnd - pos);
+            const auto w = (float) juce::jlimit (0.0, 1.0, intoFade / b.crossfade);
+            const auto mirror = (b.loopStart - b.crossfade) + intoFade;
+            const auto mirrorLeft = readInterpolated (b.left, b.numData, mirror);
+            const auto mirrorRight =
+                b.right != nullptr ? readInterpolated (b.right, b.numData, mirror) : mirrorLeft;
+            sampleLeft = mirrorLeft * w + sampleLeft * (1.0f - w);
+            sampleRight = mirrorRight * w + sampleRight * (1.0f - w);
+        }
+
+        auto k = 1.0;
+        if (! looping)
+        {
+            if (b.fadeInSteps >= 1 && (double) i < b.start + b.fadeInSteps)
+                k = ((double) i - b.start) / b.fadeInSteps;
+            else if (b.fadeOutSteps > 0 && (double) i >= b.end - b.fadeOutSteps)
+                k = 1.0 - ((double) i - (b.end - b.fadeOutSteps)) / b.fadeOutSteps;
+
+            // Past the end position (a loop mode that does not stop there) the fade-out stays silent.
+            k = juce::jlimit (0.0, 1.0, k);
+        }
+
+        const auto amplitude = b.amplitudePerSample ? amplitudes[(size_t) n] : b.amplitude;
+        const auto gainLeft = b.gainsPerSample ? gainsLeft[(size_t) n] : b.panLeft;
+        const auto gainRight = b.gainsPerSample ? gainsRight[(size_t) n] : b.panRight;
+        const auto leftOut = (float) ((double) gainLeft * amplitude * (double) sampleLeft * k);
+        const auto rightOut = (float) ((double) gainRight * amplitude * (double) sampleRight * k);
+
+        // Written here; the run's mix then adds nothing for this sample.
+        if (outRight != nullptr)
+        {
+            outLeft[n] += leftOut;
+            outRight[n] += rightOut;
+        }
+        else
+        {
+            outLeft[n] += (leftOut + rightOut) * 0.5f;
+        }
+
+        samplesLeft[(size_t) n] = 0.0f;
+        samplesRight[(size_t) n] = 0.0f;
+    }
+}
+
 void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
+    const juce::ScopedNoDenormals noDenormals;
+
     if (! isVoiceActive())
     {
         if (! pendingNote.pending)
@@ -342,40 +725,64 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
 
     const auto& settings = sound->getSettings();
     gain.setTargetValue (settings.gain);
-    tuneFactor.setTargetValue (tuneFactorFor (*sound));
-    envelope.setParameters (sound->getEnvelope());
+    tuneFactor.setTargetValue (getTuneFactor (*sound));
+
+    // Deriving the stages costs an exp and a log each; the record rarely changes.
+    const auto& envelopeRecord = sound->getEnvelope();
+    const auto& inUse = envelope.getParameters();
+    if (! (envelopeRecord.attack == inUse.attack && envelopeRecord.decay == inUse.decay &&
+           envelopeRecord.sustain == inUse.sustain && envelopeRecord.release == inUse.release))
+        envelope.setParameters (envelopeRecord);
+
     startPosition.setTargetValue ((float) settings.start);
     endPosition.setTargetValue ((float) settings.end);
     loopStartPosition.setTargetValue ((float) settings.loopStart);
     loopEndPosition.setTargetValue ((float) settings.loopEnd);
 
+    SpanSetup b;
+
     // The positions are constant over a block.
-    const auto start = (double) startPosition.getNextValue();
-    const auto end = (double) endPosition.getNextValue();
-    const auto loopStart = (double) loopStartPosition.getNextValue();
-    const auto loopEnd = (double) loopEndPosition.getNextValue();
+    b.start = (double) startPosition.getNextValue();
+    b.end = (double) endPosition.getNextValue();
+    b.loopStart = (double) loopStartPosition.getNextValue();
+    b.loopEnd = (double) loopEndPosition.getNextValue();
 
     for (auto* smoother : { &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
         smoother->skip (numSamples - 1);
 
-    const auto loopLength = loopEnd - loopStart;
-    const auto crossfade = (double) juce::jmax (
-        minimumCrossfade, (float) juce::jmin (std::trunc (loopLength * (double) settings.loopFade),
-                                              std::trunc (loopLength * 0.5), std::trunc (loopStart - start)));
+    b.loopLength = b.loopEnd - b.loopStart;
+    b.crossfade = (double) juce::jmax (
+        minimumCrossfade,
+        (float) juce::jmin (std::trunc (b.loopLength * (double) settings.loopFade),
+                            std::trunc (b.loopLength * 0.5), std::trunc (b.loopStart - b.start)));
+    b.crossfadeFrom = (float) (b.loopEnd - b.crossfade);
 
     const auto rate = getOutputRate();
-    const auto fadeInSteps = (int) ((double) settings.fadeIn * rate);
-    const auto fadeOutSteps = (int) ((double) settings.fadeOut * rate);
+    b.fadeInSteps = (double) (int) ((double) settings.fadeIn * rate);
+    b.fadeOutSteps = (double) (int) ((double) settings.fadeOut * rate);
+    b.fades = b.fadeInSteps >= 1 || b.fadeOutSteps > 0;
+    b.stopsAtEnd = settings.loopMode == 0 || oneShot;
+    b.loops = settings.loopMode == 1 && ! oneShot;
+    b.lfoPan = lfoRouting == lfoToPan;
 
-    const auto numData = data->getNumSamples();
-    const auto* left = data->getReadPointer (0);
-    const auto* right = data->getNumChannels() > 1 ? data->getReadPointer (1) : nullptr;
+    b.numData = data->getNumSamples();
+    b.left = data->getReadPointer (0);
+    b.right = data->getNumChannels() > 1 ? data->getReadPointer (1) : nullptr;
 
     auto* outLeft = outputBuffer.getWritePointer (0, startSample);
     auto* outRight =
         outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
 
-    for (int n = 0; n < numSamples; ++n)
+    if (! b.lfoPan)
+    {
+        const auto pan = panLaw (settings.pan);
+        panLeft.setTarget (pan.left);
+        panRight.setTarget (pan.right);
+    }
+
+    const auto usesLfo = lfoRouting == lfoToPan || lfoRouting == lfoToPitch;
+
+    for (int done = 0; done < numSamples;)
     {
         if (! envelope.isActive())
         {
@@ -384,114 +791,150 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
             {
                 beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound.get(),
                            pendingNote.pitchWheel, pendingNote.legato);
-                renderNextBlock (outputBuffer, startSample + n, numSamples - n);
+                renderNextBlock (outputBuffer, startSample + done, numSamples - done);
             }
 
             return;
         }
 
-        const auto r = pitchRatio.getNextValue();
-        const auto pos = start + playPosition;
+        auto count = juce::jmin ((int) spanLength, numSamples - done);
 
-        if (! std::isfinite (pos) || pos + r >= (double) numData)
+        // The envelope and the gain, as one amplitude per sample unless both stand still.
+        b.amplitudePerSample = envelope.getState() != VoiceEnvelope::sustain || gain.isSmoothing();
+        if (b.amplitudePerSample)
         {
-            resetVoice();
-            return;
-        }
-
-        const auto i = (int) juce::jmax (pos, -1.0e9);
-
-        auto sampleLeft = readInterpolated (left, numData, pos);
-        auto sampleRight = right != nullptr ? readInterpolated (right, numData, pos) : sampleLeft;
-
-        if (inLoop && (float) i >= (float) (loopEnd - crossfade))
-        {
-            // Fade into the window that ends at the loop start, so the wrap lands on the same signal.
-            const auto intoFade = crossfade - (loopEnd - pos);
-            const auto w = (float) juce::jlimit (0.0, 1.0, intoFade / crossfade);
-            const auto mirror = (loopStart - crossfade) + intoFade;
-            const auto mirrorLeft = readInterpolated (left, numData, mirror);
-            const auto mirrorRight =
-                right != nullptr ? readInterpolated (right, numData, mirror) : mirrorLeft;
-            sampleLeft = mirrorLeft * w + sampleLeft * (1.0f - w);
-            sampleRight = mirrorRight * w + sampleRight * (1.0f - w);
-        }
-
-        const auto e = envelope.getNextSample();
-        const auto g = gain.getNextValue();
-        const auto amplitude = (double) velocity * e * (double) g;
-
-        const auto p =
-            lfoRouting == lfoToPan ? (lfo.processSample (0.0f) * lfoDepth + 1.0f) * 0.5f : settings.pan;
-        const auto pan = panLaw (p);
-        panLeft.setTargetValue (pan.left);
-        panRight.setTargetValue (pan.right);
-        const auto gainLeft = panLeft.getNextValue();
-        const auto gainRight = panRight.getNextValue();
-
-        auto k = 1.0;
-        if (fadeInSteps >= 1 && (double) i < start + fadeInSteps && ! inLoop)
-            k = ((double) i - start) / fadeInSteps;
-        else if (fadeOutSteps > 0 && (double) i >= end - fadeOutSteps && ! inLoop)
-            k = 1.0 - ((double) i - (end - fadeOutSteps)) / fadeOutSteps;
-
-        // Past the end position (a loop mode that does not stop there) the fade-out stays silent.
-        k = juce::jlimit (0.0, 1.0, k);
-
-        const auto leftOut = (float) ((double) gainLeft * amplitude * (double) sampleLeft * k);
-        const auto rightOut = (float) ((double) gainRight * amplitude * (double) sampleRight * k);
-
-        if (outRight != nullptr)
-        {
-            outLeft[n] += leftOut;
-            outRight[n] += rightOut;
+            count = envelope.process (amplitudes.data(), count);
+            for (int n = 0; n < count; ++n)
+                amplitudes[(size_t) n] =
+                    (double) velocity * amplitudes[(size_t) n] * (double) gain.getNextValue();
         }
         else
         {
-            outLeft[n] += (leftOut + rightOut) * 0.5f;
+            b.amplitude = (double) velocity * envelope.getOutput() * (double) gain.getTargetValue();
         }
 
-        double increment;
-        if (lfoRouting == lfoToPitch)
+        LFO::Position lfoStart;
+        if (usesLfo)
         {
-            const auto lfoValue = (double) lfo.processSample (0.0f);
-            const auto m = vibratoDown + (vibratoUp - vibratoDown) *
-                                             (lfoValue * (double) lfoDepth * modulationWheel + 1.0) * 0.5;
-            increment = (double) tuneFactor.getNextValue() * m;
-        }
-        else
-        {
-            increment = (double) tuneFactor.getNextValue() * r;
+            lfoStart = lfo.getPosition();
+            lfo.render (lfoValues.data(), count);
         }
 
-        playPosition += increment;
-
-        if ((double) i >= end && (settings.loopMode == 0 || oneShot))
+        b.pitchPerSample = pitchRatio.isSmoothing() || tuneFactor.isSmoothing() || lfoRouting == lfoToPitch;
+        if (b.pitchPerSample)
         {
-            resetVoice();
-            return;
-        }
-
-        if ((double) i > loopStart && settings.loopMode == 1 && ! oneShot)
-        {
-            inLoop = true;
-
-            if (start + playPosition >= loopEnd)
+            for (int n = 0; n < count; ++n)
             {
-                if (loopLength <= shortestLoop)
+                const auto r = pitchRatio.getNextValue();
+                ratios[(size_t) n] = r;
+
+                if (lfoRouting == lfoToPitch)
                 {
-                    playPosition = loopStart - start;
+                    const auto m =
+                        vibratoDown +
+                        (vibratoUp - vibratoDown) *
+                            ((double) lfoValues[(size_t) n] * (double) lfoDepth * modulationWheel + 1.0) *
+                            0.5;
+                    increments[(size_t) n] = (double) tuneFactor.getNextValue() * m;
                 }
                 else
                 {
-                    playPosition -= loopLength;
-
-                    // A step longer than the loop wraps by the remainder, not once.
-                    if (start + playPosition >= loopEnd)
-                        playPosition =
-                            loopStart - start + std::fmod (start + playPosition - loopStart, loopLength);
+                    increments[(size_t) n] = (double) tuneFactor.getNextValue() * r;
                 }
             }
         }
+        else
+        {
+            b.ratio = pitchRatio.getTargetValue();
+            b.increment = (double) tuneFactor.getTargetValue() * b.ratio;
+        }
+
+        b.gainsPerSample = b.lfoPan || panLeft.isSmoothing() || panRight.isSmoothing();
+        if (b.lfoPan)
+            panTargetsFromLfo (lfoValues.data(), lfoDepth, gainsLeft.data(), gainsRight.data(), count);
+        if (b.gainsPerSample)
+            stepPanRamps (b, count);
+        b.panLeft = panLeft.target;
+        b.panRight = panRight.target;
+
+        auto ended = false;
+        const auto produced = walkPositions (b, count, ended);
+
+        auto* left = outLeft + done;
+        auto* right = outRight != nullptr ? outRight + done : nullptr;
+        readSamples (b, left, right, produced);
+
+        const auto* gl = gainsLeft.data();
+        const auto* gr = gainsRight.data();
+        const auto* amps = amplitudes.data();
+
+        if (right != nullptr)
+        {
+            if (b.gainsPerSample)
+            {
+                if (b.amplitudePerSample)
+                {
+                    voiceMixRun<true, true> (left, samplesLeft.data(), gl, 0.0f, amps, 0.0, produced);
+                    voiceMixRun<true, true> (right, samplesRight.data(), gr, 0.0f, amps, 0.0, produced);
+                }
+                else
+                {
+                    voiceMixRun<true, false> (left, samplesLeft.data(), gl, 0.0f, amps, b.amplitude,
+                                              produced);
+                    voiceMixRun<true, false> (right, samplesRight.data(), gr, 0.0f, amps, b.amplitude,
+                                              produced);
+                }
+            }
+            else if (b.amplitudePerSample)
+            {
+                voiceMixRun<false, true> (left, samplesLeft.data(), gl, b.panLeft, amps, 0.0, produced);
+                voiceMixRun<false, true> (right, samplesRight.data(), gr, b.panRight, amps, 0.0, produced);
+            }
+            else
+            {
+                voiceMixRun<false, false> (left, samplesLeft.data(), gl, b.panLeft, amps, b.amplitude,
+                                           produced);
+                voiceMixRun<false, false> (right, samplesRight.data(), gr, b.panRight, amps, b.amplitude,
+                                           produced);
+            }
+        }
+        else
+        {
+            if (b.gainsPerSample)
+            {
+                if (b.amplitudePerSample)
+                    voiceMixRunToMono<true, true> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                                                   0.0f, 0.0f, amps, 0.0, produced);
+                else
+                    voiceMixRunToMono<true, false> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                                                    0.0f, 0.0f, amps, b.amplitude, produced);
+            }
+            else if (b.amplitudePerSample)
+            {
+                voiceMixRunToMono<false, true> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                                                b.panLeft, b.panRight, amps, 0.0, produced);
+            }
+            else
+            {
+                voiceMixRunToMono<false, false> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                                                 b.panLeft, b.panRight, amps, b.amplitude, produced);
+            }
+        }
+
+        // A note that ended early takes back the LFO steps it did not play, so the next note
+        // finds the LFO where it would have been.
+        if (usesLfo && produced < count)
+        {
+            lfo.setPosition (lfoStart);
+            lfo.render (lfoValues.data(), produced);
+        }
+
+        if (ended)
+        {
+            resetVoice();
+            return;
+        }
+
+        done += produced;
     }
 }
