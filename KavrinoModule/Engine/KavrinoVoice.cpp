@@ -405,6 +405,7 @@ namespace
 // loop had been entered when it played.
 constexpr juce::uint8 voiceSlowSample = 1;
 constexpr juce::uint8 voiceInLoopSample = 2;
+constexpr juce::uint8 voiceCrossfadeSample = 4;
 
 /** out += gain * amplitude * sample, in double as the single-sample law, for a run. */
 template <bool gainsPerSample, bool amplitudePerSample>
@@ -529,6 +530,53 @@ void KavrinoVoice::stepPanRamps (const SpanSetup& b, int numSamples) noexcept
     panRight = right;
 }
 
+int KavrinoVoice::steadyRunLength (const SpanSetup& b, double position, bool looping, int limit) noexcept
+{
+    // With a fixed increment, adding it to a position within one binade always adds the same
+    // rounded step (unless the increment sits exactly halfway between two of the binade's
+    // values), so n steps land on position + n * step exactly. Over a stretch that stays in the
+    // binade and clear of every threshold (loop wrap, crossfade, end, data edges) the positions
+    // are therefore known without walking them one by one.
+    const auto increment = b.increment;
+    if (! (position > 0.0) || ! (increment > 0.0) || ! std::isfinite (position) ||
+        ! std::isfinite (increment))
+        return 0;
+
+    if (! looping && b.fades)
+        return 0;
+
+    int exponent = 0;
+    std::frexp (position, &exponent);
+    const auto top = std::ldexp (1.0, exponent);
+    const auto scaled = std::ldexp (increment, std::numeric_limits<double>::digits - exponent);
+    if (scaled - std::floor (scaled) == 0.5)
+        return 0;
+
+    const auto step = (position + increment) - position;
+    if (! (step > 0.0))
+        return 0;
+
+    constexpr auto margin = 2.0;
+    const auto pos = b.start + position;
+    auto posLimit = juce::jmin ((double) b.numData - b.ratio, (double) (b.numData - 1));
+    if (b.stopsAtEnd)
+        posLimit = juce::jmin (posLimit, b.end);
+    if (looping)
+        posLimit = juce::jmin (posLimit, (double) b.crossfadeFrom - 1.0);
+    else if (b.loops)
+        posLimit = juce::jmin (posLimit, b.loopStart);
+
+    if (! (pos > margin))
+        return 0;
+
+    auto steps = juce::jmin ((double) limit, std::floor ((top - position) / step) - 1.0,
+                             std::floor ((posLimit - margin - pos) / step));
+    if (b.loops)
+        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) / step) - 1.0);
+
+    return steps >= 8.0 ? (int) steps : 0;
+}
+
 int KavrinoVoice::walkPositions (const SpanSetup& b, int numSamples, bool& ended) noexcept
 {
     return b.pitchPerSample ? walkPositionsOf<true> (b, numSamples, ended)
@@ -557,9 +605,39 @@ int KavrinoVoice::walkPositionsOf (const SpanSetup& b, int numSamples, bool& end
     const auto* incrementOf = increments.data();
     auto produced = numSamples;
     ended = false;
+    int nextRunCheck = 0;
 
     for (int n = 0; n < numSamples; ++n)
     {
+        if constexpr (! pitchPerSample)
+        {
+            if (n >= nextRunCheck)
+            {
+                // A stretch with no event in it is laid out at once (see steadyRunLength).
+                const auto run = steadyRunLength (b, position, looping, numSamples - n);
+                if (run > 0)
+                {
+                    const auto step = (position + increment) - position;
+                    const auto flag = (juce::uint8) (looping ? voiceInLoopSample : 0);
+                    for (int k = 0; k < run; ++k)
+                    {
+                        where[n + k] = start + (position + (double) k * step);
+                        flags[n + k] = flag;
+                    }
+
+                    position += (double) run * step;
+                    n += run;
+
+                    if (n >= numSamples)
+                        break;
+                }
+                else
+                {
+                    nextRunCheck = n + 16;
+                }
+            }
+        }
+
         const auto r = pitchPerSample ? ratioOf[n] : ratio;
         const auto pos = start + position;
 
@@ -574,13 +652,15 @@ int KavrinoVoice::walkPositionsOf (const SpanSetup& b, int numSamples, bool& end
         where[n] = pos;
 
         auto slow = ! (pos > 0.0) || i > lastSafeIndex;
+        auto crossfading = false;
         if (looping)
-            slow = slow || (float) i >= crossfadeFrom;
+            crossfading = (float) i >= crossfadeFrom;
         else if (fades)
             slow = slow || (fadeInSteps >= 1 && (double) i < fadeInEnd) ||
                    (fadeOutSteps > 0 && (double) i >= fadeOutStart);
 
-        flags[n] = (juce::uint8) ((slow ? voiceSlowSample : 0) | (looping ? voiceInLoopSample : 0));
+        flags[n] = (juce::uint8) ((slow ? voiceSlowSample : 0) | (looping ? voiceInLoopSample : 0) |
+                                  (crossfading ? voiceCrossfadeSample : 0));
 
         position += pitchPerSample ? incrementOf[n] : increment;
 
@@ -627,12 +707,31 @@ void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRi
     {
         const auto pos = positions[(size_t) n];
 
-        if ((sampleFlags[(size_t) n] & voiceSlowSample) == 0)
+        const auto flag = sampleFlags[(size_t) n];
+
+        if ((flag & (voiceSlowSample | voiceCrossfadeSample)) == 0)
         {
             const auto index = (int) pos;
             const auto frac = (float) (pos - (double) index);
             samplesLeft[(size_t) n] = (1.0f - frac) * left[index] + frac * left[index + 1];
             samplesRight[(size_t) n] = (1.0f - frac) * right[index] + frac * right[index + 1];
+            continue;
+        }
+
+        if ((flag & voiceSlowSample) == 0)
+        {
+            // In the loop's crossfade, away from the data's edges: no fades apply in the loop.
+            const auto index = (int) pos;
+            const auto frac = (float) (pos - (double) index);
+            const auto sampleLeft = (1.0f - frac) * left[index] + frac * left[index + 1];
+            const auto sampleRight = (1.0f - frac) * right[index] + frac * right[index + 1];
+            const auto intoFade = b.crossfade - (b.loopEnd - pos);
+            const auto w = (float) juce::jlimit (0.0, 1.0, intoFade / b.crossfade);
+            const auto mirror = (b.loopStart - b.crossfade) + intoFade;
+            const auto mirrorLeft = readInterpolated (left, b.numData, mirror);
+            const auto mirrorRight = readInterpolated (right, b.numData, mirror);
+            samplesLeft[(size_t) n] = mirrorLeft * w + sampleLeft * (1.0f - w);
+            samplesRight[(size_t) n] = mirrorRight * w + sampleRight * (1.0f - w);
             continue;
         }
 

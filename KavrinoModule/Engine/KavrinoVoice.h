@@ -196,6 +196,7 @@ private:
     struct SpanSetup;
 
     int walkPositions (const SpanSetup& setup, int numSamples, bool& ended) noexcept;
+    static int steadyRunLength (const SpanSetup& setup, double position, bool looping, int limit) noexcept;
     template <bool pitchPerSample>
     int walkPositionsOf (const SpanSetup& setup, int numSamples, bool& ended) noexcept;
     void readSamples (const SpanSetup& setup, float* outLeft, float* outRight, int numSamples) noexcept;

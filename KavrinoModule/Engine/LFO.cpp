@@ -1,5 +1,7 @@
 #include "LFO.h"
 
+#include <limits>
+
 namespace
 {
 constexpr auto lfoPi = juce::MathConstants<float>::pi;
@@ -105,11 +107,49 @@ void LFO::render (float* destination, int numSamples) noexcept
     else
     {
         const auto increment = lfoTwoPi * frequency.getTargetValue() / rate;
-        for (int i = 0; i < numSamples; ++i)
-            destination[i] = nextPhase (increment);
+
+        for (int i = 0; i < numSamples;)
+        {
+            const auto run = steadyRunLength (increment, numSamples - i);
+            if (run == 0)
+            {
+                destination[i++] = nextPhase (increment);
+                continue;
+            }
+
+            const auto step = (phase + increment) - phase;
+            for (int k = 0; k < run; ++k)
+                destination[i + k] = (phase + (float) k * step) - lfoPi;
+
+            phase += (float) run * step;
+            i += run;
+        }
     }
 
     shape (destination, numSamples);
+}
+
+int LFO::steadyRunLength (float increment, int limit) const noexcept
+{
+    // Within one binade every addition of the increment adds the same rounded step (unless the
+    // increment lies exactly halfway between two of its values), so a stretch of phases that
+    // neither leaves the binade nor wraps is phase + k * step, exactly as step-by-step addition.
+    if (! (phase > 0.0f) || ! (increment > 0.0f) || ! std::isfinite (increment))
+        return 0;
+
+    int exponent = 0;
+    std::frexp (phase, &exponent);
+    const auto top = juce::jmin ((double) std::ldexp (1.0f, exponent), (double) lfoTwoPi);
+    const auto scaled = std::ldexp ((double) increment, std::numeric_limits<float>::digits - exponent);
+    if (scaled - std::floor (scaled) == 0.5)
+        return 0;
+
+    const auto step = (phase + increment) - phase;
+    if (! (step > 0.0f))
+        return 0;
+
+    const auto steps = juce::jmin ((double) limit, std::floor ((top - (double) phase) / (double) step) - 1.0);
+    return steps >= 4.0 ? (int) steps : 0;
 }
 
 void LFO::shape (float* values, int numSamples) const noexcept

@@ -77,6 +77,7 @@ public:
 
 private:
     float nextPhase (float increment) noexcept;
+    int steadyRunLength (float increment, int limit) const noexcept;
     void shape (float* values, int numSamples) const noexcept;
 
     float phase = 0.0f; // 0..2 pi
