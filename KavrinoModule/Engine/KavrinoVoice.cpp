@@ -1,6 +1,7 @@
 #include "KavrinoVoice.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -464,6 +465,31 @@ void KavrinoVoice::stepPanRamps (const SpanSetup& b, int numSamples) noexcept
             const auto lastTargetLeft = tl[last], lastTargetRight = tr[last]; // overwritten below
             int n = 0;
 
+#if JUCE_USE_SSE_INTRINSICS
+            // Both sides in one register, [left, right], with the same operations as below.
+            {
+                auto y = _mm_set_pd (yr, yl);
+                const auto bv = _mm_set_pd (br, bl), av = _mm_set_pd (ar, al), a2v = _mm_set_pd (ar2, al2);
+
+                for (; n + 2 <= numSamples; n += 2)
+                {
+                    const auto pairs = _mm_unpacklo_ps (
+                        _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (tl + n))),
+                        _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (tr + n))));
+                    const auto x1 = _mm_mul_pd (bv, _mm_cvtps_pd (pairs));
+                    const auto x2 = _mm_mul_pd (bv, _mm_cvtps_pd (_mm_movehl_ps (pairs, pairs)));
+                    const auto y1 = _mm_add_pd (_mm_mul_pd (av, y), x1);
+                    y = _mm_add_pd (_mm_mul_pd (a2v, y), _mm_add_pd (_mm_mul_pd (av, x1), x2));
+                    const auto out = _mm_unpacklo_ps (_mm_cvtpd_ps (y1), _mm_cvtpd_ps (y));
+                    _mm_store_sd (reinterpret_cast<double*> (gainsLeft.data() + n), _mm_castps_pd (out));
+                    _mm_storeh_pd (reinterpret_cast<double*> (gainsRight.data() + n), _mm_castps_pd (out));
+                }
+
+                yl = _mm_cvtsd_f64 (y);
+                yr = _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
+            }
+#endif
+
             for (; n + 2 <= numSamples; n += 2)
             {
                 const auto xl1 = bl * (double) tl[n], xl2 = bl * (double) tl[n + 1];
@@ -538,26 +564,18 @@ int KavrinoVoice::steadyRunLength (const SpanSetup& b, double position, bool loo
     // binade and clear of every threshold (loop wrap, crossfade, end, data edges) the positions
     // are therefore known without walking them one by one.
     const auto increment = b.increment;
-    if (! (position > 0.0) || ! (increment > 0.0) || ! std::isfinite (position) ||
-        ! std::isfinite (increment))
+    if (! (position > 0.0) || ! (increment > 0.0) || ! (position < 1.0e300) || ! (increment < 1.0e300))
         return 0;
 
     if (! looping && b.fades)
         return 0;
 
-    int exponent = 0;
-    std::frexp (position, &exponent);
-    const auto top = std::ldexp (1.0, exponent);
-    const auto scaled = std::ldexp (increment, std::numeric_limits<double>::digits - exponent);
-    if (scaled - std::floor (scaled) == 0.5)
-        return 0;
-
-    const auto step = (position + increment) - position;
-    if (! (step > 0.0))
-        return 0;
-
+    // The thresholds first: they are cheap and, with short loops, usually end the matter.
     constexpr auto margin = 2.0;
     const auto pos = b.start + position;
+    if (! (pos > margin))
+        return 0;
+
     auto posLimit = juce::jmin ((double) b.numData - b.ratio, (double) (b.numData - 1));
     if (b.stopsAtEnd)
         posLimit = juce::jmin (posLimit, b.end);
@@ -566,13 +584,42 @@ int KavrinoVoice::steadyRunLength (const SpanSetup& b, double position, bool loo
     else if (b.loops)
         posLimit = juce::jmin (posLimit, b.loopStart);
 
-    if (! (pos > margin))
+    auto steps = juce::jmin ((double) limit, std::floor ((posLimit - margin - pos) / increment) - 1.0);
+    if (b.loops)
+        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) / increment) - 2.0);
+
+    if (! (steps >= 8.0))
         return 0;
 
-    auto steps = juce::jmin ((double) limit, std::floor ((top - position) / step) - 1.0,
-                             std::floor ((posLimit - margin - pos) / step));
+    // The binade of the position, read from its bits: [top / 2, top), spacing top * 2^-53.
+    juce::uint64 bits = 0;
+    std::memcpy (&bits, &position, sizeof (bits));
+    const auto biasedExponent = (bits >> 52) & 0x7ff;
+    if (biasedExponent < 0x3ff - 960 || biasedExponent >= 0x7fe - 60)
+        return 0;
+
+    const auto powerOfTwo = [] (juce::uint64 biased)
+    {
+        const auto b2 = biased << 52;
+        double value = 0.0;
+        std::memcpy (&value, &b2, sizeof (value));
+        return value;
+    };
+
+    const auto top = powerOfTwo (biasedExponent + 1);
+    const auto scaled = increment * powerOfTwo (0x3ff + 52 - (biasedExponent - 0x3ff));
+    if (scaled - std::floor (scaled) == 0.5)
+        return 0;
+
+    const auto step = (position + increment) - position;
+    if (! (step > 0.0))
+        return 0;
+
+    // The same limits, counted in the rounded step, and the binade's end.
+    steps = juce::jmin (steps, std::floor ((top - position) / step) - 1.0,
+                        std::floor ((posLimit - margin - pos) / step) - 1.0);
     if (b.loops)
-        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) / step) - 1.0);
+        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) / step) - 2.0);
 
     return steps >= 8.0 ? (int) steps : 0;
 }
@@ -702,29 +749,77 @@ void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRi
 {
     const auto* left = b.left;
     const auto* right = b.right != nullptr ? b.right : b.left;
+    const auto lastSafeIndex = b.numData - 2;
+
+    // Every sample read the plain way first, with the index kept inside the data so that the
+    // few samples that need more (flagged by the walk) can be redone below. Branch-free, so
+    // the compiler can run it several samples at a time.
+    if (lastSafeIndex >= 0)
+    {
+        const auto* where = positions.data();
+        auto* toLeft = samplesLeft.data();
+        auto* toRight = samplesRight.data();
+        int n = 0;
+
+#if JUCE_USE_SSE_INTRINSICS
+        // Four at a time, with the operations of the single-sample loop below.
+        const auto zero = _mm_setzero_pd();
+        const auto lastIndex = _mm_set1_epi32 (lastSafeIndex);
+        const auto one = _mm_set1_ps (1.0f);
+
+        for (; n + 4 <= numSamples; n += 4)
+        {
+            const auto p01 = _mm_max_pd (_mm_loadu_pd (where + n), zero);
+            const auto p23 = _mm_max_pd (_mm_loadu_pd (where + n + 2), zero);
+            auto indices = _mm_unpacklo_epi64 (_mm_cvttpd_epi32 (p01), _mm_cvttpd_epi32 (p23));
+            const auto over = _mm_cmpgt_epi32 (indices, lastIndex);
+            indices = _mm_or_si128 (_mm_and_si128 (over, lastIndex), _mm_andnot_si128 (over, indices));
+
+            const auto f01 = _mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (indices)));
+            const auto f23 =
+                _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (_mm_unpackhi_epi64 (indices, indices))));
+            const auto frac = _mm_movelh_ps (f01, f23);
+            const auto rest = _mm_sub_ps (one, frac);
+
+            alignas (16) int at[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at), indices);
+
+            const auto l0 = _mm_set_ps (left[at[3]], left[at[2]], left[at[1]], left[at[0]]);
+            const auto l1 = _mm_set_ps (left[at[3] + 1], left[at[2] + 1], left[at[1] + 1], left[at[0] + 1]);
+            const auto r0 = _mm_set_ps (right[at[3]], right[at[2]], right[at[1]], right[at[0]]);
+            const auto r1 =
+                _mm_set_ps (right[at[3] + 1], right[at[2] + 1], right[at[1] + 1], right[at[0] + 1]);
+
+            _mm_storeu_ps (toLeft + n, _mm_add_ps (_mm_mul_ps (rest, l0), _mm_mul_ps (frac, l1)));
+            _mm_storeu_ps (toRight + n, _mm_add_ps (_mm_mul_ps (rest, r0), _mm_mul_ps (frac, r1)));
+        }
+#endif
+
+        for (; n < numSamples; ++n)
+        {
+            const auto pos = juce::jmax (where[n], 0.0);
+            const auto index = juce::jmin ((int) pos, lastSafeIndex);
+            const auto frac = (float) (pos - (double) index);
+            toLeft[n] = (1.0f - frac) * left[index] + frac * left[index + 1];
+            toRight[n] = (1.0f - frac) * right[index] + frac * right[index + 1];
+        }
+    }
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto pos = positions[(size_t) n];
-
         const auto flag = sampleFlags[(size_t) n];
 
         if ((flag & (voiceSlowSample | voiceCrossfadeSample)) == 0)
-        {
-            const auto index = (int) pos;
-            const auto frac = (float) (pos - (double) index);
-            samplesLeft[(size_t) n] = (1.0f - frac) * left[index] + frac * left[index + 1];
-            samplesRight[(size_t) n] = (1.0f - frac) * right[index] + frac * right[index + 1];
             continue;
-        }
+
+        const auto pos = positions[(size_t) n];
 
         if ((flag & voiceSlowSample) == 0)
         {
-            // In the loop's crossfade, away from the data's edges: no fades apply in the loop.
-            const auto index = (int) pos;
-            const auto frac = (float) (pos - (double) index);
-            const auto sampleLeft = (1.0f - frac) * left[index] + frac * left[index + 1];
-            const auto sampleRight = (1.0f - frac) * right[index] + frac * right[index + 1];
+            // In the loop's crossfade, away from the data's edges (so the plain read above holds):
+            // no fades apply in the loop.
+            const auto sampleLeft = samplesLeft[(size_t) n];
+            const auto sampleRight = samplesRight[(size_t) n];
             const auto intoFade = b.crossfade - (b.loopEnd - pos);
             const auto w = (float) juce::jlimit (0.0, 1.0, intoFade / b.crossfade);
             const auto mirror = (b.loopStart - b.crossfade) + intoFade;
