@@ -561,7 +561,7 @@ int KavrinoVoice::steadyRunLength (const SpanSetup& b, double position, bool loo
     // With a fixed increment, adding it to a position within one binade always adds the same
     // rounded step (unless the increment sits exactly halfway between two of the binade's
     // values), so n steps land on position + n * step exactly. Over a stretch that stays in the
-    // binade and clear of every threshold (loop wrap, crossfade, end, data edges) the positions
+    // binade and clear of every threshold (loop wrap, loop entry, end, data edges) the positions
     // are therefore known without walking them one by one.
     const auto increment = b.increment;
     if (! (position > 0.0) || ! (increment > 0.0) || ! (position < 1.0e300) || ! (increment < 1.0e300))
@@ -579,9 +579,7 @@ int KavrinoVoice::steadyRunLength (const SpanSetup& b, double position, bool loo
     auto posLimit = juce::jmin ((double) b.numData - b.ratio, (double) (b.numData - 1));
     if (b.stopsAtEnd)
         posLimit = juce::jmin (posLimit, b.end);
-    if (looping)
-        posLimit = juce::jmin (posLimit, (double) b.crossfadeFrom - 1.0);
-    else if (b.loops)
+    if (! looping && b.loops)
         posLimit = juce::jmin (posLimit, b.loopStart);
 
     auto steps = juce::jmin ((double) limit, std::floor ((posLimit - margin - pos) / increment) - 1.0);
@@ -665,11 +663,24 @@ int KavrinoVoice::walkPositionsOf (const SpanSetup& b, int numSamples, bool& end
                 if (run > 0)
                 {
                     const auto step = (position + increment) - position;
-                    const auto flag = (juce::uint8) (looping ? voiceInLoopSample : 0);
-                    for (int k = 0; k < run; ++k)
+                    if (looping)
                     {
-                        where[n + k] = start + (position + (double) k * step);
-                        flags[n + k] = flag;
+                        for (int k = 0; k < run; ++k)
+                        {
+                            const auto pos = start + (position + (double) k * step);
+                            where[n + k] = pos;
+                            flags[n + k] = (juce::uint8) ((float) (int) pos >= crossfadeFrom
+                                                              ? voiceInLoopSample | voiceCrossfadeSample
+                                                              : voiceInLoopSample);
+                        }
+                    }
+                    else
+                    {
+                        for (int k = 0; k < run; ++k)
+                        {
+                            where[n + k] = start + (position + (double) k * step);
+                            flags[n + k] = 0;
+                        }
                     }
 
                     position += (double) run * step;
