@@ -756,6 +756,65 @@ int KavrinoVoice::walkPositionsOf (const SpanSetup& b, int numSamples, bool& end
     return produced;
 }
 
+#if JUCE_USE_SSE_INTRINSICS
+bool KavrinoVoice::crossfadeQuad (const SpanSetup& b, int n) noexcept
+{
+    // Four crossfading samples at once, when all four and their mirrors lie inside the data;
+    // the operations are those of the single-sample crossfade in readSamples.
+    juce::uint32 four = 0;
+    std::memcpy (&four, sampleFlags.data() + n, sizeof (four));
+    constexpr auto crossfadeOnly = (juce::uint32) (voiceInLoopSample | voiceCrossfadeSample);
+    if (four != crossfadeOnly * 0x01010101u)
+        return false;
+
+    const auto fade = _mm_set1_pd (b.crossfade), loopEnd = _mm_set1_pd (b.loopEnd);
+    const auto mirrorStart = _mm_set1_pd (b.loopStart - b.crossfade);
+    const auto zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0);
+    const auto p01 = _mm_loadu_pd (positions.data() + n), p23 = _mm_loadu_pd (positions.data() + n + 2);
+    const auto into01 = _mm_sub_pd (fade, _mm_sub_pd (loopEnd, p01));
+    const auto into23 = _mm_sub_pd (fade, _mm_sub_pd (loopEnd, p23));
+    const auto m01 = _mm_add_pd (mirrorStart, into01), m23 = _mm_add_pd (mirrorStart, into23);
+
+    const auto limit = _mm_set1_pd ((double) b.numData - 1.0);
+    const auto inside = _mm_and_pd (_mm_and_pd (_mm_cmpgt_pd (m01, zero), _mm_cmpgt_pd (m23, zero)),
+                                    _mm_and_pd (_mm_cmplt_pd (m01, limit), _mm_cmplt_pd (m23, limit)));
+    if (_mm_movemask_pd (inside) != 3)
+        return false;
+
+    // jlimit (0, 1, x) for finite x.
+    const auto w01 = _mm_cvtpd_ps (_mm_min_pd (one, _mm_max_pd (zero, _mm_div_pd (into01, fade))));
+    const auto w23 = _mm_cvtpd_ps (_mm_min_pd (one, _mm_max_pd (zero, _mm_div_pd (into23, fade))));
+    const auto w = _mm_movelh_ps (w01, w23);
+
+    const auto i01 = _mm_cvttpd_epi32 (m01), i23 = _mm_cvttpd_epi32 (m23);
+    const auto f01 = _mm_cvtpd_ps (_mm_sub_pd (m01, _mm_cvtepi32_pd (i01)));
+    const auto f23 = _mm_cvtpd_ps (_mm_sub_pd (m23, _mm_cvtepi32_pd (i23)));
+    const auto frac = _mm_movelh_ps (f01, f23);
+    const auto fourOnes = _mm_set1_ps (1.0f);
+    const auto rest = _mm_sub_ps (fourOnes, frac);
+
+    alignas (16) int at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_unpacklo_epi64 (i01, i23));
+
+    const auto* left = b.left;
+    const auto* right = b.right != nullptr ? b.right : b.left;
+    const auto l0 = _mm_set_ps (left[at[3]], left[at[2]], left[at[1]], left[at[0]]);
+    const auto l1 = _mm_set_ps (left[at[3] + 1], left[at[2] + 1], left[at[1] + 1], left[at[0] + 1]);
+    const auto r0 = _mm_set_ps (right[at[3]], right[at[2]], right[at[1]], right[at[0]]);
+    const auto r1 = _mm_set_ps (right[at[3] + 1], right[at[2] + 1], right[at[1] + 1], right[at[0] + 1]);
+    const auto mirrorLeft = _mm_add_ps (_mm_mul_ps (rest, l0), _mm_mul_ps (frac, l1));
+    const auto mirrorRight = _mm_add_ps (_mm_mul_ps (rest, r0), _mm_mul_ps (frac, r1));
+
+    const auto keep = _mm_sub_ps (fourOnes, w);
+    auto* toLeft = samplesLeft.data() + n;
+    auto* toRight = samplesRight.data() + n;
+    _mm_storeu_ps (toLeft, _mm_add_ps (_mm_mul_ps (mirrorLeft, w), _mm_mul_ps (_mm_loadu_ps (toLeft), keep)));
+    _mm_storeu_ps (toRight,
+                   _mm_add_ps (_mm_mul_ps (mirrorRight, w), _mm_mul_ps (_mm_loadu_ps (toRight), keep)));
+    return true;
+}
+#endif
+
 void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRight, int numSamples) noexcept
 {
     const auto* left = b.left;
@@ -818,6 +877,14 @@ void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRi
 
     for (int n = 0; n < numSamples; ++n)
     {
+#if JUCE_USE_SSE_INTRINSICS
+        if (lastSafeIndex >= 0 && n + 4 <= numSamples && crossfadeQuad (b, n))
+        {
+            n += 3;
+            continue;
+        }
+#endif
+
         const auto flag = sampleFlags[(size_t) n];
 
         if ((flag & (voiceSlowSample | voiceCrossfadeSample)) == 0)

@@ -200,6 +200,7 @@ private:
     template <bool pitchPerSample>
     int walkPositionsOf (const SpanSetup& setup, int numSamples, bool& ended) noexcept;
     void readSamples (const SpanSetup& setup, float* outLeft, float* outRight, int numSamples) noexcept;
+    bool crossfadeQuad (const SpanSetup& setup, int firstSample) noexcept;
     void stepPanRamps (const SpanSetup& setup, int numSamples) noexcept;
 
     double getOutputRate() const noexcept;
