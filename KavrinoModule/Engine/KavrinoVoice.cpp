@@ -877,6 +877,11 @@ void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRi
 
     for (int n = 0; n < numSamples; ++n)
     {
+        const auto flag = sampleFlags[(size_t) n];
+
+        if ((flag & (voiceSlowSample | voiceCrossfadeSample)) == 0)
+            continue;
+
 #if JUCE_USE_SSE_INTRINSICS
         if (lastSafeIndex >= 0 && n + 4 <= numSamples && crossfadeQuad (b, n))
         {
@@ -884,11 +889,6 @@ void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRi
             continue;
         }
 #endif
-
-        const auto flag = sampleFlags[(size_t) n];
-
-        if ((flag & (voiceSlowSample | voiceCrossfadeSample)) == 0)
-            continue;
 
         const auto pos = positions[(size_t) n];
 
