@@ -25,8 +25,8 @@ PanGains panLaw (float p) noexcept
 
 /** The pan law over a run of LFO values (pan = (lfo * depth + 1) / 2), four at a time where
     the square roots can be. */
-void panTargetsFromLfo (const float* lfoValues, float depth, float* left, float* right,
-                        int numSamples) noexcept
+void voicePanTargetsFromLfo (const float* lfoValues, float depth, float* left, float* right,
+                             int numSamples) noexcept
 {
     int n = 0;
 #if JUCE_USE_SSE_INTRINSICS
@@ -1123,7 +1123,7 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
 
         b.gainsPerSample = b.lfoPan || panLeft.isSmoothing() || panRight.isSmoothing();
         if (b.lfoPan)
-            panTargetsFromLfo (lfoValues.data(), lfoDepth, gainsLeft.data(), gainsRight.data(), count);
+            voicePanTargetsFromLfo (lfoValues.data(), lfoDepth, gainsLeft.data(), gainsRight.data(), count);
         if (b.gainsPerSample)
             stepPanRamps (b, count);
         b.panLeft = panLeft.target;
