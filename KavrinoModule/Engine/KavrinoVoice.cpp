@@ -1,6 +1,8 @@
 #include "KavrinoVoice.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -19,6 +21,34 @@ PanGains panLaw (float p) noexcept
     p = (p > 0.0f) ? juce::jmin (p, 1.0f) : 0.0f;
     return { juce::MathConstants<float>::sqrt2 * std::sqrt (1.0f - p),
              juce::MathConstants<float>::sqrt2 * std::sqrt (p) };
+}
+
+/** The pan law over a run of LFO values (pan = (lfo * depth + 1) / 2), four at a time where
+    the square roots can be. */
+void voicePanTargetsFromLfo (const float* lfoValues, float depth, float* left, float* right,
+                             int numSamples) noexcept
+{
+    int n = 0;
+#if JUCE_USE_SSE_INTRINSICS
+    const auto one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), zero = _mm_setzero_ps();
+    const auto scale = _mm_set1_ps (juce::MathConstants<float>::sqrt2), d = _mm_set1_ps (depth);
+
+    for (; n + 4 <= numSamples; n += 4)
+    {
+        auto p = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (lfoValues + n), d), one), half);
+        // As the scalar law: above 0 limited to 1, anything else (NaN too) 0.
+        p = _mm_and_ps (_mm_min_ps (p, one), _mm_cmpgt_ps (p, zero));
+        _mm_storeu_ps (left + n, _mm_mul_ps (scale, _mm_sqrt_ps (_mm_sub_ps (one, p))));
+        _mm_storeu_ps (right + n, _mm_mul_ps (scale, _mm_sqrt_ps (p)));
+    }
+#endif
+
+    for (; n < numSamples; ++n)
+    {
+        const auto gains = panLaw ((lfoValues[n] * depth + 1.0f) * 0.5f);
+        left[n] = gains.left;
+        right[n] = gains.right;
+    }
 }
 
 float tuneFactorFor (const KavrinoSound& sound) noexcept
@@ -55,8 +85,10 @@ KavrinoVoice::KavrinoVoice (double sampleRate, int maximumBlockSize)
     tuneFactor.reset (constructionRate, smoothingTime);
     gain.reset (constructionRate, gainSmoothingTime);
 
-    for (auto* smoother :
-         { &panLeft, &panRight, &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
+    panLeft.reset (constructionRate, smoothingTime);
+    panRight.reset (constructionRate, smoothingTime);
+
+    for (auto* smoother : { &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
         smoother->reset (constructionRate, smoothingTime);
 }
 
@@ -67,6 +99,47 @@ double KavrinoVoice::getOutputRate() const noexcept
 {
     const auto rate = getSampleRate();
     return rate > 0.0 ? rate : constructionRate;
+}
+
+float KavrinoVoice::getTuneFactor (const KavrinoSound& sound) noexcept
+{
+    // The pow is taken only when the tune settings change, not on every block.
+    const auto& settings = sound.getSettings();
+    if (settings.tune != cachedTune || ! (settings.layerPitch == cachedLayerPitch))
+    {
+        cachedTune = settings.tune;
+        cachedLayerPitch = settings.layerPitch;
+        cachedTuneFactor = tuneFactorFor (sound);
+    }
+
+    return cachedTuneFactor;
+}
+
+void KavrinoVoice::GainRamp::reset (double rate, double seconds) noexcept
+{
+    steps = (int) std::floor (seconds * rate);
+    inverseSteps = steps > 0 ? 1.0f / (float) steps : 0.0f;
+    current = target;
+    countdown = 0;
+}
+
+void KavrinoVoice::GainRamp::setTarget (float newTarget) noexcept
+{
+    if (newTarget == target)
+        return;
+
+    target = newTarget;
+
+    if (steps <= 0)
+    {
+        current = newTarget;
+        countdown = 0;
+        return;
+    }
+
+    // Each new target restarts the ramp from where the value stands.
+    countdown = steps;
+    step = (target - current) * inverseSteps;
 }
 
 double KavrinoVoice::semitonesFor (const KavrinoSound& sound, int midiNoteNumber) const noexcept
@@ -208,14 +281,15 @@ void KavrinoVoice::beginNote (int midiNoteNumber, float noteVelocity, juce::Synt
     gain.reset (rate, gainSmoothingTime);
 
     tuneFactor.reset (rate, smoothingTime);
-    tuneFactor.setCurrentAndTargetValue (tuneFactorFor (*kavrinoSound));
+    tuneFactor.setCurrentAndTargetValue (getTuneFactor (*kavrinoSound));
 
     const auto pan = panLaw (settings.pan);
-    panLeft.setTargetValue (pan.left);
-    panRight.setTargetValue (pan.right);
+    panLeft.setTarget (pan.left);
+    panRight.setTarget (pan.right);
+    panLeft.reset (rate, smoothingTime);
+    panRight.reset (rate, smoothingTime);
 
-    for (auto* smoother :
-         { &panLeft, &panRight, &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
+    for (auto* smoother : { &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
         smoother->reset (rate, smoothingTime);
 
     if (! legato)
@@ -309,8 +383,589 @@ void KavrinoVoice::resetVoice()
 }
 
 //==============================================================================
+/** What stays fixed over one run of the render loop. */
+struct KavrinoVoice::SpanSetup
+{
+    const float* left = nullptr;
+    const float* right = nullptr;
+    int numData = 0;
+    double start = 0.0, end = 0.0, loopStart = 0.0, loopEnd = 0.0, loopLength = 0.0, crossfade = 0.0;
+    float crossfadeFrom = 0.0f;
+    double fadeInSteps = 0.0, fadeOutSteps = 0.0;
+    bool fades = false, stopsAtEnd = false, loops = false, lfoPan = false;
+
+    // Per run: whether the pitch, the amplitude and the pan move, and their values when not.
+    bool pitchPerSample = false, amplitudePerSample = false, gainsPerSample = false;
+    double ratio = 1.0, increment = 1.0, amplitude = 0.0;
+    float panLeft = 0.0f, panRight = 0.0f;
+};
+
+namespace
+{
+// Flags of a sample in a run: it needs the full read (crossfade, fade, data edge), and the
+// loop had been entered when it played.
+constexpr juce::uint8 voiceSlowSample = 1;
+constexpr juce::uint8 voiceInLoopSample = 2;
+constexpr juce::uint8 voiceCrossfadeSample = 4;
+
+/** out += gain * amplitude * sample, in double as the single-sample law, for a run. */
+template <bool gainsPerSample, bool amplitudePerSample>
+void voiceMixRun (float* out, const float* samples, const float* gains, float gain, const double* amplitudes,
+                  double amplitude, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto g = (double) (gainsPerSample ? gains[n] : gain);
+        const auto a = amplitudePerSample ? amplitudes[n] : amplitude;
+        out[n] += (float) (g * a * (double) samples[n]);
+    }
+}
+
+template <bool gainsPerSample, bool amplitudePerSample>
+void voiceMixRunToMono (float* out, const float* left, const float* right, const float* gainsLeft,
+                        const float* gainsRight, float gainLeft, float gainRight, const double* amplitudes,
+                        double amplitude, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto a = amplitudePerSample ? amplitudes[n] : amplitude;
+        const auto l = (float) ((double) (gainsPerSample ? gainsLeft[n] : gainLeft) * a * (double) left[n]);
+        const auto r =
+            (float) ((double) (gainsPerSample ? gainsRight[n] : gainRight) * a * (double) right[n]);
+        out[n] += (l + r) * 0.5f;
+    }
+}
+} // namespace
+
+void KavrinoVoice::stepPanRamps (const SpanSetup& b, int numSamples) noexcept
+{
+    // gainsLeft/Right hold the targets (LFO pan) on entry and the ramped gains on return.
+    auto left = panLeft;
+    auto right = panRight;
+
+    if (b.lfoPan && numSamples > 0 && left.steps > 1 && right.steps > 1)
+    {
+        // While the target moves on every sample, each step restarts the ramp, which makes it a
+        // one-pole lowpass: g += (target - g) / steps. Run that in double, two samples per link
+        // of the chain; a run where some target repeats takes the ramp's own steps below.
+        const auto* tl = gainsLeft.data();
+        const auto* tr = gainsRight.data();
+        int distinct = tl[0] != left.target && tr[0] != right.target;
+        for (int n = 1; n < numSamples; ++n)
+            distinct &= (tl[n] != tl[n - 1]) & (tr[n] != tr[n - 1]);
+
+        if (distinct != 0)
+        {
+            const auto bl = (double) left.inverseSteps, br = (double) right.inverseSteps;
+            const auto al = 1.0 - bl, ar = 1.0 - br;
+            const auto al2 = al * al, ar2 = ar * ar;
+            auto yl = (double) left.current, yr = (double) right.current;
+            auto previousLeft = left.current, previousRight = right.current;
+            const auto last = (size_t) numSamples - 1;
+            const auto lastTargetLeft = tl[last], lastTargetRight = tr[last]; // overwritten below
+            int n = 0;
+
+#if JUCE_USE_SSE_INTRINSICS
+            // Both sides in one register, [left, right], with the same operations as below.
+            {
+                auto y = _mm_set_pd (yr, yl);
+                const auto bv = _mm_set_pd (br, bl), av = _mm_set_pd (ar, al), a2v = _mm_set_pd (ar2, al2);
+
+                for (; n + 2 <= numSamples; n += 2)
+                {
+                    const auto pairs = _mm_unpacklo_ps (
+                        _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (tl + n))),
+                        _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (tr + n))));
+                    const auto x1 = _mm_mul_pd (bv, _mm_cvtps_pd (pairs));
+                    const auto x2 = _mm_mul_pd (bv, _mm_cvtps_pd (_mm_movehl_ps (pairs, pairs)));
+                    const auto y1 = _mm_add_pd (_mm_mul_pd (av, y), x1);
+                    y = _mm_add_pd (_mm_mul_pd (a2v, y), _mm_add_pd (_mm_mul_pd (av, x1), x2));
+                    const auto out = _mm_unpacklo_ps (_mm_cvtpd_ps (y1), _mm_cvtpd_ps (y));
+                    _mm_store_sd (reinterpret_cast<double*> (gainsLeft.data() + n), _mm_castps_pd (out));
+                    _mm_storeh_pd (reinterpret_cast<double*> (gainsRight.data() + n), _mm_castps_pd (out));
+                }
+
+                yl = _mm_cvtsd_f64 (y);
+                yr = _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
+            }
+#endif
+
+            for (; n + 2 <= numSamples; n += 2)
+            {
+                const auto xl1 = bl * (double) tl[n], xl2 = bl * (double) tl[n + 1];
+                const auto xr1 = br * (double) tr[n], xr2 = br * (double) tr[n + 1];
+                const auto yl1 = al * yl + xl1, yr1 = ar * yr + xr1;
+                yl = al2 * yl + (al * xl1 + xl2);
+                yr = ar2 * yr + (ar * xr1 + xr2);
+                gainsLeft[(size_t) n] = (float) yl1;
+                gainsRight[(size_t) n] = (float) yr1;
+                gainsLeft[(size_t) n + 1] = (float) yl;
+                gainsRight[(size_t) n + 1] = (float) yr;
+            }
+
+            if (n < numSamples)
+            {
+                yl = al * yl + bl * (double) tl[n];
+                yr = ar * yr + br * (double) tr[n];
+                gainsLeft[(size_t) n] = (float) yl;
+                gainsRight[(size_t) n] = (float) yr;
+            }
+
+            if (last > 0)
+            {
+                previousLeft = gainsLeft[last - 1];
+                previousRight = gainsRight[last - 1];
+            }
+
+            // The ramps as their own steps would have left them.
+            left.target = lastTargetLeft;
+            left.step = (left.target - previousLeft) * left.inverseSteps;
+            left.current = gainsLeft[last];
+            left.countdown = left.steps - 1;
+            right.target = lastTargetRight;
+            right.step = (right.target - previousRight) * right.inverseSteps;
+            right.current = gainsRight[last];
+            right.countdown = right.steps - 1;
+
+            panLeft = left;
+            panRight = right;
+            return;
+        }
+    }
+
+    if (b.lfoPan)
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            left.setTarget (gainsLeft[(size_t) n]);
+            right.setTarget (gainsRight[(size_t) n]);
+            gainsLeft[(size_t) n] = left.next();
+            gainsRight[(size_t) n] = right.next();
+        }
+    }
+    else
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            gainsLeft[(size_t) n] = left.next();
+            gainsRight[(size_t) n] = right.next();
+        }
+    }
+
+    panLeft = left;
+    panRight = right;
+}
+
+int KavrinoVoice::steadyRunLength (const SpanSetup& b, double position, bool looping, int limit) noexcept
+{
+    // With a fixed increment, adding it to a position within one binade always adds the same
+    // rounded step (unless the increment sits exactly halfway between two of the binade's
+    // values), so n steps land on position + n * step exactly. Over a stretch that stays in the
+    // binade and clear of every threshold (loop wrap, loop entry, end, data edges) the positions
+    // are therefore known without walking them one by one.
+    const auto increment = b.increment;
+    if (! (position > 0.0) || ! (increment > 0.0) || ! (position < 1.0e300) || ! (increment < 1.0e300))
+        return 0;
+
+    if (! looping && b.fades)
+        return 0;
+
+    // The thresholds first: they are cheap and, with short loops, usually end the matter.
+    constexpr auto margin = 2.0;
+    const auto pos = b.start + position;
+    if (! (pos > margin))
+        return 0;
+
+    auto posLimit = juce::jmin ((double) b.numData - b.ratio, (double) (b.numData - 1));
+    if (b.stopsAtEnd)
+        posLimit = juce::jmin (posLimit, b.end);
+    if (! looping && b.loops)
+        posLimit = juce::jmin (posLimit, b.loopStart);
+
+    auto steps = juce::jmin ((double) limit, std::floor ((posLimit - margin - pos) / increment) - 1.0);
+    if (b.loops)
+        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) / increment) - 2.0);
+
+    if (! (steps >= 8.0))
+        return 0;
+
+    // The binade of the position, read from its bits: [top / 2, top), spacing top * 2^-53.
+    juce::uint64 bits = 0;
+    std::memcpy (&bits, &position, sizeof (bits));
+    const auto biasedExponent = (bits >> 52) & 0x7ff;
+    if (biasedExponent < 0x3ff - 960 || biasedExponent >= 0x7fe - 60)
+        return 0;
+
+    const auto powerOfTwo = [] (juce::uint64 biased)
+    {
+        const auto b2 = biased << 52;
+        double value = 0.0;
+        std::memcpy (&value, &b2, sizeof (value));
+        return value;
+    };
+
+    const auto top = powerOfTwo (biasedExponent + 1);
+    const auto scaled = increment * powerOfTwo (0x3ff + 52 - (biasedExponent - 0x3ff));
+    if (scaled - std::floor (scaled) == 0.5)
+        return 0;
+
+    const auto step = (position + increment) - position;
+    if (! (step > 0.0))
+        return 0;
+
+    // The same limits, counted in the rounded step, and the binade's end.
+    steps = juce::jmin (steps, std::floor ((top - position) / step) - 1.0,
+                        std::floor ((posLimit - margin - pos) / step) - 1.0);
+    if (b.loops)
+        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) / step) - 2.0);
+
+    return steps >= 8.0 ? (int) steps : 0;
+}
+
+int KavrinoVoice::walkPositions (const SpanSetup& b, int numSamples, bool& ended) noexcept
+{
+    return b.pitchPerSample ? walkPositionsOf<true> (b, numSamples, ended)
+                            : walkPositionsOf<false> (b, numSamples, ended);
+}
+
+template <bool pitchPerSample>
+int KavrinoVoice::walkPositionsOf (const SpanSetup& b, int numSamples, bool& ended) noexcept
+{
+    // Locals, so that the stores to the run's arrays cannot make the compiler reload them.
+    auto position = playPosition;
+    auto looping = inLoop;
+    const auto start = b.start, loopStart = b.loopStart, loopEnd = b.loopEnd, loopLength = b.loopLength;
+    const auto ratio = b.ratio, increment = b.increment;
+    const auto dataEnd = (double) b.numData;
+    const auto lastSafeIndex = b.numData - 2;
+    const auto crossfadeFrom = b.crossfadeFrom;
+    const auto fades = b.fades, loops = b.loops;
+    const auto fadeInSteps = b.fadeInSteps, fadeOutSteps = b.fadeOutSteps;
+    const auto fadeInEnd = b.start + b.fadeInSteps;
+    const auto fadeOutStart = b.end - b.fadeOutSteps;
+    const auto stopAt = b.stopsAtEnd ? b.end : std::numeric_limits<double>::infinity();
+    auto* flags = sampleFlags.data();
+    auto* where = positions.data();
+    const auto* ratioOf = ratios.data();
+    const auto* incrementOf = increments.data();
+    auto produced = numSamples;
+    ended = false;
+    int nextRunCheck = 0;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        if constexpr (! pitchPerSample)
+        {
+            if (n >= nextRunCheck)
+            {
+                // A stretch with no event in it is laid out at once (see steadyRunLength).
+                const auto run = steadyRunLength (b, position, looping, numSamples - n);
+                if (run > 0)
+                {
+                    const auto step = (position + increment) - position;
+                    if (looping)
+                    {
+                        for (int k = 0; k < run; ++k)
+                        {
+                            const auto pos = start + (position + (double) k * step);
+                            where[n + k] = pos;
+                            flags[n + k] = (juce::uint8) ((float) (int) pos >= crossfadeFrom
+                                                              ? voiceInLoopSample | voiceCrossfadeSample
+                                                              : voiceInLoopSample);
+                        }
+                    }
+                    else
+                    {
+                        for (int k = 0; k < run; ++k)
+                        {
+                            where[n + k] = start + (position + (double) k * step);
+                            flags[n + k] = 0;
+                        }
+                    }
+
+                    position += (double) run * step;
+                    n += run;
+
+                    if (n >= numSamples)
+                        break;
+                }
+                else
+                {
+                    nextRunCheck = n + 16;
+                }
+            }
+        }
+
+        const auto r = pitchPerSample ? ratioOf[n] : ratio;
+        const auto pos = start + position;
+
+        if (! std::isfinite (pos) || pos + r >= dataEnd)
+        {
+            produced = n;
+            ended = true;
+            break;
+        }
+
+        const auto i = (int) juce::jmax (pos, -1.0e9);
+        where[n] = pos;
+
+        auto slow = ! (pos > 0.0) || i > lastSafeIndex;
+        auto crossfading = false;
+        if (looping)
+            crossfading = (float) i >= crossfadeFrom;
+        else if (fades)
+            slow = slow || (fadeInSteps >= 1 && (double) i < fadeInEnd) ||
+                   (fadeOutSteps > 0 && (double) i >= fadeOutStart);
+
+        flags[n] = (juce::uint8) ((slow ? voiceSlowSample : 0) | (looping ? voiceInLoopSample : 0) |
+                                  (crossfading ? voiceCrossfadeSample : 0));
+
+        position += pitchPerSample ? incrementOf[n] : increment;
+
+        if ((double) i >= stopAt)
+        {
+            produced = n + 1;
+            ended = true;
+            break;
+        }
+
+        if ((double) i > loopStart && loops)
+        {
+            looping = true;
+
+            if (start + position >= loopEnd)
+            {
+                if (loopLength <= shortestLoop)
+                {
+                    position = loopStart - start;
+                }
+                else
+                {
+                    position -= loopLength;
+
+                    // A step longer than the loop wraps by the remainder, not once.
+                    if (start + position >= loopEnd)
+                        position = loopStart - start + std::fmod (start + position - loopStart, loopLength);
+                }
+            }
+        }
+    }
+
+    playPosition = position;
+    inLoop = looping;
+    return produced;
+}
+
+#if JUCE_USE_SSE_INTRINSICS
+bool KavrinoVoice::crossfadeQuad (const SpanSetup& b, int n) noexcept
+{
+    // Four crossfading samples at once, when all four and their mirrors lie inside the data;
+    // the operations are those of the single-sample crossfade in readSamples.
+    juce::uint32 four = 0;
+    std::memcpy (&four, sampleFlags.data() + n, sizeof (four));
+    constexpr auto crossfadeOnly = (juce::uint32) (voiceInLoopSample | voiceCrossfadeSample);
+    if (four != crossfadeOnly * 0x01010101u)
+        return false;
+
+    const auto fade = _mm_set1_pd (b.crossfade), loopEnd = _mm_set1_pd (b.loopEnd);
+    const auto mirrorStart = _mm_set1_pd (b.loopStart - b.crossfade);
+    const auto zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0);
+    const auto p01 = _mm_loadu_pd (positions.data() + n), p23 = _mm_loadu_pd (positions.data() + n + 2);
+    const auto into01 = _mm_sub_pd (fade, _mm_sub_pd (loopEnd, p01));
+    const auto into23 = _mm_sub_pd (fade, _mm_sub_pd (loopEnd, p23));
+    const auto m01 = _mm_add_pd (mirrorStart, into01), m23 = _mm_add_pd (mirrorStart, into23);
+
+    const auto limit = _mm_set1_pd ((double) b.numData - 1.0);
+    const auto inside = _mm_and_pd (_mm_and_pd (_mm_cmpgt_pd (m01, zero), _mm_cmpgt_pd (m23, zero)),
+                                    _mm_and_pd (_mm_cmplt_pd (m01, limit), _mm_cmplt_pd (m23, limit)));
+    if (_mm_movemask_pd (inside) != 3)
+        return false;
+
+    // jlimit (0, 1, x) for finite x.
+    const auto w01 = _mm_cvtpd_ps (_mm_min_pd (one, _mm_max_pd (zero, _mm_div_pd (into01, fade))));
+    const auto w23 = _mm_cvtpd_ps (_mm_min_pd (one, _mm_max_pd (zero, _mm_div_pd (into23, fade))));
+    const auto w = _mm_movelh_ps (w01, w23);
+
+    const auto i01 = _mm_cvttpd_epi32 (m01), i23 = _mm_cvttpd_epi32 (m23);
+    const auto f01 = _mm_cvtpd_ps (_mm_sub_pd (m01, _mm_cvtepi32_pd (i01)));
+    const auto f23 = _mm_cvtpd_ps (_mm_sub_pd (m23, _mm_cvtepi32_pd (i23)));
+    const auto frac = _mm_movelh_ps (f01, f23);
+    const auto fourOnes = _mm_set1_ps (1.0f);
+    const auto rest = _mm_sub_ps (fourOnes, frac);
+
+    alignas (16) int at[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_unpacklo_epi64 (i01, i23));
+
+    const auto* left = b.left;
+    const auto* right = b.right != nullptr ? b.right : b.left;
+    const auto l0 = _mm_set_ps (left[at[3]], left[at[2]], left[at[1]], left[at[0]]);
+    const auto l1 = _mm_set_ps (left[at[3] + 1], left[at[2] + 1], left[at[1] + 1], left[at[0] + 1]);
+    const auto r0 = _mm_set_ps (right[at[3]], right[at[2]], right[at[1]], right[at[0]]);
+    const auto r1 = _mm_set_ps (right[at[3] + 1], right[at[2] + 1], right[at[1] + 1], right[at[0] + 1]);
+    const auto mirrorLeft = _mm_add_ps (_mm_mul_ps (rest, l0), _mm_mul_ps (frac, l1));
+    const auto mirrorRight = _mm_add_ps (_mm_mul_ps (rest, r0), _mm_mul_ps (frac, r1));
+
+    const auto keep = _mm_sub_ps (fourOnes, w);
+    auto* toLeft = samplesLeft.data() + n;
+    auto* toRight = samplesRight.data() + n;
+    _mm_storeu_ps (toLeft, _mm_add_ps (_mm_mul_ps (mirrorLeft, w), _mm_mul_ps (_mm_loadu_ps (toLeft), keep)));
+    _mm_storeu_ps (toRight,
+                   _mm_add_ps (_mm_mul_ps (mirrorRight, w), _mm_mul_ps (_mm_loadu_ps (toRight), keep)));
+    return true;
+}
+#endif
+
+void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    const auto* left = b.left;
+    const auto* right = b.right != nullptr ? b.right : b.left;
+    const auto lastSafeIndex = b.numData - 2;
+
+    // Every sample read the plain way first, with the index kept inside the data so that the
+    // few samples that need more (flagged by the walk) can be redone below. Branch-free, so
+    // the compiler can run it several samples at a time.
+    if (lastSafeIndex >= 0)
+    {
+        const auto* where = positions.data();
+        auto* toLeft = samplesLeft.data();
+        auto* toRight = samplesRight.data();
+        int n = 0;
+
+#if JUCE_USE_SSE_INTRINSICS
+        // Four at a time, with the operations of the single-sample loop below.
+        const auto zero = _mm_setzero_pd();
+        const auto lastIndex = _mm_set1_epi32 (lastSafeIndex);
+        const auto one = _mm_set1_ps (1.0f);
+
+        for (; n + 4 <= numSamples; n += 4)
+        {
+            const auto p01 = _mm_max_pd (_mm_loadu_pd (where + n), zero);
+            const auto p23 = _mm_max_pd (_mm_loadu_pd (where + n + 2), zero);
+            auto indices = _mm_unpacklo_epi64 (_mm_cvttpd_epi32 (p01), _mm_cvttpd_epi32 (p23));
+            const auto over = _mm_cmpgt_epi32 (indices, lastIndex);
+            indices = _mm_or_si128 (_mm_and_si128 (over, lastIndex), _mm_andnot_si128 (over, indices));
+
+            const auto f01 = _mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (indices)));
+            const auto f23 =
+                _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (_mm_unpackhi_epi64 (indices, indices))));
+            const auto frac = _mm_movelh_ps (f01, f23);
+            const auto rest = _mm_sub_ps (one, frac);
+
+            alignas (16) int at[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at), indices);
+
+            const auto l0 = _mm_set_ps (left[at[3]], left[at[2]], left[at[1]], left[at[0]]);
+            const auto l1 = _mm_set_ps (left[at[3] + 1], left[at[2] + 1], left[at[1] + 1], left[at[0] + 1]);
+            const auto r0 = _mm_set_ps (right[at[3]], right[at[2]], right[at[1]], right[at[0]]);
+            const auto r1 =
+                _mm_set_ps (right[at[3] + 1], right[at[2] + 1], right[at[1] + 1], right[at[0] + 1]);
+
+            _mm_storeu_ps (toLeft + n, _mm_add_ps (_mm_mul_ps (rest, l0), _mm_mul_ps (frac, l1)));
+            _mm_storeu_ps (toRight + n, _mm_add_ps (_mm_mul_ps (rest, r0), _mm_mul_ps (frac, r1)));
+        }
+#endif
+
+        for (; n < numSamples; ++n)
+        {
+            const auto pos = juce::jmax (where[n], 0.0);
+            const auto index = juce::jmin ((int) pos, lastSafeIndex);
+            const auto frac = (float) (pos - (double) index);
+            toLeft[n] = (1.0f - frac) * left[index] + frac * left[index + 1];
+            toRight[n] = (1.0f - frac) * right[index] + frac * right[index + 1];
+        }
+    }
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto flag = sampleFlags[(size_t) n];
+
+        if ((flag & (voiceSlowSample | voiceCrossfadeSample)) == 0)
+            continue;
+
+#if JUCE_USE_SSE_INTRINSICS
+        if (lastSafeIndex >= 0 && n + 4 <= numSamples && crossfadeQuad (b, n))
+        {
+            n += 3;
+            continue;
+        }
+#endif
+
+        const auto pos = positions[(size_t) n];
+
+        if ((flag & voiceSlowSample) == 0)
+        {
+            // In the loop's crossfade, away from the data's edges (so the plain read above holds):
+            // no fades apply in the loop.
+            const auto sampleLeft = samplesLeft[(size_t) n];
+            const auto sampleRight = samplesRight[(size_t) n];
+            const auto intoFade = b.crossfade - (b.loopEnd - pos);
+            const auto w = (float) juce::jlimit (0.0, 1.0, intoFade / b.crossfade);
+            const auto mirror = (b.loopStart - b.crossfade) + intoFade;
+            const auto mirrorLeft = readInterpolated (left, b.numData, mirror);
+            const auto mirrorRight = readInterpolated (right, b.numData, mirror);
+            samplesLeft[(size_t) n] = mirrorLeft * w + sampleLeft * (1.0f - w);
+            samplesRight[(size_t) n] = mirrorRight * w + sampleRight * (1.0f - w);
+            continue;
+        }
+
+        // The full law of one sample: edges of the data, the loop crossfade and the fades.
+        const auto looping = (sampleFlags[(size_t) n] & voiceInLoopSample) != 0;
+        const auto i = (int) juce::jmax (pos, -1.0e9);
+
+        auto sampleLeft = readInterpolated (b.left, b.numData, pos);
+        auto sampleRight = b.right != nullptr ? readInterpolated (b.right, b.numData, pos) : sampleLeft;
+
+        if (looping && (float) i >= b.crossfadeFrom)
+        {
+            // Fade into the window that ends at the loop start, so the wrap lands on the same signal.
+            const auto intoFade = b.crossfade - (b.loopEnd - pos);
+            const auto w = (float) juce::jlimit (0.0, 1.0, intoFade / b.crossfade);
+            const auto mirror = (b.loopStart - b.crossfade) + intoFade;
+            const auto mirrorLeft = readInterpolated (b.left, b.numData, mirror);
+            const auto mirrorRight =
+                b.right != nullptr ? readInterpolated (b.right, b.numData, mirror) : mirrorLeft;
+            sampleLeft = mirrorLeft * w + sampleLeft * (1.0f - w);
+            sampleRight = mirrorRight * w + sampleRight * (1.0f - w);
+        }
+
+        auto k = 1.0;
+        if (! looping)
+        {
+            if (b.fadeInSteps >= 1 && (double) i < b.start + b.fadeInSteps)
+                k = ((double) i - b.start) / b.fadeInSteps;
+            else if (b.fadeOutSteps > 0 && (double) i >= b.end - b.fadeOutSteps)
+                k = 1.0 - ((double) i - (b.end - b.fadeOutSteps)) / b.fadeOutSteps;
+
+            // Past the end position (a loop mode that does not stop there) the fade-out stays silent.
+            k = juce::jlimit (0.0, 1.0, k);
+        }
+
+        const auto amplitude = b.amplitudePerSample ? amplitudes[(size_t) n] : b.amplitude;
+        const auto gainLeft = b.gainsPerSample ? gainsLeft[(size_t) n] : b.panLeft;
+        const auto gainRight = b.gainsPerSample ? gainsRight[(size_t) n] : b.panRight;
+        const auto leftOut = (float) ((double) gainLeft * amplitude * (double) sampleLeft * k);
+        const auto rightOut = (float) ((double) gainRight * amplitude * (double) sampleRight * k);
+
+        // Written here; the run's mix then adds nothing for this sample.
+        if (outRight != nullptr)
+        {
+            outLeft[n] += leftOut;
+            outRight[n] += rightOut;
+        }
+        else
+        {
+            outLeft[n] += (leftOut + rightOut) * 0.5f;
+        }
+
+        samplesLeft[(size_t) n] = 0.0f;
+        samplesRight[(size_t) n] = 0.0f;
+    }
+}
+
 void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
+    const juce::ScopedNoDenormals noDenormals;
+
     if (! isVoiceActive())
     {
         if (! pendingNote.pending)
@@ -342,40 +997,64 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
 
     const auto& settings = sound->getSettings();
     gain.setTargetValue (settings.gain);
-    tuneFactor.setTargetValue (tuneFactorFor (*sound));
-    envelope.setParameters (sound->getEnvelope());
+    tuneFactor.setTargetValue (getTuneFactor (*sound));
+
+    // Deriving the stages costs an exp and a log each; the record rarely changes.
+    const auto& envelopeRecord = sound->getEnvelope();
+    const auto& inUse = envelope.getParameters();
+    if (! (envelopeRecord.attack == inUse.attack && envelopeRecord.decay == inUse.decay &&
+           envelopeRecord.sustain == inUse.sustain && envelopeRecord.release == inUse.release))
+        envelope.setParameters (envelopeRecord);
+
     startPosition.setTargetValue ((float) settings.start);
     endPosition.setTargetValue ((float) settings.end);
     loopStartPosition.setTargetValue ((float) settings.loopStart);
     loopEndPosition.setTargetValue ((float) settings.loopEnd);
 
+    SpanSetup b;
+
     // The positions are constant over a block.
-    const auto start = (double) startPosition.getNextValue();
-    const auto end = (double) endPosition.getNextValue();
-    const auto loopStart = (double) loopStartPosition.getNextValue();
-    const auto loopEnd = (double) loopEndPosition.getNextValue();
+    b.start = (double) startPosition.getNextValue();
+    b.end = (double) endPosition.getNextValue();
+    b.loopStart = (double) loopStartPosition.getNextValue();
+    b.loopEnd = (double) loopEndPosition.getNextValue();
 
     for (auto* smoother : { &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
         smoother->skip (numSamples - 1);
 
-    const auto loopLength = loopEnd - loopStart;
-    const auto crossfade = (double) juce::jmax (
-        minimumCrossfade, (float) juce::jmin (std::trunc (loopLength * (double) settings.loopFade),
-                                              std::trunc (loopLength * 0.5), std::trunc (loopStart - start)));
+    b.loopLength = b.loopEnd - b.loopStart;
+    b.crossfade = (double) juce::jmax (
+        minimumCrossfade,
+        (float) juce::jmin (std::trunc (b.loopLength * (double) settings.loopFade),
+                            std::trunc (b.loopLength * 0.5), std::trunc (b.loopStart - b.start)));
+    b.crossfadeFrom = (float) (b.loopEnd - b.crossfade);
 
     const auto rate = getOutputRate();
-    const auto fadeInSteps = (int) ((double) settings.fadeIn * rate);
-    const auto fadeOutSteps = (int) ((double) settings.fadeOut * rate);
+    b.fadeInSteps = (double) (int) ((double) settings.fadeIn * rate);
+    b.fadeOutSteps = (double) (int) ((double) settings.fadeOut * rate);
+    b.fades = b.fadeInSteps >= 1 || b.fadeOutSteps > 0;
+    b.stopsAtEnd = settings.loopMode == 0 || oneShot;
+    b.loops = settings.loopMode == 1 && ! oneShot;
+    b.lfoPan = lfoRouting == lfoToPan;
 
-    const auto numData = data->getNumSamples();
-    const auto* left = data->getReadPointer (0);
-    const auto* right = data->getNumChannels() > 1 ? data->getReadPointer (1) : nullptr;
+    b.numData = data->getNumSamples();
+    b.left = data->getReadPointer (0);
+    b.right = data->getNumChannels() > 1 ? data->getReadPointer (1) : nullptr;
 
     auto* outLeft = outputBuffer.getWritePointer (0, startSample);
     auto* outRight =
         outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
 
-    for (int n = 0; n < numSamples; ++n)
+    if (! b.lfoPan)
+    {
+        const auto pan = panLaw (settings.pan);
+        panLeft.setTarget (pan.left);
+        panRight.setTarget (pan.right);
+    }
+
+    const auto usesLfo = lfoRouting == lfoToPan || lfoRouting == lfoToPitch;
+
+    for (int done = 0; done < numSamples;)
     {
         if (! envelope.isActive())
         {
@@ -384,114 +1063,150 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
             {
                 beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound.get(),
                            pendingNote.pitchWheel, pendingNote.legato);
-                renderNextBlock (outputBuffer, startSample + n, numSamples - n);
+                renderNextBlock (outputBuffer, startSample + done, numSamples - done);
             }
 
             return;
         }
 
-        const auto r = pitchRatio.getNextValue();
-        const auto pos = start + playPosition;
+        auto count = juce::jmin ((int) spanLength, numSamples - done);
 
-        if (! std::isfinite (pos) || pos + r >= (double) numData)
+        // The envelope and the gain, as one amplitude per sample unless both stand still.
+        b.amplitudePerSample = envelope.getState() != VoiceEnvelope::sustain || gain.isSmoothing();
+        if (b.amplitudePerSample)
         {
-            resetVoice();
-            return;
-        }
-
-        const auto i = (int) juce::jmax (pos, -1.0e9);
-
-        auto sampleLeft = readInterpolated (left, numData, pos);
-        auto sampleRight = right != nullptr ? readInterpolated (right, numData, pos) : sampleLeft;
-
-        if (inLoop && (float) i >= (float) (loopEnd - crossfade))
-        {
-            // Fade into the window that ends at the loop start, so the wrap lands on the same signal.
-            const auto intoFade = crossfade - (loopEnd - pos);
-            const auto w = (float) juce::jlimit (0.0, 1.0, intoFade / crossfade);
-            const auto mirror = (loopStart - crossfade) + intoFade;
-            const auto mirrorLeft = readInterpolated (left, numData, mirror);
-            const auto mirrorRight =
-                right != nullptr ? readInterpolated (right, numData, mirror) : mirrorLeft;
-            sampleLeft = mirrorLeft * w + sampleLeft * (1.0f - w);
-            sampleRight = mirrorRight * w + sampleRight * (1.0f - w);
-        }
-
-        const auto e = envelope.getNextSample();
-        const auto g = gain.getNextValue();
-        const auto amplitude = (double) velocity * e * (double) g;
-
-        const auto p =
-            lfoRouting == lfoToPan ? (lfo.processSample (0.0f) * lfoDepth + 1.0f) * 0.5f : settings.pan;
-        const auto pan = panLaw (p);
-        panLeft.setTargetValue (pan.left);
-        panRight.setTargetValue (pan.right);
-        const auto gainLeft = panLeft.getNextValue();
-        const auto gainRight = panRight.getNextValue();
-
-        auto k = 1.0;
-        if (fadeInSteps >= 1 && (double) i < start + fadeInSteps && ! inLoop)
-            k = ((double) i - start) / fadeInSteps;
-        else if (fadeOutSteps > 0 && (double) i >= end - fadeOutSteps && ! inLoop)
-            k = 1.0 - ((double) i - (end - fadeOutSteps)) / fadeOutSteps;
-
-        // Past the end position (a loop mode that does not stop there) the fade-out stays silent.
-        k = juce::jlimit (0.0, 1.0, k);
-
-        const auto leftOut = (float) ((double) gainLeft * amplitude * (double) sampleLeft * k);
-        const auto rightOut = (float) ((double) gainRight * amplitude * (double) sampleRight * k);
-
-        if (outRight != nullptr)
-        {
-            outLeft[n] += leftOut;
-            outRight[n] += rightOut;
+            count = envelope.process (amplitudes.data(), count);
+            for (int n = 0; n < count; ++n)
+                amplitudes[(size_t) n] =
+                    (double) velocity * amplitudes[(size_t) n] * (double) gain.getNextValue();
         }
         else
         {
-            outLeft[n] += (leftOut + rightOut) * 0.5f;
+            b.amplitude = (double) velocity * envelope.getOutput() * (double) gain.getTargetValue();
         }
 
-        double increment;
-        if (lfoRouting == lfoToPitch)
+        LFO::Position lfoStart;
+        if (usesLfo)
         {
-            const auto lfoValue = (double) lfo.processSample (0.0f);
-            const auto m = vibratoDown + (vibratoUp - vibratoDown) *
-                                             (lfoValue * (double) lfoDepth * modulationWheel + 1.0) * 0.5;
-            increment = (double) tuneFactor.getNextValue() * m;
-        }
-        else
-        {
-            increment = (double) tuneFactor.getNextValue() * r;
+            lfoStart = lfo.getPosition();
+            lfo.render (lfoValues.data(), count);
         }
 
-        playPosition += increment;
-
-        if ((double) i >= end && (settings.loopMode == 0 || oneShot))
+        b.pitchPerSample = pitchRatio.isSmoothing() || tuneFactor.isSmoothing() || lfoRouting == lfoToPitch;
+        if (b.pitchPerSample)
         {
-            resetVoice();
-            return;
-        }
-
-        if ((double) i > loopStart && settings.loopMode == 1 && ! oneShot)
-        {
-            inLoop = true;
-
-            if (start + playPosition >= loopEnd)
+            for (int n = 0; n < count; ++n)
             {
-                if (loopLength <= shortestLoop)
+                const auto r = pitchRatio.getNextValue();
+                ratios[(size_t) n] = r;
+
+                if (lfoRouting == lfoToPitch)
                 {
-                    playPosition = loopStart - start;
+                    const auto m =
+                        vibratoDown +
+                        (vibratoUp - vibratoDown) *
+                            ((double) lfoValues[(size_t) n] * (double) lfoDepth * modulationWheel + 1.0) *
+                            0.5;
+                    increments[(size_t) n] = (double) tuneFactor.getNextValue() * m;
                 }
                 else
                 {
-                    playPosition -= loopLength;
-
-                    // A step longer than the loop wraps by the remainder, not once.
-                    if (start + playPosition >= loopEnd)
-                        playPosition =
-                            loopStart - start + std::fmod (start + playPosition - loopStart, loopLength);
+                    increments[(size_t) n] = (double) tuneFactor.getNextValue() * r;
                 }
             }
         }
+        else
+        {
+            b.ratio = pitchRatio.getTargetValue();
+            b.increment = (double) tuneFactor.getTargetValue() * b.ratio;
+        }
+
+        b.gainsPerSample = b.lfoPan || panLeft.isSmoothing() || panRight.isSmoothing();
+        if (b.lfoPan)
+            voicePanTargetsFromLfo (lfoValues.data(), lfoDepth, gainsLeft.data(), gainsRight.data(), count);
+        if (b.gainsPerSample)
+            stepPanRamps (b, count);
+        b.panLeft = panLeft.target;
+        b.panRight = panRight.target;
+
+        auto ended = false;
+        const auto produced = walkPositions (b, count, ended);
+
+        auto* left = outLeft + done;
+        auto* right = outRight != nullptr ? outRight + done : nullptr;
+        readSamples (b, left, right, produced);
+
+        const auto* gl = gainsLeft.data();
+        const auto* gr = gainsRight.data();
+        const auto* amps = amplitudes.data();
+
+        if (right != nullptr)
+        {
+            if (b.gainsPerSample)
+            {
+                if (b.amplitudePerSample)
+                {
+                    voiceMixRun<true, true> (left, samplesLeft.data(), gl, 0.0f, amps, 0.0, produced);
+                    voiceMixRun<true, true> (right, samplesRight.data(), gr, 0.0f, amps, 0.0, produced);
+                }
+                else
+                {
+                    voiceMixRun<true, false> (left, samplesLeft.data(), gl, 0.0f, amps, b.amplitude,
+                                              produced);
+                    voiceMixRun<true, false> (right, samplesRight.data(), gr, 0.0f, amps, b.amplitude,
+                                              produced);
+                }
+            }
+            else if (b.amplitudePerSample)
+            {
+                voiceMixRun<false, true> (left, samplesLeft.data(), gl, b.panLeft, amps, 0.0, produced);
+                voiceMixRun<false, true> (right, samplesRight.data(), gr, b.panRight, amps, 0.0, produced);
+            }
+            else
+            {
+                voiceMixRun<false, false> (left, samplesLeft.data(), gl, b.panLeft, amps, b.amplitude,
+                                           produced);
+                voiceMixRun<false, false> (right, samplesRight.data(), gr, b.panRight, amps, b.amplitude,
+                                           produced);
+            }
+        }
+        else
+        {
+            if (b.gainsPerSample)
+            {
+                if (b.amplitudePerSample)
+                    voiceMixRunToMono<true, true> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                                                   0.0f, 0.0f, amps, 0.0, produced);
+                else
+                    voiceMixRunToMono<true, false> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                                                    0.0f, 0.0f, amps, b.amplitude, produced);
+            }
+            else if (b.amplitudePerSample)
+            {
+                voiceMixRunToMono<false, true> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                                                b.panLeft, b.panRight, amps, 0.0, produced);
+            }
+            else
+            {
+                voiceMixRunToMono<false, false> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                                                 b.panLeft, b.panRight, amps, b.amplitude, produced);
+            }
+        }
+
+        // A note that ended early takes back the LFO steps it did not play, so the next note
+        // finds the LFO where it would have been.
+        if (usesLfo && produced < count)
+        {
+            lfo.setPosition (lfoStart);
+            lfo.render (lfoValues.data(), produced);
+        }
+
+        if (ended)
+        {
+            resetVoice();
+            return;
+        }
+
+        done += produced;
     }
 }

@@ -167,7 +167,44 @@ private:
         bool pending = false;
     };
 
+    /** A linear ramp towards a target, as juce::SmoothedValue steps it, kept where the
+        render loop can hold it in registers.
+    */
+    struct GainRamp
+    {
+        float current = 0.0f, target = 0.0f, step = 0.0f, inverseSteps = 0.0f;
+        int countdown = 0, steps = 0;
+
+        void reset (double rate, double seconds) noexcept;
+        void setTarget (float newTarget) noexcept;
+        bool isSmoothing() const noexcept { return countdown > 0; }
+
+        float next() noexcept
+        {
+            if (countdown <= 0)
+                return target;
+
+            if (--countdown > 0)
+                current += step;
+            else
+                current = target;
+
+            return current;
+        }
+    };
+
+    struct SpanSetup;
+
+    int walkPositions (const SpanSetup& setup, int numSamples, bool& ended) noexcept;
+    static int steadyRunLength (const SpanSetup& setup, double position, bool looping, int limit) noexcept;
+    template <bool pitchPerSample>
+    int walkPositionsOf (const SpanSetup& setup, int numSamples, bool& ended) noexcept;
+    void readSamples (const SpanSetup& setup, float* outLeft, float* outRight, int numSamples) noexcept;
+    bool crossfadeQuad (const SpanSetup& setup, int firstSample) noexcept;
+    void stepPanRamps (const SpanSetup& setup, int numSamples) noexcept;
+
     double getOutputRate() const noexcept;
+    float getTuneFactor (const KavrinoSound& sound) noexcept;
     double ratioFor (const KavrinoSound& sound, double semitones) const noexcept;
     double semitonesFor (const KavrinoSound& sound, int midiNoteNumber) const noexcept;
     double bendFactorFor (int pitchWheel) const noexcept;
@@ -197,7 +234,7 @@ private:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Multiplicative> pitchRatio{ 1.0 };
     juce::SmoothedValue<float> tuneFactor{ 1.0f };
     juce::SmoothedValue<float> gain{ 1.0f };
-    juce::SmoothedValue<float> panLeft{ 0.0f }, panRight{ 0.0f };
+    GainRamp panLeft, panRight;
     juce::SmoothedValue<float> startPosition{ 0.0f }, endPosition{ 1024.0f };
     juce::SmoothedValue<float> loopStartPosition{ 0.0f }, loopEndPosition{ 1024.0f };
     float velocity = 1.0f;
@@ -210,6 +247,14 @@ private:
     bool oneShot = false;
     bool inLoop = false;
     double constructionRate = 44100.0;
+    int cachedTune = 0;
+    float cachedLayerPitch = 0.0f, cachedTuneFactor = 1.0f;
+
+    // Per-sample values of one run of the render, worked out ahead of the sample loop.
+    static constexpr int spanLength = 128;
+    std::array<double, spanLength> amplitudes{}, ratios{}, increments{}, positions{};
+    std::array<float, spanLength> lfoValues{}, gainsLeft{}, gainsRight{}, samplesLeft{}, samplesRight{};
+    std::array<juce::uint8, spanLength> sampleFlags{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavrinoVoice)
 };

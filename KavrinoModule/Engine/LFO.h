@@ -16,9 +16,10 @@ enum class LfoType : int
 /**
     The per-voice low-frequency oscillator of the sample voice.
 
-    A juce::dsp::Oscillator<float> whose waveform function is picked by setType; frequency
-    changes glide linearly over 0.05 s. The owner prepares it with the voice's sample rate and
-    block size and takes one sample per output sample.
+    A phase in -pi..pi shaped by the waveform picked with setType; frequency changes glide
+    linearly over 0.05 s. The owner prepares it with the voice's sample rate and takes one
+    sample per output sample, singly or a run at a time. The sine is a polynomial accurate to
+    single precision, so a run of values is computed without a call per sample.
 */
 class LFO
 {
@@ -34,7 +35,7 @@ public:
     /** Restarts the phase and ends any frequency ramp. */
     void reset() noexcept;
 
-    /** Installs the waveform function for sine, saw or square; any other type keeps the present one. */
+    /** Picks sine, saw or square; any other type keeps the present one. */
     void setType (LfoType newType) noexcept;
 
     /** The waveform in use. */
@@ -46,7 +47,7 @@ public:
     void setFrequency (float newFrequencyHz, bool force = false) noexcept;
 
     /** The target frequency in Hz. */
-    float getFrequency() const noexcept;
+    float getFrequency() const noexcept { return frequency.getTargetValue(); }
 
     /** Advances one sample and returns input + the waveform value (-1..1). */
     float processSample (float input) noexcept;
@@ -54,11 +55,34 @@ public:
     /** One output sample with input 0. */
     float getNextSample() noexcept { return processSample (0.0f); }
 
+    /** Writes the next numSamples outputs, as that many calls of getNextSample would. */
+    void render (float* destination, int numSamples) noexcept;
+
     /** The rate the LFO runs at. */
     double getSampleRate() const noexcept { return sampleRate; }
 
+    /** Where the LFO stands: a run rendered ahead can be taken back by restoring it. */
+    struct Position
+    {
+        float phase = 0.0f;
+        juce::SmoothedValue<float> frequency;
+    };
+
+    Position getPosition() const noexcept { return { phase, frequency }; }
+    void setPosition (const Position& position) noexcept
+    {
+        phase = position.phase;
+        frequency = position.frequency;
+    }
+
 private:
-    juce::dsp::Oscillator<float> oscillator;
+    float nextPhase (float increment) noexcept;
+    int steadyRunLength (float increment, int limit) const noexcept;
+    void shape (float* values, int numSamples) const noexcept;
+
+    float phase = 0.0f; // 0..2 pi
+    juce::SmoothedValue<float> frequency;
+    float rate = 44100.0f;
     LfoType type = LfoType::sine;
     double sampleRate = 44100.0;
 

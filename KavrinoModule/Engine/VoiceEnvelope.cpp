@@ -110,3 +110,73 @@ double VoiceEnvelope::getNextSample() noexcept
 
     return output;
 }
+
+int VoiceEnvelope::process (double* destination, int numSamples) noexcept
+{
+    // One stage at a time, so the steady stages cost a fill and the moving ones a tight loop.
+    int n = 0;
+
+    while (n < numSamples)
+    {
+        switch (state)
+        {
+            case idle:
+                return n;
+
+            case attack:
+                while (n < numSamples && state == attack)
+                {
+                    output = attackCoefficient * output + attackBase;
+                    if (output >= 1.0)
+                    {
+                        output = 1.0;
+                        state = decay;
+                    }
+                    destination[n++] = output;
+                }
+                break;
+
+            case decay:
+                while (n < numSamples && state == decay)
+                {
+                    output = decayCoefficient * output + decayBase;
+                    if (output <= sustainLevel)
+                    {
+                        output = sustainLevel;
+                        state = sustain;
+                    }
+                    destination[n++] = output;
+                }
+                break;
+
+            case release:
+            case quickRelease:
+            {
+                const auto coefficient = state == release ? releaseCoefficient : quickReleaseCoefficient;
+                const auto base = state == release ? releaseBase : quickReleaseBase;
+
+                while (n < numSamples)
+                {
+                    output = coefficient * output + base;
+                    if (output <= 0.0)
+                    {
+                        output = 0.0;
+                        state = idle;
+                        destination[n++] = output;
+                        return n;
+                    }
+                    destination[n++] = output;
+                }
+                break;
+            }
+
+            case sustain:
+            default:
+                for (; n < numSamples; ++n)
+                    destination[n] = output;
+                break;
+        }
+    }
+
+    return n;
+}

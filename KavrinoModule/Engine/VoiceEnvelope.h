@@ -58,6 +58,12 @@ public:
     /** Advances one step and returns the new output. */
     double getNextSample() noexcept;
 
+    /** Advances up to numSamples steps, as many calls of getNextSample would, writing each
+        output. Stops after the step that reaches idle (and at once when idle); returns the
+        number of steps taken.
+    */
+    int process (double* destination, int numSamples) noexcept;
+
     /** The present stage (see State). */
     int getState() const noexcept { return state; }
 

@@ -670,3 +670,123 @@ TEST (KavrinoVoice, RefusesOtherSounds)
     voice.controllerMoved (7, 0);
     EXPECT_DOUBLE_EQ (voice.getModulationWheel(), 1.0);
 }
+
+//==============================================================================
+struct BlockSizeCase
+{
+    const char* name;
+    int loopStart, loopEnd; // loopEnd 0: no loop
+    float fadeIn, fadeOut;
+    int lfoRouting, lfoType;
+    double glide;
+    float releaseSeconds;
+    float tolerance; // 0: bit for bit
+};
+
+class KavrinoVoiceBlockSize : public ::testing::TestWithParam<BlockSizeCase>
+{
+};
+
+// The voice works out runs of samples ahead (envelope, LFO, pan, positions); how the host cuts
+// the audio into blocks must not show in the sound. Notes end and start again mid-block, so the
+// LFO must also come out of a note that ends early where it would have been.
+TEST_P (KavrinoVoiceBlockSize, SoundDoesNotDependOnTheBlockSize)
+{
+    const auto c = GetParam();
+    const auto length = (int) sineRate;
+    auto settings = wholeSample (length);
+    settings.loopMode = c.loopEnd > 0 ? 1 : 0;
+    settings.loopStart = c.loopStart;
+    settings.loopEnd = c.loopEnd > 0 ? c.loopEnd : length;
+    settings.loopFade = 0.1f;
+    settings.fadeIn = c.fadeIn;
+    settings.fadeOut = c.fadeOut;
+    settings.end = c.loopEnd > 0 ? length : 20000;
+    auto envelope = openEnvelope();
+    envelope.attack = 0.01f;
+    envelope.release = c.releaseSeconds;
+
+    auto renderWith = [&] (int blockSize)
+    {
+        // One voice: a second would start with its position smoothers unsettled, which is
+        // meant to show per block.
+        Rig rig (1, outputRate);
+        juce::AudioBuffer<float> stereo (2, length);
+        const auto sine = RenderHelpers::makeSine (220.0, sineRate, length);
+        stereo.copyFrom (0, 0, sine, 0, 0, length);
+        stereo.copyFrom (1, 0, sine, 0, 0, length);
+        stereo.applyGainRamp (1, 0, length, 0.2f, 1.0f);
+        SoundSpec spec;
+        spec.sourceRate = sineRate;
+        spec.rootNote = sineRoot;
+        rig.add (makeSound (stereo, spec, settings, envelope));
+
+        for (auto* v : rig.voices)
+        {
+            v->setLfoRouting (c.lfoRouting);
+            v->setLfoType (c.lfoType);
+            v->setLfoRate (3.0f);
+            v->setLfoDepth (0.8f);
+            v->setGlideTime (c.glide);
+            v->controllerMoved (1, 100);
+        }
+
+        rig.settle (sineRoot);
+        juce::AudioBuffer<float> out (2, 3 * (int) outputRate);
+        out.clear();
+        const juce::MidiBuffer none;
+        const int events[] = { 0, 9000, 30000, 61000, 100000 };
+
+        for (int pos = 0; pos < out.getNumSamples(); pos += blockSize)
+        {
+            const auto numSamples = juce::jmin (blockSize, out.getNumSamples() - pos);
+            for (const auto at : events)
+            {
+                if (at < pos || at >= pos + numSamples)
+                    continue;
+                // Split so that every block size sees the events at the same sample.
+                const auto before = at - pos;
+                if (before > 0)
+                    rig.synth.renderNextBlock (out, none, pos, before);
+                rig.synth.allNotesOff (0, at == 61000);
+                rig.synth.noteOn (1, sineRoot + (at / 1000) % 12, 0.9f);
+                rig.synth.renderNextBlock (out, none, at, numSamples - before);
+                goto next;
+            }
+            rig.synth.renderNextBlock (out, none, pos, numSamples);
+        next:;
+        }
+        return out;
+    };
+
+    const auto reference = renderWith (512);
+    ASSERT_GT (reference.getMagnitude (0, reference.getNumSamples()), 0.1f);
+
+    for (const auto blockSize : { 1, 7, 130, 1000 })
+    {
+        const auto out = renderWith (blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                if (c.tolerance == 0.0f)
+                    ASSERT_EQ (out.getSample (ch, i), reference.getSample (ch, i))
+                        << c.name << ", blocks of " << blockSize << ", channel " << ch << " at " << i;
+                else
+                    ASSERT_NEAR (out.getSample (ch, i), reference.getSample (ch, i), c.tolerance)
+                        << c.name << ", blocks of " << blockSize << ", channel " << ch << " at " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    KavrinoVoice, KavrinoVoiceBlockSize,
+    ::testing::Values (BlockSizeCase{ "long loop", 5000, 30077, 0.0f, 0.0f, 0, 0, 0.0, 0.1f, 0.0f },
+                       BlockSizeCase{ "short loop", 5000, 5040, 0.0f, 0.0f, 0, 0, 0.0, 0.1f, 0.0f },
+                       BlockSizeCase{ "fades without loop", 0, 0, 0.02f, 0.05f, 0, 0, 0.0, 0.1f, 0.0f },
+                       BlockSizeCase{ "LFO on pitch", 5000, 30077, 0.0f, 0.0f, 1, 0, 0.0, 0.1f, 0.0f },
+                       BlockSizeCase{ "square LFO on pan", 5000, 30077, 0.0f, 0.0f, 2, 2, 0.0, 0.3f, 0.0f },
+                       BlockSizeCase{ "sine LFO on pan", 5000, 30077, 0.0f, 0.0f, 2, 0, 0.0, 0.3f, 1.0e-5f },
+                       BlockSizeCase{ "short notes with LFO", 0, 0, 0.0f, 0.0f, 1, 1, 0.0, 0.0f, 0.0f }),
+    [] (const auto& testInfo)
+    {
+        auto name = juce::String (testInfo.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzLFO ");
+        return name.replaceCharacter (' ', '_').toStdString();
+    });

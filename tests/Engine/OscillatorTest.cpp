@@ -232,6 +232,55 @@ TEST (VoiceLFO, BadRatesAndFrequenciesStayFinite)
     }
 }
 
+// Runs of values are the values one at a time, bit for bit, across wraps, changes of
+// binade and a frequency ramp.
+TEST (VoiceLFO, RunsMatchSampleBySample)
+{
+    for (const auto type : { LfoType::sine, LfoType::saw, LfoType::square })
+    {
+        for (const auto hz : { 0.3f, 5.0f, 440.0f, 20000.0f })
+        {
+            for (const auto runLength : { 1, 5, 128, 4096 })
+            {
+                LFO single, runs;
+                for (auto* l : { &single, &runs })
+                {
+                    l->prepare (48000.0, 512);
+                    l->setType (type);
+                    l->setFrequency (hz, true);
+                }
+
+                std::vector<float> block ((size_t) runLength);
+                for (int done = 0; done < 150000; done += runLength)
+                {
+                    if (done >= 60000 && done < 60000 + runLength)
+                        for (auto* l : { &single, &runs })
+                            l->setFrequency (hz * 1.7f);
+
+                    runs.render (block.data(), runLength);
+                    for (int k = 0; k < runLength; ++k)
+                        ASSERT_EQ (block[(size_t) k], single.getNextSample())
+                            << (int) type << " " << hz << " Hz, runs of " << runLength << " at " << done + k;
+                }
+            }
+        }
+    }
+}
+
+TEST (VoiceLFO, SineIsAccurateToSinglePrecision)
+{
+    LFO lfo;
+    lfo.prepare (100000.0, 512);
+    lfo.setFrequency (1.0f, true);
+
+    for (int n = 0; n < 100000; ++n)
+    {
+        const auto x = lfo.getPosition().phase - juce::MathConstants<float>::pi;
+        ASSERT_NEAR (lfo.getNextSample(), std::sin ((double) x), 3.0e-7)
+            << x; // a few units in the last place
+    }
+}
+
 //==============================================================================
 TEST (KDSPLFO, SineAtAQuarterCycle)
 {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -135,4 +137,59 @@ TEST (VoiceEnvelope, RateAppliesWithTheNextRecord)
     envelope.setParameters (envelope.getParameters());
     EXPECT_NEAR (envelope.getAttackSteps(), 9600.0, 0.01);
     EXPECT_NEAR (envelope.getQuickReleaseSteps(), 480.0, 1e-9);
+}
+
+// A run of steps gives what as many single steps give, through every stage to idle, and
+// stops right after the step that reaches idle.
+TEST (VoiceEnvelope, RunsMatchSingleSteps)
+{
+    const EnvelopeParameters records[] = { record (0.01f, 0.02f, 0.5f, 0.03f),
+                                           record (0.0f, 0.0f, 1.0f, 0.0f),
+                                           record (0.002f, 0.0f, 0.0f, 0.01f) };
+
+    for (const auto& r : records)
+    {
+        for (const auto runLength : { 1, 3, 64, 1000 })
+        {
+            for (const auto quick : { false, true })
+            {
+                VoiceEnvelope single, runs;
+                for (auto* e : { &single, &runs })
+                {
+                    e->setSampleRate (48000.0);
+                    e->setParameters (r);
+                    e->setState (VoiceEnvelope::attack);
+                }
+
+                std::vector<double> block ((size_t) runLength);
+                auto step = [&] (int numSteps)
+                {
+                    for (int done = 0; done < numSteps;)
+                    {
+                        const auto want = std::min (runLength, numSteps - done);
+                        const auto got = runs.process (block.data(), want);
+                        for (int k = 0; k < got; ++k)
+                            ASSERT_EQ (block[(size_t) k], single.getNextSample())
+                                << runLength << " at " << done + k;
+
+                        ASSERT_EQ (runs.getState(), single.getState());
+                        if (got < want)
+                        {
+                            ASSERT_EQ (runs.getState(), VoiceEnvelope::idle);
+                            ASSERT_EQ (runs.process (block.data(), want), 0);
+                            return;
+                        }
+                        done += got;
+                    }
+                };
+
+                step (3000); // attack, decay, sustain
+                for (auto* e : { &single, &runs })
+                    e->setState (quick ? VoiceEnvelope::quickRelease : VoiceEnvelope::release);
+                step (5000);
+                EXPECT_EQ (runs.getState(), VoiceEnvelope::idle);
+                EXPECT_EQ (runs.getOutput(), 0.0);
+            }
+        }
+    }
 }
