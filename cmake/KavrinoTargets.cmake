@@ -14,10 +14,10 @@ function(kavrino_configure_target target)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# Test runners and fuzz replays: their own code is compiled for a quick build (about half the
-# time of -O3); the code they test keeps the full optimisation of its library. Set on the sources,
-# whose options come after the -O3 that JUCE's recommended flags add to every target. Call it
-# after kavrino_unity_build, so that the batches get it too.
+# Test runners and fuzz replays: their own code is compiled without optimisation, which takes about
+# two thirds of the time of -O1 and half of -O3; the code they test keeps the optimisation of its
+# library. Set on the sources, whose options come after the -O3 that JUCE's recommended flags add to
+# every target. Call it after kavrino_unity_build, so that the batches get it too.
 function(kavrino_quick_compile target)
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
@@ -26,9 +26,8 @@ function(kavrino_quick_compile target)
         endif()
         # A source several targets share (the fuzz replay driver) gets it once.
         get_property(options SOURCE "${source}" TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS)
-        if(NOT "$<$<CONFIG:Release>:-O1>" IN_LIST options)
-            set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
-                "$<$<CONFIG:Release>:-O1>")
+        if(NOT "-O0" IN_LIST options)
+            set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -O0)
         endif()
     endforeach()
 endfunction()
@@ -107,17 +106,31 @@ endfunction()
 # replays, benchmarks), compiled once in a small host program: most of the time of a test batch
 # or a benchmark source went into JUCE's headers. The optimisation level may differ between the
 # host and its users; the position-independence (executables: -fPIE) may not.
+# kavrino_reuse_juce_pch(<target> [OPTIMISED]): the JUCE headers precompiled once for every test
+# runner and fuzz replay (at -O0, like their sources), or with OPTIMISED once for every benchmark
+# (at the build type's optimisation): GCC takes a precompiled header only at a matching level.
 function(kavrino_reuse_juce_pch target)
-    if(NOT TARGET kavrino_pch_host)
-        add_executable(kavrino_pch_host ${PROJECT_SOURCE_DIR}/cmake/PchHost.cpp)
-        target_link_libraries(kavrino_pch_host PRIVATE kavrino_juce)
-        kavrino_configure_target(kavrino_pch_host)
+    cmake_parse_arguments(P "OPTIMISED" "" "" ${ARGN})
+    set(host kavrino_pch_host)
+    if(P_OPTIMISED)
+        set(host kavrino_optimised_pch_host)
+    endif()
+    if(NOT TARGET ${host})
+        add_executable(${host} ${PROJECT_SOURCE_DIR}/cmake/PchHost.cpp)
+        target_link_libraries(${host} PRIVATE kavrino_juce)
+        kavrino_configure_target(${host})
         set(modules juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats juce_dsp)
         if(NOT KAVRINO_CORE_ONLY)
             list(APPEND modules juce_graphics juce_gui_basics juce_gui_extra juce_audio_devices
                 juce_audio_processors juce_audio_utils)
         endif()
-        kavrino_precompile_juce(kavrino_pch_host ${modules})
+        kavrino_precompile_juce(${host} ${modules})
+        if(NOT P_OPTIMISED)
+            get_target_property(host_binary_dir ${host} BINARY_DIR)
+            set_property(SOURCE "${host_binary_dir}/CMakeFiles/${host}.dir/cmake_pch.hxx.cxx"
+                TARGET_DIRECTORY ${host} APPEND PROPERTY COMPILE_OPTIONS -O0)
+            kavrino_quick_compile(${host})
+        endif()
     endif()
-    target_precompile_headers(${target} REUSE_FROM kavrino_pch_host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()

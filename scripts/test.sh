@@ -17,11 +17,14 @@ jobs="${KAVRINO_JOBS:-$(nproc)}"
 # display, so one per core leaves the cores idle a quarter of the time.
 test_jobs=$((jobs * 2))
 
+# run_ctest <build folder> [more ctest arguments]
 run_ctest() {
+    local dir="$1"
+    shift
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure --parallel "$test_jobs"
+        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$dir" --output-on-failure --parallel "$test_jobs" "$@"
     else
-        ctest --test-dir "$1" --output-on-failure --parallel "$test_jobs"
+        ctest --test-dir "$dir" --output-on-failure --parallel "$test_jobs" "$@"
     fi
 }
 
@@ -40,6 +43,13 @@ if [ "${KAVRINO_SKIP_SANITIZERS:-0}" != "1" ]; then
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
             -DKAVRINO_CORE_ONLY=ON -DKAVRINO_SANITIZER="$sanitizer" -DKAVRINO_BUILD_FUZZ_TARGETS="$fuzz_targets"
         cmake --build "$dir" --parallel "$jobs"
-        run_ctest "$dir"
+        if [ "$sanitizer" = thread ]; then
+            # The engine's sweeps of every setting at its limits and of the drum clock over
+            # every block size and tempo run on one thread and are ThreadSanitizer's slowest
+            # tests by far; AddressSanitizer runs them.
+            run_ctest "$dir" --exclude-regex 'Extreme|DrumSequencerClock\.HitsMatchClosedForm'
+        else
+            run_ctest "$dir"
+        fi
     done
 fi

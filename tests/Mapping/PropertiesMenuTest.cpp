@@ -73,8 +73,13 @@ protected:
         return *menu;
     }
 
-    /** Long enough for the 50 ms timer to have rebuilt. */
-    static void settle() { TestSupport::pumpMessages (120); }
+    /** Until the 50 ms timer has rebuilt: a busy machine can hold its tick back well past 120 ms. */
+    void settle()
+    {
+        TestSupport::pumpMessages (120);
+        for (int waited = 0; menu != nullptr && menu->needsRebuild && waited < 5000; waited += 20)
+            TestSupport::pumpMessages (20);
+    }
 
     juce::ValueTree sample (int index)
     {
