@@ -2,10 +2,7 @@
 // a layer of 128 samples, as after every selection change, and the same with the preset's group
 // collapsed.
 #include "Mapping/PropertiesMenu.h"
-
-#include <Parameters/DefaultTrees.h>
-#include <Parameters/Identifiers.h>
-#include <Parameters/KUndoManager.h>
+#include "MappingBenchInstrument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,31 +12,12 @@ struct PropertiesMenuBench
 {
     PropertiesMenuBench()
     {
-        auto preset = createDefaultPresetState ("Bench");
-        preset.removeAllChildren (nullptr);
-        preset.appendChild (createDefaultLayerState (0, "Keys"), nullptr);
-        instrumentTree.appendChild (preset, nullptr);
-        instrument = std::make_unique<InstrumentParameters> (instrumentTree);
-
-        auto& layer = *instrument->getSelectedPreset()->getLayer (0);
-        for (int i = 0; i < 128; ++i)
-            layer.addSample (juce::File ("/tmp/bench-" + juce::String (i) + ".wav"), i, i, i, 0, 127);
-
-        menu = std::make_unique<PropertiesMenu> (*instrument);
+        menu = std::make_unique<PropertiesMenu> (*data.instrument);
         menu->setBounds (0, 0, 350, 900);
         menu->selectedSampleIndex = 64;
     }
 
-    ~PropertiesMenuBench()
-    {
-        menu.reset();
-        instrument.reset();
-        KUndoManager::deleteInstance();
-    }
-
-    const juce::ScopedJuceInitialiser_GUI juce;
-    juce::ValueTree instrumentTree{ IDs::INSTRUMENT };
-    std::unique_ptr<InstrumentParameters> instrument;
+    MappingBenchInstrument data{ [] (int i) { return std::array<int, 3>{ i, i, 0 }; } };
     std::unique_ptr<PropertiesMenu> menu;
 };
 

@@ -1,26 +1,13 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "Mapping/RangeEdgeHandle.h"
 
-#include <functional>
-
-/**
-    An invisible edge handle of a map rectangle's key range (its left and right edges). It paints nothing
-    and hands its presses, drags and releases to the rectangle.
-*/
-class KeyRangeDrag : public juce::Component
+/** The left or right edge handle of a map rectangle: it moves one end of the key range. */
+class KeyRangeDrag : public RangeEdgeHandle
 {
 public:
-    using Callback = std::function<void (KeyRangeDrag&, const juce::MouseEvent&)>;
-
-    KeyRangeDrag();
-
-    Callback onMouseDown, onMouseDrag, onMouseUp;
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyRangeDrag)
+    KeyRangeDrag()
+        : RangeEdgeHandle (juce::MouseCursor::LeftRightResizeCursor)
+    {
+    }
 };

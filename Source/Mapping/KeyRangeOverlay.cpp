@@ -20,17 +20,18 @@ KeyRangeOverlay::KeyRangeOverlay (SampleParameters* sampleToShow, int indexInLay
 
     for (auto* handle : { &leftHandle, &rightHandle })
     {
-        handle->onMouseDown = [this] (KeyRangeDrag&, const juce::MouseEvent&)
+        handle->onMouseDown = [this] (RangeEdgeHandle&, const juce::MouseEvent&)
         { beginHandleDrag ("Set Key Range"); };
-        handle->onMouseDrag = [this] (KeyRangeDrag& h, const juce::MouseEvent& e) { dragKeyHandle (h, e); };
+        handle->onMouseDrag = [this] (RangeEdgeHandle& h, const juce::MouseEvent& e)
+        { dragKeyHandle (h, e); };
         handle->onMouseUp = handle->onMouseDrag;
     }
 
     for (auto* handle : { &bottomHandle, &topHandle })
     {
-        handle->onMouseDown = [this] (VelRangeDrag&, const juce::MouseEvent&)
+        handle->onMouseDown = [this] (RangeEdgeHandle&, const juce::MouseEvent&)
         { beginHandleDrag ("Set Velocity Range"); };
-        handle->onMouseDrag = [this] (VelRangeDrag& h, const juce::MouseEvent& e)
+        handle->onMouseDrag = [this] (RangeEdgeHandle& h, const juce::MouseEvent& e)
         { dragVelocityHandle (h, e); };
         handle->onMouseUp = handle->onMouseDrag;
     }
@@ -283,7 +284,7 @@ void KeyRangeOverlay::beginHandleDrag (const juce::String& transactionName)
     beginUndoTransaction (transactionName);
 }
 
-void KeyRangeOverlay::dragKeyHandle (KeyRangeDrag& handle, const juce::MouseEvent& e)
+void KeyRangeOverlay::dragKeyHandle (RangeEdgeHandle& handle, const juce::MouseEvent& e)
 {
     if (sample == nullptr)
         return;
@@ -294,7 +295,7 @@ void KeyRangeOverlay::dragKeyHandle (KeyRangeDrag& handle, const juce::MouseEven
                                                 left ? dragStartKeyRange.getEnd() : key));
 }
 
-void KeyRangeOverlay::dragVelocityHandle (VelRangeDrag& handle, const juce::MouseEvent& e)
+void KeyRangeOverlay::dragVelocityHandle (RangeEdgeHandle& handle, const juce::MouseEvent& e)
 {
     if (sample == nullptr)
         return;

@@ -93,8 +93,8 @@ public:
 
 private:
     void beginHandleDrag (const juce::String& transactionName);
-    void dragKeyHandle (KeyRangeDrag& handle, const juce::MouseEvent& e);
-    void dragVelocityHandle (VelRangeDrag& handle, const juce::MouseEvent& e);
+    void dragKeyHandle (RangeEdgeHandle& handle, const juce::MouseEvent& e);
+    void dragVelocityHandle (RangeEdgeHandle& handle, const juce::MouseEvent& e);
     juce::Point<int> positionInParent (const juce::MouseEvent& e) const;
 
     SampleParameters* sample;
