@@ -28,7 +28,8 @@ struct MappingBenchInstrument
         for (int i = 0; i < 128; ++i)
         {
             const auto r = ranges (i);
-            layer.addSample (juce::File ("/tmp/bench-" + juce::String (i) + ".wav"), i, r[0], r[1], r[2], 127);
+            layer.addSample (juce::File ("/tmp/bench-" + juce::String (i) + ".wav"), i, r[0], r[1], r[2],
+                             127);
         }
     }
 

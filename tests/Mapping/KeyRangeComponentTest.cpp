@@ -109,9 +109,7 @@ protected:
         folder = TestSupport::freshFolder ("key-range");
 
         instrumentTree = juce::ValueTree (IDs::INSTRUMENT);
-        auto preset = createDefaultPresetState ("One");
-        preset.removeAllChildren (nullptr);
-        preset.appendChild (createDefaultLayerState (0, "Keys"), nullptr);
+        auto preset = SampleImportFixtures::keysOnlyPreset ("One");
         instrumentTree.appendChild (preset, nullptr);
         instrument = std::make_unique<InstrumentParameters> (instrumentTree);
     }

@@ -1,6 +1,7 @@
 #include "App/FakeAppDialogs.h"
 #include "App/ProjectFiles.h"
 #include "Mapping/MappingEditor.h"
+#include "SampleImportFixtures.h"
 #include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
@@ -22,9 +23,7 @@ protected:
         folder = TestSupport::freshFolder ("mapping-page");
 
         instrumentTree = juce::ValueTree (IDs::INSTRUMENT);
-        auto preset = createDefaultPresetState ("One");
-        preset.removeAllChildren (nullptr);
-        preset.appendChild (createDefaultLayerState (0, "Keys"), nullptr);
+        auto preset = SampleImportFixtures::keysOnlyPreset ("One");
         auto nameless = createDefaultLayerState (1, "");
         nameless.removeProperty (IDs::layerName, nullptr);
         preset.appendChild (nameless, nullptr);

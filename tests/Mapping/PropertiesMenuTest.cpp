@@ -3,6 +3,7 @@
 #include "Mapping/MappingEditor.h"
 #include "Mapping/PropertiesMenuRows.h"
 #include "Mapping/ValidatedTextPropertyComponent.h"
+#include "SampleImportFixtures.h"
 #include "SynthEditor/NumericSliderRow.h"
 #include "TestSupport.h"
 
@@ -28,9 +29,7 @@ protected:
 
         instrumentTree = juce::ValueTree (IDs::INSTRUMENT);
         instrumentTree.setProperty (IDs::instrumentName, "Pad", nullptr);
-        auto preset = createDefaultPresetState ("One");
-        preset.removeAllChildren (nullptr);
-        preset.appendChild (createDefaultLayerState (0, "Keys"), nullptr);
+        auto preset = SampleImportFixtures::keysOnlyPreset ("One");
         instrumentTree.appendChild (preset, nullptr);
         instrument = std::make_unique<InstrumentParameters> (instrumentTree);
 

@@ -1,13 +1,24 @@
 #pragma once
 
+#include <Parameters/DefaultTrees.h>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <memory>
 
-/** Audio files of known pitch, length and loops, written with JUCE's writers. */
+/** Audio files of known pitch, length and loops, written with JUCE's writers, and the preset they go in. */
 namespace SampleImportFixtures
 {
+/** A preset holding only an empty layer "Keys" (index 0). */
+inline juce::ValueTree keysOnlyPreset (const juce::String& name)
+{
+    auto preset = createDefaultPresetState (name);
+    preset.removeAllChildren (nullptr);
+    preset.appendChild (createDefaultLayerState (0, "Keys"), nullptr);
+    return preset;
+}
+
 /** A sine of the frequency on every channel; frequency 0 gives silence. */
 inline juce::AudioBuffer<float> sine (double frequency, double sampleRate, int length, float amplitude = 0.5f,
                                       int channels = 1)

@@ -2,6 +2,7 @@
 #include "App/FakeAppDialogs.h"
 #include "GUI/ControlTestHelpers.h"
 #include "Mapping/MappingEditor.h"
+#include "SampleImportFixtures.h"
 #include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
@@ -293,9 +294,7 @@ protected:
         folder = TestSupport::freshFolder ("sample-list-page");
 
         instrumentTree = juce::ValueTree (IDs::INSTRUMENT);
-        auto preset = createDefaultPresetState ("One");
-        preset.removeAllChildren (nullptr);
-        preset.appendChild (createDefaultLayerState (0, "Keys"), nullptr);
+        auto preset = SampleImportFixtures::keysOnlyPreset ("One");
         instrumentTree.appendChild (preset, nullptr);
         instrument = std::make_unique<InstrumentParameters> (instrumentTree);
 
