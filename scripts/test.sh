@@ -43,13 +43,6 @@ if [ "${KAVRINO_SKIP_SANITIZERS:-0}" != "1" ]; then
             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
             -DKAVRINO_CORE_ONLY=ON -DKAVRINO_SANITIZER="$sanitizer" -DKAVRINO_BUILD_FUZZ_TARGETS="$fuzz_targets"
         cmake --build "$dir" --parallel "$jobs"
-        if [ "$sanitizer" = thread ]; then
-            # The engine's sweeps of every setting at its limits and of the drum clock over
-            # every block size and tempo run on one thread and are ThreadSanitizer's slowest
-            # tests by far; AddressSanitizer runs them.
-            run_ctest "$dir" --exclude-regex 'Extreme|DrumSequencerClock\.HitsMatchClosedForm'
-        else
-            run_ctest "$dir"
-        fi
+        run_ctest "$dir"
     done
 fi
