@@ -1,6 +1,6 @@
-#include "Mapping/MappingEditor.h"
+#include "ImportPageFixture.h"
 #include "Mapping/SfzParser.h"
-#include "TestSupport.h"
+#include "SampleImportFixtures.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
@@ -16,49 +16,21 @@ namespace
 // whether or not the defaults step has read the file.
 constexpr int sfzTestFrames = 1024;
 
-juce::File sfzTestWriteWav (const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    juce::AudioBuffer<float> silence (1, sfzTestFrames);
-    silence.clear();
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
-    return file;
-}
-
 juce::String sfzTestRegionValue (const SfzData& data, size_t region, const char* name)
 {
     return region < data.regions.size() ? findFirstOpcode (data.regions[region], { name }) : "<none>";
 }
 
-class SfzImportTest : public ::testing::Test
+class SfzImportTest : public ImportPageFixture
 {
 protected:
-    void SetUp() override
-    {
-        folder = TestSupport::freshFolder ("sfz-import");
-        instrumentTree.appendChild (juce::ValueTree (IDs::PRESET), nullptr);
-        instrument = std::make_unique<InstrumentParameters> (instrumentTree);
-        instrument->getSelectedPreset()->addLayer();
-        editor = std::make_unique<MappingEditor> (*instrument, keyboard);
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        instrument.reset();
-        KUndoManager::deleteInstance();
-    }
-
-    LayerParameters& layer() { return *instrument->getSelectedPreset()->getLayer (0); }
+    void SetUp() override { makePage ("sfz-import"); }
 
     juce::File wav (const juce::String& relativePath)
     {
-        return sfzTestWriteWav (folder.getChildFile (relativePath));
+        const auto file = folder.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        return SampleImportFixtures::writeSilentWav (file, sfzTestFrames);
     }
 
     juce::File sfz (const juce::String& name, const juce::String& text)
@@ -69,12 +41,6 @@ protected:
     }
 
     juce::ValueTree sampleState (int index) { return layer().getSample (index)->getState(); }
-
-    juce::File folder;
-    juce::ValueTree instrumentTree{ IDs::INSTRUMENT };
-    std::unique_ptr<InstrumentParameters> instrument;
-    juce::MidiKeyboardState keyboard;
-    std::unique_ptr<MappingEditor> editor;
 };
 } // namespace
 

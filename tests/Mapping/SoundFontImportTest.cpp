@@ -1,4 +1,4 @@
-#include "Mapping/MappingEditor.h"
+#include "ImportPageFixture.h"
 #include "Mapping/SoundFontReader.h"
 #include "SoundFontWriter.h"
 #include "TestSupport.h"
@@ -94,28 +94,14 @@ sfw::Bank soundFontStereoBank (int instrumentIndex)
     return bank;
 }
 
-class SoundFontImportTest : public ::testing::Test
+class SoundFontImportTest : public ImportPageFixture
 {
 protected:
     void SetUp() override
     {
-        folder = TestSupport::freshFolder ("soundfont-banks");
+        makePage ("soundfont-banks");
         soundFontImportRoot().deleteRecursively();
-
-        instrumentTree.appendChild (juce::ValueTree (IDs::PRESET), nullptr);
-        instrument = std::make_unique<InstrumentParameters> (instrumentTree);
-        editor = std::make_unique<MappingEditor> (*instrument, keyboard);
-        instrument->getSelectedPreset()->addLayer();
     }
-
-    void TearDown() override
-    {
-        editor.reset();
-        instrument.reset();
-        KUndoManager::deleteInstance();
-    }
-
-    LayerParameters& layer (int index = 0) { return *instrument->getSelectedPreset()->getLayer (index); }
 
     juce::ValueTree sampleTree (int index, int layerIndex = 0)
     {
@@ -132,12 +118,6 @@ protected:
     {
         return sfw::write (bank, folder.getChildFile (name), damage);
     }
-
-    juce::File folder;
-    juce::ValueTree instrumentTree{ IDs::INSTRUMENT };
-    std::unique_ptr<InstrumentParameters> instrument;
-    juce::MidiKeyboardState keyboard;
-    std::unique_ptr<MappingEditor> editor;
 };
 } // namespace
 
