@@ -2,7 +2,7 @@
 // names, creative ranges, plain preset properties and module parameters of a layer (through the
 // synth editor's connections), against a preset played by the real engine.
 #include "App/ControlValueRouter.h"
-#include "SynthEditor/MacroTargetNodes.h"
+#include "Common/Services/MacroTargetNodes.h"
 #include "SynthEditor/SynthEditor.h"
 
 #include <Engine/AudioModuleManager.h>

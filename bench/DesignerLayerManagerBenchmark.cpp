@@ -2,9 +2,9 @@
 // of 200 knobs, each on a layer of its own, with and without the layer manager listening. Every
 // step writes x and y, and each write makes the manager rebuild its rows; the difference between
 // the two figures is the list's share of the drag.
-#include "App/AppDialogs.h"
 #include "Canvas/GUIView.h"
 #include "CanvasBenchProject.h"
+#include "Common/Services/AppDialogs.h"
 #include "Designer/LayerManager.h"
 
 #include <Parameters/DefaultTrees.h>

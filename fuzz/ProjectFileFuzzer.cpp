@@ -1,7 +1,7 @@
 // Any bytes as a project file the program opens.
 #include "FuzzSupport.h"
 
-#include "App/ProjectFiles.h"
+#include "Common/Services/ProjectFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

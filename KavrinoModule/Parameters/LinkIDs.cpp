@@ -434,3 +434,25 @@ juce::String describeSequencerLane (const juce::ValueTree& sequencerNode)
            friendlyArpLaneName (sequencerNode.getProperty (IDs::linkID, juce::String()).toString()) + " (" +
            sequencerNode.getProperty (IDs::sequencerType, "Bar").toString() + ")";
 }
+
+juce::String describeStepSequencerTarget (const juce::String& linkID)
+{
+    const auto parts = parseSeqLaneLinkID (linkID);
+
+    if (parts.sequencer < 0)
+        return linkID;
+
+    const auto lane = "Lane " + juce::String (parts.sequencer);
+    return parts.step < 0 ? lane + " (All Steps)" : lane + " Step " + juce::String (parts.step + 1);
+}
+
+juce::String describePatternGridTarget (const juce::String& linkID)
+{
+    const auto parts = parsePatternLaneLinkID (linkID);
+
+    if (parts.grid < 0 || parts.lane < 0)
+        return linkID;
+
+    const auto lane = "Grid " + juce::String (parts.grid) + " Lane " + juce::String (parts.lane + 1);
+    return parts.step < 0 ? lane + " (All Steps)" : lane + " Step " + juce::String (parts.step + 1);
+}

@@ -133,3 +133,10 @@ juce::String friendlyArpLaneName (const juce::String& id);
 
 /** A step sequencer's picker label, e.g. "Lane 12 — Velocity (Bar)". */
 juce::String describeSequencerLane (const juce::ValueTree& sequencerNode);
+
+/** "Lane 3 (All Steps)" or "Lane 3 Step 5" for a "seqLane:" id; the id itself when it does not parse. */
+juce::String describeStepSequencerTarget (const juce::String& linkID);
+
+/** "Grid 7 Lane 3 (All Steps)" or "Grid 7 Lane 3 Step 5" for a "patternLane:" id; the id itself
+    when it does not parse. */
+juce::String describePatternGridTarget (const juce::String& linkID);

@@ -42,23 +42,21 @@ AppTopBar::~AppTopBar() { ThemeManager::getInstance().removeListener (this); }
 void AppTopBar::exportPluginClicked()
 {
     if (onExportPlugin != nullptr)
-    {
         onExportPlugin();
-        return;
-    }
+    else
+        callTopBarCallback (onOpenExportDialog);
+}
 
-    auto* mainComponent = findParentComponentOfClass<MainComponent>();
-    if (mainComponent == nullptr)
-        return;
-
-    auto dialog = std::make_unique<ExportDialog> (*mainComponent);
+void launchExportDialogWindow (MainComponent& mainComponent)
+{
+    auto dialog = std::make_unique<ExportDialog> (mainComponent);
     dialog->setSize (800, 600);
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Export Plugin";
-    options.dialogBackgroundColour = findColour (juce::ResizableWindow::backgroundColourId);
+    options.dialogBackgroundColour = mainComponent.findColour (juce::ResizableWindow::backgroundColourId);
     options.content.setOwned (dialog.release());
-    options.componentToCentreAround = mainComponent;
+    options.componentToCentreAround = &mainComponent;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = false;
     options.resizable = true;

@@ -1,15 +1,20 @@
 #pragma once
 
-#include "App/ThemeManager.h"
+#include "Common/Services/ThemeManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
+class MainComponent;
+
+/** Opens the "Export Plugin" window (an 800 x 600 ExportDialog) centred on the main component. */
+void launchExportDialogWindow (MainComponent& mainComponent);
+
 /**
     The project bar at the top of the main window: the program's name and version and the
     "New", "Open", "Save" and "Export Plugin" buttons. It only reports clicks, except that
-    "Export Plugin" without a callback opens the export dialog of the main component it sits in.
+    "Export Plugin" without its callback opens the export dialog through onOpenExportDialog.
 */
 class AppTopBar : public juce::Component, public ThemeChangeListener
 {
@@ -22,6 +27,8 @@ public:
     std::function<void()> onOpenProject;
     std::function<void()> onSaveProject;
     std::function<void()> onExportPlugin;
+    /** The fallback of "Export Plugin" while onExportPlugin is empty. */
+    std::function<void()> onOpenExportDialog;
 
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
     juce::TextButton& getNewButton() noexcept { return newButton; }

@@ -2,8 +2,8 @@
 
 #include "App/ControlValueRouter.h"
 #include "App/MainComponent.h"
+#include "Common/Services/MacroTargetNodes.h"
 #include "FXEditor/FXEditor.h"
-#include "SynthEditor/MacroTargetNodes.h"
 #include "SynthEditor/SynthEditor.h"
 
 #include <Parameters/Identifiers.h>

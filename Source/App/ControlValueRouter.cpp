@@ -1,9 +1,9 @@
 #include "App/ControlValueRouter.h"
 
 #include "Canvas/GUIView.h"
+#include "Common/Services/MacroTargetNodes.h"
+#include "Common/Services/ParameterConnectionManager.h"
 #include "Designer/GUIDesigner.h"
-#include "SynthEditor/MacroTargetNodes.h"
-#include "SynthEditor/ParameterConnectionManager.h"
 
 #include <Engine/AudioModuleManager.h>
 #include <Parameters/CreativeControlRanges.h>
@@ -406,24 +406,12 @@ juce::ValueTree ControlValueRouter::findComponentStateByIndex (const juce::Value
 
 juce::String ControlValueRouter::describeStepSequencerTarget (const juce::String& linkID)
 {
-    const auto parts = parseSeqLaneLinkID (linkID);
-
-    if (parts.sequencer < 0)
-        return linkID;
-
-    const auto lane = "Lane " + juce::String (parts.sequencer);
-    return parts.step < 0 ? lane + " (All Steps)" : lane + " Step " + juce::String (parts.step + 1);
+    return ::describeStepSequencerTarget (linkID);
 }
 
 juce::String ControlValueRouter::describePatternGridTarget (const juce::String& linkID)
 {
-    const auto parts = parsePatternLaneLinkID (linkID);
-
-    if (parts.grid < 0 || parts.lane < 0)
-        return linkID;
-
-    const auto lane = "Grid " + juce::String (parts.grid) + " Lane " + juce::String (parts.lane + 1);
-    return parts.step < 0 ? lane + " (All Steps)" : lane + " Step " + juce::String (parts.step + 1);
+    return ::describePatternGridTarget (linkID);
 }
 
 juce::String ControlValueRouter::translateLegacyVisualEQLinkID (const juce::String& linkID)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SynthEditor/ParameterConnectionManager.h"
+#include "Common/Services/ParameterConnectionManager.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>

@@ -3,7 +3,7 @@
 #include "App/ConnectModeController.h"
 #include "App/ControlValueRouter.h"
 #include "App/MainComponent.h"
-#include "App/ProjectFiles.h"
+#include "Common/Services/ProjectFiles.h"
 #include "FXEditor/FXEditor.h"
 #include "Mapping/MappingEditor.h"
 #include "SynthEditor/RightDockPanel.h"
@@ -56,6 +56,19 @@ void DesignerCallbackWiring::wireGUIViewCallbacks()
     { handleLaneFileDropped (compIndex, lane, file); };
     canvas->onFXPresetFileChosen = [this] (const juce::File& file) { loadFXPresetFile (file); };
     canvas->onPresetSelected = [this] (int index) { selectPresetByIndex (index); };
+    canvas->effectsSource = [this]() -> EffectsProcessor*
+    {
+        auto* engine = owner.getAudioModuleManager();
+        return engine != nullptr ? &engine->getEffectsProcessor() : nullptr;
+    };
+    canvas->selectedPresetProvider = [this]() -> PresetParameters*
+    {
+        auto* engine = owner.getAudioModuleManager();
+        return engine != nullptr ? engine->getSamplerProcessor().getSelectedPreset() : nullptr;
+    };
+    canvas->onEngineModeRequested = [this] (int mode) { owner.setEngineMode (mode); };
+    // Displays made before the canvas was wired get the engine now.
+    canvas->getDesigns().attachEngineToVisualEQs();
     canvas->onPresetFileChosen = [this] (const juce::File& file) { loadInstrumentFile (file); };
 
     canvas->onParameterToggled = [this] (const juce::String& linkID, float value)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/AppDialogs.h"
 #include "App/MainWindow.h"
+#include "Common/Services/AppDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,9 +1,9 @@
 #include "App/MainComponent.h"
 
 #include "App/MainCommands.h"
-#include "App/ProjectFiles.h"
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
+#include "Common/Services/ProjectFiles.h"
 #include "SynthEditor/MacroBuilderComponent.h"
 
 #include <FontData.h>
@@ -219,6 +219,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 34. Storage access: the desktop always grants it.
     // 35. Export services.
     exportManager = std::make_unique<ExportManager> ("OfflineUser");
+    exportManager->onInstalled = [this] (const juce::File& plugin, juce::String& error)
+    { return loadPluginIntoPlayground (plugin, error); };
     // 36.
     backgroundColour = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
     ThemeManager::getInstance().addListener (this);
@@ -371,6 +373,7 @@ void MainComponent::createTopBar()
     topBar->onOpenProject = [this] { loadProject(); };
     topBar->onSaveProject = [this] { saveProject(); };
     topBar->onExportPlugin = [this] { exportPlugin(); };
+    topBar->onOpenExportDialog = [this] { launchExportDialogWindow (*this); };
     writeStartupLog ("AppTopBar callbacks set");
 
     addAndMakeVisible (*topBar);

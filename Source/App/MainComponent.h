@@ -1,7 +1,5 @@
 #pragma once
 
-#include "App/AppDialogs.h"
-#include "App/AppNavigation.h"
 #include "App/AppTopBar.h"
 #include "App/ConnectModeController.h"
 #include "App/ControlValueRouter.h"
@@ -9,7 +7,9 @@
 #include "App/EngineOutputSpectrum.h"
 #include "App/MainDialogs.h"
 #include "App/SamplePreviewManager.h"
-#include "App/ThemeManager.h"
+#include "Common/Services/AppDialogs.h"
+#include "Common/Services/AppNavigation.h"
+#include "Common/Services/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
 #include "Designer/LayerManager.h"
 #include "Export/ExportManager.h"

@@ -1,9 +1,9 @@
 #include "App/MainComponent.h"
 
 #include "App/ApplicationDataFolder.h"
-#include "App/ProjectFiles.h"
 #include "App/ProjectVersionSnapshots.h"
-#include "App/SavePreparation.h"
+#include "Common/Services/ProjectFiles.h"
+#include "Common/Services/SavePreparation.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/FontLibrary.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppDialogs.h"
+#include "Common/Services/AppDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,11 +1,11 @@
 #include "Canvas/CanvasComponentAdder.h"
 
 #include "Assets/DefaultComponentNodes.h"
+#include "Assets/DefaultGuiNodeFactories.h"
+#include "Assets/LabelNodes.h"
 #include "Assets/TemplateNodeBuilders.h"
 #include "Canvas/CanvasNodeBuilders.h"
 #include "Canvas/GUIView.h"
-#include "Designer/LabelNodes.h"
-#include "FXEditor/DefaultGuiNodeFactories.h"
 
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/AssetsLocation.h>

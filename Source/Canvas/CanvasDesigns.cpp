@@ -1,8 +1,7 @@
 #include "Canvas/CanvasDesigns.h"
 
-#include "App/MainComponent.h"
-#include "Assets/ImageEncoding.h"
 #include "Canvas/GUIView.h"
+#include "Common/Services/ImageEncoding.h"
 
 #include <Parameters/EmbeddedImageNames.h>
 #include <Parameters/Identifiers.h>
@@ -408,9 +407,9 @@ void CanvasDesigns::loadVisualEQ (juce::ValueTree& node)
 
 void CanvasDesigns::attachEngineTo (VisualEQDesign& design)
 {
-    if (auto* main = canvas.findParentComponentOfClass<MainComponent>())
-        if (auto* engine = main->getAudioModuleManager())
-            design.attachProcessorSource (&engine->getEffectsProcessor());
+    if (canvas.effectsSource != nullptr)
+        if (auto* effects = canvas.effectsSource())
+            design.attachProcessorSource (effects);
 }
 
 void CanvasDesigns::attachEngineToVisualEQs()

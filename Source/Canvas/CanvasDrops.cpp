@@ -1,8 +1,8 @@
 #include "Canvas/CanvasDrops.h"
 
+#include "Assets/LabelNodes.h"
 #include "Canvas/CanvasNodeBuilders.h"
 #include "Canvas/GUIView.h"
-#include "Designer/LabelNodes.h"
 
 #include <Parameters/EmbeddedImageNames.h>
 #include <Parameters/Identifiers.h>

@@ -1,6 +1,5 @@
 #include "Canvas/CanvasModes.h"
 
-#include "App/MainComponent.h"
 #include "Canvas/CanvasEditing.h"
 #include "Canvas/GUIView.h"
 
@@ -8,6 +7,7 @@
 #include <Parameters/AssetsLocation.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
+#include <Parameters/PresetParameters.h>
 #include <Parameters/TreeValues.h>
 
 namespace
@@ -215,17 +215,12 @@ void CanvasModes::applyTestTo (juce::Component& design, bool on, bool preview)
     }
 }
 
-// The designer's canvas sits in the program's window a few components down (the designer,
-// its viewport and zoom holder), so the main component is searched for, not taken as the
-// grandparent.
 void CanvasModes::followSelectedPreset()
 {
-    auto* main = canvas.findParentComponentOfClass<MainComponent>();
-
-    if (main == nullptr || main->getAudioModuleManager() == nullptr)
+    if (canvas.selectedPresetProvider == nullptr || canvas.onEngineModeRequested == nullptr)
         return;
 
-    auto* preset = main->getAudioModuleManager()->getSamplerProcessor().getSelectedPreset();
+    auto* preset = canvas.selectedPresetProvider();
 
     if (preset == nullptr)
         return;
@@ -233,11 +228,11 @@ void CanvasModes::followSelectedPreset()
     const auto& state = preset->getState();
 
     if ((bool) state.getProperty (IDs::toggleHybridMode, false))
-        main->setEngineMode (2);
+        canvas.onEngineModeRequested (2);
     else if ((bool) state.getProperty (IDs::synthEnabled, false))
-        main->setEngineMode (1);
+        canvas.onEngineModeRequested (1);
     else
-        main->setEngineMode (0);
+        canvas.onEngineModeRequested (0);
 }
 
 //==============================================================================

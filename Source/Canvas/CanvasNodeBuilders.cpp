@@ -1,8 +1,8 @@
 #include "Canvas/CanvasNodeBuilders.h"
 
 #include "Assets/DefaultComponentNodes.h"
+#include "Assets/DefaultGuiNodeFactories.h"
 #include "Assets/TemplateNodeBuilders.h"
-#include "FXEditor/DefaultGuiNodeFactories.h"
 
 #include <Parameters/AssetsLocation.h>
 #include <Parameters/Identifiers.h>

@@ -38,6 +38,9 @@
 
 #include <functional>
 
+class EffectsProcessor;
+class PresetParameters;
+
 /**
     The GUI designer's canvas: one design per component node of the project's GUI tree, which
     stays the master copy. Every edit made here is a tree edit; the designs follow the tree.
@@ -101,6 +104,12 @@ public:
     std::function<void (int)> onPatternGridEvent; // left empty by the program
     std::function<void()> onPatternGridCreated;
     std::function<void (int compIndex, int lane)> onPatternGridEdited;
+    /** The engine's effects, which the visual EQ displays show; nullptr without an engine. */
+    std::function<EffectsProcessor*()> effectsSource;
+    /** The engine's selected preset, which entering test mode follows; nullptr without one. */
+    std::function<PresetParameters*()> selectedPresetProvider;
+    /** Switches the engine (0 Sampler, 1 Synth, 2 Hybrid) when test mode follows the preset. */
+    std::function<void (int mode)> onEngineModeRequested;
 
     //==============================================================================
     // What the collaborators share.

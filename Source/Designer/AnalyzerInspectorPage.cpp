@@ -1,6 +1,6 @@
 #include "Designer/AnalyzerInspectorPage.h"
 
-#include "Designer/InspectorBoundRows.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -10,8 +10,8 @@ InspectorSections createAnalyzerSections (juce::ValueTree analyzer)
     addBoundPlacementRows (analyzer, sections.general);
 
     sections.style.add (
-        new ColorSelectButton (boundInspectorValue (analyzer, IDs::bgColor), "Background Color"));
+        new ColorSelectButton (bindInspectorPropertyValue (analyzer, IDs::bgColor), "Background Color"));
     sections.style.add (
-        new ColorSelectButton (boundInspectorValue (analyzer, IDs::freqColor), "Frequency Color"));
+        new ColorSelectButton (bindInspectorPropertyValue (analyzer, IDs::freqColor), "Frequency Color"));
     return sections;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The inspector page of an ANALYZER node: placement and the colours of its background and its
     frequency display. It has no Control rows. */

@@ -1,11 +1,11 @@
 #include "Designer/AssetBrowserInspectorPage.h"
 
-#include "Designer/ContainerTabChoiceProperty.h"
-#include "Designer/InspectorBoundRows.h"
-#include "Designer/InspectorPageRows.h"
-#include "Designer/PanelChoiceRows.h"
-#include "Designer/PropertyRowUndoStep.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/ContainerTabChoiceProperty.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
+#include "Common/PropertyRows/PanelChoiceRows.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/PresetBrowserStyleIDs.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The DIALOGSTYLES child of the project state root: the look every preset browser of the
     project shares. Appended empty, without undo, when the root has none. */

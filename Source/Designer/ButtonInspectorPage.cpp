@@ -1,7 +1,7 @@
 #include "Designer/ButtonInspectorPage.h"
 
-#include "Designer/InspectorPageRows.h"
-#include "Designer/PanelChoiceRows.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
+#include "Common/PropertyRows/PanelChoiceRows.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/ParameterTables.h>

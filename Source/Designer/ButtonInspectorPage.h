@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The links a button (or a label) offers: "None", the browser toggles, the preset steps and
     every on/off preset parameter in table order. Built afresh on each call. */

@@ -1,7 +1,7 @@
 #include "Designer/DesignerTemplateBuilders.h"
 
+#include "Assets/LabelNodes.h"
 #include "Canvas/GUIView.h"
-#include "Designer/LabelNodes.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

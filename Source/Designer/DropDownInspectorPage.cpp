@@ -1,10 +1,10 @@
 #include "Designer/DropDownInspectorPage.h"
 
-#include "Designer/ContainerTabChoiceProperty.h"
-#include "Designer/PanelChoiceRows.h"
-#include "Designer/PropertyRowUndoStep.h"
-#include "FXEditor/CategorizedChoicePropertyComponent.h"
-#include "Mapping/TypefaceChoiceProperty.h"
+#include "Common/PropertyRows/CategorizedChoicePropertyComponent.h"
+#include "Common/PropertyRows/ContainerTabChoiceProperty.h"
+#include "Common/PropertyRows/PanelChoiceRows.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/TypefaceChoiceProperty.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

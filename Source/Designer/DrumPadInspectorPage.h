@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** "C-2 (0)" to "G8 (127)": the note's name with sharps, note 60 being "C3", and its number. */
 juce::String drumPadMidiNoteText (int noteNumber);

@@ -1,6 +1,6 @@
 #include "Designer/EditorSettingsInspectorPage.h"
 
-#include "Designer/InspectorBoundRows.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
 
 #include <Parameters/Identifiers.h>
 

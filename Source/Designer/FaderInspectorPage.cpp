@@ -1,6 +1,6 @@
 #include "Designer/FaderInspectorPage.h"
 
-#include "Designer/InspectorPageRows.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/ParameterTables.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The inspector page of a FADER node: placement, its image and its link rows. `preset` (may
     be invalid) gives the layer link list. */

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/ThemeManager.h"
 #include "Canvas/GUIView.h"
+#include "Common/Services/ThemeManager.h"
 #include "Designer/DesignerCommands.h"
 #include "Designer/DesignerLinkSession.h"
 #include "Designer/UIEditor.h"

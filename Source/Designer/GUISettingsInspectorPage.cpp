@@ -1,8 +1,8 @@
 #include "Designer/GUISettingsInspectorPage.h"
 
-#include "Designer/InspectorRows.h"
-#include "Designer/PropertyRowUndoStep.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/InspectorRows.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

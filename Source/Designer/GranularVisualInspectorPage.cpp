@@ -1,7 +1,7 @@
 #include "Designer/GranularVisualInspectorPage.h"
 
-#include "Designer/InspectorBoundRows.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -34,8 +34,8 @@ InspectorSections createGranularVisualSections (juce::ValueTree granularVisual)
     };
 
     for (const auto& s : sliders)
-        sections.control.add (
-            new ThumbSliderPropertyComponent (boundInspectorValue (granularVisual, *s.property), s.label,
-                                              s.minimum, s.maximum, s.interval, s.skew, false, s.unit));
+        sections.control.add (new ThumbSliderPropertyComponent (
+            bindInspectorPropertyValue (granularVisual, *s.property), s.label, s.minimum, s.maximum,
+            s.interval, s.skew, false, s.unit));
     return sections;
 }

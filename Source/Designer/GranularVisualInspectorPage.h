@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The inspector page of a GranularVisual node: placement, its two typed colours and the six
     granular settings it draws. */

@@ -1,8 +1,8 @@
 #include "Designer/KeyboardInspectorPage.h"
 
-#include "Designer/InspectorBoundRows.h"
-#include "Mapping/TwoValueSliderPropertyComponent.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/TwoValueSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -11,7 +11,8 @@ InspectorSections createKeyboardSections (juce::ValueTree keyboard)
     InspectorSections sections;
     addBoundPlacementRows (keyboard, sections.general);
 
-    auto value = [&keyboard] (const juce::Identifier& id) { return boundInspectorValue (keyboard, id); };
+    auto value = [&keyboard] (const juce::Identifier& id)
+    { return bindInspectorPropertyValue (keyboard, id); };
 
     const std::pair<const juce::Identifier*, const char*> colours[] = {
         { &IDs::whiteNoteColor, "White key Color" }, { &IDs::blackNoteColor, "Black key Color" },

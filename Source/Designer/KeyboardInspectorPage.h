@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The inspector page of a KEYBOARD node: placement, the key colours and key size, and the
     range of keys it offers. */

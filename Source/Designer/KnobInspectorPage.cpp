@@ -1,7 +1,7 @@
 #include "Designer/KnobInspectorPage.h"
 
-#include "Designer/InspectorPageRows.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 

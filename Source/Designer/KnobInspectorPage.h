@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The inspector page of a KNOB node: placement, the film strip and its travel, the link rows
     and the hard stops. `preset` (may be invalid) gives the layer link list. */

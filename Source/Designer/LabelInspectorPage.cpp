@@ -1,10 +1,10 @@
 #include "Designer/LabelInspectorPage.h"
 
-#include "Designer/ContainerTabChoiceProperty.h"
-#include "Designer/PanelChoiceRows.h"
-#include "Designer/PropertyRowUndoStep.h"
-#include "Mapping/TypefaceChoiceProperty.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/ContainerTabChoiceProperty.h"
+#include "Common/PropertyRows/PanelChoiceRows.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/TypefaceChoiceProperty.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

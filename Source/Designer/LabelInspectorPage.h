@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The page of a LABEL node: position and size, text and dynamic on/off texts, font and colour,
     and its link, toggle and panel rows. */

@@ -1,7 +1,7 @@
 #include "Designer/LayerDeleteConfirmation.h"
 
-#include "App/AppDialogs.h"
 #include "Canvas/GUIView.h"
+#include "Common/Services/AppDialogs.h"
 #include "Designer/LayerListModel.h"
 
 LayerDeleteConfirmation::LayerDeleteConfirmation (GUIView& canvasToUse, AppDialogs& dialogsToUse)

@@ -1,7 +1,7 @@
 #include "Designer/LayerManager.h"
 
-#include "App/AppDialogs.h"
 #include "Canvas/GUIView.h"
+#include "Common/Services/AppDialogs.h"
 #include "Designer/LayerListModel.h"
 
 #include <GUI/ContainerPanel.h>

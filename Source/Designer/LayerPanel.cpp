@@ -1,6 +1,6 @@
 #include "Designer/LayerPanel.h"
 
-#include "App/AppDialogs.h"
+#include "Common/Services/AppDialogs.h"
 
 LayerPanel::LayerPanel (AppDialogs& dialogsToUse)
     : dialogs (dialogsToUse)

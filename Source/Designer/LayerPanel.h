@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/ThemeManager.h"
+#include "Common/Services/ThemeManager.h"
 #include "Designer/LayerPanelContent.h"
 #include "Designer/LayerPanelListener.h"
 #include "Designer/LayerRow.h"

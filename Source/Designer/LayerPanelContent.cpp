@@ -1,6 +1,6 @@
 #include "Designer/LayerPanelContent.h"
 
-#include "App/AppDialogs.h"
+#include "Common/Services/AppDialogs.h"
 
 #include <Parameters/ListenerCalls.h>
 

@@ -1,7 +1,7 @@
 #include "Designer/MeterInspectorPage.h"
 
-#include "Designer/InspectorPageRows.h"
-#include "Mapping/TwoValueSliderPropertyComponent.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
+#include "Common/PropertyRows/TwoValueSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 

@@ -1,6 +1,6 @@
 #include "Designer/MidiMeterInspectorPage.h"
 
-#include "Designer/InspectorPageRows.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
 
 #include <Parameters/Identifiers.h>
 

@@ -1,8 +1,8 @@
 #include "PanelSwitcherInspectorPage.h"
 
-#include "Designer/ContainerTabChoiceProperty.h"
-#include "Designer/InspectorBoundRows.h"
-#include "Designer/PanelChoiceRows.h"
+#include "Common/PropertyRows/ContainerTabChoiceProperty.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/PanelChoiceRows.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -14,11 +14,14 @@ InspectorSections createPanelSwitcherSections (juce::ValueTree node)
     sections.general.add (createContainerTabChoiceProperty (node).release());
     sections.general.add (createInsidePanelChoiceProperty (node).release());
 
-    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::bgColor), "Background Color"));
-    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::textColor), "Text Color"));
     sections.style.add (
-        new ColorSelectButton (boundInspectorValue (node, IDs::outlineColor), "Outline Color"));
-    sections.style.add (new ColorSelectButton (boundInspectorValue (node, IDs::arrowColor), "Arrow Color"));
+        new ColorSelectButton (bindInspectorPropertyValue (node, IDs::bgColor), "Background Color"));
+    sections.style.add (
+        new ColorSelectButton (bindInspectorPropertyValue (node, IDs::textColor), "Text Color"));
+    sections.style.add (
+        new ColorSelectButton (bindInspectorPropertyValue (node, IDs::outlineColor), "Outline Color"));
+    sections.style.add (
+        new ColorSelectButton (bindInspectorPropertyValue (node, IDs::arrowColor), "Arrow Color"));
 
     sections.control.add (
         createBoundTextRow (node, IDs::categoryTitle, "Category / Title  (label above dropdown)", 128, false)

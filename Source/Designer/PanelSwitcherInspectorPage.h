@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The rows of a panel switcher drop-down: position and placement, its four colours and the
     texts that fill its list. */

@@ -1,8 +1,8 @@
 #include "Designer/PatternGridInspectorPage.h"
 
-#include "Designer/InspectorBoundRows.h"
-#include "Designer/InspectorPageRows.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/LinkIDs.h>
@@ -85,19 +85,19 @@ InspectorSections createPatternGridSections (juce::ValueTree grid)
         { return juce::Identifier (makeLanePropertyKey (lane, suffix)); };
 
         // The label and the sample name come from the canvas; shown here, never typed into.
-        control.add (new juce::TextPropertyComponent (boundInspectorValue (grid, key ("_label")),
+        control.add (new juce::TextPropertyComponent (bindInspectorPropertyValue (grid, key ("_label")),
                                                       label + " Label", 32, false, false));
         control.add (
             createInspectorChoiceRow (grid, key ("_linkID"), label + " Data Link", linkTexts, linkValues));
         control.add (createInspectorChoiceRow (grid, key ("_mode"), label + " Mode", modeTexts, modeValues));
-        control.add (new juce::TextPropertyComponent (boundInspectorValue (grid, key ("_sampleName")),
+        control.add (new juce::TextPropertyComponent (bindInspectorPropertyValue (grid, key ("_sampleName")),
                                                       label + " Sample", 64, false, false));
 
         sections.style.add (createInspectorChoiceRow (grid, key ("_color"), label + " Color", colours,
                                                       patternGridPageTextValues (colours)));
-        sections.style.add (new ThumbSliderPropertyComponent (boundInspectorValue (grid, key ("_opacity")),
-                                                              label + " Opacity", 0.0, 100.0, 1.0, 1.0, false,
-                                                              "%"));
+        sections.style.add (
+            new ThumbSliderPropertyComponent (bindInspectorPropertyValue (grid, key ("_opacity")),
+                                              label + " Opacity", 0.0, 100.0, 1.0, 1.0, false, "%"));
         sections.style.add (createInspectorChoiceRow (grid, key ("_style"), label + " Style", styles,
                                                       patternGridPageTextValues (styles)));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The colour names a sequencer lane is drawn in, in the order the pages offer them. */
 const juce::StringArray& getSequencerLaneColourNames();

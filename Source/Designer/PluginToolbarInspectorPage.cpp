@@ -1,8 +1,8 @@
 #include "PluginToolbarInspectorPage.h"
 
-#include "Designer/ContainerTabChoiceProperty.h"
-#include "Designer/InspectorBoundRows.h"
-#include "Designer/PanelChoiceRows.h"
+#include "Common/PropertyRows/ContainerTabChoiceProperty.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/PanelChoiceRows.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -16,11 +16,11 @@ InspectorSections createPluginToolbarSections (juce::ValueTree node, UIEditor& i
     sections.general.add (createInsidePanelChoiceProperty (node).release());
 
     sections.style.add (
-        new ColorSelectButton (boundInspectorValue (node, IDs::toolbarBgColor), "Background Color"));
+        new ColorSelectButton (bindInspectorPropertyValue (node, IDs::toolbarBgColor), "Background Color"));
     sections.style.add (
-        new ColorSelectButton (boundInspectorValue (node, IDs::toolbarTextColor), "Text Color"));
+        new ColorSelectButton (bindInspectorPropertyValue (node, IDs::toolbarTextColor), "Text Color"));
     sections.style.add (
-        new ColorSelectButton (boundInspectorValue (node, IDs::toolbarAccentColor), "Accent Color"));
+        new ColorSelectButton (bindInspectorPropertyValue (node, IDs::toolbarAccentColor), "Accent Color"));
 
     sections.control.add (
         createBoundTextRow (node, IDs::toolbarScales, "Resize Presets", 64, false).release());

@@ -1,10 +1,10 @@
 #include "Designer/StaticImageInspectorPage.h"
 
-#include "Designer/ContainerTabChoiceProperty.h"
-#include "Designer/InspectorBoundRows.h"
-#include "Designer/PanelChoiceRows.h"
-#include "Designer/PropertyRowUndoStep.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/ContainerTabChoiceProperty.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/PanelChoiceRows.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
@@ -38,7 +38,7 @@ InspectorSections createStaticImageSections (juce::ValueTree staticImage)
     style.add (
         createBoundBooleanRow (staticImage, IDs::hueSaturationOn, "Hue/Saturation On", "Off").release());
     auto value = [&staticImage] (const juce::Identifier& id)
-    { return boundInspectorValue (staticImage, id); };
+    { return bindInspectorPropertyValue (staticImage, id); };
     style.add (new ThumbSliderPropertyComponent (value (IDs::hue), "Hue", 0.0, 100.0, 0.1, 1.0, false, {}));
     style.add (new ThumbSliderPropertyComponent (value (IDs::saturation), "Saturation", 0.0, 100.0, 0.1, 1.0,
                                                  false, {}));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The inspector page of a STATICIMAGE node: placement, the picture and its recolouring, and the
     panel a click on it opens. Its position rows and its image row follow the node within the

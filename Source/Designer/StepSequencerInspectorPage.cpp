@@ -1,9 +1,9 @@
 #include "Designer/StepSequencerInspectorPage.h"
 
-#include "Designer/InspectorBoundRows.h"
-#include "Designer/InspectorPageRows.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 #include "Designer/PatternGridInspectorPage.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/LinkIDs.h>
@@ -42,8 +42,9 @@ InspectorSections createStepSequencerSections (juce::ValueTree sequencer)
     sections.style.add (textChoice (IDs::sequencerType, "Lane Style",
                                     { "Bar", "Bipolar Bar", "Grid", "Block", "Gate", "Tie", "Diamond" }));
     sections.style.add (textChoice (IDs::stepColor, "Lane Color", getSequencerLaneColourNames()));
-    sections.style.add (new ThumbSliderPropertyComponent (boundInspectorValue (sequencer, IDs::stepOpacity),
-                                                          "Lane Opacity", 0.0, 100.0, 1.0, 1.0, false, "%"));
+    sections.style.add (
+        new ThumbSliderPropertyComponent (bindInspectorPropertyValue (sequencer, IDs::stepOpacity),
+                                          "Lane Opacity", 0.0, 100.0, 1.0, 1.0, false, "%"));
     addBoundBorderRows (sequencer, sections.style);
     return sections;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/ThemeManager.h"
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
+#include "Common/Services/ThemeManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The inspector page of a VUMETER node: placement, opacity, its film strip, the level range and
     the output channel it shows. */

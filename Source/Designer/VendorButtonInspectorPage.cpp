@@ -1,8 +1,8 @@
 #include "Designer/VendorButtonInspectorPage.h"
 
-#include "Designer/ContainerTabChoiceProperty.h"
-#include "Designer/InspectorBoundRows.h"
-#include "Designer/PanelChoiceRows.h"
+#include "Common/PropertyRows/ContainerTabChoiceProperty.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/PanelChoiceRows.h"
 
 #include <Parameters/Identifiers.h>
 
@@ -17,7 +17,7 @@ InspectorSections createVendorButtonSections (juce::ValueTree vendorButton)
     general.add (createBoundTextRow (vendorButton, IDs::vendorUrl, "Vendor URL", 2000, true).release());
 
     auto colour = [&vendorButton, &sections] (const juce::Identifier& id, const juce::String& label)
-    { sections.style.add (new ColorSelectButton (boundInspectorValue (vendorButton, id), label)); };
+    { sections.style.add (new ColorSelectButton (bindInspectorPropertyValue (vendorButton, id), label)); };
     colour (IDs::buttonOffColor, "Button Off Color");
     colour (IDs::buttonOnColor, "Button On Color");
     colour (IDs::textOffColor, "Text Off Color");

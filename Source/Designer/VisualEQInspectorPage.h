@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 /** The inspector page of a VisualEQ node: placement, and in Control how the display draws
     (OpenGL or software, the EQ view, spectrum, post-EQ, glow and gradient). It has no Style

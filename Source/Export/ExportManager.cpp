@@ -1,7 +1,6 @@
 #include "Export/ExportManager.h"
 
-#include "App/MainComponent.h"
-#include "App/SavePreparation.h"
+#include "Common/Services/SavePreparation.h"
 #include "Export/GranularVisualPruning.h"
 #include "Export/PluginIdentity.h"
 #include "Export/PluginInstaller.h"
@@ -778,16 +777,14 @@ void ExportManager::loadExportIntoPlayground()
     if (job.standaloneJob || ! namesExistingItem (job.installedPluginPath))
         return;
 
-    auto* mainComponent = dynamic_cast<MainComponent*> (parentComponent.getComponent());
-
-    if (mainComponent == nullptr)
+    if (onInstalled == nullptr)
     {
         log ("Warning: Export finished, but MainComponent was unavailable for Playground load.");
         return;
     }
 
     juce::String error;
-    if (mainComponent->loadPluginIntoPlayground (juce::File (job.installedPluginPath), error))
+    if (onInstalled (juce::File (job.installedPluginPath), error))
     {
         log ("Published plugin loaded into Playground: " + job.installedPluginPath);
         setStatusLabel ("Export finished. Plugin loaded into Playground.");

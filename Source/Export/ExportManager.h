@@ -36,6 +36,10 @@ public:
     explicit ExportManager (const juce::String& userIdentifier);
     ~ExportManager() override;
 
+    /** Loads an installed plug-in into the program's Playground after a test build; true when it
+        loaded, or false with the reason in error. Set by the program; empty, the export says so. */
+    std::function<bool (const juce::File& plugin, juce::String& error)> onInstalled;
+
     /** Opens the settings window for a copy of the project; ignored unless Idle. */
     void showSettingsWindow (juce::Component* parent, const juce::ValueTree& projectTree,
                              const juce::Image& screenshot);

@@ -1,6 +1,6 @@
 #include "Export/ResourceExportThread.h"
 
-#include "App/SavePreparation.h"
+#include "Common/Services/SavePreparation.h"
 #include "Export/MonolithSamplePack.h"
 #include "Export/PluginInstaller.h"
 #include "Export/SamplePackEntry.h"

@@ -1,7 +1,7 @@
 #include "ZipPackageWriter.h"
 
-#include "../../KavrinoModule/Parameters/ExpansionFolders.h"
-#include "../../KavrinoModule/Parameters/SafeReaders.h"
+#include <Parameters/ExpansionFolders.h>
+#include <Parameters/SafeReaders.h>
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "FXEditor/ControlPropertiesSection.h"
 
-#include "Designer/InspectorBoundRows.h"
-#include "Designer/InspectorPageRows.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
 
 #include <Parameters/Identifiers.h>
 

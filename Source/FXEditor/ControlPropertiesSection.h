@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FXEditor/CategorizedChoicePropertyComponent.h"
+#include "Common/PropertyRows/CategorizedChoicePropertyComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

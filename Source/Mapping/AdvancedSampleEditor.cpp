@@ -1,6 +1,5 @@
 #include "Mapping/AdvancedSampleEditor.h"
 
-#include "App/MainComponent.h"
 #include "Export/SamplePathResolution.h"
 #include "Mapping/SampleEditFileWriter.h"
 #include "Mapping/SampleWaveformViewport.h"
@@ -480,15 +479,14 @@ void AdvancedSampleEditor::play()
     auto* sample = findSample();
     const auto file = sample != nullptr ? resolveSampleFile (*sample) : juce::File();
 
-    if (file.existsAsFile())
-        if (auto* main = findParentComponentOfClass<MainComponent>())
-            main->getSamplePreview().play (file);
+    if (file.existsAsFile() && playSamplePreview != nullptr)
+        playSamplePreview (file);
 }
 
 void AdvancedSampleEditor::stop()
 {
-    if (auto* main = findParentComponentOfClass<MainComponent>())
-        main->getSamplePreview().stop();
+    if (stopSamplePreview != nullptr)
+        stopSamplePreview();
 }
 
 void AdvancedSampleEditor::setLoopEnabled (bool shouldLoop)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/ThemeManager.h"
+#include "Common/Services/ThemeManager.h"
 #include "Mapping/SampleBeatGrid.h"
 #include "Mapping/SampleEditBuffer.h"
 
@@ -38,6 +38,10 @@ public:
     /** Called after an edit file was written and the node points at it: the engine's sounds
         still hold the old audio, so the owner reloads them. */
     std::function<void()> onSampleFileWritten;
+
+    /** The program's sample preview, which Play and Stop drive; set by the owner. */
+    std::function<void (const juce::File&)> playSamplePreview;
+    std::function<void()> stopSamplePreview;
 
     /** The layer and sample last given to setSample. */
     int getLayerIndex() const noexcept { return layerIndex; }

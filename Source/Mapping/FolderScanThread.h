@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppDialogs.h"
+#include "Common/Services/AppDialogs.h"
 
 #include <Parameters/SampleParameters.h>
 

@@ -1,7 +1,7 @@
 #include "Mapping/MappingEditor.h"
 
-#include "App/AppDialogs.h"
-#include "App/ProjectFiles.h"
+#include "Common/Services/AppDialogs.h"
+#include "Common/Services/ProjectFiles.h"
 #include "Export/SamplePathResolution.h"
 #include "Mapping/SampleMapperRules.h"
 #include "Mapping/SampleMappingEdits.h"
@@ -49,6 +49,17 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToUse,
     {
         if (reloadEngineSamples != nullptr)
             reloadEngineSamples();
+    };
+    // Read at the time of the click: the owner sets the page's preview functions after construction.
+    advancedSampleEditor->playSamplePreview = [this] (const juce::File& file)
+    {
+        if (playSamplePreview != nullptr)
+            playSamplePreview (file);
+    };
+    advancedSampleEditor->stopSamplePreview = [this]
+    {
+        if (stopSamplePreview != nullptr)
+            stopSamplePreview();
     };
     writeProjectOpenTrace ("MappingEditor ctor advancedSampleEditor created");
 

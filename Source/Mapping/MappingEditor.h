@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/ThemeManager.h"
+#include "Common/Services/ThemeManager.h"
 #include "Expansions/PresetManager.h"
 #include "Mapping/AdvancedSampleEditor.h"
 #include "Mapping/KeyRangeComponent.h"

@@ -1,6 +1,6 @@
 #include "Mapping/MappingEditor.h"
 
-#include "App/AppDialogs.h"
+#include "Common/Services/AppDialogs.h"
 #include "Mapping/SampleImport.h"
 #include "Mapping/SampleMappingEdits.h"
 

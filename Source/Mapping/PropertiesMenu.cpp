@@ -1,10 +1,10 @@
 #include "Mapping/PropertiesMenu.h"
 
+#include "Common/PropertyRows/NumericSliderRow.h"
 #include "Mapping/CollapsibleSectionHeaderPropertyComponent.h"
 #include "Mapping/PropertiesMenuRows.h"
 #include "Mapping/SampleMapperRules.h"
 #include "Mapping/ValidatedTextPropertyComponent.h"
-#include "SynthEditor/NumericSliderRow.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

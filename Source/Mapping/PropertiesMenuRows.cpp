@@ -1,10 +1,10 @@
 #include "Mapping/PropertiesMenuRows.h"
 
+#include "Common/PropertyRows/BlockSliderPropertyComponent.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/TwoValueSliderPropertyComponent.h"
 #include "Mapping/CollapsibleSectionHeaderPropertyComponent.h"
-#include "Mapping/TwoValueSliderPropertyComponent.h"
 #include "Mapping/ValidatedTextPropertyComponent.h"
-#include "SynthEditor/BlockSliderPropertyComponent.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

@@ -1,6 +1,6 @@
 #include "Mapping/SampleBrowser.h"
 
-#include "App/AppDialogs.h"
+#include "Common/Services/AppDialogs.h"
 
 namespace
 {

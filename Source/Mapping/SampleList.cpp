@@ -1,6 +1,6 @@
 #include "Mapping/SampleList.h"
 
-#include "App/AppDialogs.h"
+#include "Common/Services/AppDialogs.h"
 
 #include <utility>
 

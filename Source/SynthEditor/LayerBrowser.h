@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/ThemeManager.h"
+#include "Common/Services/ThemeManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,9 +1,9 @@
 #include "SynthEditor/MacroBuilderComponent.h"
 
-#include "App/AppDialogs.h"
-#include "SynthEditor/MacroTargetNodes.h"
-#include "SynthEditor/MacroTargetPropertyComponent.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/MacroTargetPropertyComponent.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
+#include "Common/Services/AppDialogs.h"
+#include "Common/Services/MacroTargetNodes.h"
 
 #include <GUI/DesignWrapper.h>
 #include <Parameters/Identifiers.h>

@@ -1,7 +1,7 @@
 #include "SynthEditor/ModulePropertySections.h"
 
-#include "Designer/PropertyRowUndoStep.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

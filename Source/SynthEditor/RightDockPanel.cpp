@@ -1,7 +1,7 @@
 #include "SynthEditor/RightDockPanel.h"
 
-#include "FXEditor/CategorizedChoicePropertyComponent.h"
-#include "SynthEditor/MacroTargetPropertyComponent.h"
+#include "Common/PropertyRows/CategorizedChoicePropertyComponent.h"
+#include "Common/PropertyRows/MacroTargetPropertyComponent.h"
 
 #include <Engine/AudioModuleManager.h>
 #include <Parameters/Identifiers.h>

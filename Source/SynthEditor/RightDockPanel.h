@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppNavigation.h"
+#include "Common/Services/AppNavigation.h"
 #include "FXEditor/FXEditorPanel.h"
 #include "SynthEditor/DockColumnLayout.h"
 #include "SynthEditor/SynthEditorPanel.h"

@@ -1,6 +1,6 @@
 #include "SynthEditor/SynthEditor.h"
 
-#include "App/ThemeManager.h"
+#include "Common/Services/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
 #include "FXEditor/ControlPropertiesSection.h"
 

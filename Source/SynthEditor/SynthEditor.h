@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FXEditor/CategorizedChoicePropertyComponent.h"
+#include "Common/PropertyRows/CategorizedChoicePropertyComponent.h"
+#include "Common/Services/ParameterConnectionManager.h"
 #include "FXEditor/CenterCanvas.h"
 #include "SynthEditor/LayerBrowser.h"
 #include "SynthEditor/ModulePropertySections.h"
-#include "SynthEditor/ParameterConnectionManager.h"
 
 #include <Parameters/InstrumentParameters.h>
 

@@ -1,9 +1,9 @@
 #include "SynthEditor/SynthEditorPanel.h"
 
-#include "SynthEditor/BlockSliderPropertyComponent.h"
+#include "Common/PropertyRows/BlockSliderPropertyComponent.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 #include "SynthEditor/HybridMixPropertyComponent.h"
 #include "SynthEditor/HybridModePropertyComponent.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
 
 #include <Engine/AudioModuleManager.h>
 #include <Parameters/CreativeControlRanges.h>

@@ -1,5 +1,5 @@
-#include "App/AppNavigation.h"
 #include "App/AppTopBar.h"
+#include "Common/Services/AppNavigation.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

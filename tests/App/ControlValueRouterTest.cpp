@@ -1,6 +1,6 @@
 #include "App/ControlValueRouter.h"
 #include "App/MainComponent.h"
-#include "App/ProjectFiles.h"
+#include "Common/Services/ProjectFiles.h"
 #include "Designer/GUIDesigner.h"
 #include "Engine/EngineFixtures.h"
 #include "FakeAppDialogs.h"

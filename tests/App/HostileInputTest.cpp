@@ -1,5 +1,5 @@
 #include "App/MainComponent.h"
-#include "App/ProjectFiles.h"
+#include "Common/Services/ProjectFiles.h"
 #include "Export/SamplePackEntry.h"
 #include "Export/SamplePackReader.h"
 #include "Export/SamplePackWriter.h"

@@ -1,7 +1,7 @@
 #include "App/ApplicationDataFolder.h"
 #include "App/MainComponent.h"
-#include "App/ProjectFiles.h"
 #include "App/ProjectVersionSnapshots.h"
+#include "Common/Services/ProjectFiles.h"
 #include "FakeAppDialogs.h"
 #include "MainComponentTestAccess.h"
 #include "TestSupport.h"

@@ -1,5 +1,5 @@
 #include "App/MainComponent.h"
-#include "App/ProjectFiles.h"
+#include "Common/Services/ProjectFiles.h"
 #include "FakeAppDialogs.h"
 #include "MainComponentTestAccess.h"
 

@@ -1,4 +1,4 @@
-#include "App/ProjectFiles.h"
+#include "Common/Services/ProjectFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

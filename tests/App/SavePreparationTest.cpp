@@ -1,5 +1,5 @@
-#include "App/SavePreparation.h"
-#include "Assets/ImageEncoding.h"
+#include "Common/Services/SavePreparation.h"
+#include "Common/Services/ImageEncoding.h"
 #include "Parameters/AppDataLocation.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/DefaultTrees.h"

@@ -1,4 +1,4 @@
-#include "App/ThemeManager.h"
+#include "Common/Services/ThemeManager.h"
 
 #include <gtest/gtest.h>
 

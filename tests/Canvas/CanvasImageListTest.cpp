@@ -1,5 +1,5 @@
-#include "Assets/ImageEncoding.h"
 #include "Canvas/GUIView.h"
+#include "Common/Services/ImageEncoding.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/EmbeddedImageNames.h>

@@ -1,7 +1,7 @@
 #include "Designer/DropDownInspectorPage.h"
 
-#include "Designer/ContainerTabChoiceProperty.h"
-#include "FXEditor/CategorizedChoicePropertyComponent.h"
+#include "Common/PropertyRows/CategorizedChoicePropertyComponent.h"
+#include "Common/PropertyRows/ContainerTabChoiceProperty.h"
 #include "InspectorPageEdits.h"
 
 #include <Parameters/Identifiers.h>

@@ -1,7 +1,7 @@
 #include "Designer/GUISettingsInspectorPage.h"
 
+#include "Common/PropertyRows/InspectorRows.h"
 #include "Designer/GUIDesigner.h"
-#include "Designer/InspectorRows.h"
 #include "InspectorPageEdits.h"
 #include "TestSupport.h"
 

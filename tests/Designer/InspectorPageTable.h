@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 #include "PropertyRowWindow.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/KUndoManager.h>
 

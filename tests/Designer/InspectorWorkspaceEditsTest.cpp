@@ -1,11 +1,11 @@
 #include "App/FakeAppDialogs.h"
 #include "App/MainComponent.h"
+#include "Common/PropertyRows/CategorizedChoicePropertyComponent.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 #include "Designer/GUIDesigner.h"
 #include "Designer/UIEditor.h"
-#include "FXEditor/CategorizedChoicePropertyComponent.h"
 #include "FakeAudioDevice.h"
 #include "PropertyRowWindow.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
 #include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>

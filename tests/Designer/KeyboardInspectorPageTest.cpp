@@ -1,6 +1,6 @@
+#include "Common/PropertyRows/TwoValueSliderPropertyComponent.h"
 #include "Designer/UIEditor.h"
 #include "InspectorPlacementFixture.h"
-#include "Mapping/TwoValueSliderPropertyComponent.h"
 
 namespace
 {

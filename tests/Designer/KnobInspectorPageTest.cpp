@@ -1,9 +1,9 @@
 #include "Designer/KnobInspectorPage.h"
+#include "Common/PropertyRows/TwoValueSliderPropertyComponent.h"
 #include "Designer/MeterInspectorPage.h"
 #include "Designer/MidiMeterInspectorPage.h"
 #include "Designer/UIEditor.h"
 #include "InspectorPageTestSupport.h"
-#include "Mapping/TwoValueSliderPropertyComponent.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>

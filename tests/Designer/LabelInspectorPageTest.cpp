@@ -1,6 +1,6 @@
 #include "Designer/LabelInspectorPage.h"
 
-#include "Designer/LabelNodes.h"
+#include "Assets/LabelNodes.h"
 #include "Designer/UIEditor.h"
 #include "InspectorPageEdits.h"
 #include "InspectorPageTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Designer/PanelChoiceRows.h"
+#include "Common/PropertyRows/PanelChoiceRows.h"
 #include "Designer/UIEditor.h"
 #include "InspectorPageTable.h"
 

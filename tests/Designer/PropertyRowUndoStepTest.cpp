@@ -1,9 +1,9 @@
-#include "Designer/PropertyRowUndoStep.h"
-#include "Designer/InspectorBoundRows.h"
-#include "Mapping/TwoValueSliderPropertyComponent.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/BlockSliderPropertyComponent.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/TwoValueSliderPropertyComponent.h"
 #include "PropertyRowWindow.h"
-#include "SynthEditor/BlockSliderPropertyComponent.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

@@ -1,7 +1,7 @@
 #include "Designer/VUMeterInspectorPage.h"
+#include "Common/PropertyRows/TwoValueSliderPropertyComponent.h"
 #include "Designer/UIEditor.h"
 #include "InspectorPageEditCases.h"
-#include "Mapping/TwoValueSliderPropertyComponent.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>

@@ -1,8 +1,8 @@
-#include "FXEditor/CategorizedChoicePropertyComponent.h"
+#include "Common/PropertyRows/CategorizedChoicePropertyComponent.h"
 
 #include "App/ControlValueRouter.h"
+#include "Common/Services/ParameterConnectionManager.h"
 #include "PropertyRowWindow.h"
-#include "SynthEditor/ParameterConnectionManager.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

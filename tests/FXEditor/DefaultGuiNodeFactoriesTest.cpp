@@ -1,4 +1,4 @@
-#include "FXEditor/DefaultGuiNodeFactories.h"
+#include "Assets/DefaultGuiNodeFactories.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "App/FakeAppDialogs.h"
-#include "App/ProjectFiles.h"
+#include "Common/Services/ProjectFiles.h"
 #include "Mapping/MappingEditor.h"
 #include "SampleImportFixtures.h"
 #include "TestSupport.h"

@@ -1,10 +1,10 @@
 #include "Mapping/PropertiesMenu.h"
+#include "Common/PropertyRows/NumericSliderRow.h"
 #include "Mapping/CollapsibleSectionHeaderPropertyComponent.h"
 #include "Mapping/MappingEditor.h"
 #include "Mapping/PropertiesMenuRows.h"
 #include "Mapping/ValidatedTextPropertyComponent.h"
 #include "SampleImportFixtures.h"
-#include "SynthEditor/NumericSliderRow.h"
 #include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>

@@ -1,4 +1,4 @@
-#include "Mapping/TwoValueSliderPropertyComponent.h"
+#include "Common/PropertyRows/TwoValueSliderPropertyComponent.h"
 
 #include "PropertyRowWindow.h"
 

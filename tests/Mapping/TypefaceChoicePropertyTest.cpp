@@ -1,4 +1,4 @@
-#include "Mapping/TypefaceChoiceProperty.h"
+#include "Common/PropertyRows/TypefaceChoiceProperty.h"
 
 #include "PropertyRowWindow.h"
 

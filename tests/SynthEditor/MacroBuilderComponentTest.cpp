@@ -1,6 +1,6 @@
 #include "SynthEditor/MacroBuilderComponent.h"
-#include "SynthEditor/MacroTargetNodes.h"
-#include "SynthEditor/MacroTargetPropertyComponent.h"
+#include "Common/PropertyRows/MacroTargetPropertyComponent.h"
+#include "Common/Services/MacroTargetNodes.h"
 
 #include "App/FakeAppDialogs.h"
 #include "PropertyRowWindow.h"

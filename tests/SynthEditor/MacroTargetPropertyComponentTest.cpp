@@ -1,4 +1,4 @@
-#include "SynthEditor/MacroTargetPropertyComponent.h"
+#include "Common/PropertyRows/MacroTargetPropertyComponent.h"
 
 #include "App/ControlValueRouter.h"
 #include "PropertyRowWindow.h"

@@ -1,6 +1,6 @@
 #include "App/ControlValueRouter.h"
+#include "Common/Services/MacroTargetNodes.h"
 #include "Designer/GUIDesigner.h"
-#include "SynthEditor/MacroTargetNodes.h"
 
 #include <Engine/AudioModuleManager.h>
 #include <Parameters/DefaultTrees.h>

@@ -1,8 +1,8 @@
 #include "SynthEditor/ModulePropertySections.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 #include "EngineRender.h"
 #include "PropertyRowWindow.h"
 #include "SynthEditor/SynthEditor.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
 #include "TestSupport.h"
 
 #include <Engine/AudioModuleManager.h>

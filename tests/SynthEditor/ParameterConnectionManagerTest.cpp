@@ -1,4 +1,4 @@
-#include "SynthEditor/ParameterConnectionManager.h"
+#include "Common/Services/ParameterConnectionManager.h"
 
 #include "Parameters/Identifiers.h"
 

@@ -1,7 +1,7 @@
-#include "SynthEditor/BlockSliderPropertyComponent.h"
+#include "Common/PropertyRows/BlockSliderPropertyComponent.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 #include "SynthEditor/HybridMixPropertyComponent.h"
 #include "SynthEditor/HybridModePropertyComponent.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
 
 #include "PropertyRowWindow.h"
 

@@ -1,5 +1,5 @@
 #include "SynthEditor/SynthEditorPanel.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include "SynthPanelTestSupport.h"
 #include "TestPaths.h"

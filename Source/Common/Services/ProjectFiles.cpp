@@ -1,4 +1,4 @@
-#include "App/ProjectFiles.h"
+#include "Common/Services/ProjectFiles.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KLog.h>

@@ -1,4 +1,4 @@
-#include "App/AppNavigation.h"
+#include "Common/Services/AppNavigation.h"
 
 namespace
 {

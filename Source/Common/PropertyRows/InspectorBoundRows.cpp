@@ -1,17 +1,17 @@
 #include "InspectorBoundRows.h"
 
-#include "Designer/ContainerTabChoiceProperty.h"
-#include "Designer/InspectorPageRows.h"
-#include "Designer/PanelChoiceRows.h"
-#include "Designer/PropertyRowUndoStep.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/ContainerTabChoiceProperty.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
+#include "Common/PropertyRows/PanelChoiceRows.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
-juce::Value boundInspectorValue (juce::ValueTree node, const juce::Identifier& property)
+juce::Value bindInspectorPropertyValue (juce::ValueTree node, const juce::Identifier& property)
 {
-    return bindInspectorPropertyValue (node, property);
+    return node.getPropertyAsValue (property, KUndoManager::getInstance(), false);
 }
 
 std::unique_ptr<juce::PropertyComponent> createBoundTextRow (juce::ValueTree node,
@@ -56,10 +56,10 @@ void addBoundBorderRows (juce::ValueTree node, juce::OwnedArray<juce::PropertyCo
         shapeValues.add (shape);
 
     list.add (new juce::ChoicePropertyComponent (
-        PropertyRowUndoStep ("Border Shape").wrap (boundInspectorValue (node, IDs::borderShape)),
+        PropertyRowUndoStep ("Border Shape").wrap (bindInspectorPropertyValue (node, IDs::borderShape)),
         "Border Shape", shapes, shapeValues));
-    list.add (new ThumbSliderPropertyComponent (boundInspectorValue (node, IDs::borderCornerRadius),
+    list.add (new ThumbSliderPropertyComponent (bindInspectorPropertyValue (node, IDs::borderCornerRadius),
                                                 "Corner Radius", 0.0, 40.0, 1.0, 1.0, false, " px"));
-    list.add (new ThumbSliderPropertyComponent (boundInspectorValue (node, IDs::borderChamfer),
+    list.add (new ThumbSliderPropertyComponent (bindInspectorPropertyValue (node, IDs::borderChamfer),
                                                 "Chamfer Size", 0.0, 48.0, 1.0, 1.0, false, " px"));
 }

@@ -1,9 +1,9 @@
 #include "MacroTargetPropertyComponent.h"
 
-#include "App/ControlValueRouter.h"
-#include "SynthEditor/MacroTargetNodes.h"
+#include "Common/Services/MacroTargetNodes.h"
 
 #include <Parameters/Identifiers.h>
+#include <Parameters/LinkIDs.h>
 #include <Parameters/ParameterTables.h>
 
 namespace
@@ -18,10 +18,10 @@ MacroTargetPropertyComponent::BuilderOpener& macroTargetRowOpener()
 juce::String describeMacroTarget (const juce::String& targetID)
 {
     if (targetID.startsWith ("seqLane:"))
-        return ControlValueRouter::describeStepSequencerTarget (targetID);
+        return describeStepSequencerTarget (targetID);
 
     if (targetID.startsWith ("patternLane:"))
-        return ControlValueRouter::describePatternGridTarget (targetID);
+        return describePatternGridTarget (targetID);
 
     for (int i = 0; i < kPresetParameterCount; ++i)
     {

@@ -1,6 +1,6 @@
 #include "TypefaceChoiceProperty.h"
 
-#include "Designer/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
 
 #include <Parameters/FontLibrary.h>
 

@@ -1,7 +1,6 @@
 #include "CategorizedChoicePropertyComponent.h"
 
-#include "App/ControlValueRouter.h"
-#include "SynthEditor/ParameterConnectionManager.h"
+#include "Common/Services/ParameterConnectionManager.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/LinkIDs.h>
@@ -97,9 +96,9 @@ void CategorizedChoicePropertyComponent::refresh()
 
     // Links stored by display name show as they are, as does every other id.
     if (link.startsWith ("seqLane:"))
-        button.setButtonText (ControlValueRouter::describeStepSequencerTarget (link));
+        button.setButtonText (describeStepSequencerTarget (link));
     else if (link.startsWith ("patternLane:"))
-        button.setButtonText (ControlValueRouter::describePatternGridTarget (link));
+        button.setButtonText (describePatternGridTarget (link));
     else
         button.setButtonText (link);
 }

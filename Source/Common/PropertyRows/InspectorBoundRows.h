@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
-/** The node's property as a value that writes through the shared undo manager. */
-juce::Value boundInspectorValue (juce::ValueTree node, const juce::Identifier& property);
+/** The node's property bound through the shared undo manager, for rows that name their own steps. */
+juce::Value bindInspectorPropertyValue (juce::ValueTree node, const juce::Identifier& property);
 
 /** An editable text row on the property; each committed edit is one undo step named after it. */
 std::unique_ptr<juce::PropertyComponent> createBoundTextRow (juce::ValueTree node,

@@ -1,4 +1,4 @@
-#include "Designer/LabelNodes.h"
+#include "Assets/LabelNodes.h"
 
 #include "Assets/DefaultComponentNodes.h"
 #include "Assets/TemplateNodeBuilders.h"

@@ -1,6 +1,6 @@
-#include "App/SavePreparation.h"
+#include "Common/Services/SavePreparation.h"
 
-#include "Assets/ImageEncoding.h"
+#include "Common/Services/ImageEncoding.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/EmbeddedImageNames.h"
 #include "Parameters/FontLibrary.h"

@@ -1,4 +1,4 @@
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

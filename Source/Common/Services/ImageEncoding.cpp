@@ -1,4 +1,4 @@
-#include "Assets/ImageEncoding.h"
+#include "Common/Services/ImageEncoding.h"
 
 #include <Parameters/Identifiers.h>
 

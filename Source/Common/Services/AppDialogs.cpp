@@ -1,4 +1,4 @@
-#include "App/AppDialogs.h"
+#include "Common/Services/AppDialogs.h"
 
 #include <atomic>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Designer/InspectorRows.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/InspectorRows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,9 +11,6 @@
     step named after the row. */
 juce::Value bindInspectorRowValue (juce::ValueTree node, const juce::Identifier& property,
                                    const juce::String& rowName);
-
-/** The node's property bound through the shared undo manager, for rows that name their own steps. */
-juce::Value bindInspectorPropertyValue (juce::ValueTree node, const juce::Identifier& property);
 
 /** The bound value, read as the fallback while the property is missing; writes go to the property. */
 juce::Value inspectorValueWithDefault (const juce::Value& bound, const juce::var& fallback);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppDialogs.h"
+#include "Common/Services/AppDialogs.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 

@@ -1,10 +1,10 @@
-#include "Designer/InspectorPageRows.h"
+#include "Common/PropertyRows/InspectorPageRows.h"
 
-#include "Designer/InspectorBoundRows.h"
-#include "Designer/PropertyRowUndoStep.h"
-#include "FXEditor/CategorizedChoicePropertyComponent.h"
-#include "SynthEditor/MacroTargetPropertyComponent.h"
-#include "SynthEditor/ThumbSliderPropertyComponent.h"
+#include "Common/PropertyRows/CategorizedChoicePropertyComponent.h"
+#include "Common/PropertyRows/InspectorBoundRows.h"
+#include "Common/PropertyRows/MacroTargetPropertyComponent.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
@@ -40,11 +40,6 @@ private:
     juce::var fallback;
 };
 } // namespace
-
-juce::Value bindInspectorPropertyValue (juce::ValueTree node, const juce::Identifier& property)
-{
-    return node.getPropertyAsValue (property, KUndoManager::getInstance(), false);
-}
 
 juce::Value bindInspectorRowValue (juce::ValueTree node, const juce::Identifier& property,
                                    const juce::String& rowName)

@@ -1,4 +1,4 @@
-#include "SynthEditor/MacroTargetNodes.h"
+#include "Common/Services/MacroTargetNodes.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>

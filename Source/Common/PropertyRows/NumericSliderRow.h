@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Designer/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "PanelChoiceRows.h"
 
-#include "Designer/PropertyRowUndoStep.h"
+#include "Common/PropertyRows/PropertyRowUndoStep.h"
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
