@@ -1,6 +1,7 @@
-// Control value routing: one move of a macro knob with 32 targets, and 1,000 knob values routed
-// through the parameter tables, each into the selected preset of a real engine. The routes' one-line
-// diagnostics go to a discarded stream, so the figures are the routing work itself.
+// Control value routing: one move of a macro knob with 32 targets, 1,000 knob values routed
+// through the parameter tables, each into the selected preset of a real engine, and one move of
+// a knob linked to a visual EQ band's gain, with the engine hold the program would take counted. The routes'
+// one-line diagnostics go to a discarded stream, so the figures are the routing work itself.
 #include "App/ControlValueRouter.h"
 #include "Designer/GUIDesigner.h"
 
@@ -61,6 +62,11 @@ struct RoutedProject
         context.engine = [this] { return &engine; };
         context.designer = [this] { return &designer; };
         context.markModified = [this] { ++modified; };
+        context.runWithEngineHeld = [this] (const std::function<void()>& rebind)
+        {
+            ++engineHolds;
+            rebind();
+        };
         router = std::make_unique<ControlValueRouter> (std::move (context));
     }
 
@@ -70,7 +76,7 @@ struct RoutedProject
     AudioModuleManager engine;
     GUIDesigner designer;
     std::unique_ptr<ControlValueRouter> router;
-    int modified = 0;
+    int modified = 0, engineHolds = 0;
 };
 
 void BM_ValueRouterMacroMoveWith32Targets (benchmark::State& state)
@@ -121,9 +127,29 @@ void BM_ValueRouter1000TableRoutes (benchmark::State& state)
 
     state.counters["routes"] = 1000;
 }
+void BM_ValueRouterVisualEQKnobMove (benchmark::State& state)
+{
+    RoutedProject project;
+    const DiscardedOutput quiet;
+    project.router->routeKnob ("veq:on", 1.0f);
+    project.router->routeKnob ("veq:band:0:gain", 0.5f);
+    project.engineHolds = 0;
+
+    float value = 0.0f;
+
+    for (auto _ : state)
+    {
+        value = value > 0.99f ? 0.0f : value + 0.01f;
+        project.router->routeKnob ("veq:band:0:gain", value);
+    }
+
+    // Each hold would clear the device blocks that start while it lasts.
+    state.counters["engine holds per move"] = (double) project.engineHolds / (double) state.iterations();
+}
 } // namespace
 
 BENCHMARK (BM_ValueRouterMacroMoveWith32Targets)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ValueRouter1000TableRoutes)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ValueRouterVisualEQKnobMove)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 # Formatting first: it takes seconds, the build many minutes.
 ./scripts/format.sh --check
+python3 scripts/check-floors.py
 ./scripts/build.sh
 
 jobs="${KAVRINO_JOBS:-$(nproc)}"

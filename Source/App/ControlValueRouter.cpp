@@ -361,16 +361,26 @@ void ControlValueRouter::applyInstrumentStateToEffects()
     auto& effects = engine->getEffectsProcessor();
     const auto instrument = engine->getSamplerProcessor().getInstrumentParameters().getState();
 
-    const auto rebind = [&effects, instrument]
+    if (effects.getParameters().getState() == instrument)
     {
-        effects.setInstrumentState (instrument);
+        // Bound already: the settings are parsed here and handed over lock-free, and the audio
+        // thread takes them at the top of its next block while the engine keeps playing.
         effects.updateFromState();
-    };
-
-    if (context.runWithEngineHeld != nullptr)
-        context.runWithEngineHeld (rebind);
+    }
     else
-        rebind();
+    {
+        // Rebinding replaces the preset objects a running block reads.
+        const auto rebind = [&effects, instrument]
+        {
+            effects.setInstrumentState (instrument);
+            effects.updateFromState();
+        };
+
+        if (context.runWithEngineHeld != nullptr)
+            context.runWithEngineHeld (rebind);
+        else
+            rebind();
+    }
 
     if (auto* designer = getDesigner())
         if (auto* canvas = designer->getGUIView())

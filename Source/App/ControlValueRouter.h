@@ -80,8 +80,9 @@ public:
     */
     float readSequencerLinkValue (const juce::String& linkID, float fallback);
 
-    /** Rebinds the effects processor to the whole instrument after a Visual EQ value, recomputes
-        its chain and attaches the canvas's Visual EQ displays to it again.
+    /** Hands a Visual EQ value to the effects processor and attaches the canvas's Visual EQ
+        displays to it again. The device blocks keep playing; only effects bound to another
+        instrument are rebound to the whole instrument, with the engine held.
     */
     void applyInstrumentStateToEffects();
 

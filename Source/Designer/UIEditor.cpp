@@ -208,24 +208,21 @@ juce::String UIEditor::getSectionTitleForComponent (const juce::ValueTree& compo
 InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& componentNode)
 {
     InspectorSections sections;
-    // A handle on the live node, so that the rows' edits reach the design.
-    const auto node = componentNode;
-    juce::ignoreUnused (node);
     const auto type = componentNode.getType();
 
-    // One place per page kind; each page fills the three lists with its rows:
+    // One page per kind; each fills the three lists with its rows.
     if (type == IDs::KNOB)
     {
         sections = createKnobSections (componentNode, getSelectedPreset(), guiTree);
-    } // createKnobSections (node, getSelectedPreset(), guiTree, getSelectedPresetIndex())
+    }
     else if (type == IDs::FADER)
     {
         sections = createFaderSections (componentNode, getSelectedPreset(), guiTree);
-    } // createFaderSections (node, getSelectedPreset(), guiTree, getSelectedPresetIndex())
+    }
     else if (type == IDs::BUTTON)
     {
         sections = createButtonSections (componentNode);
-    } // createButtonSections (node)
+    }
     else if (type == IDs::LABEL)
     {
         sections = createLabelSections (componentNode);
@@ -237,71 +234,71 @@ InspectorSections UIEditor::createSectionsForComponent (const juce::ValueTree& c
     else if (type == IDs::METER)
     {
         sections = createMeterSections (componentNode);
-    } // createMeterSections (node)
+    }
     else if (type == IDs::VUMETER)
     {
         sections = createVUMeterSections (componentNode);
-    } // createVUMeterSections (node)
+    }
     else if (type == IDs::ANALYZER)
     {
         sections = createAnalyzerSections (componentNode);
-    } // createAnalyzerSections (node)
+    }
     else if (type == IDs::KEYBOARD)
     {
         sections = createKeyboardSections (componentNode);
-    } // createKeyboardSections (node)
+    }
     else if (type == IDs::DRUMPAD)
     {
         sections = createDrumPadSections (componentNode);
-    } // createDrumPadSections (node)
+    }
     else if (type == IDs::MIDIMETER)
     {
         sections = createMidiMeterSections (componentNode);
-    } // createMidiMeterSections (node)
+    }
     else if (type == IDs::VENDORBUTTON)
     {
         sections = createVendorButtonSections (componentNode);
-    } // createVendorButtonSections (node)
+    }
     else if (type == IDs::STATICIMAGE)
     {
         sections = createStaticImageSections (componentNode);
-    } // createStaticImageSections (node)
+    }
     else if (type == IDs::TABBEDCONTAINER)
     {
         sections = createTabbedContainerSections (componentNode);
-    } // createTabbedContainerSections (node)
+    }
     else if (type == IDs::ASSETBROWSER)
     {
         sections = createAssetBrowserSections (componentNode, stateTree);
-    } // createAssetBrowserSections (node, stateTree)
+    }
     else if (type == IDs::VisualEQ)
     {
         sections = createVisualEQSections (componentNode);
-    } // createVisualEQSections (node)
+    }
     else if (type == IDs::GranularVisual)
     {
         sections = createGranularVisualSections (componentNode);
-    } // createGranularVisualSections (node)
+    }
     else if (type == IDs::PanelContainer)
     {
         sections = createPanelContainerSections (componentNode, *this);
-    } // createPanelContainerSections (node, *this)
+    }
     else if (type == IDs::PluginToolbar)
     {
         sections = createPluginToolbarSections (componentNode, *this);
-    } // createPluginToolbarSections (node, *this)
+    }
     else if (type == IDs::StepSequencer)
     {
         sections = createStepSequencerSections (componentNode);
-    } // createStepSequencerSections (node)
+    }
     else if (type == IDs::PatternGrid)
     {
         sections = createPatternGridSections (componentNode);
-    } // createPatternGridSections (node)
+    }
     else if (type == IDs::PanelSwitcher)
     {
         sections = createPanelSwitcherSections (componentNode);
-    } // createPanelSwitcherSections (node)
+    }
 
     return sections;
 }

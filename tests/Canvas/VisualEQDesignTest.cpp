@@ -582,6 +582,10 @@ TEST_F (VisualEQDesignTest, BandEditsWhileTheEngineRendersHoldUp)
             TestSupport::pumpMessages (5);
     }
 
+    // The display's renderer draws on a thread of its own: a busy machine may need a while.
+    for (int wait = 0; wait < 400 && withOpenGL && display().getRenderer().getNumFramesRendered() == 0; ++wait)
+        TestSupport::pumpMessages (25);
+
     TestSupport::pumpMessages (50);
     running = false;
     audio.join();
