@@ -97,7 +97,8 @@ private:
 TEST (EffectKnobsWhilePlaying, VisualEQAndReverbMovesNeverSilenceTheEngine)
 {
     const auto folder = TestSupport::freshFolder ("knobs-while-playing");
-    const auto file = EngineFixtures::writeSineWav (folder.getChildFile ("sine.wav"), 480.0, playRate, sineLength);
+    const auto file =
+        EngineFixtures::writeSineWav (folder.getChildFile ("sine.wav"), 480.0, playRate, sineLength);
     auto instrument = EngineFixtures::makeOneSampleProject (file, sineLength);
     auto sample = instrument.getChild (0).getChildWithName (IDs::LAYER).getChildWithName (IDs::SAMPLE);
     ASSERT_TRUE (sample.isValid());

@@ -583,7 +583,8 @@ TEST_F (VisualEQDesignTest, BandEditsWhileTheEngineRendersHoldUp)
     }
 
     // The display's renderer draws on a thread of its own: a busy machine may need a while.
-    for (int wait = 0; wait < 400 && withOpenGL && display().getRenderer().getNumFramesRendered() == 0; ++wait)
+    for (int wait = 0; wait < 400 && withOpenGL && display().getRenderer().getNumFramesRendered() == 0;
+         ++wait)
         TestSupport::pumpMessages (25);
 
     TestSupport::pumpMessages (50);
