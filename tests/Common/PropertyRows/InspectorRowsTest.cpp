@@ -1,5 +1,5 @@
 #include "Common/PropertyRows/InspectorRows.h"
-#include "InspectorPageTestSupport.h"
+#include "Designer/InspectorPageTestSupport.h"
 
 #include "TestSupport.h"
 
