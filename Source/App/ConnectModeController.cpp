@@ -18,8 +18,8 @@ namespace
 const juce::String connectModeTransactionName{ "Connect Control" };
 } // namespace
 
-ConnectModeController::ConnectModeController (MainComponent& ownerToUse)
-    : owner (ownerToUse)
+ConnectModeController::ConnectModeController (ProgramContext contextToUse)
+    : context (std::move (contextToUse))
 {
 }
 
@@ -67,11 +67,11 @@ void ConnectModeController::onComponentSelected (const juce::String& linkID, int
     std::cout << "[CONNECT] onComponentSelected: compIndex=" << compIndex << " linkID=" << linkID
               << std::endl;
 
-    auto* dock = owner.rightDockPanel.get();
+    auto* dock = context.rightDockPanel();
     if (dock == nullptr)
         return;
 
-    auto* designer = owner.guiDesigner.get();
+    auto* designer = context.guiDesigner();
     auto* canvas = designer != nullptr ? designer->getGUIView() : nullptr;
 
     juce::ValueTree node;
@@ -83,7 +83,7 @@ void ConnectModeController::onComponentSelected (const juce::String& linkID, int
     else
         dock->clearSelectedComponent();
 
-    const int page = owner.currentPage;
+    const int page = context.currentPage();
 
     if (dock->isConnectArmed() && dock->getConnectTarget() != RightDockPanel::none &&
         page == MainComponent::synthEditorPage && canvas != nullptr && canvas->getGuiNode().isValid() &&
@@ -95,7 +95,7 @@ void ConnectModeController::onComponentSelected (const juce::String& linkID, int
         beginUndoTransaction (connectModeTransactionName);
         const auto id = ensureConnectionComponentID (node, compIndex);
 
-        if (auto* synth = owner.synthEditor.get())
+        if (auto* synth = context.synthEditor())
         {
             synth->pendingConnectionComponentID = id;
             synth->getLayerBrowser().connectTargetId = id;
@@ -115,7 +115,7 @@ void ConnectModeController::onComponentSelected (const juce::String& linkID, int
 
 bool ConnectModeController::takeSelectedComponentAsPending()
 {
-    auto* designer = owner.guiDesigner.get();
+    auto* designer = context.guiDesigner();
     auto* canvas = designer != nullptr ? designer->getGUIView() : nullptr;
     if (canvas == nullptr || ! canvas->getGuiNode().isValid())
         return false;
@@ -142,7 +142,7 @@ void ConnectModeController::linkPendingControl (const juce::String& id)
         return;
     }
 
-    auto* designer = owner.guiDesigner.get();
+    auto* designer = context.guiDesigner();
     auto* canvas = designer != nullptr ? designer->getGUIView() : nullptr;
 
     if (canvas != nullptr && pendingConnectionIndex != -1)
@@ -161,7 +161,7 @@ void ConnectModeController::endConnection()
 {
     clearPending();
 
-    if (auto* dock = owner.rightDockPanel.get())
+    if (auto* dock = context.rightDockPanel())
         dock->setConnectMode (false);
 
     if (releaseNavigationConnectButton != nullptr)
@@ -172,7 +172,7 @@ void ConnectModeController::connectParameterToPendingControl (const juce::String
 {
     const auto id = ControlValueRouter::translateLegacyVisualEQLinkID (parameterID);
 
-    auto* dock = owner.rightDockPanel.get();
+    auto* dock = context.rightDockPanel();
     if (dock == nullptr || ! dock->isConnectArmed() || dock->getConnectTarget() == RightDockPanel::none)
         return;
 
@@ -191,7 +191,7 @@ void ConnectModeController::addModuleConnectionForPendingControl (const juce::St
                                                                   const juce::String& layer,
                                                                   const juce::String& moduleInstanceID)
 {
-    auto* synth = owner.synthEditor.get();
+    auto* synth = context.synthEditor();
 
     if (pendingConnectionIndex != -1 && pendingConnectionNode.isValid() && synth != nullptr)
     {
@@ -213,7 +213,7 @@ void ConnectModeController::handleConnectModeChanged (bool armed, RightDockPanel
 {
     if (target == RightDockPanel::synthEditor)
     {
-        auto* synth = owner.synthEditor.get();
+        auto* synth = context.synthEditor();
         if (synth == nullptr)
             return;
 
@@ -246,7 +246,7 @@ void ConnectModeController::handleConnectModeChanged (bool armed, RightDockPanel
 
     if (target == RightDockPanel::fxEditor)
     {
-        auto* fx = owner.fxEditor.get();
+        auto* fx = context.fxEditor();
         if (fx == nullptr)
             return;
 
@@ -276,12 +276,12 @@ void ConnectModeController::handleConnectModeChanged (bool armed, RightDockPanel
 
 void ConnectModeController::handleNavigationConnectToggle (bool armed)
 {
-    auto* dock = owner.rightDockPanel.get();
+    auto* dock = context.rightDockPanel();
     if (dock == nullptr)
         return;
 
     auto target = RightDockPanel::none;
-    switch (owner.currentPage)
+    switch (context.currentPage())
     {
         case MainComponent::fxEditorPage:
             target = RightDockPanel::fxEditor;

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "App/ProgramContext.h"
 #include "SynthEditor/RightDockPanel.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
-
-class MainComponent;
 
 //==============================================================================
 /**
@@ -19,7 +18,8 @@ class MainComponent;
 class ConnectModeController
 {
 public:
-    explicit ConnectModeController (MainComponent& owner);
+    /** Reaches the pages and the page shown through the context. */
+    explicit ConnectModeController (ProgramContext context);
     ~ConnectModeController();
 
     /** The canvas selected a component: the dock shows it, and it becomes pending when Connect
@@ -62,7 +62,7 @@ private:
     void endConnection();
     void clearPending();
 
-    MainComponent& owner;
+    ProgramContext context;
     juce::ValueTree pendingConnectionNode;
     int pendingConnectionIndex = -1;
 

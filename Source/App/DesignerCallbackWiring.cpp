@@ -15,8 +15,8 @@
 
 #include <iostream>
 
-DesignerCallbackWiring::DesignerCallbackWiring (MainComponent& ownerToUse)
-    : owner (ownerToUse)
+DesignerCallbackWiring::DesignerCallbackWiring (ProgramContext contextToUse)
+    : context (std::move (contextToUse))
 {
 }
 
@@ -27,7 +27,7 @@ int DesignerCallbackWiring::drumPadRootNote (int pad) noexcept { return 36 + juc
 //==============================================================================
 void DesignerCallbackWiring::wireGUIViewCallbacks()
 {
-    auto* designer = owner.guiDesigner.get();
+    auto* designer = context.guiDesigner();
     if (designer == nullptr)
         return;
 
@@ -45,7 +45,7 @@ void DesignerCallbackWiring::wireGUIViewCallbacks()
     canvas->currentStepProvider = [this] { return readCurrentStep(); };
     canvas->onLinkTargetAnnounced = [this] (const juce::String& linkID)
     {
-        if (auto* synth = owner.synthEditor.get())
+        if (auto* synth = context.synthEditor())
             synth->ensureModuleForLinkID (linkID);
     };
     canvas->onPatternGridCreated = [this] { handleSequencerCreated(); };
@@ -58,44 +58,44 @@ void DesignerCallbackWiring::wireGUIViewCallbacks()
     canvas->onPresetSelected = [this] (int index) { selectPresetByIndex (index); };
     canvas->effectsSource = [this]() -> EffectsProcessor*
     {
-        auto* engine = owner.getAudioModuleManager();
+        auto* engine = context.engine();
         return engine != nullptr ? &engine->getEffectsProcessor() : nullptr;
     };
     canvas->selectedPresetProvider = [this]() -> PresetParameters*
     {
-        auto* engine = owner.getAudioModuleManager();
+        auto* engine = context.engine();
         return engine != nullptr ? engine->getSamplerProcessor().getSelectedPreset() : nullptr;
     };
-    canvas->onEngineModeRequested = [this] (int mode) { owner.setEngineMode (mode); };
+    canvas->onEngineModeRequested = [this] (int mode) { context.setEngineMode (mode); };
     // Displays made before the canvas was wired get the engine now.
     canvas->getDesigns().attachEngineToVisualEQs();
     canvas->onPresetFileChosen = [this] (const juce::File& file) { loadInstrumentFile (file); };
 
     canvas->onParameterToggled = [this] (const juce::String& linkID, float value)
     {
-        if (auto* router = owner.valueRouter.get())
+        if (auto* router = context.valueRouter())
             router->routeToggle (linkID, value);
     };
     canvas->onKnobValueChanged = [this] (const juce::String& linkID, float value)
     {
-        if (auto* router = owner.valueRouter.get())
+        if (auto* router = context.valueRouter())
             router->routeKnob (linkID, value);
     };
     canvas->onFaderValueChanged = [this] (const juce::String& linkID, float value)
     {
-        if (auto* router = owner.valueRouter.get())
+        if (auto* router = context.valueRouter())
             router->routeFader (linkID, value);
     };
     canvas->meterLevelProvider = [this] (const juce::String& linkID) { return readMeterLevel (linkID); };
     canvas->linkValueReader = [this] (const juce::String& linkID, float fallback)
     {
-        if (auto* router = owner.valueRouter.get())
+        if (auto* router = context.valueRouter())
             return router->readSequencerLinkValue (linkID, fallback);
 
         return fallback;
     };
     canvas->onComponentSelected = [this] (const juce::String& linkID, int compIndex)
-    { owner.connectModeController->onComponentSelected (linkID, compIndex); };
+    { context.connectModeController()->onComponentSelected (linkID, compIndex); };
 
     std::cout << "[CONNECT] wireGUIViewCallbacks: all callbacks attached to GUIView" << std::endl;
 }
@@ -106,35 +106,35 @@ void DesignerCallbackWiring::wireHomePageCallbacks() {}
 
 void DesignerCallbackWiring::wireRightDockPanelCallbacks()
 {
-    auto* dock = owner.rightDockPanel.get();
+    auto* dock = context.rightDockPanel();
     if (dock == nullptr)
         return;
 
-    if (auto* mapping = owner.mappingEditor.get())
+    if (auto* mapping = context.mappingEditor())
     {
         mapping->onPropertyPicked = [this] (const juce::Identifier& property)
         {
-            if (auto* d = owner.rightDockPanel.get(); d != nullptr && d->onParameterClicked != nullptr)
+            if (auto* d = context.rightDockPanel(); d != nullptr && d->onParameterClicked != nullptr)
                 d->onParameterClicked (property.toString());
         };
     }
 
     dock->onParameterClicked = [this] (const juce::String& parameterID)
-    { owner.connectModeController->connectParameterToPendingControl (parameterID); };
+    { context.connectModeController()->connectParameterToPendingControl (parameterID); };
 
-    if (auto* synth = owner.synthEditor.get())
+    if (auto* synth = context.synthEditor())
     {
         for (auto* browser : { &synth->getLayerBrowser(), &synth->getDockLayerBrowser() })
             browser->setOnParameterSelected (
                 [this] (const juce::String& parameterID, const juce::String& layer,
                         const juce::String& moduleID) {
-                    owner.connectModeController->addModuleConnectionForPendingControl (parameterID, layer,
-                                                                                       moduleID);
+                    context.connectModeController()->addModuleConnectionForPendingControl (parameterID, layer,
+                                                                                           moduleID);
                 });
     }
 
     dock->onConnectModeChanged = [this] (bool armed, RightDockPanel::ConnectMode target)
-    { owner.connectModeController->handleConnectModeChanged (armed, target); };
+    { context.connectModeController()->handleConnectModeChanged (armed, target); };
     dock->onShowEditorPage = [this] (int type) { showEditorPageFromDock (type); };
 }
 
@@ -146,21 +146,21 @@ void DesignerCallbackWiring::requestDrumPadSample (int pad)
     request.patterns = "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg";
 
     const int rootNote = drumPadRootNote (pad);
-    juce::Component::SafePointer<MainComponent> safeOwner (&owner);
+    juce::Component::SafePointer<juce::Component> safeProgram (&context.component());
 
     // A request still open is replaced by the dialogs, as the chooser it showed is.
-    owner.dialogs.chooseFile (request,
-                              [this, safeOwner, rootNote] (const juce::File& file)
-                              {
-                                  if (safeOwner != nullptr && file.existsAsFile())
-                                      loadDrumPadSampleFile (file, rootNote);
-                              });
+    context.dialogs().chooseFile (request,
+                                  [this, safeProgram, rootNote] (const juce::File& file)
+                                  {
+                                      if (safeProgram != nullptr && file.existsAsFile())
+                                          loadDrumPadSampleFile (file, rootNote);
+                                  });
 }
 
 void DesignerCallbackWiring::loadDrumPadSampleFile (const juce::File& file, int rootNote)
 {
-    auto* engine = owner.audioModuleManager.get();
-    auto* mapping = owner.mappingEditor.get();
+    auto* engine = context.engine();
+    auto* mapping = context.mappingEditor();
 
     if (! file.existsAsFile() || mapping == nullptr || engine == nullptr)
         return;
@@ -195,8 +195,8 @@ void DesignerCallbackWiring::loadDrumPadSampleFile (const juce::File& file, int 
 
 void DesignerCallbackWiring::handleLaneFileDropped (int compIndex, int lane, const juce::File& file)
 {
-    auto* designer = owner.guiDesigner.get();
-    if (owner.audioModuleManager == nullptr || designer == nullptr || ! file.existsAsFile())
+    auto* designer = context.guiDesigner();
+    if (context.engine() == nullptr || designer == nullptr || ! file.existsAsFile())
         return;
 
     auto* canvas = designer->getGUIView();
@@ -218,7 +218,7 @@ void DesignerCallbackWiring::handleLaneFileDropped (int compIndex, int lane, con
 
 void DesignerCallbackWiring::handleSequencerCreated()
 {
-    auto* engine = owner.audioModuleManager.get();
+    auto* engine = context.engine();
     if (engine == nullptr)
         return;
 
@@ -230,7 +230,7 @@ void DesignerCallbackWiring::handleSequencerCreated()
         preset->setArpEnabled (true);
     }
 
-    if (auto* synth = owner.synthEditor.get())
+    if (auto* synth = context.synthEditor())
         synth->ensureModuleForLinkID ("arpPitch");
 
     engine->updateEngineMode();
@@ -238,8 +238,8 @@ void DesignerCallbackWiring::handleSequencerCreated()
 
 void DesignerCallbackWiring::handlePatternLaneEdited (int gridCompIndex, int lane)
 {
-    auto* engine = owner.audioModuleManager.get();
-    auto* designer = owner.guiDesigner.get();
+    auto* engine = context.engine();
+    auto* designer = context.guiDesigner();
     if (engine == nullptr || designer == nullptr || designer->getGUIView() == nullptr)
         return;
 
@@ -253,13 +253,13 @@ void DesignerCallbackWiring::handlePatternLaneEdited (int gridCompIndex, int lan
     if (node.isValid() && node.hasType (IDs::PatternGrid))
     {
         pushPatternLaneToTarget (node, lane, preset->getState());
-        owner.markProjectModified();
+        context.markProjectModified();
     }
 }
 
 void DesignerCallbackWiring::handleDrumTransportToggled (bool play)
 {
-    auto* engine = owner.audioModuleManager.get();
+    auto* engine = context.engine();
     if (engine == nullptr)
         return;
 
@@ -288,14 +288,14 @@ void DesignerCallbackWiring::handleDrumTransportToggled (bool play)
 
 void DesignerCallbackWiring::handleDrumControl (const juce::String& linkID, float value)
 {
-    if (auto* engine = owner.audioModuleManager.get())
+    if (auto* engine = context.engine())
         handleDrumSequencerControl (engine->getDrumSequencer(), linkID, value);
 }
 
 // Prefixes compared with their case, as the lane routes write them.
 void DesignerCallbackWiring::handleLaneValueWritten (const juce::String& linkID)
 {
-    auto* designer = owner.guiDesigner.get();
+    auto* designer = context.guiDesigner();
     auto* canvas = designer != nullptr ? designer->getGUIView() : nullptr;
     if (canvas == nullptr)
         return;
@@ -308,13 +308,13 @@ void DesignerCallbackWiring::handleLaneValueWritten (const juce::String& linkID)
 
 void DesignerCallbackWiring::loadFXPresetFile (const juce::File& file)
 {
-    if (auto* engine = owner.audioModuleManager.get())
+    if (auto* engine = context.engine())
         engine->getEffectsProcessor().loadFXPresetIntoSelectedPreset (file);
 }
 
 void DesignerCallbackWiring::loadInstrumentFile (const juce::File& file)
 {
-    auto* engine = owner.audioModuleManager.get();
+    auto* engine = context.engine();
     if (engine == nullptr || ! file.existsAsFile())
         return;
 
@@ -322,22 +322,22 @@ void DesignerCallbackWiring::loadInstrumentFile (const juce::File& file)
     if (! instrument.isValid())
         return;
 
-    owner.runWithEngineHeld (
+    context.runWithEngineHeld (
         [this, engine, instrument]
         {
             engine->getSamplerProcessor().loadPreset (instrument);
             engine->getEffectsProcessor().setInstrumentState (instrument);
-            owner.setUpPreviewEffects();
+            context.setUpPreviewEffects();
         });
 
-    if (auto* designer = owner.guiDesigner.get())
+    if (auto* designer = context.guiDesigner())
         designer->setPresetParameters (engine->getSamplerProcessor().getSelectedPreset());
 }
 
 //==============================================================================
 void DesignerCallbackWiring::selectPresetByIndex (int index)
 {
-    auto* engine = owner.audioModuleManager.get();
+    auto* engine = context.engine();
     if (engine == nullptr)
         return;
 
@@ -348,22 +348,22 @@ void DesignerCallbackWiring::selectPresetByIndex (int index)
     instrument.setSelectedPresetIndex (index);
 
     const auto instrumentTree = instrument.getState();
-    owner.runWithEngineHeld (
+    context.runWithEngineHeld (
         [this, engine, instrumentTree]
         {
             engine->getSamplerProcessor().loadPreset (instrumentTree);
             engine->getEffectsProcessor().setInstrumentState (instrumentTree);
-            owner.setUpPreviewEffects();
+            context.setUpPreviewEffects();
         });
 
     // After the rebind, which makes the preset objects anew: the designer keeps no stale one.
-    if (auto* designer = owner.guiDesigner.get())
+    if (auto* designer = context.guiDesigner())
         designer->setPresetParameters (instrument.getSelectedPreset());
 }
 
 void DesignerCallbackWiring::showEditorPageFromDock (int type)
 {
-    auto* designer = owner.guiDesigner.get();
+    auto* designer = context.guiDesigner();
     if (designer == nullptr)
         return;
 
@@ -391,7 +391,7 @@ void DesignerCallbackWiring::showEditorPageFromDock (int type)
     }
 
     if (page >= 0)
-        owner.setPage (page);
+        context.setPage (page);
 
     auto& inspector = designer->getPropertyInspector();
     if (type == 5)
@@ -411,16 +411,16 @@ void DesignerCallbackWiring::showEditorPageFromDock (int type)
 
 void DesignerCallbackWiring::handleNavigationOutlinesToggle (bool on)
 {
-    if (auto* designer = owner.guiDesigner.get())
+    if (auto* designer = context.guiDesigner())
         if (auto* canvas = designer->getGUIView())
             canvas->setShowConnectedOutlines (on);
 }
 
 void DesignerCallbackWiring::handleNavigationTestToggle (bool on)
 {
-    if (owner.currentPage != MainComponent::sampleEditorPage)
+    if (context.currentPage() != MainComponent::sampleEditorPage)
     {
-        if (auto* designer = owner.guiDesigner.get())
+        if (auto* designer = context.guiDesigner())
         {
             designer->getPreviewButton().setToggleState (on, juce::sendNotification);
             designer->getTestModeButton().setToggleState (on, juce::sendNotification);
@@ -428,17 +428,17 @@ void DesignerCallbackWiring::handleNavigationTestToggle (bool on)
         return;
     }
 
-    auto* engine = owner.audioModuleManager.get();
+    auto* engine = context.engine();
     if (engine == nullptr)
         return;
 
-    if (on && ! owner.samplerReloadInProgress.load())
+    if (on && ! context.isSamplerReloadInProgress())
     {
-        owner.runWithEngineHeld (
+        context.runWithEngineHeld (
             [this, engine]
             {
                 auto& sampler = engine->getSamplerProcessor();
-                sampler.setResolveMissingSamples (owner.projectJustLoaded);
+                sampler.setResolveMissingSamples (context.isProjectJustLoaded());
                 sampler.reloadSamples();
                 sampler.updateNumVoices();
                 sampler.updateVoices();
@@ -446,26 +446,26 @@ void DesignerCallbackWiring::handleNavigationTestToggle (bool on)
                 if (sampler.getSelectedPreset() != nullptr)
                     engine->updateEngineMode();
                 else
-                    owner.setEngineMode (0);
+                    context.setEngineMode (0);
             });
     }
 
     auto* preset = engine->getSamplerProcessor().getSelectedPreset();
     if (preset != nullptr && (bool) preset->getState().getProperty (IDs::toggleHybridMode, false))
     {
-        owner.setEngineMode (2);
+        context.setEngineMode (2);
         engine->setEngineMode (true, 0.5f, 0.5f);
     }
     else
     {
-        owner.setEngineMode (0);
+        context.setEngineMode (0);
     }
 }
 
 //==============================================================================
 float DesignerCallbackWiring::readMeterLevel (const juce::String& linkID) const
 {
-    auto* engine = owner.audioModuleManager.get();
+    auto* engine = context.engine();
     if (engine == nullptr)
         return -60.0f;
 
@@ -474,7 +474,7 @@ float DesignerCallbackWiring::readMeterLevel (const juce::String& linkID) const
 
 int DesignerCallbackWiring::readCurrentStep() const
 {
-    auto* engine = owner.audioModuleManager.get();
+    auto* engine = context.engine();
     if (engine == nullptr)
         return -1;
 

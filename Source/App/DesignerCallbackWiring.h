@@ -1,10 +1,10 @@
 #pragma once
 
+#include "App/ProgramContext.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-class MainComponent;
 
 //==============================================================================
 /**
@@ -20,7 +20,8 @@ class MainComponent;
 class DesignerCallbackWiring
 {
 public:
-    explicit DesignerCallbackWiring (MainComponent& owner);
+    /** Everything it reaches of the program goes through the context. */
+    explicit DesignerCallbackWiring (ProgramContext context);
     ~DesignerCallbackWiring();
 
     //==============================================================================
@@ -73,7 +74,7 @@ public:
     std::function<void (int buttonIndex)> selectNavigationButton;
 
 private:
-    MainComponent& owner;
+    ProgramContext context;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DesignerCallbackWiring)
 };

@@ -130,15 +130,15 @@ const MainCommandsAlignItem mainCommandsAlignItems[] = {
 } // namespace
 
 //==============================================================================
-MainCommands::MainCommands (MainComponent& ownerToUse)
-    : owner (ownerToUse)
+MainCommands::MainCommands (ProgramContext contextToUse)
+    : context (std::move (contextToUse))
 {
 }
 
 MainCommands::~MainCommands()
 {
     if (commandManager != nullptr)
-        owner.removeKeyListener (commandManager->getKeyMappings());
+        context.component().removeKeyListener (commandManager->getKeyMappings());
 
     menuBar = nullptr;
     menuModel = nullptr;
@@ -170,24 +170,24 @@ void MainCommands::createCommandManager()
     writeStartupLog ("CommandManager registerAllCommandsForTarget(guiDesigner) begin");
     // The ids it shares with this table keep this table's key mappings: a registered id is not
     // mapped again.
-    commandManager->registerAllCommandsForTarget (owner.guiDesigner.get());
+    commandManager->registerAllCommandsForTarget (context.guiDesigner());
     writeStartupLog ("CommandManager registerAllCommandsForTarget(guiDesigner) done");
 
-    commandManager->setFirstCommandTarget (&owner);
-    owner.addKeyListener (commandManager->getKeyMappings());
+    commandManager->setFirstCommandTarget (&context.commandTarget());
+    context.component().addKeyListener (commandManager->getKeyMappings());
     writeStartupLog ("CommandManager key mappings done");
 }
 
 void MainCommands::createMenuBar()
 {
     writeStartupLog ("MenuBar ctor begin");
-    menuModel = std::make_unique<MainComponent::MainMenuModel> (owner, *commandManager);
+    menuModel = context.createMenuModel (*commandManager);
     writeStartupLog ("MenuBar ctor done");
 
     writeStartupLog ("setMenuBar begin");
     menuBar = std::make_unique<juce::MenuBarComponent> (menuModel.get());
-    owner.addAndMakeVisible (*menuBar);
-    owner.resized();
+    context.component().addAndMakeVisible (*menuBar);
+    context.component().resized();
     writeStartupLog ("setMenuBar done");
 }
 
@@ -219,9 +219,9 @@ void MainCommands::getCommandInfo (juce::CommandID commandID, juce::ApplicationC
     else if (row->keyCode != 0)
         info.addDefaultKeypress (row->keyCode, juce::ModifierKeys (row->modifiers));
 
-    const bool ticked = (commandID == lightTheme && ! owner.darkMode) ||
-                        (commandID == darkTheme && owner.darkMode) ||
-                        (commandID == tutorialMode && owner.tutorialMode);
+    const bool ticked = (commandID == lightTheme && ! context.isDarkMode()) ||
+                        (commandID == darkTheme && context.isDarkMode()) ||
+                        (commandID == tutorialMode && context.isTutorialMode());
     info.setTicked (ticked);
 }
 
@@ -229,38 +229,38 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
 {
     writeStartupLog ("perform() called");
 
-    auto* designer = owner.guiDesigner.get();
+    auto* designer = context.guiDesigner();
     auto* canvas = designer != nullptr ? designer->getGUIView() : nullptr;
-    juce::Component::SafePointer<MainComponent> safeOwner (&owner);
+    juce::Component::SafePointer<juce::Component> safeProgram (&context.component());
 
     switch (info.commandID)
     {
         case loadProject:
-            owner.loadProject();
+            context.loadProject();
             break;
         case saveProject:
-            owner.saveProject();
+            context.saveProject();
             break;
         case saveProjectAs:
-            owner.saveProjectAs();
+            context.saveProjectAs();
             break;
         case saveTemplate:
-            owner.saveProjectAsTemplate();
+            context.saveProjectAsTemplate();
             break;
         case newBlankProject:
         case newProject:
-            owner.createNewProject(); // asks about unsaved changes itself
+            context.createNewProject(); // asks about unsaved changes itself
             break;
         case newFromTemplate:
-            owner.runAfterSaveQuestion (
-                [safeOwner]
+            context.runAfterSaveQuestion (
+                [safeProgram, newProjectFromTemplate = context.newProjectFromTemplate]
                 {
-                    if (safeOwner != nullptr)
-                        safeOwner->newProjectFromTemplate();
+                    if (safeProgram != nullptr)
+                        newProjectFromTemplate();
                 });
             break;
         case closeProject:
-            owner.resetToUntitledProject(); // asks about unsaved changes itself
+            context.resetToUntitledProject(); // asks about unsaved changes itself
             break;
         case exportPlugin:
             runExport();
@@ -269,7 +269,7 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             importSampleFile();
             break;
         case importFont:
-            owner.launchImportFontDialog();
+            context.launchImportFontDialog();
             break;
         case quit:
             quitFromMainWindow();
@@ -331,23 +331,23 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             toggleFullscreen();
             break;
         case openMappingEditor:
-            owner.setPage (MainComponent::sampleEditorPage);
+            context.setPage (MainComponent::sampleEditorPage);
             break;
         case openFXEditor:
             // The GUI designer page, where the effect's interface is laid out.
-            owner.setPage (MainComponent::guiDesignerPage);
+            context.setPage (MainComponent::guiDesignerPage);
             break;
         case openAudioSettings:
-            owner.setPage (MainComponent::settingsPage);
+            context.setPage (MainComponent::settingsPage);
             break;
         case openPlayground:
-            owner.setPage (MainComponent::playgroundPage);
+            context.setPage (MainComponent::playgroundPage);
             break;
         case about:
             launchAboutLater();
             break;
         case checkForUpdates:
-            owner.checkForUpdates (false);
+            context.checkForUpdates (false);
             break;
         case showDebugInfo:
             showDebugInformation();
@@ -356,13 +356,13 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             addSampleLayerToSelectedPreset();
             break;
         case clearGUI:
-            owner.launchClearGUIMessage();
+            context.launchClearGUIMessage();
             break;
         case deleteAllSamples:
             deleteAllSamplesOfSelectedPreset();
             break;
         case importEULA:
-            owner.launchImportEULADialog();
+            context.launchImportEULADialog();
             break;
         case lightTheme:
             setDarkMode (false);
@@ -388,44 +388,45 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
 //==============================================================================
 void MainCommands::importSampleFile()
 {
-    if (owner.audioModuleManager == nullptr ||
-        owner.audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset() ==
-            nullptr)
+    auto* engine = context.engine();
+
+    if (engine == nullptr ||
+        engine->getSamplerProcessor().getInstrumentParameters().getSelectedPreset() == nullptr)
         return;
 
-    if (owner.currentPage != MainComponent::sampleEditorPage || owner.mappingEditor == nullptr)
-        owner.setPage (MainComponent::sampleEditorPage);
+    if (context.currentPage() != MainComponent::sampleEditorPage || context.mappingEditor() == nullptr)
+        context.setPage (MainComponent::sampleEditorPage);
 
-    if (owner.mappingEditor != nullptr)
-        owner.mappingEditor->launchSampleFileChooser();
+    if (auto* mapping = context.mappingEditor())
+        mapping->launchSampleFileChooser();
 }
 
 void MainCommands::quitFromMainWindow()
 {
-    if (auto* window = owner.findParentComponentOfClass<juce::DocumentWindow>())
+    if (auto* window = context.component().findParentComponentOfClass<juce::DocumentWindow>())
         window->closeButtonPressed();
 }
 
 void MainCommands::toggleFullscreen()
 {
-    if (auto* window = dynamic_cast<juce::ResizableWindow*> (owner.getTopLevelComponent()))
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (context.component().getTopLevelComponent()))
         window->setFullScreen (! window->isFullScreen());
 }
 
 void MainCommands::toggleRightDock()
 {
-    if (owner.rightDockPanel == nullptr)
+    if (context.rightDockPanel() == nullptr)
         return;
 
-    owner.rightPanelCollapsed = ! owner.rightPanelCollapsed;
-    owner.applyRightPanelVisibility();
-    owner.resized();
+    context.setRightPanelCollapsed (! context.isRightPanelCollapsed());
+    context.applyRightPanelVisibility();
+    context.component().resized();
 }
 
 void MainCommands::toggleTutorialMode()
 {
-    owner.tutorialMode = ! owner.tutorialMode;
-    TutorialModeManager::getInstance().setEnabled (owner.tutorialMode);
+    context.setTutorialModeFlag (! context.isTutorialMode());
+    TutorialModeManager::getInstance().setEnabled (context.isTutorialMode());
 
     if (commandManager != nullptr)
         commandManager->commandStatusChanged();
@@ -434,26 +435,27 @@ void MainCommands::toggleTutorialMode()
 void MainCommands::openManualPage()
 {
     // The opener refuses anything but http and https, whatever the setting holds.
-    ExternalOpener::openURL (owner.appParameters.getSiteAddress().trimCharactersAtEnd ("/") + manualPagePath);
+    ExternalOpener::openURL (context.appParameters().getSiteAddress().trimCharactersAtEnd ("/") +
+                             manualPagePath);
 }
 
 void MainCommands::addSampleLayerToSelectedPreset()
 {
-    if (owner.audioModuleManager == nullptr)
+    auto* engine = context.engine();
+    if (engine == nullptr)
         return;
 
-    if (auto* preset =
-            owner.audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset())
+    if (auto* preset = engine->getSamplerProcessor().getInstrumentParameters().getSelectedPreset())
         preset->addLayer();
 }
 
 void MainCommands::deleteAllSamplesOfSelectedPreset()
 {
-    if (owner.audioModuleManager == nullptr)
+    auto* engine = context.engine();
+    if (engine == nullptr)
         return;
 
-    auto* preset =
-        owner.audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset();
+    auto* preset = engine->getSamplerProcessor().getInstrumentParameters().getSelectedPreset();
 
     if (preset == nullptr)
         return;
@@ -465,29 +467,29 @@ void MainCommands::deleteAllSamplesOfSelectedPreset()
 
 void MainCommands::showDebugInformation()
 {
-    owner.dialogs.showMessage (juce::MessageBoxIconType::InfoIcon, "Debug Information",
-                               owner.getAudioDebugInfo());
+    context.dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Debug Information",
+                                   context.audioDebugInfo());
 }
 
 void MainCommands::launchAboutLater()
 {
-    juce::Component::SafePointer<MainComponent> safeOwner (&owner);
+    juce::Component::SafePointer<juce::Component> safeProgram (&context.component());
 
     juce::MessageManager::callAsync (
-        [safeOwner]
+        [safeProgram, launchAbout = context.launchAbout]
         {
-            if (safeOwner != nullptr)
-                safeOwner->launchAbout();
+            if (safeProgram != nullptr)
+                launchAbout();
         });
 }
 
 //==============================================================================
 void MainCommands::setDarkMode (bool dark)
 {
-    if (dark == owner.darkMode)
+    if (dark == context.isDarkMode())
         return;
 
-    owner.darkMode = dark;
+    context.setDarkModeFlag (dark);
 
     auto& themes = ThemeManager::getInstance();
     const int wanted = dark ? 1 : 0;
@@ -497,27 +499,27 @@ void MainCommands::setDarkMode (bool dark)
 
     // The home page takes the look-and-feel's window background as its own here once it exists.
 
-    if (owner.guiDesigner != nullptr)
-        owner.guiDesigner->repaint();
+    if (auto* designer = context.guiDesigner())
+        designer->repaint();
 
-    if (owner.mappingEditor != nullptr)
-        owner.mappingEditor->repaint();
+    if (auto* mapping = context.mappingEditor())
+        mapping->repaint();
 
-    owner.repaint();
+    context.component().repaint();
 }
 
 void MainCommands::runExport()
 {
     // A plug-in name still being typed is dropped, not exported half-finished.
-    if (owner.mappingEditor != nullptr)
-        if (auto* nameRow = owner.mappingEditor->getPropertiesMenu().pluginNameRow)
+    if (auto* mapping = context.mappingEditor())
+        if (auto* nameRow = mapping->getPropertiesMenu().pluginNameRow)
             nameRow->cancelEditing();
 
     exportScreenshot = {};
 
-    if (owner.guiDesigner != nullptr)
+    if (auto* designer = context.guiDesigner())
     {
-        if (auto* canvas = owner.guiDesigner->getGUIView())
+        if (auto* canvas = designer->getGUIView())
         {
             if (canvas->getWidth() > 0 && canvas->getHeight() > 0)
             {
@@ -528,8 +530,8 @@ void MainCommands::runExport()
         }
     }
 
-    if (owner.exportManager != nullptr)
-        owner.exportManager->showSettingsWindow (&owner, owner.state, exportScreenshot);
+    if (auto* exports = context.exportManager())
+        exports->showSettingsWindow (&context.component(), context.state(), exportScreenshot);
 }
 
 //==============================================================================
@@ -592,7 +594,7 @@ juce::PopupMenu MainCommands::createFileMenu()
     addCommandItems (exportMenu, { exportPlugin });
     menu.addSubMenu ("Export", exportMenu);
 
-    const auto recent = owner.appParameters.getRecentProjects();
+    const auto recent = context.appParameters().getRecentProjects();
 
     if (! recent.isEmpty())
     {
@@ -602,13 +604,13 @@ juce::PopupMenu MainCommands::createFileMenu()
         for (const auto& entry : recent)
             recentMenu.addItem (
                 KavrinoAppParameters::getRecentProjectName (entry),
-                owner.createOpenFileFunction (KavrinoAppParameters::getRecentProjectPath (entry)));
+                context.createOpenFileFunction (KavrinoAppParameters::getRecentProjectPath (entry)));
 
         menu.addSubMenu ("Open Recent...", recentMenu);
     }
 
     menu.addSeparator();
-    menu.addSubMenu ("FX Templates", owner.createFXTemplatesMenu());
+    menu.addSubMenu ("FX Templates", createFXTemplatesMenu());
     menu.addSeparator();
     addCommandItems (menu, { quit });
     return menu;
@@ -628,7 +630,7 @@ juce::PopupMenu MainCommands::createEditMenu()
     menu.addSeparator();
 
     const bool alignable =
-        owner.currentPage == MainComponent::guiDesignerPage && owner.guiDesigner != nullptr;
+        context.currentPage() == MainComponent::guiDesignerPage && context.guiDesigner() != nullptr;
     juce::PopupMenu align;
 
     for (const auto& item : mainCommandsAlignItems)
@@ -664,14 +666,14 @@ juce::PopupMenu MainCommands::createViewMenu()
     };
 
     juce::PopupMenu menu;
-    juce::Component::SafePointer<MainComponent> safeOwner (&owner);
+    juce::Component::SafePointer<juce::Component> safeProgram (&context.component());
 
     for (const auto& [text, page] : pages)
-        menu.addItem (text, true, owner.currentPage == page,
-                      [safeOwner, page = page]
+        menu.addItem (text, true, context.currentPage() == page,
+                      [safeProgram, setPage = context.setPage, page = page]
                       {
-                          if (safeOwner != nullptr)
-                              safeOwner->setPage (page);
+                          if (safeProgram != nullptr)
+                              setPage (page);
                       });
 
     return menu;
@@ -686,14 +688,14 @@ juce::StringArray MainCommands::getFXTemplateNames()
 juce::PopupMenu MainCommands::createFXTemplatesMenu()
 {
     juce::PopupMenu menu;
-    juce::Component::SafePointer<MainComponent> safeOwner (&owner);
+    juce::Component::SafePointer<juce::Component> safeProgram (&context.component());
 
     for (const auto& name : getFXTemplateNames())
         menu.addItem (name,
-                      [safeOwner, name]
+                      [safeProgram, loadFXTemplate = context.loadFXTemplate, name]
                       {
-                          if (safeOwner != nullptr)
-                              safeOwner->loadFXTemplate (name);
+                          if (safeProgram != nullptr)
+                              loadFXTemplate (name);
                       });
 
     return menu;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/MainComponent.h"
+#include "App/ProgramContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -83,7 +84,8 @@ public:
     /** The path of the manual page below the site's address. */
     static constexpr const char* manualPagePath = "/masterclass/Kavrino_Masterclass_Manual.html";
 
-    explicit MainCommands (MainComponent& owner);
+    /** Reaches the program through the context; its key mappings listen on the context's component. */
+    explicit MainCommands (ProgramContext context);
     /** Takes down the menu bar, its model and the command manager, in that order. */
     ~MainCommands();
 
@@ -94,7 +96,7 @@ public:
 
     juce::ApplicationCommandManager* getCommandManager() const noexcept { return commandManager.get(); }
     juce::MenuBarComponent* getMenuBar() const noexcept { return menuBar.get(); }
-    MainComponent::MainMenuModel* getMenuModel() const noexcept { return menuModel.get(); }
+    juce::MenuBarModel* getMenuModel() const noexcept { return menuModel.get(); }
 
     //==============================================================================
     static void getAllCommands (juce::Array<juce::CommandID>& commands);
@@ -133,10 +135,10 @@ private:
     void showDebugInformation();
     void launchAboutLater();
 
-    MainComponent& owner;
+    ProgramContext context;
     // Declared in the order of creation, so that they go in the reverse one.
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
-    std::unique_ptr<MainComponent::MainMenuModel> menuModel;
+    std::unique_ptr<juce::MenuBarModel> menuModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
     juce::Image exportScreenshot;
 

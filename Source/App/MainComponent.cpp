@@ -23,8 +23,11 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     : state (projectState)
     , appParameters (mainWindow)
     , dialogs (dialogsToUse)
-    , mainDialogs (std::make_unique<MainDialogs> (*this, dialogsToUse))
 {
+    // One context for every collaborator; its members look the objects up when called.
+    const auto context = makeProgramContext();
+    mainDialogs = std::make_unique<MainDialogs> (context);
+
     // 1. Look-and-feel and tooltips.
     setLookAndFeel (&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -78,9 +81,9 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
         audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset());
     createMappingEditor();
     createFXAndSynthEditors();
-    callbackWiring = std::make_unique<DesignerCallbackWiring> (*this);
+    callbackWiring = std::make_unique<DesignerCallbackWiring> (context);
     MacroBuilderComponent::installAsMacroEditor (dialogs);
-    connectModeController = std::make_unique<ConnectModeController> (*this);
+    connectModeController = std::make_unique<ConnectModeController> (context);
     // 10. Designer callbacks, home page and its callbacks. The value routes first, as the canvas's
     // value callbacks enter them.
     {
@@ -143,7 +146,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 16. Alignment toolbar: comes with the toolbar.
     // 17. Template drawer: comes with the drawer.
     // 18. Commands and their keys.
-    commands = std::make_unique<MainCommands> (*this);
+    commands = std::make_unique<MainCommands> (context);
     commands->createCommandManager();
     // 19. Menu bar.
     commands->createMenuBar();
@@ -276,6 +279,72 @@ MainComponent::~MainComponent()
     tooltipWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+ProgramContext MainComponent::makeProgramContext()
+{
+    ProgramContext context;
+
+    context.component = [this]() -> juce::Component& { return *this; };
+    context.commandTarget = [this]() -> juce::ApplicationCommandTarget& { return *this; };
+    context.createMenuModel = [this] (juce::ApplicationCommandManager& manager)
+    { return std::unique_ptr<juce::MenuBarModel> (std::make_unique<MainMenuModel> (*this, manager)); };
+
+    context.guiDesigner = [this] { return guiDesigner.get(); };
+    context.mappingEditor = [this] { return mappingEditor.get(); };
+    context.fxEditor = [this] { return fxEditor.get(); };
+    context.synthEditor = [this] { return synthEditor.get(); };
+    context.rightDockPanel = [this] { return rightDockPanel.get(); };
+    context.valueRouter = [this] { return valueRouter.get(); };
+    context.connectModeController = [this] { return connectModeController.get(); };
+    context.exportManager = [this] { return exportManager.get(); };
+
+    context.engine = [this] { return audioModuleManager.get(); };
+    context.state = [this]() -> juce::ValueTree& { return state; };
+    context.appParameters = [this]() -> KavrinoAppParameters& { return appParameters; };
+    context.dialogs = [this]() -> AppDialogs& { return dialogs; };
+
+    context.currentPage = [this] { return currentPage; };
+    context.setPage = [this] (int page) { setPage (page); };
+    context.isProjectJustLoaded = [this] { return projectJustLoaded; };
+    context.isSamplerReloadInProgress = [this] { return isSamplerReloadInProgress(); };
+    context.setLoadProjectFlag = [this] (bool load) { loadProjectFlag = load; };
+    context.isDarkMode = [this] { return darkMode; };
+    context.setDarkModeFlag = [this] (bool dark) { darkMode = dark; };
+    context.isTutorialMode = [this] { return tutorialMode; };
+    context.setTutorialModeFlag = [this] (bool on) { tutorialMode = on; };
+    context.isRightPanelCollapsed = [this] { return rightPanelCollapsed; };
+    context.setRightPanelCollapsed = [this] (bool collapsed) { rightPanelCollapsed = collapsed; };
+    context.applyRightPanelVisibility = [this] { applyRightPanelVisibility(); };
+
+    context.runWithEngineHeld = [this] (const std::function<void()>& rebind) { runWithEngineHeld (rebind); };
+    context.setUpPreviewEffects = [this] { setUpPreviewEffects(); };
+    context.setEngineMode = [this] (int mode) { setEngineMode (mode); };
+    context.audioDebugInfo = [this] { return getAudioDebugInfo(); };
+
+    context.markProjectModified = [this] { markProjectModified(); };
+    context.reloadSampler = [this] { reloadSampler(); };
+    context.loadProject = [this] { loadProject(); };
+    context.saveProject = [this] { saveProject(); };
+    context.saveProjectAs = [this] { saveProjectAs(); };
+    context.saveProjectAsTemplate = [this] { saveProjectAsTemplate(); };
+    context.createNewProject = [this] { createNewProject(); };
+    context.resetToUntitledProject = [this] { resetToUntitledProject(); };
+    context.runAfterSaveQuestion = [this] (std::function<void()> action)
+    { runAfterSaveQuestion (std::move (action)); };
+    context.newProjectFromTemplate = [this] { newProjectFromTemplate(); };
+    context.createOpenFileFunction = [this] (const juce::String& fullPath)
+    { return createOpenFileFunction (fullPath); };
+    context.loadFXTemplate = [this] (const juce::String& templateName) { loadFXTemplate (templateName); };
+    context.checkForUpdates = [this] (bool silent) { checkForUpdates (silent); };
+
+    context.launchAbout = [this] { launchAbout(); };
+    context.launchClearGUIMessage = [this] { launchClearGUIMessage(); };
+    context.launchImportFontDialog = [this] { launchImportFontDialog(); };
+    context.launchImportEULADialog = [this] { launchImportEULADialog(); };
+
+    return context;
 }
 
 //==============================================================================

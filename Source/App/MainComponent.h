@@ -332,10 +332,10 @@ public:
 
 private:
     friend class MainComponentTestAccess;
-    friend class DesignerCallbackWiring;
-    friend class ConnectModeController;
-    friend class MainDialogs;
-    friend class MainCommands;
+
+    // What the page wiring, connect mode, the commands and the small dialogs reach of this
+    // component (ProgramContext comes with their headers).
+    ProgramContext makeProgramContext();
 
     // The pages made at construction and remade by every reload.
     void createMappingEditor();

@@ -2,16 +2,16 @@
 
 #include "App/EulaText.h"
 #include "App/KavrnoApplication.h"
-#include "App/MainComponent.h"
+#include "Designer/GUIDesigner.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/FontLibrary.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
-MainDialogs::MainDialogs (MainComponent& ownerToUse, AppDialogs& dialogsToUse)
-    : owner (ownerToUse)
-    , dialogs (dialogsToUse)
+MainDialogs::MainDialogs (ProgramContext contextToUse)
+    : context (std::move (contextToUse))
+    , dialogs (context.dialogs())
 {
 }
 
@@ -29,13 +29,13 @@ void MainDialogs::launchAbout()
         return;
 
     aboutBoxShowing = true;
-    juce::Component::SafePointer<MainComponent> safeOwner (&owner);
+    juce::Component::SafePointer<juce::Component> safeProgram (&context.component());
 
     dialogs.showAbout ("About Kavrino", getAboutText(),
-                       [safeOwner]
+                       [this, safeProgram]
                        {
-                           if (safeOwner != nullptr)
-                               safeOwner->mainDialogs->aboutBoxShowing = false;
+                           if (safeProgram != nullptr)
+                               aboutBoxShowing = false;
                        });
 }
 
@@ -46,15 +46,15 @@ void MainDialogs::launchClearGUIMessage()
     request.title = "Clear current GUI design?";
     request.buttons = { { "OK", 1, juce::KeyPress (juce::KeyPress::returnKey) },
                         { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) } };
-    request.associatedComponent = &owner;
+    request.associatedComponent = &context.component();
 
-    juce::Component::SafePointer<MainComponent> safeOwner (&owner);
+    juce::Component::SafePointer<juce::Component> safeProgram (&context.component());
 
     dialogs.showAlert (request,
-                       [safeOwner] (int result)
+                       [this, safeProgram] (int result)
                        {
-                           if (safeOwner != nullptr && result == 1)
-                               safeOwner->mainDialogs->clearGUI();
+                           if (safeProgram != nullptr && result == 1)
+                               clearGUI();
                        });
 }
 
@@ -62,7 +62,7 @@ void MainDialogs::clearGUI()
 {
     beginUndoTransaction ("Clear GUI");
 
-    auto& state = owner.getState();
+    auto& state = context.state();
     auto blank = createDefaultGuiStateWithImages();
     auto gui = state.getChildWithName (IDs::GUI);
 
@@ -76,15 +76,15 @@ void MainDialogs::clearGUI()
     if (auto* undo = KUndoManager::getInstance())
         undo->clearUndoHistory();
 
-    owner.markProjectModified();
+    context.markProjectModified();
 
-    if (auto* designer = owner.getGUIDesigner())
+    if (auto* designer = context.guiDesigner())
         designer->resetToBlankGUI();
 
-    if (owner.getAudioModuleManager() != nullptr)
-        owner.reloadSampler();
+    if (context.engine() != nullptr)
+        context.reloadSampler();
     else
-        owner.loadProjectFlag = true;
+        context.setLoadProjectFlag (true);
 }
 
 void MainDialogs::launchOldProjectWarning()
@@ -106,13 +106,13 @@ void MainDialogs::launchImportFontDialog()
     request.title = "Import a .otf or .ttf font file";
     request.patterns = "*.otf;*.ttf;";
 
-    juce::Component::SafePointer<MainComponent> safeOwner (&owner);
+    juce::Component::SafePointer<juce::Component> safeProgram (&context.component());
 
     dialogs.chooseFile (request,
-                        [safeOwner] (const juce::File& file)
+                        [this, safeProgram] (const juce::File& file)
                         {
-                            if (safeOwner != nullptr)
-                                safeOwner->mainDialogs->importFont (file);
+                            if (safeProgram != nullptr)
+                                importFont (file);
                         });
 }
 
@@ -128,7 +128,7 @@ void MainDialogs::importFont (const juce::File& file)
         if (entry.file == file && entry.displayName.isNotEmpty())
             name = entry.displayName;
 
-    auto gui = owner.getState().getChildWithName (IDs::GUI);
+    auto gui = context.state().getChildWithName (IDs::GUI);
 
     if (! gui.isValid())
         return;
@@ -145,13 +145,13 @@ void MainDialogs::launchImportEULADialog()
     request.title = "Import EULA as text file";
     request.patterns = "*.txt; *.rtf; *.md";
 
-    juce::Component::SafePointer<MainComponent> safeOwner (&owner);
+    juce::Component::SafePointer<juce::Component> safeProgram (&context.component());
 
     dialogs.chooseFile (request,
-                        [safeOwner] (const juce::File& file)
+                        [this, safeProgram] (const juce::File& file)
                         {
-                            if (safeOwner != nullptr)
-                                safeOwner->mainDialogs->importEULA (file);
+                            if (safeProgram != nullptr)
+                                importEULA (file);
                         });
 }
 
@@ -162,5 +162,5 @@ void MainDialogs::importEULA (const juce::File& file)
 
     // An empty or unreadable file keeps the EULA the project had.
     if (const auto encoded = EulaText::encodeFile (file))
-        owner.getState().setProperty (IDs::eula, *encoded, nullptr);
+        context.state().setProperty (IDs::eula, *encoded, nullptr);
 }

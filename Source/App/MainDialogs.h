@@ -1,10 +1,9 @@
 #pragma once
 
+#include "App/ProgramContext.h"
 #include "Common/Services/AppDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-class MainComponent;
 
 /**
     The main component's small dialogs: the about box, the "Clear GUI" confirmation, the warning
@@ -16,7 +15,8 @@ class MainComponent;
 class MainDialogs
 {
 public:
-    MainDialogs (MainComponent& owner, AppDialogs& dialogs);
+    /** The windows and the chooser are the context's dialogs. */
+    explicit MainDialogs (ProgramContext context);
 
     /** Closes the alert and the about box still open, without answers. */
     ~MainDialogs();
@@ -42,7 +42,7 @@ private:
     void importFont (const juce::File& file);
     void importEULA (const juce::File& file);
 
-    MainComponent& owner;
+    ProgramContext context;
     AppDialogs& dialogs;
     bool aboutBoxShowing = false;
 

@@ -318,3 +318,35 @@ TEST_F (ConnectModeTest, DockTogglesMoveTheTargetAndTellOnlyArmingChanges)
     dock().setConnectMode (false);
     EXPECT_EQ (calls, 2);
 }
+
+//==============================================================================
+// Connect mode reaches the program only through its context, so a dock of the test's own will do.
+TEST (ConnectModeContext, TheNavigationToggleServesTheEditorOfThePageShown)
+{
+    RightDockPanel dock;
+    int page = 0;
+
+    ProgramContext context;
+    context.rightDockPanel = [&dock] { return &dock; };
+    context.currentPage = [&page] { return page; };
+    ConnectModeController connect (context);
+
+    const std::pair<int, RightDockPanel::ConnectMode> cases[] = {
+        { MainComponent::fxEditorPage, RightDockPanel::fxEditor },
+        { MainComponent::synthEditorPage, RightDockPanel::synthEditor },
+        { MainComponent::sampleEditorPage, RightDockPanel::sampleEditor },
+        { MainComponent::guiDesignerPage, RightDockPanel::none },
+        { MainComponent::homePageNumber, RightDockPanel::none },
+    };
+
+    for (const auto& [shown, target] : cases)
+    {
+        page = shown;
+        connect.handleNavigationConnectToggle (true);
+        EXPECT_EQ (dock.getConnectTarget(), target) << "page " << shown;
+        EXPECT_TRUE (dock.isConnectArmed()) << "page " << shown;
+
+        connect.handleNavigationConnectToggle (false);
+        EXPECT_FALSE (dock.isConnectArmed()) << "page " << shown;
+    }
+}
