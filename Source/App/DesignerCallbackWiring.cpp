@@ -432,7 +432,7 @@ void DesignerCallbackWiring::handleNavigationTestToggle (bool on)
     if (engine == nullptr)
         return;
 
-    if (on && ! owner.samplerReloadInProgress.load())
+    if (on && ! owner.isSamplerReloadInProgress())
     {
         owner.runWithEngineHeld (
             [this, engine]
