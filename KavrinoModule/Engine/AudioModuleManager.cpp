@@ -141,9 +141,9 @@ void AudioModuleManager::processBlock (float* const* outputChannels, int numOutp
 
     drumSequencer.process (midi, numSamples);
 
-    switch (engineMode.load())
+    switch (getEngineMode())
     {
-        case 1:
+        case EngineMode::synth:
         {
             const auto* preset = samplerProcessor.getSelectedPreset();
             const auto synthOn = preset != nullptr && (presetSynthEnabled.load() ||
@@ -160,13 +160,13 @@ void AudioModuleManager::processBlock (float* const* outputChannels, int numOutp
             break;
         }
 
-        case 0:
-        case 3:
+        case EngineMode::sampler:
+        case EngineMode::effects:
             samplerProcessor.processBlock (buffer, midi);
             effectsProcessor.processBlock (buffer);
             break;
 
-        case 2:
+        case EngineMode::hybrid:
             renderHybrid (buffer, midi);
             break;
 
@@ -341,9 +341,9 @@ void AudioModuleManager::updateEngineMode()
 
     if (preset == nullptr)
     {
-        const auto previous = engineMode.exchange (0);
+        const auto previous = engineMode.exchange (toInt (EngineMode::sampler));
 
-        if (previous == 1 || previous == 2)
+        if (playsSynthNotes (previous))
             allNotesOff();
 
         return;
@@ -354,21 +354,21 @@ void AudioModuleManager::updateEngineMode()
 
     if ((double) tree.getProperty ("toggleHybridMode", 0) > 0.5)
     {
-        engineMode.exchange (2);
+        engineMode.exchange (toInt (EngineMode::hybrid));
         setEngineMode (true, 0.5f, 0.5f);
     }
     else if (preset->getSynthOscillatorParameters().enabled ||
              (double) tree.getProperty (IDs::synthEnabled, 0) > 0.5)
     {
         setOscillatorNodesEnabled (tree, true);
-        engineMode.exchange (1);
+        engineMode.exchange (toInt (EngineMode::synth));
     }
     else
     {
         setOscillatorNodesEnabled (tree, false);
-        const auto previous = engineMode.exchange (0);
+        const auto previous = engineMode.exchange (toInt (EngineMode::sampler));
 
-        if (previous == 1 || previous == 2)
+        if (playsSynthNotes (previous))
             allNotesOff();
     }
 

@@ -4,6 +4,7 @@
 #include "Engine/DadiSynthVoice.h"
 #include "Engine/DrumSequencer.h"
 #include "Engine/EffectsProcessor.h"
+#include "Engine/EngineMode.h"
 #include "Engine/LayerModules.h"
 #include "Engine/OutputMeters.h"
 #include "Engine/SamplerProcessor.h"
@@ -22,7 +23,7 @@
 /**
     The one object through which the program makes sound: it owns the sample engine, the synth
     engine with its arpeggiator, the effects processor and the drum pad clock, and routes each
-    device block through them by engine mode (0 Sampler, 1 Synth, 2 Hybrid, 3 Effects).
+    device block through them by engine mode (see EngineMode).
 
     Threads: construction, preparation, the tree callbacks and every voice rebuild run on the
     message thread; processBlock runs on the audio thread and reads only atomics, the presets'
@@ -125,8 +126,10 @@ public:
     LayerModuleEngineState& getLayerModuleState() noexcept { return layerModules; }
 
     //==============================================================================
-    /** 0 Sampler, 1 Synth, 2 Hybrid, 3 Effects; any other value renders silence. */
-    std::atomic<int> engineMode{ 0 };
+    /** An EngineMode's number; any other value renders silence. */
+    std::atomic<int> engineMode{ toInt (EngineMode::sampler) };
+    /** The engine mode stored now; may be a number outside the enumerators. */
+    EngineMode getEngineMode() const noexcept { return static_cast<EngineMode> (engineMode.load()); }
     /** Hybrid level of the synth part, 0..1. */
     std::atomic<float> synthMix{ 0.0f };
     /** Hybrid level of the sample part, 0..1. */

@@ -37,17 +37,19 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     lookAndFeel.setDefaultSansSerifTypeface (juce::Typeface::createSystemTypefaceFor (
         FontData::RobotoRegular_ttf, FontData::RobotoRegular_ttfSize));
 
-    // 3. Devices, with the preferences of the last run.
+    // 3. Devices, with the preferences of the last run, and the host that plays through them.
+    createAudioHost();
     openAudioDevices();
 
     // 4. The engine over the project's instrument.
     audioModuleManager = std::make_unique<AudioModuleManager> (state.getChildWithName (IDs::INSTRUMENT));
     audioModuleManager->getSamplerProcessor().getInstrumentParameters().addListener (this);
+    audioHost->setEngine (audioModuleManager.get());
     outputSpectrum = std::make_unique<EngineOutputSpectrum> (
         audioModuleManager->getEffectsProcessor().getVisualEQ().getPostTap());
 
     // 5. Audio and MIDI callbacks.
-    deviceManager.addAudioCallback (this);
+    deviceManager.addAudioCallback (audioHost.get());
     registerMidiInputs();
 
     // 6. A preset to play when the instrument has none.
@@ -266,9 +268,9 @@ MainComponent::~MainComponent()
     guiDesigner = nullptr;
 
     state.removeListener (this);
-    samplePreview.onProcessPreviewBlock = nullptr;
-    previewEffects = nullptr;
+    audioHost->releasePreviewEffects();
     outputSpectrum = nullptr;
+    audioHost->setEngine (nullptr);
     audioModuleManager = nullptr;
 
     KUndoManager::deleteInstance();
@@ -531,7 +533,7 @@ void MainComponent::themeChanged()
 
 void MainComponent::selectedPresetChanged (int)
 {
-    if (samplerReloadInProgress.load())
+    if (audioHost->isHeld())
         return;
 
     if (rightDockPanel != nullptr && audioModuleManager != nullptr)

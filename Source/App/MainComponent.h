@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppTopBar.h"
+#include "App/AudioHost.h"
 #include "App/ConnectModeController.h"
 #include "App/ControlValueRouter.h"
 #include "App/DesignerCallbackWiring.h"
@@ -134,7 +135,8 @@ public:
     };
 
     //==============================================================================
-    // Live audio and MIDI (MainComponentAudio.cpp)
+    // Live audio and MIDI (MainComponentAudio.cpp); the callbacks forward to the audio host, which
+    // the device manager calls itself.
 
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                            float* const* outputChannelData, int numOutputChannels,
@@ -144,9 +146,10 @@ public:
     void audioDeviceStopped() override;
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
-    /** Switches the engine between 0 Sampler, 1 Synth, 2 Hybrid and 3 Effects; leaving Synth or
-        Hybrid stops every note first. */
+    /** Switches the engine between the EngineMode numbers (0 Sampler, 1 Synth, 2 Hybrid and
+        3 Effects); leaving Synth or Hybrid stops every note first. */
     void setEngineMode (int mode);
+    void setEngineMode (EngineMode mode) { setEngineMode (toInt (mode)); }
 
     /** Rebuilds the sampler's sounds and voices from the selected preset and derives the engine
         mode from it. Does nothing without an engine or while a reload runs. */
@@ -315,7 +318,7 @@ public:
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     bool isProjectJustLoaded() const noexcept { return projectJustLoaded; }
     bool isLoadProjectFlagSet() const noexcept { return loadProjectFlag.load(); }
-    bool isSamplerReloadInProgress() const noexcept { return samplerReloadInProgress.load(); }
+    bool isSamplerReloadInProgress() const noexcept { return audioHost->isHeld(); }
     bool isDarkMode() const noexcept { return darkMode; }
 
     //==============================================================================
@@ -351,10 +354,10 @@ private:
     void registerMidiInputs();
     void saveAudioDeviceState();
     void closeAudioDevices();
+    // Construction step 3: the audio host, with the hooks it asks the program through.
+    void createAudioHost();
     // Gives the preview its own effects on the engine's instrument; every rebind of the engine calls it.
     void setUpPreviewEffects();
-    // The device block's MIDI, kept so that the audio thread never allocates one.
-    juce::MidiBuffer blockMidi;
 
     // Layout helpers (MainComponentLayout.cpp).
     void applyLeftPanelVisibility();
@@ -376,10 +379,8 @@ private:
     // Runs an engine rebind with the device blocks kept out of the engine (unless a reload already
     // does); the preview's effects then follow the engine's instrument.
     void runWithEngineHeld (const std::function<void()>& action);
-    // Returns once no device block is inside the engine; samplerReloadInProgress must be set.
-    void waitForEngineToLeave();
     // Hands the project's instrument to the engine and the preview's effects, each step traced;
-    // samplerReloadInProgress must be set.
+    // the audio host must hold the engine.
     void rebindEngineToInstrument (const std::function<void (const juce::String&)>& trace);
     // The shared steps of New and Close Project.
     void replaceWithBlankProject (const juce::String& name);
@@ -390,7 +391,6 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::ValueTree state;
     juce::AudioDeviceManager deviceManager;
-    juce::MidiMessageCollector midiCollector;
     std::unique_ptr<AppNavigation> navigation;
     std::unique_ptr<AppTopBar> topBar;
 
@@ -415,9 +415,9 @@ private:
     std::atomic<bool> fxLoopPreviewActive{ false };
     juce::File fxLoopFile;
     SamplePreviewManager samplePreview;
-    // The preview's own effects, set up like the instrument's, so the engine's are never run twice.
-    std::unique_ptr<EffectsProcessor> previewEffects;
     juce::MidiKeyboardState keyboardState;
+    // The device callback; it holds the preview and the keyboard state, and the engine while one exists.
+    std::unique_ptr<AudioHost> audioHost;
     // After the keyboard state, which its canvas plays into.
     std::unique_ptr<GUIDesigner> guiDesigner;
     // After the designer, whose canvas it holds.
@@ -443,10 +443,6 @@ private:
     std::unique_ptr<MainDialogs> mainDialogs;
 
     std::atomic<bool> loadProjectFlag{ false };
-    // Set before a reload touches the engine; the device callback renders nothing while it is set
-    // and the reload waits until no block is inside the engine.
-    std::atomic<bool> samplerReloadInProgress{ false };
-    std::atomic<int> engineBlocksInFlight{ 0 };
 
     juce::Colour backgroundColour;
     juce::AudioFormatManager audioFormatManager;

@@ -8,44 +8,6 @@
 #include <Parameters/SafeReaders.h>
 #include <Parameters/SampleParameters.h>
 
-namespace
-{
-// Room for a dense block of device and keyboard events before the buffer would have to grow.
-constexpr int blockMidiCapacityBytes = 16384;
-
-/** Enables every MIDI input and listens to all enabled inputs through the one empty identifier:
-    a second registration per device would hand each message to the engine twice. Returns the
-    number of inputs found.
-*/
-int listenToAllMidiInputs (juce::AudioDeviceManager& deviceManager, juce::MidiInputCallback* callback)
-{
-    const auto inputs = juce::MidiInput::getAvailableDevices();
-
-    for (const auto& input : inputs)
-        if (! deviceManager.isMidiInputDeviceEnabled (input.identifier))
-            deviceManager.setMidiInputDeviceEnabled (input.identifier, true);
-
-    deviceManager.removeMidiInputDeviceCallback ({}, callback);
-    deviceManager.addMidiInputDeviceCallback ({}, callback);
-
-    return inputs.size();
-}
-
-void clearOutputs (float* const* outputs, int numOutputs, int numSamples)
-{
-    for (int i = 0; i < numOutputs; ++i)
-        if (outputs[i] != nullptr)
-            juce::FloatVectorOperations::clear (outputs[i], numSamples);
-}
-
-void prepareEffectsForDevice (EffectsProcessor& effects, juce::AudioIODevice& device)
-{
-    // As the engine prepares its own: stereo, the preset gain left to the voices.
-    effects.prepare (device.getCurrentSampleRate(), device.getCurrentBufferSizeSamples(), 2, 2);
-    effects.setGainOverride (true);
-}
-} // namespace
-
 juce::File getAudioPreferencesFile()
 {
     const auto file = getApplicationDataFolder()
@@ -59,75 +21,45 @@ juce::File getAudioPreferencesFile()
 }
 
 //==============================================================================
+void MainComponent::createAudioHost()
+{
+    audioHost = std::make_unique<AudioHost> (deviceManager, samplePreview, keyboardState);
+
+    // The engine stays quiet on the Playground page and under an FX loop preview.
+    audioHost->engineMayPlay = [this]
+    {
+        const bool fxLoopPlays =
+            fxLoopPreviewActive.load() && samplePreview.fxLoopMode.load() && samplePreview.isPlaying();
+        return pageForAudio.load() != playgroundPage && ! fxLoopPlays;
+    };
+
+    audioHost->onIncomingMidi = [this] (juce::MidiInput* source, const juce::MidiMessage& message)
+    {
+        (new IncomingMessageCallback (this, message,
+                                      source != nullptr ? source->getName() : juce::String ("MIDI Input")))
+            ->post();
+    };
+}
+
 void MainComponent::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
                                                       float* const* outputs, int numOutputs, int numSamples,
-                                                      const juce::AudioIODeviceCallbackContext&)
+                                                      const juce::AudioIODeviceCallbackContext& context)
 {
     juce::ScopedNoDenormals noDenormals;
-
-    blockMidi.clear();
-    midiCollector.removeNextBlockOfMessages (blockMidi, numSamples);
-    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
-
-    const bool fxLoopPlays =
-        fxLoopPreviewActive.load() && samplePreview.fxLoopMode.load() && samplePreview.isPlaying();
-    const bool engineMayPlay = pageForAudio.load() != playgroundPage && ! fxLoopPlays;
-    bool rendered = false;
-
-    // A reload raises its flag first and then waits until no block is counted in here.
-    if (engineMayPlay && ! samplerReloadInProgress.load())
-    {
-        ++engineBlocksInFlight;
-
-        if (! samplerReloadInProgress.load() && audioModuleManager != nullptr)
-        {
-            audioModuleManager->processBlock (outputs, numOutputs, numSamples, blockMidi);
-            rendered = true;
-        }
-
-        --engineBlocksInFlight;
-    }
-
-    if (! rendered)
-        clearOutputs (outputs, numOutputs, numSamples);
-
-    samplePreview.processBlock (inputs, numInputs, outputs, numOutputs, numSamples);
+    audioHost->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
 }
 
 void MainComponent::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    if (device == nullptr)
-        return;
-
-    midiCollector.reset (device->getCurrentSampleRate());
-    listenToAllMidiInputs (deviceManager, this);
-    blockMidi.ensureSize (blockMidiCapacityBytes);
-
-    if (audioModuleManager != nullptr)
-        audioModuleManager->audioDeviceAboutToStart (device);
-
-    if (previewEffects != nullptr)
-        prepareEffectsForDevice (*previewEffects, *device);
-
-    samplePreview.audioDeviceAboutToStart (device);
+    audioHost->audioDeviceAboutToStart (device);
 }
 
-void MainComponent::audioDeviceStopped()
-{
-    if (audioModuleManager != nullptr)
-        audioModuleManager->audioDeviceStopped();
-
-    samplePreview.audioDeviceStopped();
-}
+void MainComponent::audioDeviceStopped() { audioHost->audioDeviceStopped(); }
 
 //==============================================================================
 void MainComponent::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
 {
-    midiCollector.addMessageToQueue (message);
-
-    (new IncomingMessageCallback (this, message,
-                                  source != nullptr ? source->getName() : juce::String ("MIDI Input")))
-        ->post();
+    audioHost->handleIncomingMidiMessage (source, message);
 }
 
 MainComponent::IncomingMessageCallback::IncomingMessageCallback (MainComponent* o, const juce::MidiMessage& m,
@@ -158,7 +90,7 @@ void MainComponent::setEngineMode (int mode)
     const juce::ScopedLock engineHeld (audioModuleManager->engineLock);
     const auto previous = audioModuleManager->engineMode.load();
 
-    if ((previous == 1 || previous == 2) && mode != 1 && mode != 2)
+    if (playsSynthNotes (previous) && ! playsSynthNotes (mode))
         audioModuleManager->allNotesOff();
 
     audioModuleManager->engineMode.store (mode);
@@ -166,11 +98,9 @@ void MainComponent::setEngineMode (int mode)
 
 void MainComponent::reloadEngineSamples()
 {
-    // The flag also keeps the device blocks out of the engine while its sounds are rebuilt.
-    if (audioModuleManager == nullptr || samplerReloadInProgress.exchange (true))
+    // The hold also keeps the device blocks out of the engine while its sounds are rebuilt.
+    if (audioModuleManager == nullptr || ! audioHost->tryBeginHold())
         return;
-
-    waitForEngineToLeave();
 
     auto& sampler = audioModuleManager->getSamplerProcessor();
     sampler.setResolveMissingSamples (projectJustLoaded);
@@ -181,9 +111,9 @@ void MainComponent::reloadEngineSamples()
     if (sampler.getInstrumentParameters().getSelectedPreset() != nullptr)
         audioModuleManager->updateEngineMode();
     else
-        setEngineMode (0);
+        setEngineMode (EngineMode::sampler);
 
-    samplerReloadInProgress = false;
+    audioHost->endHold();
 }
 
 juce::String MainComponent::getAudioDebugInfo()
@@ -236,7 +166,7 @@ juce::String MainComponent::getAudioDebugInfo()
 
         info << "Active Module: ";
 
-        if (mode >= 0 && mode < 4)
+        if (mode >= toInt (EngineMode::sampler) && mode <= toInt (EngineMode::effects))
             info << moduleNames[mode] << "\n";
 
         if (auto* preset =
@@ -289,9 +219,6 @@ void MainComponent::openAudioDevices()
 
     auto error = deviceManager.initialise (2, 2, savedState.get(), true);
 
-    // Until a device starts, MIDI that arrives is still timed against a valid rate.
-    midiCollector.reset (44100.0);
-
     if (error.isEmpty() && deviceManager.getCurrentAudioDevice() == nullptr)
         error = "no audio output device was found";
 
@@ -311,7 +238,7 @@ void MainComponent::registerMidiInputs()
     const juce::Component::SafePointer<MainComponent> weakSelf (this);
     juce::ignoreUnused (weakSelf);
 
-    if (listenToAllMidiInputs (deviceManager, this) == 0)
+    if (audioHost->listenToAllMidiInputs() == 0)
         KLog::log ("No MIDI input device found", KLog::statusLevel, true);
 }
 
@@ -325,35 +252,9 @@ void MainComponent::saveAudioDeviceState()
 
 void MainComponent::closeAudioDevices()
 {
-    deviceManager.removeMidiInputDeviceCallback ({}, this);
-    deviceManager.removeAudioCallback (this);
+    deviceManager.removeMidiInputDeviceCallback ({}, audioHost.get());
+    deviceManager.removeAudioCallback (audioHost.get());
 }
 
 //==============================================================================
-void MainComponent::setUpPreviewEffects()
-{
-    if (audioModuleManager == nullptr)
-        return;
-
-    const auto instrument = audioModuleManager->getEffectsProcessor().getParameters().getState();
-
-    // Unhooked while it changes; the assignment waits for a running preview block.
-    samplePreview.onProcessPreviewBlock = nullptr;
-
-    if (previewEffects != nullptr)
-    {
-        // Kept, with the preparation of the running device.
-        previewEffects->setInstrumentState (instrument);
-    }
-    else
-    {
-        previewEffects = std::make_unique<EffectsProcessor> (instrument);
-
-        if (auto* device = deviceManager.getCurrentAudioDevice())
-            prepareEffectsForDevice (*previewEffects, *device);
-    }
-
-    auto* fx = previewEffects.get();
-    samplePreview.onProcessPreviewBlock = [fx] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-    { fx->processBlock (buffer); };
-}
+void MainComponent::setUpPreviewEffects() { audioHost->setUpPreviewEffects(); }

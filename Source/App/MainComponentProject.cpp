@@ -197,10 +197,11 @@ void MainComponent::autoLoadMostRecentProject()
     // replaced: hand it the loaded one, or it would play and edit a tree that is never saved.
     if (audioModuleManager != nullptr)
     {
-        samplerReloadInProgress = true;
-        waitForEngineToLeave();
+        const bool held = audioHost->tryBeginHold();
         rebindEngineToInstrument ([] (const juce::String&) {});
-        samplerReloadInProgress = false;
+
+        if (held)
+            audioHost->endHold();
     }
 }
 
@@ -394,31 +395,12 @@ void MainComponent::runAfterSaveQuestion (std::function<void()> action)
 //==============================================================================
 void MainComponent::runWithEngineHeld (const std::function<void()>& action)
 {
-    const bool hold = audioModuleManager != nullptr && ! samplerReloadInProgress.exchange (true);
-
-    if (hold)
-        waitForEngineToLeave();
-
-    action();
-    // The preview's effects follow the engine's instrument, as after every rebind.
-    setUpPreviewEffects();
-
-    if (hold)
-        samplerReloadInProgress = false;
-}
-
-void MainComponent::waitForEngineToLeave()
-{
-    jassert (samplerReloadInProgress.load());
-
-    // A block that entered before the flag was raised finishes within one buffer period.
-    while (engineBlocksInFlight.load() != 0)
-        juce::Thread::yield();
+    audioHost->runWithEngineHeld (action);
 }
 
 void MainComponent::rebindEngineToInstrument (const std::function<void (const juce::String&)>& trace)
 {
-    jassert (samplerReloadInProgress.load());
+    jassert (audioHost->isHeld());
 
     auto& sampler = audioModuleManager->getSamplerProcessor();
     const auto instrument = state.getChildWithName (IDs::INSTRUMENT);
@@ -426,7 +408,7 @@ void MainComponent::rebindEngineToInstrument (const std::function<void (const ju
 
     sampler.loadPreset (instrument);
     audioModuleManager->getEffectsProcessor().setInstrumentState (instrument);
-    setUpPreviewEffects();
+    audioHost->setUpPreviewEffects();
     trace ("reloadSampler loadPreset done");
 
     sampler.setResolveMissingSamples (projectJustLoaded);
@@ -446,11 +428,9 @@ void MainComponent::rebindEngineToInstrument (const std::function<void (const ju
 
 void MainComponent::reloadSampler()
 {
-    if (samplerReloadInProgress.load() || audioModuleManager == nullptr)
+    if (audioModuleManager == nullptr || ! audioHost->tryBeginHold())
         return;
 
-    samplerReloadInProgress = true;
-    waitForEngineToLeave();
     writeProjectOpenTrace ("reloadSampler begin");
 
     rebindEngineToInstrument (writeProjectOpenTrace);
@@ -516,7 +496,7 @@ void MainComponent::reloadSampler()
     resized();
     writeProjectOpenTrace ("reloadSampler resized done");
 
-    samplerReloadInProgress = false;
+    audioHost->endHold();
     writeProjectOpenTrace ("reloadSampler end");
 }
 
@@ -587,10 +567,7 @@ bool MainComponent::restoreBaseSnapshots()
     const bool engineUsesInstrument =
         audioModuleManager != nullptr && instrument.isValid() &&
         audioModuleManager->getSamplerProcessor().getInstrumentParameters().getState() == instrument;
-    const bool holdEngine = engineUsesInstrument && ! samplerReloadInProgress.exchange (true);
-
-    if (holdEngine)
-        waitForEngineToLeave();
+    const bool holdEngine = engineUsesInstrument && audioHost->tryBeginHold();
 
     auto restoreInto = [this] (juce::ValueTree target, const juce::ValueTree& snapshot)
     {
@@ -607,7 +584,7 @@ bool MainComponent::restoreBaseSnapshots()
     restoreInto (state.getChildWithName (IDs::GUI), baseGui);
 
     if (holdEngine)
-        samplerReloadInProgress = false;
+        audioHost->endHold();
 
     forgetUndoHistory();
     return true;

@@ -3,6 +3,7 @@
 #include "Canvas/CanvasEditing.h"
 #include "Canvas/GUIView.h"
 
+#include <Engine/EngineMode.h>
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/AssetsLocation.h>
 #include <Parameters/Identifiers.h>
@@ -228,11 +229,11 @@ void CanvasModes::followSelectedPreset()
     const auto& state = preset->getState();
 
     if ((bool) state.getProperty (IDs::toggleHybridMode, false))
-        canvas.onEngineModeRequested (2);
+        canvas.onEngineModeRequested (toInt (EngineMode::hybrid));
     else if ((bool) state.getProperty (IDs::synthEnabled, false))
-        canvas.onEngineModeRequested (1);
+        canvas.onEngineModeRequested (toInt (EngineMode::synth));
     else
-        canvas.onEngineModeRequested (0);
+        canvas.onEngineModeRequested (toInt (EngineMode::sampler));
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "Mapping/SampleMapperRules.h"
 #include "Mapping/SampleMappingEdits.h"
 
+#include <Engine/EngineMode.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
@@ -585,7 +586,7 @@ void MappingEditor::resetSampleMapperFX (juce::UndoManager* undoManager)
     resetSampleMapperFXTree (presetTree, undoManager);
 
     if (setEngineMode != nullptr)
-        setEngineMode (0);
+        setEngineMode (toInt (EngineMode::sampler));
     if (reloadEngineSamples != nullptr)
         reloadEngineSamples();
 

@@ -4,6 +4,7 @@
 #include "Mapping/SampleImport.h"
 #include "Mapping/SampleMappingEdits.h"
 
+#include <Engine/EngineMode.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
@@ -255,16 +256,16 @@ void MappingEditor::showSampleMapperImportWarning (const juce::String& message)
 void MappingEditor::runEngineStep (PresetParameters& preset, bool resetEffectsToDry)
 {
     auto presetTree = preset.getState();
-    int mode = 2;
+    auto mode = EngineMode::hybrid;
 
     if (! (bool) presetTree.getProperty (IDs::toggleHybridMode, false))
     {
         presetTree.setProperty (IDs::synthEnabled, false, nullptr);
-        mode = 0;
+        mode = EngineMode::sampler;
     }
 
     if (setEngineMode != nullptr)
-        setEngineMode (mode);
+        setEngineMode (toInt (mode));
 
     if (resetEffectsToDry)
         resetSampleMapperFX (KUndoManager::getInstance());

@@ -11,7 +11,7 @@ HybridModePropertyComponent::HybridModePropertyComponent (AudioModuleManager& en
     addAndMakeVisible (toggle);
     toggle.setButtonText ({});
     toggle.setClickingTogglesState (true);
-    toggle.setToggleState (engine.engineMode.load() == 2, juce::dontSendNotification);
+    toggle.setToggleState (engine.getEngineMode() == EngineMode::hybrid, juce::dontSendNotification);
     toggle.onClick = [this]
     {
         if (onToggle != nullptr)
@@ -23,7 +23,7 @@ HybridModePropertyComponent::HybridModePropertyComponent (AudioModuleManager& en
 
 void HybridModePropertyComponent::refresh()
 {
-    toggle.setToggleState (engine.engineMode.load() == 2, juce::dontSendNotification);
+    toggle.setToggleState (engine.getEngineMode() == EngineMode::hybrid, juce::dontSendNotification);
 }
 
 void HybridModePropertyComponent::resized()

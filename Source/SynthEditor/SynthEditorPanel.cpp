@@ -428,13 +428,13 @@ void SynthEditorPanel::hybridModeClicked()
         return;
 
     // Written directly: the main component's own mode changes also reset the voices.
-    if (audioModuleManager->engineMode.load() == 2)
+    if (audioModuleManager->getEngineMode() == EngineMode::hybrid)
     {
-        audioModuleManager->engineMode.store (1);
+        audioModuleManager->engineMode.store (toInt (EngineMode::synth));
     }
     else
     {
-        audioModuleManager->engineMode.store (2);
+        audioModuleManager->engineMode.store (toInt (EngineMode::hybrid));
         audioModuleManager->setEngineMode (true, 0.5f, 0.5f);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "App/MainCommands.h"
 #include "App/MainComponent.h"
+#include "AudioHostTestAccess.h"
 
 /** What the tests read and set of the main component's private state. */
 class MainComponentTestAccess
@@ -20,14 +21,27 @@ public:
     static int& leftPanelWidth (MainComponent& mc) { return mc.leftPanelWidth; }
     static bool& assetBrowserCollapsed (MainComponent& mc) { return mc.assetBrowserCollapsed; }
     static bool& rightPanelCollapsed (MainComponent& mc) { return mc.rightPanelCollapsed; }
-    static juce::MidiMessageCollector& midiCollector (MainComponent& mc) { return mc.midiCollector; }
-    static juce::MidiBuffer& blockMidi (MainComponent& mc) { return mc.blockMidi; }
-    static EffectsProcessor* previewEffects (MainComponent& mc) { return mc.previewEffects.get(); }
+    static AudioHost& audioHost (MainComponent& mc) { return *mc.audioHost; }
+    static juce::MidiMessageCollector& midiCollector (MainComponent& mc)
+    {
+        return AudioHostTestAccess::midiCollector (*mc.audioHost);
+    }
+    static juce::MidiBuffer& blockMidi (MainComponent& mc)
+    {
+        return AudioHostTestAccess::blockMidi (*mc.audioHost);
+    }
+    static EffectsProcessor* previewEffects (MainComponent& mc)
+    {
+        return AudioHostTestAccess::previewEffects (*mc.audioHost);
+    }
     static std::atomic<bool>& samplerReloadInProgress (MainComponent& mc)
     {
-        return mc.samplerReloadInProgress;
+        return AudioHostTestAccess::held (*mc.audioHost);
     }
-    static std::atomic<int>& engineBlocksInFlight (MainComponent& mc) { return mc.engineBlocksInFlight; }
+    static std::atomic<int>& engineBlocksInFlight (MainComponent& mc)
+    {
+        return AudioHostTestAccess::engineBlocksInFlight (*mc.audioHost);
+    }
     static void setUpPreviewEffects (MainComponent& mc) { mc.setUpPreviewEffects(); }
     static juce::Component& expansionsPage (MainComponent& mc) { return mc.expansionsPage; }
     static std::atomic<int>& pageForAudio (MainComponent& mc) { return mc.pageForAudio; }
