@@ -25,17 +25,17 @@ constexpr int sineLength = 48000;
 
 /** Plays the main component's device callback on a thread of its own, as a device would,
     counting the blocks it renders and the ones that come out silent. */
-class DeviceThread : public juce::Thread
+class PlayingDevice : public juce::Thread
 {
 public:
-    explicit DeviceThread (MainComponent& mainToPlay)
-        : juce::Thread ("FakeDevice")
+    explicit PlayingDevice (MainComponent& mainToPlay)
+        : juce::Thread ("PlayingDevice")
         , main (mainToPlay)
     {
         output.setSize (2, playBlock);
     }
 
-    ~DeviceThread() override { stopThread (5000); }
+    ~PlayingDevice() override { stopThread (5000); }
 
     void run() override
     {
@@ -126,7 +126,7 @@ TEST (EffectKnobsWhilePlaying, VisualEQAndReverbMovesNeverSilenceTheEngine)
     router->routeKnob ("reverbMix", 0.2f);
     mc->getKeyboardState().noteOn (1, 60, 0.8f);
 
-    DeviceThread deviceThread (*mc);
+    PlayingDevice deviceThread (*mc);
     deviceThread.startThread();
 
     // The note sounds before the moves start.
