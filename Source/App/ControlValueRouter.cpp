@@ -132,7 +132,7 @@ void ControlValueRouter::routeToggle (const juce::String& linkID, float value)
 
         if (value > 0.5f)
         {
-            engine->engineMode.exchange (2);
+            engine->engineMode.exchange (toInt (EngineMode::hybrid));
             engine->setEngineMode (true, 0.5f, 0.5f);
         }
         else if (selectedPreset() != nullptr)
@@ -141,9 +141,9 @@ void ControlValueRouter::routeToggle (const juce::String& linkID, float value)
         }
         else
         {
-            const auto previous = engine->engineMode.exchange (0);
+            const auto previous = engine->engineMode.exchange (toInt (EngineMode::sampler));
 
-            if (previous == 1 || previous == 2)
+            if (playsSynthNotes (previous))
                 engine->allNotesOff();
         }
 

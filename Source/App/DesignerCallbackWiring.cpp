@@ -446,19 +446,19 @@ void DesignerCallbackWiring::handleNavigationTestToggle (bool on)
                 if (sampler.getSelectedPreset() != nullptr)
                     engine->updateEngineMode();
                 else
-                    context.setEngineMode (0);
+                    context.setEngineMode (toInt (EngineMode::sampler));
             });
     }
 
     auto* preset = engine->getSamplerProcessor().getSelectedPreset();
     if (preset != nullptr && (bool) preset->getState().getProperty (IDs::toggleHybridMode, false))
     {
-        context.setEngineMode (2);
+        context.setEngineMode (toInt (EngineMode::hybrid));
         engine->setEngineMode (true, 0.5f, 0.5f);
     }
     else
     {
-        context.setEngineMode (0);
+        context.setEngineMode (toInt (EngineMode::sampler));
     }
 }
 
