@@ -23,7 +23,9 @@ run_ctest() {
     local dir="$1"
     shift
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$dir" --output-on-failure --parallel "$test_jobs" "$@"
+        # Xinerama gives JUCE the screen's geometry, as a desktop's window manager would: without
+        # it JUCE can end up with no display, and animating a drag image back crashes.
+        xvfb-run -a -s "-screen 0 1920x1080x24 +xinerama" ctest --test-dir "$dir" --output-on-failure --parallel "$test_jobs" "$@"
     else
         ctest --test-dir "$dir" --output-on-failure --parallel "$test_jobs" "$@"
     fi
