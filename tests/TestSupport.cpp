@@ -45,6 +45,34 @@ void TestSupport::pumpMessages (int milliseconds)
         mm->runDispatchLoopUntil (5);
 }
 
+// Slices of 5 ms, like pumpMessages, so a condition that holds soon ends the wait soon.
+bool TestSupport::pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+
+        mm->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+bool TestSupport::waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
 std::string TestSupport::fileBytes (const juce::File& file)
 {
     juce::MemoryBlock block;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,12 @@ juce::File testHome();
 
 /** Runs the message loop for up to the given time, so that async updates and timers fire. */
 void pumpMessages (int milliseconds);
+
+/** Runs the message loop in short slices until the condition holds or the bound passes; true when it held. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
+
+/** Checks the condition every millisecond, without a message loop, until it holds or the bound passes. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
 
 /** The file's bytes as they are on disk; empty when it cannot be read. */
 std::string fileBytes (const juce::File& file);

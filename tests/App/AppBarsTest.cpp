@@ -229,7 +229,9 @@ TEST (AppBars, ClicksReportPagesWithoutTheMarketplaceAndTogglesTheirNewState)
 
     // No callback yet: a click only moves the highlight.
     nav.getPageButtons()[3]->triggerClick();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&]
+        { return nav.getPageButtons()[3]->getToggleState() && ! nav.getPageButtons()[0]->getToggleState(); });
     EXPECT_TRUE (nav.getPageButtons()[3]->getToggleState());
     EXPECT_FALSE (nav.getPageButtons()[0]->getToggleState());
 
@@ -239,7 +241,7 @@ TEST (AppBars, ClicksReportPagesWithoutTheMarketplaceAndTogglesTheirNewState)
         button->triggerClick();
     // The button already on reports its page again.
     nav.getPageButtons().getLast()->triggerClick();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return pages == std::vector<int> ({ 0, 1, 2, 3, 4, 5, 6, 8, 8 }); });
     EXPECT_EQ (pages, (std::vector<int>{ 0, 1, 2, 3, 4, 5, 6, 8, 8 }));
     EXPECT_TRUE (nav.getPageButtons().getLast()->getToggleState());
     for (int i = 0; i < 7; ++i)
@@ -253,8 +255,9 @@ TEST (AppBars, ClicksReportPagesWithoutTheMarketplaceAndTogglesTheirNewState)
          std::initializer_list<juce::Button*>{ &nav.getConnectButton(), &nav.getOutlinesButton(),
                                                &nav.getTestButton(), &nav.getConnectButton() })
     {
+        const auto before = reports.size();
         toggle->triggerClick();
-        TestSupport::pumpMessages (20);
+        TestSupport::pumpUntil ([&] { return reports.size() > before; });
     }
     const std::vector<std::pair<juce::String, bool>> expected{
         { "connect", true }, { "outlines", false }, { "test", true }, { "connect", false }
@@ -431,7 +434,10 @@ TEST (AppBars, ExportWithoutCallbackOrMainComponentDoesNothing)
     for (auto* button :
          { &bar.getNewButton(), &bar.getOpenButton(), &bar.getSaveButton(), &bar.getExportButton() })
         button->triggerClick();
-    TestSupport::pumpMessages (100);
+    TestSupport::pumpUntil (
+        [&] {
+            return calls == std::vector<juce::String> ({ "new", "open", "save", "export" });
+        });
     EXPECT_EQ (calls, (std::vector<juce::String>{ "new", "open", "save", "export" }));
 }
 

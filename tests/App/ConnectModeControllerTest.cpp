@@ -295,21 +295,28 @@ TEST_F (ConnectModeTest, DockTogglesMoveTheTargetAndTellOnlyArmingChanges)
     };
 
     dock().getSynthConnectToggle().triggerClick();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&]
+                            { return calls == 1 && lastArmed && lastTarget == RightDockPanel::synthEditor; });
     EXPECT_EQ (calls, 1);
     EXPECT_TRUE (lastArmed);
     EXPECT_EQ (lastTarget, RightDockPanel::synthEditor);
 
     // The FX toggle takes the lit state over without a call.
     dock().getFXConnectToggle().triggerClick();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return dock().getConnectTarget() == RightDockPanel::fxEditor &&
+                   dock().getFXConnectToggle().getToggleState() &&
+                   ! dock().getSynthConnectToggle().getToggleState();
+        });
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (dock().getConnectTarget(), RightDockPanel::fxEditor);
     EXPECT_TRUE (dock().getFXConnectToggle().getToggleState());
     EXPECT_FALSE (dock().getSynthConnectToggle().getToggleState());
 
     dock().getFXConnectToggle().triggerClick();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return calls == 2 && ! lastArmed; });
     EXPECT_EQ (calls, 2);
     EXPECT_FALSE (lastArmed);
     EXPECT_EQ (lastTarget, RightDockPanel::fxEditor);

@@ -724,7 +724,8 @@ TEST (MainCommandsWindowed, ACommandChosenInTheMenuBarRunsOnce)
     for (int i = 0; i < 6; ++i)
         menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    TestSupport::pumpMessages (500);
+    TestSupport::pumpUntil (
+        [&] { return versions.getNumberOfChildFiles (juce::File::findFiles, "*.kvrno") == 1; });
 
     EXPECT_EQ (versions.getNumberOfChildFiles (juce::File::findFiles, "*.kvrno"), 1)
         << "one save, one snapshot";

@@ -181,7 +181,8 @@ TEST_F (MainComponentAudio, DeviceMessageReachesTheEngineOnceAndTheMonitorOnTheM
     runBlock();
     EXPECT_EQ (countNoteOns (Access::blockMidi (*mc), 64), 0);
 
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&]
+                            { return mc->getMidiMonitorText() == note.getDescription() + " (MIDI Input)"; });
     EXPECT_EQ (mc->getMidiMonitorText(), note.getDescription() + " (MIDI Input)");
 }
 

@@ -33,7 +33,11 @@ protected:
     static void click (juce::Button& button)
     {
         button.triggerClick();
-        TestSupport::pumpMessages (30);
+
+        // The click is a posted message; one posted after it marks its delivery.
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        TestSupport::pumpUntil ([delivered] { return delivered->load(); });
     }
 
     FakeAppDialogs dialogs;
@@ -232,7 +236,8 @@ TEST_F (MainComponentBarsTest, ExportWithoutCallbackOpensTheExportPluginWindow)
     juce::Component::SafePointer<juce::Component> dialogAlive (dialog);
     EXPECT_TRUE (
         static_cast<juce::Component*> (window)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    TestSupport::pumpMessages (100);
+    TestSupport::pumpUntil (
+        [&] { return findExportPluginWindow() == nullptr && dialogAlive.getComponent() == nullptr; });
     EXPECT_EQ (findExportPluginWindow(), nullptr);
     EXPECT_EQ (dialogAlive.getComponent(), nullptr);
 }

@@ -67,7 +67,7 @@ TEST_F (MainComponentDesignerCommandsTest, CtrlZThroughTheWindowsKeyMappingsUndo
     window.addToDesktop (0);
     window.setVisible (true);
     mc->setPage (MainComponent::guiDesignerPage);
-    TestSupport::pumpMessages (100);
+    TestSupport::pumpUntil ([&] { return mc->getGUIDesigner() != nullptr; });
 
     auto* designer = mc->getGUIDesigner();
     ASSERT_NE (designer, nullptr);

@@ -37,8 +37,11 @@ protected:
         mc = nullptr;
         KavrinoAppParameters::locateAppDataFile().deleteFile();
         mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
-        // The tab bar's first change message is delivered before a test starts.
-        TestSupport::pumpMessages (20);
+        // The tab bar's first change message is delivered before a test starts: a message posted
+        // after it marks its delivery.
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        TestSupport::pumpUntil ([delivered] { return delivered->load(); });
     }
 
     void TearDown() override
@@ -59,7 +62,11 @@ protected:
     void open (int page)
     {
         mc->setPage (page);
-        TestSupport::pumpMessages (20);
+
+        // The tab change is a posted message; one posted after it marks its delivery.
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        TestSupport::pumpUntil ([delivered] { return delivered->load(); });
     }
 
     FakeAppDialogs dialogs;
@@ -207,7 +214,13 @@ TEST_F (MainComponentDock, HidingTheDockFreesItsColumnAndItsOwnCollapseLeaves28P
 
     // Its Hide button hides it through the main component; "Props" brings it back.
     dock().getHideButton().triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return ! dock().isVisible() && ! dock().isCollapsed() &&
+                   DockAccess::showPropertiesButton (*mc).isVisible() &&
+                   DockAccess::pageTitle (*mc).getRight() == 1500;
+        });
     EXPECT_FALSE (dock().isVisible());
     EXPECT_FALSE (dock().isCollapsed());
     EXPECT_TRUE (DockAccess::showPropertiesButton (*mc).isVisible());
@@ -220,21 +233,29 @@ TEST_F (MainComponentDock, HidingTheDockFreesItsColumnAndItsOwnCollapseLeaves28P
     EXPECT_FALSE (dock().getSynthState().isValid());
 
     DockAccess::showPropertiesButton (*mc).triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil (
+        [&]
+        { return dock().isVisible() && dock().getBounds() == juce::Rectangle<int> (1040, 118, 460, 782); });
     EXPECT_TRUE (dock().isVisible());
     EXPECT_EQ (dock().getBounds(), juce::Rectangle<int> (1040, 118, 460, 782));
 
     // Left to itself the dock collapses to its button column, and the window makes room.
     dock().onToggleVisibility = nullptr;
     dock().getHideButton().triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return dock().isCollapsed() && dock().isVisible() &&
+                   dock().getBounds() == juce::Rectangle<int> (1472, 118, 28, 782) &&
+                   DockAccess::pageTitle (*mc).getRight() == 1472;
+        });
     EXPECT_TRUE (dock().isCollapsed());
     EXPECT_TRUE (dock().isVisible());
     EXPECT_EQ (dock().getBounds(), juce::Rectangle<int> (1472, 118, 28, 782));
     EXPECT_EQ (DockAccess::pageTitle (*mc).getRight(), 1472);
 
     dock().getHideButton().triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return dock().getBounds() == juce::Rectangle<int> (1040, 118, 460, 782); });
     EXPECT_EQ (dock().getBounds(), juce::Rectangle<int> (1040, 118, 460, 782));
 }
 
@@ -250,7 +271,12 @@ TEST_F (MainComponentDock, TheLayersPageShowsTheLayerManagerMadeWithEachDesigner
 
         open (MainComponent::guiDesignerPage);
         dock().showTab (RightDockPanel::layersTab, true);
-        TestSupport::pumpMessages (20);
+        TestSupport::pumpUntil (
+            [&]
+            {
+                return shownWithin (*manager, *mc) &&
+                       manager->getBounds() == dock().getPage (RightDockPanel::layersTab).getLocalBounds();
+            });
         EXPECT_TRUE (shownWithin (*manager, *mc));
         EXPECT_EQ (manager->getBounds(), dock().getPage (RightDockPanel::layersTab).getLocalBounds());
 
@@ -286,7 +312,12 @@ TEST_F (MainComponentDock, AConnectModeLinkStillDrivesItsModuleAfterSaveAndReope
     open (MainComponent::synthEditorPage);
     auto& connectButton = DockAccess::navigation (*mc)->getConnectButton();
     connectButton.triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return dock().isConnectArmed() && dock().getConnectTarget() == RightDockPanel::synthEditor &&
+                   synth.getDockLayerBrowser().connectMode;
+        });
     ASSERT_TRUE (dock().isConnectArmed());
     EXPECT_EQ (dock().getConnectTarget(), RightDockPanel::synthEditor);
     EXPECT_TRUE (synth.getDockLayerBrowser().connectMode);
@@ -351,6 +382,6 @@ TEST_F (MainComponentDock, AKnobsAutomateMovementOpensTheMacroBuilder)
 
     const juce::Component::SafePointer<juce::Component> safeBuilder (builder);
     builder->getButton (6).triggerClick();
-    TestSupport::pumpMessages (60);
+    TestSupport::pumpUntil ([&] { return safeBuilder.getComponent() == nullptr; });
     EXPECT_EQ (safeBuilder.getComponent(), nullptr);
 }

@@ -325,7 +325,7 @@ protected:
         if (open.size() != 1)
             return false;
         static_cast<juce::Component*> (open[0])->keyPressed (key);
-        TestSupport::pumpMessages (60);
+        TestSupport::pumpUntil ([this, title] { return openAlertsTitled (title).empty(); });
         return true;
     }
 
@@ -338,14 +338,14 @@ TEST_F (MainDialogsOnScreen, AboutTwiceShowsOneWindowAndAfterItClosesAnother)
 {
     mc->launchAbout();
     mc->launchAbout();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return openAlertsTitled ("About Kavrino").size() == 1u; });
     ASSERT_EQ (openAlertsTitled ("About Kavrino").size(), 1u);
 
     ASSERT_TRUE (press ("About Kavrino", juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_TRUE (openAlertsTitled ("About Kavrino").empty());
 
     mc->launchAbout();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return openAlertsTitled ("About Kavrino").size() == 1u; });
     EXPECT_EQ (openAlertsTitled ("About Kavrino").size(), 1u);
 }
 
@@ -374,7 +374,7 @@ TEST_F (MainDialogsOnScreen, ANewWarningReplacesTheOneOpen)
 {
     mc->launchOldProjectWarning();
     mc->launchOldProjectWarning();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return openAlertsTitled ("Project not Compatible:").size() == 1u; });
     ASSERT_EQ (openAlertsTitled ("Project not Compatible:").size(), 1u);
 
     ASSERT_TRUE (press ("Project not Compatible:", juce::KeyPress (juce::KeyPress::returnKey)));

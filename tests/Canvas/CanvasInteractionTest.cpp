@@ -422,13 +422,16 @@ TEST_F (CanvasInteractionTest, SpaceOrTheMiddleButtonPansTheCanvasInItsParent)
 TEST_F (CanvasInteractionTest, RightClickOnAnEmptyCanvasOpensTheAddMenu)
 {
     press ({ 400, 250 }, rightButton);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
     EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (canvas->getLastMousePosition(), juce::Point<int> (400, 250));
 
     // Dismissing the menu adds nothing.
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     TestSupport::pumpMessages (100);
+    TestSupport::pumpUntil (
+        [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_FALSE (gui().getChildWithName (IDs::KNOB).isValid());
 
@@ -494,7 +497,7 @@ TEST_F (CanvasInteractionTest, KeysTheCanvasDoesNotUseGoOn)
 TEST_F (CanvasInteractionTest, LetterAddsAtTheMouseWhenItIsInsideTheCanvas)
 {
     juce::Desktop::setMousePosition (canvas->localPointToGlobal (juce::Point<int> (321, 234)));
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([this] { return canvas->getMouseXYRelative() == juce::Point<int> (321, 234); });
 
     if (canvas->getMouseXYRelative() != juce::Point<int> (321, 234))
         GTEST_SKIP() << "the display does not move the pointer";

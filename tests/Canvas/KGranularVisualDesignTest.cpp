@@ -380,7 +380,8 @@ TEST_F (GranularOnCanvas, RemoveIsOneUndoStepOnTheCanvas)
 
     auto* design = canvas->getDesigns().granularVisuals[1];
     design->handleMenuResult (2);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&] { return ! node.getParent().isValid() && canvas->getDesigns().granularVisuals.size() == 1; });
 
     EXPECT_FALSE (node.getParent().isValid());
     ASSERT_EQ (canvas->getDesigns().granularVisuals.size(), 1);

@@ -487,12 +487,7 @@ TEST_F (VisualEQDesignTest, AUseOpenGLEditSwitchesTheDisplayAtOnce)
 
     if (withOpenGL)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 3000;
-
-        while (display().getRenderer().getNumFramesRendered() == 0 &&
-               juce::Time::getMillisecondCounter() < end)
-            TestSupport::pumpMessages (20);
-
+        TestSupport::pumpUntil ([this] { return display().getRenderer().getNumFramesRendered() > 0; });
         EXPECT_GT (display().getRenderer().getNumFramesRendered(), 0);
     }
 
@@ -582,12 +577,14 @@ TEST_F (VisualEQDesignTest, BandEditsWhileTheEngineRendersHoldUp)
             TestSupport::pumpMessages (5);
     }
 
-    // The display's renderer draws on a thread of its own: a busy machine may need a while.
-    for (int wait = 0; wait < 400 && withOpenGL && display().getRenderer().getNumFramesRendered() == 0;
-         ++wait)
-        TestSupport::pumpMessages (25);
-
-    TestSupport::pumpMessages (50);
+    // The engine and the display's renderer run on threads of their own: a busy machine may need a while.
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return blocks.load() > 0 && engineBands().size() == 5 + 12 &&
+                   node().getChildWithName (IDs::ParametricEQ).getNumChildren() == 5 + 12 &&
+                   (! withOpenGL || display().getRenderer().getNumFramesRendered() > 0);
+        });
     running = false;
     audio.join();
 

@@ -106,7 +106,7 @@ TEST_F (EditorSettingsInspectorPageTest, AGridSettingTakenBackByUndoShowsInItsRo
     EXPECT_TRUE ((bool) guiNode[IDs::editorShowGrid]);
 
     undoLastTransaction();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return ! onOff->getToggleState(); });
     EXPECT_FALSE (onOff->getToggleState());
     EXPECT_TRUE (KUndoManager::getInstance()->canRedo());
 }

@@ -3,7 +3,9 @@
 #include "InspectorPageTable.h"
 #include "InspectorPageTestSupport.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Edits made through a row's widget, checked as one undo step named after the row, for lists
@@ -47,7 +49,11 @@ inline Edit pickColour (juce::Colour colour)
         auto* selector = button.getOpenSelector();
         ASSERT_NE (selector, nullptr);
         selector->setCurrentColour (colour, juce::sendNotification);
-        TestSupport::pumpMessages (30);
+
+        // The selector tells the row through a posted message; one posted after it marks its delivery.
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        TestSupport::pumpUntil ([delivered] { return delivered->load(); });
 
         if (auto* box = selector->findParentComponentOfClass<juce::CallOutBox>())
             box->dismiss();

@@ -86,7 +86,7 @@ protected:
         ASSERT_NE (designer, nullptr);
         // The dock opens on its Layers tab; the inspector is on its UI Editor tab.
         mc->getRightDockPanel()->showTab (RightDockPanel::uiEditorTab, true);
-        TestSupport::pumpMessages (20);
+        TestSupport::pumpUntil ([&] { return designer->getPropertyInspector().isShowing(); });
         ASSERT_TRUE (designer->getPropertyInspector().isShowing());
     }
 
@@ -115,8 +115,7 @@ protected:
         gui().setProperty (IDs::selectedComp, 0, nullptr);
         gui().setProperty (IDs::selectedComp, node[IDs::compIndex], nullptr);
 
-        for (int i = 0; i < 100 && inspector().getRebuildCount() == before; ++i)
-            TestSupport::pumpMessages (10);
+        TestSupport::pumpUntil ([&] { return inspector().getRebuildCount() > before; });
 
         ASSERT_GT (inspector().getRebuildCount(), before);
     }
@@ -208,14 +207,14 @@ TEST_F (InspectorWorkspaceEditsTest, TypingAPositionALinkAndAnOpacityMoveTheKnob
         editor->selectAll();
         typeIntoEditor (*editor, "240");
         label->hideEditor (false);
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil ([&] { return knob[IDs::x].toString() == "240" && design->getX() == 240; });
 
         EXPECT_EQ (knob[IDs::x].toString(), "240");
         EXPECT_EQ (design->getX(), 240);
         EXPECT_EQ (undoStepNames(), juce::StringArray ({ "Earlier edit", "X point" }));
 
         KUndoManager::getInstance()->undo();
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil ([&] { return (int) knob[IDs::x] == 100 && design->getX() == 100; });
         EXPECT_EQ ((int) knob[IDs::x], 100);
         EXPECT_EQ (design->getX(), 100);
         EXPECT_EQ ((int) knob[IDs::y], 130) << "the step before stays";
@@ -243,14 +242,15 @@ TEST_F (InspectorWorkspaceEditsTest, TypingAPositionALinkAndAnOpacityMoveTheKnob
         ASSERT_NE (item, nullptr) << name;
         ASSERT_TRUE (item->action != nullptr);
         item->action();
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil (
+            [&] { return knob[IDs::linkID].toString() == "filterCutoff" && linkedOnCanvas(); });
 
         EXPECT_EQ (knob[IDs::linkID].toString(), "filterCutoff");
         EXPECT_TRUE (linkedOnCanvas());
         EXPECT_EQ (undoStepNames(), juce::StringArray ({ "Earlier edit", "Control Link" }));
 
         KUndoManager::getInstance()->undo();
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil ([&] { return knob[IDs::linkID].toString() == "" && ! linkedOnCanvas(); });
         EXPECT_EQ (knob[IDs::linkID].toString(), "");
         EXPECT_FALSE (linkedOnCanvas());
         EXPECT_EQ ((int) knob[IDs::y], 140);
@@ -265,7 +265,12 @@ TEST_F (InspectorWorkspaceEditsTest, TypingAPositionALinkAndAnOpacityMoveTheKnob
         ASSERT_TRUE (opacity->isShowing());
         const auto before = (double) knob.getProperty (IDs::opacity, 1.0);
         dragSlider (opacity->getSlider(), 1.0, 0.4);
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil (
+            [&]
+            {
+                return std::abs ((double) knob[IDs::opacity] - 0.4) <= 0.05 &&
+                       std::abs (design->getAlpha() - (double) knob[IDs::opacity]) <= 0.01;
+            });
 
         const auto dragged = (double) knob[IDs::opacity];
         EXPECT_NEAR (dragged, 0.4, 0.05);
@@ -273,7 +278,12 @@ TEST_F (InspectorWorkspaceEditsTest, TypingAPositionALinkAndAnOpacityMoveTheKnob
         EXPECT_EQ (undoStepNames(), juce::StringArray ({ "Earlier edit", "Opacity" }));
 
         KUndoManager::getInstance()->undo();
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil (
+            [&]
+            {
+                return (double) knob.getProperty (IDs::opacity, 1.0) == before &&
+                       std::abs (design->getAlpha() - before) <= 0.01;
+            });
         EXPECT_DOUBLE_EQ ((double) knob.getProperty (IDs::opacity, 1.0), before);
         EXPECT_NEAR (design->getAlpha(), before, 0.01);
         EXPECT_EQ ((int) knob[IDs::y], 150);
@@ -308,7 +318,12 @@ TEST_F (InspectorWorkspaceEditsTest, AColourFromTheCallOutColoursTheLabelInOneSt
     ASSERT_NE (button, nullptr);
     const auto centre = button->getLocalBounds().getCentre();
     mouseThroughPeer (*button, { centre, centre });
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return colourRow->getOpenSelector() != nullptr &&
+                   colourRow->getOpenSelector()->findParentComponentOfClass<juce::CallOutBox>() != nullptr;
+        });
 
     juce::Component::SafePointer<juce::ColourSelector> selector (colourRow->getOpenSelector());
     ASSERT_NE (selector.getComponent(), nullptr);
@@ -321,7 +336,12 @@ TEST_F (InspectorWorkspaceEditsTest, AColourFromTheCallOutColoursTheLabelInOneSt
     auto* red = workspaceEditsFirst<juce::Slider> (*selector);
     ASSERT_NE (red, nullptr);
     dragSlider (*red, 255.0, 40.0);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return label[IDs::textColor].toString() != original &&
+                   shownColour() == ColorSelectButton::parseColour (label[IDs::textColor].toString());
+        });
 
     const auto chosen = label[IDs::textColor].toString();
     EXPECT_NE (chosen, original);
@@ -329,7 +349,10 @@ TEST_F (InspectorWorkspaceEditsTest, AColourFromTheCallOutColoursTheLabelInOneSt
     EXPECT_EQ (undoStepNames(), juce::StringArray ({ "Earlier edit", "Text Color" }));
 
     KUndoManager::getInstance()->undo();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil (
+        [&] {
+            return label[IDs::textColor].toString() == original && shownColour() == juce::Colour (0xffffffff);
+        });
     EXPECT_EQ (label[IDs::textColor].toString(), original);
     EXPECT_EQ (shownColour(), juce::Colour (0xffffffff));
     EXPECT_EQ ((int) label[IDs::y], 310);
@@ -337,13 +360,14 @@ TEST_F (InspectorWorkspaceEditsTest, AColourFromTheCallOutColoursTheLabelInOneSt
     // A new selection rebuilds the inspector while the call-out is open: the call-out goes with
     // its row and writes nothing more.
     select (knob);
-    TestSupport::pumpMessages (100);
+    TestSupport::pumpUntil ([&] { return row<ColorSelectButton> ("Text Color") == nullptr; });
     EXPECT_EQ (row<ColorSelectButton> ("Text Color"), nullptr);
 
     if (auto* stillOpen = selector.getComponent())
         stillOpen->setCurrentColour (juce::Colours::blue, juce::sendNotification);
 
     TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return callOut.getComponent() == nullptr; });
     EXPECT_EQ (callOut.getComponent(), nullptr);
     EXPECT_EQ (label[IDs::textColor].toString(), original);
 }

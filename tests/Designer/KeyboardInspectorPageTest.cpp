@@ -49,7 +49,7 @@ TEST_F (KeyboardInspectorPageTest, EveryRowEditsItsPropertyAsOneUndoStep)
     notMapped->buttonClicked();
     ASSERT_NE (notMapped->getOpenSelector(), nullptr);
     notMapped->getOpenSelector()->setCurrentColour (juce::Colour (0xff102030), juce::sendNotification);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return keyboard[IDs::keynotMappedColor].toString() == "ff102030"; });
     EXPECT_EQ (keyboard[IDs::keynotMappedColor].toString(), "ff102030");
     EXPECT_EQ (undoStepNames(), juce::StringArray ("Key not mapped Color"));
     juce::PopupMenu::dismissAllActiveMenus();
@@ -87,12 +87,12 @@ TEST_F (KeyboardInspectorPageTest, RangeDragsAreUndoableAndStayWithinMidiNotes)
         const int from = juce::roundToInt (slider.getPositionOfValue (c.from));
         const int to = c.beyond < 0 ? c.beyond : slider.getWidth() + c.beyond;
         window.drag (slider, { from, y }, { to, y });
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil ([&] { return (double) keyboard[c.property] == c.expected; });
 
         EXPECT_EQ ((double) keyboard[c.property], c.expected);
         EXPECT_EQ (undoStepNames(), juce::StringArray ("Keyboard Range"));
         undoLastTransaction();
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil ([&] { return (double) keyboard[c.property] == c.before; });
         EXPECT_EQ ((double) keyboard[c.property], c.before);
     }
 

@@ -202,7 +202,7 @@ TEST_F (PatternGridInspectorPageTest, TypedNumbersAreClampedToTheRowsRange)
         box.selectAll();
         typeIntoEditor (box, c.typed);
         box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil ([&] { return (double) grid[juce::Identifier (c.property)] == c.stored; });
         EXPECT_EQ ((double) grid[juce::Identifier (c.property)], c.stored);
     }
 }

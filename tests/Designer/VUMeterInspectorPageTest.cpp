@@ -106,12 +106,12 @@ TEST_F (VUMeterInspectorPageTest, TheRangeThumbsAreDraggedOnlyAsFarAsTheMeterSpa
 
     KUndoManager::getInstance()->clearUndoHistory();
     window.drag (slider, { at (-60.0), y }, { -400, y });
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return (double) vuMeter[IDs::minReading] == -96.0; });
     EXPECT_EQ ((double) vuMeter[IDs::minReading], -96.0);
     EXPECT_EQ ((double) vuMeter[IDs::maxReading], 0.0);
 
     window.drag (slider, { at (0.0), y }, { slider.getWidth() + 400, y });
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return (double) vuMeter[IDs::maxReading] == 24.0; });
     EXPECT_EQ ((double) vuMeter[IDs::minReading], -96.0);
     EXPECT_EQ ((double) vuMeter[IDs::maxReading], 24.0);
     EXPECT_EQ (undoStepNames(), juce::StringArray ({ "Meter Range (dB)", "Meter Range (dB)" }));

@@ -50,22 +50,26 @@ void click (juce::Component& window, const juce::String& text)
     auto* button = findButton (window, text);
     ASSERT_NE (button, nullptr) << text;
     button->triggerClick();
-    pumpMessages (100);
+
+    // The click is a posted message; one posted after it marks its delivery.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    TestSupport::pumpUntil ([delivered] { return delivered->load(); });
 }
 
 bool waitForState (ExportManager& m, std::initializer_list<ExportManager::ExportState> states,
                    int timeoutMs = 20000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        for (auto s : states)
-            if (m.getState() == s)
-                return true;
+    return TestSupport::pumpUntil (
+        [&m, states]
+        {
+            for (auto s : states)
+                if (m.getState() == s)
+                    return true;
 
-        pumpMessages (20);
-    }
-    return false;
+            return false;
+        },
+        timeoutMs);
 }
 
 /** Search roots with nothing in them: no shell can be found. */
@@ -243,7 +247,7 @@ TEST_F (ExportManagerFixture, InstallerFolderThatCannotBePreparedFailsAndKeepsWh
     EXPECT_EQ (inTheWay.loadFileAsString(), "not a folder");
     EXPECT_EQ (other.loadFileAsString(), "keep me");
 
-    pumpMessages (700);
+    TestSupport::pumpUntil ([&] { return logHas ("Export process ended"); });
     EXPECT_TRUE (logHas ("Export process ended"));
 
     // "Copy Report" closes the window and leaves the whole report on the clipboard.
@@ -348,7 +352,13 @@ TEST_F (ExportManagerFixture, PlatformBuildFailuresEndInFailedWithTheirTexts)
         click (*manager->getSettingsWindow(), "Test");
 
         ASSERT_TRUE (waitForState (*manager, { ExportManager::Failed }));
-        pumpMessages (700);
+        TestSupport::pumpUntil (
+            [&]
+            {
+                return manager->getStatusWindow() != nullptr &&
+                       manager->getStatusWindow()->getLabelText() == c.label &&
+                       manager->getStatusWindow()->getOkButton().isEnabled();
+            });
 
         auto* status = manager->getStatusWindow();
         EXPECT_EQ (status->getLabelText(), c.label);
@@ -558,7 +568,8 @@ TEST (ExportManagerIntegration, TestBuildWithTheBuiltShellInstallsAndLoadsIntoTh
     EXPECT_EQ (manager.getJob().pluginName, "Integration Pad");
 
     ASSERT_TRUE (waitForState (manager, { ExportManager::Succeeded, ExportManager::Failed }, 120000));
-    pumpMessages (700);
+    TestSupport::pumpUntil ([&]
+                            { return manager.getExportLog().getText().contains ("Export process ended"); });
     ASSERT_EQ (manager.getState(), ExportManager::Succeeded) << manager.getExportLog().getText();
 
     auto* status = manager.getStatusWindow();
@@ -567,7 +578,12 @@ TEST (ExportManagerIntegration, TestBuildWithTheBuiltShellInstallsAndLoadsIntoTh
     ASSERT_TRUE (juce::File (manager.getJob().installedPluginPath).exists());
 
     click (*status, "Ok");
-    pumpMessages (300);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return mc->getCurrentPage() == MainComponent::playgroundPage &&
+                   status->getLabelText() == "Export finished. Plugin loaded into Playground.";
+        });
     EXPECT_EQ (mc->getCurrentPage(), MainComponent::playgroundPage);
     EXPECT_TRUE (manager.getExportLog().getText().contains ("Published plugin loaded into Playground: " +
                                                             manager.getJob().installedPluginPath));

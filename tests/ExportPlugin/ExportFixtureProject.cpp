@@ -125,17 +125,15 @@ ExportResult exportFixtureHeadlessly (const juce::ValueTree& project)
     manager.showSettingsWindow (nullptr, project, {});
     manager.handleSettingsResult (3);
 
-    for (int waited = 0; waited < 120000; waited += 50)
-    {
-        const auto state = manager.getState();
-        if (state == ExportManager::Succeeded || state == ExportManager::Failed)
-            break;
-
-        TestSupport::pumpMessages (50);
-    }
-
-    // Lets the timer report the end and log it.
-    TestSupport::pumpMessages (700);
+    // The export runs in child processes and threads; the timer reports the end and logs it.
+    TestSupport::pumpUntil (
+        [&manager]
+        {
+            const auto state = manager.getState();
+            return (state == ExportManager::Succeeded || state == ExportManager::Failed) &&
+                   manager.getExportLog().getText().contains ("Export process ended");
+        },
+        120000);
 
     const auto& job = manager.getJob();
     result.log = manager.getExportLog().getText();

@@ -82,7 +82,13 @@ TEST_F (CatalogueLayoutTest, SearchShowsMatchesEvenInCollapsedCategories)
     for (const auto& [search, expected] : cases)
     {
         tab.searchBox.setText (search, true);
-        TestSupport::pumpMessages (30); // the text box tells of a change by a posted message
+        // The text box tells of a change by a posted message.
+        const auto& wanted = expected;
+        TestSupport::pumpUntil (
+            [&] {
+                return catalogueTestPlaces (tab.headers, tab.items) == wanted &&
+                       tab.content.getHeight() == 600;
+            });
         EXPECT_EQ (catalogueTestPlaces (tab.headers, tab.items), expected) << search;
         EXPECT_EQ (tab.content.getHeight(), 600);
     }
@@ -118,7 +124,13 @@ TEST (CatalogueModulesTabTest, ModulesUseTheirOwnItemSizesAndSearchTheDescriptio
     EXPECT_EQ (tab.content.getHeight(), 180 + 60);
 
     tab.searchBox.setText ("stereo", true);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return catalogueTestPlaces (tab.headers, tab.items) ==
+                       "Modulation@4 Time- Chorus@32 Phaser- Delay-" &&
+                   tab.content.getHeight() == 100;
+        });
     EXPECT_EQ (catalogueTestPlaces (tab.headers, tab.items), "Modulation@4 Time- Chorus@32 Phaser- Delay-");
     EXPECT_EQ (tab.content.getHeight(), 100);
 }

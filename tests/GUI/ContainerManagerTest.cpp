@@ -76,7 +76,11 @@ std::vector<juce::Slider*> slidersOf (juce::Component& component)
 void clickManagerButton (juce::Button& button)
 {
     button.triggerClick();
-    TestSupport::pumpMessages (30);
+
+    // The click is a posted message; one posted after it marks its delivery.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    TestSupport::pumpUntil ([delivered] { return delivered->load(); });
 }
 
 /** Types the text into the focused editor, key by key. */
@@ -89,11 +93,22 @@ void typeIntoManager (juce::TextEditor& editor, const juce::String& text)
 /** Gives the component the keyboard focus, waiting for the window system. */
 bool focusManagerComponent (juce::Component& component)
 {
-    for (int attempt = 0; attempt < 50 && ! component.hasKeyboardFocus (false); ++attempt)
-    {
-        component.grabKeyboardFocus();
-        TestSupport::pumpMessages (20);
-    }
+    if (component.hasKeyboardFocus (false))
+        return true;
+
+    // The focus change is told through the message loop: a message posted after the grab marks
+    // its delivery.
+    component.grabKeyboardFocus();
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    TestSupport::pumpUntil (
+        [&component, delivered]
+        {
+            if (! component.hasKeyboardFocus (false))
+                component.grabKeyboardFocus();
+
+            return delivered->load() && component.hasKeyboardFocus (false);
+        });
 
     return component.hasKeyboardFocus (false);
 }
@@ -252,18 +267,29 @@ TEST_F (ContainerManagerTest, EveryChangeOfTheSelectorWritesItsColourOnce)
     ASSERT_EQ (sliders.size(), 4u); // red, green, blue and alpha
 
     sliders[0]->setValue (200.0, juce::sendNotificationSync);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return counter.writes == juce::StringArray ("bgColor") &&
+                   (juce::int64) panel[IDs::bgColor] == (juce::int64) 0xffc82a2a;
+        });
     EXPECT_EQ (counter.writes, juce::StringArray ("bgColor"));
     EXPECT_EQ ((juce::int64) panel[IDs::bgColor], (juce::int64) 0xffc82a2a);
 
     sliders[2]->setValue (16.0, juce::sendNotificationSync);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return counter.writes == juce::StringArray ({ "bgColor", "bgColor" }) &&
+                   (juce::int64) panel[IDs::bgColor] == (juce::int64) 0xffc82a10 &&
+                   swatchColour (manager, ContainerManager::backgroundRow).getARGB() == 0xffc82a10u;
+        });
     EXPECT_EQ (counter.writes, juce::StringArray ({ "bgColor", "bgColor" }));
     EXPECT_EQ ((juce::int64) panel[IDs::bgColor], (juce::int64) 0xffc82a10);
     EXPECT_EQ (swatchColour (manager, ContainerManager::backgroundRow).getARGB(), 0xffc82a10u);
 
     box->dismiss();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return findOpenCallOutBox() == nullptr; });
     EXPECT_EQ (findOpenCallOutBox(), nullptr);
 
     undoLastTransaction();
@@ -291,7 +317,7 @@ TEST_F (ContainerManagerTest, AClosedManagerWithAnOpenSelectorLeavesNothingBehin
     ASSERT_NE (findOpenCallOutBox(), nullptr);
 
     window.reset();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return findOpenCallOutBox() == nullptr; });
     EXPECT_EQ (findOpenCallOutBox(), nullptr);
 }
 

@@ -21,8 +21,19 @@ struct ContainerWanted
     bool defaultVisible = false;
 };
 
-/** Lets the posted rebuild run. */
-void letContainerPanelRebuild() { TestSupport::pumpMessages (30); }
+/** Lets the posted rebuild run: it may be posted by a posted message (a click, a Return), so a
+    marker that posts itself on twice runs after both. */
+void letContainerPanelRebuild()
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync (
+        [delivered]
+        {
+            juce::MessageManager::callAsync (
+                [delivered] { juce::MessageManager::callAsync ([delivered] { delivered->store (true); }); });
+        });
+    TestSupport::pumpUntil ([delivered] { return delivered->load(); });
+}
 
 /** Edits the label as a user would: opens its editor, types, presses Return (which the editor
     posts); the posted rebuild follows it. */

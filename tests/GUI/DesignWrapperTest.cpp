@@ -368,7 +368,7 @@ TEST_F (DesignWrapperTest, DeferredRemovalAsksTheCanvasLaterAndOnlyWhileItExists
 
     canvas->add (addNode (7), s).handleMenuResult (DesignWrapper::removeResult);
     EXPECT_TRUE (canvas->deleted.empty());
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return canvas->deleted.size() == 1u; });
     ASSERT_EQ (canvas->deleted.size(), 1u);
     EXPECT_EQ (canvas->deleted[0], std::make_pair (7, juce::String ("Remove Test")));
 
@@ -394,7 +394,10 @@ TEST_F (DesignWrapperTest, RemovalDeferredOnACanvasIsDirectOffOne)
     auto onCanvas = addNode (7);
     canvas->add (onCanvas, s).handleMenuResult (DesignWrapper::removeResult);
     EXPECT_TRUE (onCanvas.getParent().isValid());
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&] {
+            return canvas->deleted == std::vector<std::pair<int, juce::String>> ({ { 7, "Remove Test" } });
+        });
     EXPECT_EQ (canvas->deleted, (std::vector<std::pair<int, juce::String>>{ { 7, "Remove Test" } }));
 
     // Off a canvas the node goes at once, and the history before it with it.

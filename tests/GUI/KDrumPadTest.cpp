@@ -122,10 +122,10 @@ TEST (KDrumPadTest, PressPlaysItsNoteAndTheTimerLightsIt)
     pad.onRelease = [&] { ++releases; };
 
     pad.mouseDown (pressNearTheCorner (pad));
-    TestSupport::pumpMessages (80);
+    TestSupport::pumpUntil ([&] { return pad.isNoteLit(); });
     EXPECT_TRUE (pad.isNoteLit());
     pad.mouseUp (pressNearTheCorner (pad));
-    TestSupport::pumpMessages (80);
+    TestSupport::pumpUntil ([&] { return ! pad.isNoteLit() && recorder.events.size() == 2u; });
     EXPECT_FALSE (pad.isNoteLit());
 
     ASSERT_EQ (recorder.events.size(), 2u);

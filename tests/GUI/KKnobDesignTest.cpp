@@ -251,7 +251,10 @@ TEST_F (KKnobDesignTest, MenuAndItsActions)
     // Removal is deferred to the canvas, as one step of its own.
     design->removeKnob();
     EXPECT_TRUE (canvas.deleted.empty());
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&] {
+            return canvas.deleted == std::vector<std::pair<int, juce::String>> ({ { 7, "Remove Knob" } });
+        });
     EXPECT_EQ (canvas.deleted, (std::vector<std::pair<int, juce::String>>{ { 7, "Remove Knob" } }));
 
     design->removeListener (&listener);

@@ -238,7 +238,10 @@ TEST_F (KLedDesignTest, MenuResultsMoveDuplicateAndRemove)
     // On a canvas the removal is posted: the canvas deletes the component as "Remove LED".
     led.handleMenuResult (2);
     EXPECT_TRUE (canvas->deleted.empty());
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&] {
+            return canvas->deleted == std::vector<std::pair<int, juce::String>> ({ { 5, "Remove LED" } });
+        });
     EXPECT_EQ (canvas->deleted, (std::vector<std::pair<int, juce::String>>{ { 5, "Remove LED" } }));
     EXPECT_TRUE (n.getParent().isValid()); // the canvas removes the node, not the lamp
 

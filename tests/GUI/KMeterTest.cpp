@@ -72,13 +72,11 @@ int countUnlitRows (const juce::Image& shot, int sourceHeight)
     return unlit;
 }
 
-/** The meter reads its level on its timer, which a loaded machine runs late: pumps until it has
-    (up to two seconds), then once more so that the repaint follows. */
+/** The meter reads its level on its timer, which a loaded machine runs late: pumps until it has,
+    then once more so that the repaint follows. */
 void pumpUntilLevel (const KMeter& meter, float level)
 {
-    for (int i = 0; i < 100 && meter.getCurrentLevel() != level; ++i)
-        TestSupport::pumpMessages (20);
-
+    TestSupport::pumpUntil ([&meter, level] { return meter.getCurrentLevel() == level; });
     TestSupport::pumpMessages (20);
 }
 
@@ -102,7 +100,7 @@ TEST_P (KMeterLevelTest, RevealsTheLitRowsFromTheBottom)
     meter.setSize (8, 96);
 
     if (std::isnan (c.level))
-        TestSupport::pumpMessages (60);
+        TestSupport::pumpUntil ([&] { return countUnlitRows (snapshot (meter), 96) == c.expectedUnlitRows; });
     else
         pumpUntilLevel (meter, c.level);
 
@@ -153,7 +151,7 @@ TEST (KMeterTest, FullDisplayShowsTheWholeLitImageWhateverTheLevel)
     KMeter meter ([] { return -90.0f; }, makeOffImage (8, 96), makeOnImage (8, 96), -60.0f, 12.0f, true,
                   1.0f);
     meter.setSize (8, 96);
-    TestSupport::pumpMessages (60);
+    TestSupport::pumpUntil ([&meter] { return meter.getCurrentLevel() == -90.0f; }); // polled once
 
     EXPECT_EQ (countUnlitRows (snapshot (meter), 96), 0);
 }
@@ -177,7 +175,7 @@ TEST (KMeterTest, WithoutALitImageShowsTheUnlitOne)
 {
     KMeter meter ([] { return 0.0f; }, makeOffImage (8, 96), {}, -60.0f, 12.0f, false, 1.0f);
     meter.setSize (8, 96);
-    TestSupport::pumpMessages (40);
+    TestSupport::pumpUntil ([&meter] { return meter.getCurrentLevel() == 0.0f; }); // polled once
     EXPECT_EQ (snapshot (meter).getPixelAt (4, 90), meterOffColour);
 }
 
@@ -317,10 +315,12 @@ protected:
         return design;
     }
 
-    /** Rows from the top that show the unlit image once the meter has polled its level. */
-    static int unlitRowsOf (KMeterDesign& design)
+    /** Rows from the top that show the unlit image, once the meter has polled its level and shows the
+        expected rows (or the wait gave up). */
+    static int unlitRowsOf (KMeterDesign& design, int expected)
     {
-        TestSupport::pumpMessages (60);
+        TestSupport::pumpUntil ([&design, expected]
+                                { return countUnlitRows (snapshot (design), 96) == expected; });
         return countUnlitRows (snapshot (design), 96);
     }
 
@@ -332,7 +332,7 @@ TEST_F (KMeterDesignTest, ShowsTheFullyLitMeterWhileNotLive)
 {
     auto design = makeDesign();
     ASSERT_NE (design->getMeter(), nullptr);
-    EXPECT_EQ (unlitRowsOf (*design), 0);
+    EXPECT_EQ (unlitRowsOf (*design, 0), 0);
 }
 
 TEST_F (KMeterDesignTest, LiveMeterOffACanvasShowsMinusTwelve)
@@ -341,7 +341,7 @@ TEST_F (KMeterDesignTest, LiveMeterOffACanvasShowsMinusTwelve)
     design->setLiveMode (true);
 
     // (-12 + 60) / 72 of 96 rows are lit.
-    EXPECT_EQ (unlitRowsOf (*design), 32);
+    EXPECT_EQ (unlitRowsOf (*design, 32), 32);
     EXPECT_EQ (design->getMeter()->getCurrentLevel(), -12.0f);
     bool clicks = false, childClicks = false;
     design->getMeter()->getInterceptsMouseClicks (clicks, childClicks);
@@ -355,15 +355,15 @@ TEST_F (KMeterDesignTest, LiveMeterAsksTheCanvasForTheLevelOfItsLink)
     auto design = makeDesign (&canvas);
     design->setLiveMode (true);
 
-    EXPECT_EQ (unlitRowsOf (*design), 48);
+    EXPECT_EQ (unlitRowsOf (*design, 48), 48);
     ASSERT_FALSE (canvas.askedMeterLinks.empty());
     EXPECT_EQ (canvas.askedMeterLinks.back(), "L Out");
 
     meterNode.setProperty (IDs::linkID, "R Out", nullptr);
-    EXPECT_EQ (unlitRowsOf (*design), 0);
+    EXPECT_EQ (unlitRowsOf (*design, 0), 0);
 
     canvas.provider = nullptr; // a canvas without a provider reads -60
-    EXPECT_EQ (unlitRowsOf (*design), 96);
+    EXPECT_EQ (unlitRowsOf (*design, 96), 96);
 }
 
 TEST_F (KMeterDesignTest, RedrawsFromChangedReadings)
@@ -372,24 +372,24 @@ TEST_F (KMeterDesignTest, RedrawsFromChangedReadings)
     canvas.provider = [] (const juce::String&) { return 0.0f; };
     auto design = makeDesign (&canvas);
     design->setLiveMode (true);
-    EXPECT_EQ (unlitRowsOf (*design), 16);
+    EXPECT_EQ (unlitRowsOf (*design, 16), 16);
 
     meterNode.setProperty (IDs::maxReading, 36.0f, nullptr);
-    EXPECT_EQ (unlitRowsOf (*design), 36);
+    EXPECT_EQ (unlitRowsOf (*design, 36), 36);
 
     // Equal or missing readings show the lowest frame.
     meterNode.setProperty (IDs::maxReading, -60.0f, nullptr);
-    EXPECT_EQ (unlitRowsOf (*design), 96);
+    EXPECT_EQ (unlitRowsOf (*design, 96), 96);
     meterNode.removeProperty (IDs::minReading, nullptr);
     meterNode.removeProperty (IDs::maxReading, nullptr);
-    EXPECT_EQ (unlitRowsOf (*design), 96);
+    EXPECT_EQ (unlitRowsOf (*design, 96), 96);
 }
 
 TEST_F (KMeterDesignTest, RebuildsOnlyForThePropertiesItShows)
 {
     auto design = makeDesign();
     design->setLiveMode (true);
-    TestSupport::pumpMessages (60);
+    TestSupport::pumpUntil ([&design] { return design->getMeter()->getCurrentLevel() == -12.0f; });
     ASSERT_EQ (design->getMeter()->getCurrentLevel(), -12.0f);
 
     // A fresh meter would start again from -60.
@@ -447,7 +447,7 @@ TEST_F (KMeterDesignTest, FindsImagesByDefaultNameAndByFileNameInTheAssetFolders
 
     auto design = makeDesign();
     design->setLiveMode (true); // level -12: both images visible
-    EXPECT_EQ (unlitRowsOf (*design), 32);
+    EXPECT_EQ (unlitRowsOf (*design, 32), 32);
 }
 
 TEST_F (KMeterDesignTest, EmbeddedImagesWinUntilAnImagePropertyChanges)

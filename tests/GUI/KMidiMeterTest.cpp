@@ -31,12 +31,8 @@ juce::Image loadPng (const juce::String& name, juce::Colour colour)
 /** Lets the meter's timer see what happened since its last tick. */
 void tick() { TestSupport::pumpMessages (50); }
 
-/** Ticks until the condition holds, up to two seconds: a loaded machine runs the timer late. */
-template <typename Condition> void tickUntil (Condition&& holds)
-{
-    for (int i = 0; i < 100 && ! holds(); ++i)
-        TestSupport::pumpMessages (20);
-}
+/** Ticks until the condition holds: a loaded machine runs the timer late. */
+template <typename Condition> void tickUntil (Condition&& holds) { TestSupport::pumpUntil (holds); }
 
 class KMidiMeterTest : public testing::Test
 {

@@ -396,7 +396,7 @@ TEST_F (KPanelContainerDesignTest, MenuResultsReachTheListenersAndTheCanvas)
     // Removal is posted to the canvas as its own step.
     design.handleMenuResult (KPanelContainerDesign::removeItem);
     EXPECT_TRUE (canvas->deleted.empty());
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return canvas->deleted.size() == 1u; });
     ASSERT_EQ (canvas->deleted.size(), 1u);
     EXPECT_EQ (canvas->deleted[0], std::make_pair (7, juce::String ("Remove Container")));
 

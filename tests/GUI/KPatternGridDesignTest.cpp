@@ -587,7 +587,7 @@ TEST_F (KPatternGridDesignTest, ThePlayheadFollowsTheCanvasStepWhileLive)
     EXPECT_GT (gap().getBrightness(), idle.getBrightness() + 0.1f);
 
     playing = 3;
-    TestSupport::pumpMessages (120); // the 30 ms timer runs by itself
+    TestSupport::pumpUntil ([&] { return design->getPlayheadStep() == 3; }); // the 30 ms timer runs by itself
     EXPECT_EQ (design->getPlayheadStep(), 3);
 
     // Without a provider the playhead stays where it was.
@@ -764,7 +764,11 @@ TEST_F (KPatternGridDesignTest, TheMenuListsTheLaneItemsAndCarriesOutItsChoices)
     // Removal is posted to the canvas; nothing happens before the message loop runs.
     design->handleGridMenuResult (KPatternGridDesign::removeItem, -1, {});
     EXPECT_TRUE (canvas.deleted.empty());
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&] {
+            return canvas.deleted ==
+                   std::vector<std::pair<int, juce::String>> ({ { 7, "Remove Pattern Grid" } });
+        });
     EXPECT_EQ (canvas.deleted, (std::vector<std::pair<int, juce::String>>{ { 7, "Remove Pattern Grid" } }));
 
     // Without a canvas "Remove" does nothing.

@@ -315,7 +315,11 @@ TEST_F (KSpectrumAnalyzerDesignTest, PreviewStartsFlatAtTheBottomAndFollowsTheSp
 
     // -75 dB in the lower half of the bins, -25 dB above: a step from a quarter to three quarters.
     owner.spectrum.feed (2048, [] (int bin) { return bin < 512 ? -75.0f : -25.0f; });
-    TestSupport::pumpMessages (100);
+    TestSupport::pumpUntil (
+        [&] {
+            return ! owner.spectrum.isReady() && display->getLevel (0) == 0.25f &&
+                   display->getLevel (511) == 0.75f;
+        });
     EXPECT_FALSE (owner.spectrum.isReady());
     EXPECT_FLOAT_EQ (display->getLevel (0), 0.25f);
     EXPECT_FLOAT_EQ (display->getLevel (511), 0.75f);

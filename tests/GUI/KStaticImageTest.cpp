@@ -323,7 +323,7 @@ TEST_F (KStaticImageDesignTest, RecolouringIsDebouncedAndTintsThePicture)
         node.setProperty (IDs::saturation, saturation, nullptr);
 
     EXPECT_EQ (design->getRebuildCount(), rebuildsBefore) << "nothing before the timer";
-    TestSupport::pumpMessages (200);
+    TestSupport::pumpUntil ([&] { return design->getRebuildCount() == rebuildsBefore + 1; });
     EXPECT_EQ (design->getRebuildCount(), rebuildsBefore + 1);
 
     // Mid grey keeps the tint itself: fully saturated red.
@@ -465,7 +465,10 @@ TEST_F (KStaticImageDesignTest, InsideACanvasReplacesNamedAssetsEverywhereAndRem
 
     design->removeImage();
     EXPECT_TRUE (fake.deleted.empty()) << "removal waits for the message loop";
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&] {
+            return fake.deleted == std::vector<std::pair<int, juce::String>> ({ { 7, "Remove Image" } });
+        });
     EXPECT_EQ (fake.deleted, (std::vector<std::pair<int, juce::String>>{ { 7, "Remove Image" } }));
 }
 

@@ -72,14 +72,8 @@ void expectStepSeqColour (juce::Colour actual, juce::Colour expected, const std:
 
 const juce::Colour stepSeqLane{ 0xff222222 };
 
-/** Runs the message loop until the condition holds, 3 s at most. */
-template <typename Condition> void stepSeqAwait (Condition condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
-
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        TestSupport::pumpMessages (10);
-}
+/** Runs the message loop until the condition holds. */
+template <typename Condition> void stepSeqAwait (Condition condition) { TestSupport::pumpUntil (condition); }
 const juce::Colour stepSeqOrange{ 0xffff9933 };
 
 class KStepSequencerDesignTest : public ControlDesignFixture

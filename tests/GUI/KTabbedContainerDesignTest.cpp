@@ -382,7 +382,12 @@ TEST_F (KTabbedContainerDesignTest, AClickOnATabSwitchesThePageInDesignModeAndLi
     auto* third = design.getTabView()->getTabbedButtonBar().getTabButton (2);
     EXPECT_EQ (canvas.getComponentAt (design.getBounds().getPosition() + tabButtonCentre (design, 2)), third);
     third->triggerClick();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return design.getActiveTabIndex() == 2 && (int) container[IDs::activeTabIndex] == 2 &&
+                   ! canvas.tabChanges.empty() && canvas.tabChanges.back().id == "id2";
+        });
     EXPECT_EQ (design.getActiveTabIndex(), 2);
     EXPECT_EQ ((int) container[IDs::activeTabIndex], 2);
     EXPECT_EQ (canvas.tabChanges.back().id, "id2");
@@ -443,7 +448,12 @@ TEST_F (KTabbedContainerDesignTest, TheMenuAddsIntoTheCurrentPageDuplicatesAndRe
 
     design.handleMenuResult (KTabbedContainerDesign::removeTabbedContainerResult);
     EXPECT_TRUE (canvas.deleted.empty()); // posted
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return canvas.deleted ==
+                   std::vector<std::pair<int, juce::String>> ({ { 7, "Remove Tabbed Container" } });
+        });
     EXPECT_EQ (canvas.deleted,
                (std::vector<std::pair<int, juce::String>>{ { 7, "Remove Tabbed Container" } }));
 
@@ -519,7 +529,7 @@ TEST_F (KTabbedContainerDesignTest, ManageTabsOpensTheModalTabManagerAndTheConta
         auto* manager = dynamic_cast<TabManagerWindow&> (window).getTabManager();
         ASSERT_NE (manager, nullptr);
         manager->getAddTabButton().triggerClick();
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil ([&] { return canvas.design->getTabView()->getNumTabs() == 4; });
         tabsSeenInside = canvas.design->getTabView()->getNumTabs();
         manager->getCloseButton().triggerClick();
     };

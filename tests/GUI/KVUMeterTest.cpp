@@ -28,7 +28,7 @@ struct VUMeterLevelCanvas : FakeDesignCanvas
     float level = -60.0f;
 };
 
-/** Runs the message loop until the meter has polled the level, 3 s at most. */
+/** Runs the message loop until the meter has polled the level. */
 void vuMeterAwaitLevel (const KVUMeter& meter, float level)
 {
     const auto polled = [&]
@@ -36,10 +36,7 @@ void vuMeterAwaitLevel (const KVUMeter& meter, float level)
         const auto current = meter.getCurrentLevel();
         return current == level || (std::isnan (level) && std::isnan (current));
     };
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
-
-    while (! polled() && juce::Time::getMillisecondCounter() < end)
-        TestSupport::pumpMessages (10);
+    TestSupport::pumpUntil (polled);
 }
 
 /** A strip of frames, each filled with its frame colour only in the area (frame coordinates). */

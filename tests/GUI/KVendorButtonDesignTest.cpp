@@ -41,7 +41,11 @@ struct RecordingVendorListener : KVendorButtonDesign::Listener
 void clickVendorButton (juce::Button& button)
 {
     button.triggerClick();
-    TestSupport::pumpMessages (30);
+
+    // The click is a posted message; one posted after it marks its delivery.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    TestSupport::pumpUntil ([delivered] { return delivered->load(); });
 }
 
 class KVendorButtonDesignTest : public ControlDesignFixture
@@ -204,7 +208,8 @@ TEST_F (KVendorButtonDesignTest, PreviewClicksToggleAndOpenOneWindowAtATime)
     TestSupport::pumpMessages (30);
     ASSERT_NE (d.getVendorWindow(), nullptr);
     d.getVendorWindow()->exitModalState (1);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&]
+                            { return d.getVendorWindow() == nullptr && d.getLinkComponent() == nullptr; });
     EXPECT_EQ (d.getVendorWindow(), nullptr);
     EXPECT_EQ (d.getLinkComponent(), nullptr);
 

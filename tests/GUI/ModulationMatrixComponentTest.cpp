@@ -347,8 +347,7 @@ TEST_F (ModulationMatrixComponentTest, TheTimerRebuildsTheCablesEvery30Milliseco
     EXPECT_EQ (view.getTimerInterval(), 30);
 
     matrix.routes.push_back ({});
-    for (int i = 0; i < 500 && view.getCables().empty(); ++i)
-        TestSupport::pumpMessages (10);
+    TestSupport::pumpUntil ([&] { return ! view.getCables().empty(); });
 
     ASSERT_EQ (view.getCables().size(), 1u);
     EXPECT_EQ (view.getCables()[0].colour, 0xff008000u);

@@ -75,8 +75,15 @@ protected:
         ControlDesignFixture::TearDown();
     }
 
-    /** Lets the selector's and the editor's asynchronous notifications arrive. */
-    static void settle() { TestSupport::pumpMessages (40); }
+    /** Lets the selector's and the editor's asynchronous notifications arrive: a marker that posts
+        itself on once runs after them and after what they post. */
+    static void settle()
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync (
+            [delivered] { juce::MessageManager::callAsync ([delivered] { delivered->store (true); }); });
+        TestSupport::pumpUntil ([delivered] { return delivered->load(); });
+    }
 
     void select (int index)
     {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <sys/stat.h>
 
 namespace
@@ -165,7 +167,12 @@ struct AdvancedSampleEditorTest : ::testing::Test
             mouse (view, from + (to - from) * i / 4, held);
 
         mouse (view, to, extra);
-        TestSupport::pumpMessages (30); // the markers notify their sliders asynchronously
+
+        // The markers notify their sliders through posted messages; one posted after them marks their
+        // delivery.
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        TestSupport::pumpUntil ([delivered] { return delivered->load(); });
     }
 
     juce::ValueTree instrumentTree{ IDs::INSTRUMENT };
@@ -318,7 +325,7 @@ TEST_F (AdvancedSampleEditorTest, RepeatsAppendWholeSecondsOfTheAudioAt48kHz)
     EXPECT_NEAR (back.getSample (0, 44100 + 132298), ramp.getSample (0, 44098), 1.0e-5f);
     EXPECT_NEAR (back.getSample (0, 44100 + 88200), ramp.getSample (0, 0), 1.0e-5f);
     EXPECT_EQ ((int) node (index)[IDs::sampleEnd], 176399);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return editor->getTrimEndSlider().getValue() == 1.0; });
     EXPECT_EQ (editor->getTrimEndSlider().getValue(), 1.0);
 }
 

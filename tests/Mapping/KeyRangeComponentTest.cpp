@@ -696,7 +696,7 @@ TEST_F (KeyRangeComponentTest, ARightClickOnARectangleSelectsItAndOpensTheMappin
 
     window->mouse (overlay (0), body (0), juce::ModifierKeys::rightButtonModifier);
     window->mouse (overlay (0), body (0), {});
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return listener.clicks == std::vector<int> ({ 0 }); });
 
     EXPECT_EQ (listener.clicks, std::vector<int> ({ 0 }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());

@@ -210,7 +210,12 @@ TEST_F (MappingEditorPage, TabsNameTheLayersAndSelectThem)
     // A structure change loads the tabs again: layer 0 becomes current, whatever was before.
     page.selectLayer (1);
     preset().getState().moveChild (0, 2, nullptr);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return tabs.getTabNames() == juce::StringArray ({ "Layer 1", "Layer 2", "Piano" }) &&
+                   page.getSelectedLayerIndex() == 0 && tabs.getCurrentTabIndex() == 0;
+        });
     EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "Layer 1", "Layer 2", "Piano" }));
     EXPECT_EQ (page.getSelectedLayerIndex(), 0);
     EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
@@ -238,7 +243,7 @@ TEST_F (MappingEditorPage, LayerActionsMoveDeleteAndAddThroughTheMenu)
     ASSERT_TRUE (dialogs.chooseMenuItem (2));
     EXPECT_EQ (preset().getState().getChild (1)[IDs::layerName].toString(), "Keys");
     EXPECT_EQ (KUndoManager::getInstance()->getUndoDescription(), "Move Layer Up");
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return tabs.getTabNames() == juce::StringArray ({ "Layer 1", "Keys" }); });
     EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "Layer 1", "Keys" }));
 
     tabs.popupMenuClickOnTab (1, "Keys");
@@ -731,7 +736,14 @@ TEST_F (MappingEditorPage, AnotherSelectedPresetBringsItsLayersAndListensToThem)
     page.selectLayer (1);
     instrument->addPreset ("Two");
     instrument->setSelectedPresetIndex (1);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return instrument->getSelectedPreset()->getPresetName() == "Two" &&
+                   page.getLayerTabs().getNumTabs() == preset().getNumLayers() &&
+                   page.getLayerTabs().getTabNames()[0] == "Default Layer" &&
+                   page.getSelectedLayerIndex() == 0;
+        });
 
     ASSERT_EQ (instrument->getSelectedPreset()->getPresetName(), "Two");
     EXPECT_EQ (page.getLayerTabs().getNumTabs(), preset().getNumLayers());

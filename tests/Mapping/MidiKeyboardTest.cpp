@@ -241,7 +241,12 @@ TEST_F (MidiKeyboardTest, ANoteOnFromAnotherThreadRepaintsItsKeyOnTheTimer)
     audioSide.join();
 
     // The callback only raised the flag; the 20 Hz timer repaints the key.
-    TestSupport::pumpMessages (300);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return std::find (keyboard.notesDrawnDown.begin(), keyboard.notesDrawnDown.end(), 64) !=
+                   keyboard.notesDrawnDown.end();
+        });
     EXPECT_NE (std::find (keyboard.notesDrawnDown.begin(), keyboard.notesDrawnDown.end(), 64),
                keyboard.notesDrawnDown.end());
 

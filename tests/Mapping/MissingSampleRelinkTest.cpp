@@ -148,8 +148,7 @@ public:
     /** The modal result once the window was closed; -1 while it is open. */
     int waitForResult()
     {
-        for (int i = 0; i < 40 && result < 0; ++i)
-            TestSupport::pumpMessages (25);
+        TestSupport::pumpUntil ([this] { return result >= 0; });
         return result;
     }
 
@@ -185,8 +184,7 @@ std::vector<FolderScanThread::Result> runRelinkScan (const std::vector<SamplePar
 
 void waitUntilScanApplied (MissingSampleDialog& dialog)
 {
-    for (int i = 0; i < 400 && dialog.isScanning(); ++i)
-        TestSupport::pumpMessages (10);
+    TestSupport::pumpUntil ([&dialog] { return ! dialog.isScanning(); });
 }
 
 class MissingSampleRelinkTest : public ::testing::Test
@@ -610,7 +608,11 @@ TEST_F (MissingSampleRelinkTest, NativeProgressWindowIsModalWhileItLivesAndTakes
             }
         });
     worker.join();
-    TestSupport::pumpMessages (120);
+    TestSupport::pumpUntil (
+        [&] {
+            return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) !=
+                   nullptr;
+        });
 
     auto* modal = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (modal, nullptr);
@@ -622,6 +624,6 @@ TEST_F (MissingSampleRelinkTest, NativeProgressWindowIsModalWhileItLivesAndTakes
     EXPECT_EQ (modal->getNumButtons(), 0);
 
     window = nullptr;
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return juce::Component::getNumCurrentlyModalComponents() == 0; });
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }

@@ -76,8 +76,7 @@ protected:
     void settle()
     {
         TestSupport::pumpMessages (120);
-        for (int waited = 0; menu != nullptr && menu->needsRebuild && waited < 5000; waited += 20)
-            TestSupport::pumpMessages (20);
+        TestSupport::pumpUntil ([this] { return menu == nullptr || ! menu->needsRebuild; });
     }
 
     juce::ValueTree sample (int index)
@@ -335,7 +334,7 @@ TEST_F (PropertiesMenuTest, ANewSampleLengthBoundsThePositionSlidersWithinFiftyM
     EXPECT_EQ ((int) s[IDs::sampleEnd], 48000);
     EXPECT_TRUE (menu->needsRebuild.load());
 
-    TestSupport::pumpMessages (60);
+    TestSupport::pumpUntil ([&] { return ! menu->needsRebuild.load(); });
     EXPECT_FALSE (menu->needsRebuild.load());
     for (const auto* name : { "Sample Start", "Sample End", "Loop Start", "Loop End" })
     {
@@ -424,7 +423,7 @@ TEST_F (PropertiesMenuTest, PluginNameTakesOnlyLettersDigitsAndCommas)
         editor->keyPressed (juce::KeyPress ((int) ch, {}, ch));
     EXPECT_EQ (editor->getText(), "K!v9");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return instrumentTree[IDs::uniqueCode].toString() == "K!v9"; });
     EXPECT_EQ (instrumentTree[IDs::uniqueCode].toString(), "K!v9");
 }
 
@@ -476,14 +475,15 @@ TEST_F (PropertiesMenuTest, ResetFXGoesToTheOwnerWhenSetAndOtherwiseWritesTheDry
     m.onResetFX = [&] { ++calls; };
     const auto before = presetTree.toXmlString();
     reset->triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return calls == 1; });
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (presetTree.toXmlString(), before);
     EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
 
     m.onResetFX = nullptr;
     reset->triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil (
+        [&] { return KUndoManager::getInstance()->getUndoDescription() == "Reset Sample Mapper FX"; });
     EXPECT_EQ (KUndoManager::getInstance()->getUndoDescription(), "Reset Sample Mapper FX");
     EXPECT_FALSE ((bool) presetTree[IDs::synthEnabled]);
 }

@@ -38,16 +38,10 @@ int browserThreadCount()
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
 }
 
-/** Waits up to half a second for the process to have that many threads. */
+/** Waits until the process has that many threads. */
 bool browserThreadCountReturnsTo (int expected)
 {
-    for (int i = 0; i < 50; ++i)
-    {
-        if (browserThreadCount() == expected)
-            return true;
-        juce::Thread::sleep (10);
-    }
-    return false;
+    return TestSupport::waitUntil ([expected] { return browserThreadCount() == expected; });
 }
 
 struct SampleBrowserFixture : public ::testing::Test
@@ -92,20 +86,19 @@ struct SampleBrowserFixture : public ::testing::Test
     /** Waits until the tree's top level shows the number of folders. */
     bool waitForTree (SampleBrowser& b, int folders)
     {
-        for (int i = 0; i < 200; ++i)
-        {
-            // While the scan runs the tree may show a folder twice for a moment.
-            if (auto* rootItem = b.getFolderTree().getRootItem())
+        return TestSupport::pumpUntil (
+            [&b, folders]
             {
+                // While the scan runs the tree may show a folder twice for a moment.
+                auto* rootItem = b.getFolderTree().getRootItem();
+                if (rootItem == nullptr)
+                    return false;
+
                 juce::StringArray names;
                 for (int n = 0; n < rootItem->getNumSubItems(); ++n)
                     names.addIfNotAlreadyThere (rootItem->getSubItem (n)->getUniqueName());
-                if (rootItem->getNumSubItems() == folders && names.size() == folders)
-                    return true;
-            }
-            TestSupport::pumpMessages (20);
-        }
-        return false;
+                return rootItem->getNumSubItems() == folders && names.size() == folders;
+            });
     }
 
     juce::TreeViewItem* treeItemFor (SampleBrowser& b, const juce::String& name)
@@ -232,7 +225,7 @@ TEST_F (SampleBrowserFixture, ImportCopiesUnderFreeNamesAndHandsTheCopiesOn)
     loops.deleteRecursively();
 
     browser->getImportButton().triggerClick();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return dialogs.requests.size() == 1u; });
     ASSERT_EQ (dialogs.requests.size(), 1u);
     EXPECT_EQ (dialogs.requests[0].title, "Import samples, SFZ, SF2, or SF3 files");
     EXPECT_EQ (dialogs.requests[0].patterns,
@@ -315,8 +308,7 @@ TEST_F (SampleBrowserFixture, DraggingSelectedRowsWithTheMouseOffersTheText)
 
     // The drag ends once the button is up (the drag image checks on its timer).
     send (start + juce::Point<float> (0.0f, 40.0f), {});
-    for (int i = 0; i < 50 && browser->isDragAndDropActive(); ++i)
-        TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return ! browser->isDragAndDropActive(); });
     EXPECT_FALSE (browser->isDragAndDropActive());
 
     // The drag image snaps back in an animation of the desktop's; it must be over before the
@@ -497,7 +489,7 @@ TEST_F (SampleBrowserFixture, NewFolderIsMadeInTheCurrentFolderOnlyUnderAPlainNa
     browser->goToFolder (drums);
 
     browser->getNewFolderButton().triggerClick();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return dialogs.textRequests.size() == 1u; });
     ASSERT_EQ (dialogs.textRequests.size(), 1u);
     const auto& prompt = dialogs.textRequests[0];
     EXPECT_EQ (prompt.title, "Create New Folder");
@@ -574,7 +566,7 @@ TEST_F (SampleBrowserFixture, PreviewPlaysAudioRowsOnlyAndSoundBanksNeverPreview
 
     calls.clear();
     browser->getPreviewToggle().triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return calls == juce::StringArray ("play A.WAV"); });
     EXPECT_EQ (calls, juce::StringArray ("play A.WAV")) << "turning on previews the selected audio row";
 
     // Sound bank rows leave a running preview alone, whichever is selected.
@@ -594,9 +586,9 @@ TEST_F (SampleBrowserFixture, PreviewPlaysAudioRowsOnlyAndSoundBanksNeverPreview
     selectRows (*browser, { 1 });
     calls.clear();
     browser->getPreviewToggle().triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return calls.size() == 1; });
     browser->getPreviewToggle().triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return calls == juce::StringArray ({ "stop", "stop" }); });
     EXPECT_EQ (calls, juce::StringArray ({ "stop", "stop" }));
 
     // No callbacks set: nothing happens.
@@ -658,7 +650,7 @@ TEST_F (SampleBrowserFixture, TreeSelectionSetsTheCategoryAndUpStaysInTheLibrary
     deep.createDirectory();
     browser->goToFolder (deep);
     browser->getUpButton().triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return browser->getCurrentFolder() == root().getChildFile ("Loops/Kit"); });
     EXPECT_EQ (browser->getCurrentFolder(), root().getChildFile ("Loops/Kit"));
     browser->goUp();
     EXPECT_EQ (browser->getCurrentFolder(), root().getChildFile ("Loops"));
@@ -814,8 +806,7 @@ TEST_F (SampleBrowserFixture, NamesThatAreNotUTF8AreSkippedAndTheTreeFollowsTheD
     EXPECT_NE (treeItemFor (*browser, "Kits"), nullptr);
     browser->renameItem (root().getChildFile ("Kits"), true);
     ASSERT_TRUE (dialogs.answerText (true, "Sets"));
-    for (int i = 0; i < 100 && treeItemFor (*browser, "Sets") == nullptr; ++i)
-        TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return treeItemFor (*browser, "Sets") != nullptr; });
     EXPECT_NE (treeItemFor (*browser, "Sets"), nullptr);
     EXPECT_EQ (treeItemFor (*browser, "Kits"), nullptr);
 

@@ -421,7 +421,11 @@ TEST_F (SampleListPage, MenuCommandsReachThePage)
     // Remove takes the row's sample away; the rows follow the layer.
     const auto removed = layer().getSample (3)->getSampleName();
     choose (3, SampleInfo::removeItem);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&] {
+            return layer().getNumSamples() == 3 && ! treeNames().contains (removed) &&
+                   list().getNumRows() == 3;
+        });
     EXPECT_EQ (layer().getNumSamples(), 3);
     EXPECT_FALSE (treeNames().contains (removed));
     EXPECT_EQ (list().getNumRows(), 3);

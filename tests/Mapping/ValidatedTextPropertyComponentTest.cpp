@@ -67,7 +67,12 @@ TEST_F (ValidatedTextPropertyComponentTest, TypingPassesTheFilterAndTheLimitAndC
     typeIntoEditor (editor, "Warm Pad01234567890123456789abcd");
     EXPECT_EQ (editor.getText(), "WarmPad01234567890123456789abc");
     editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return ! r.getLabel().isBeingEdited() &&
+                   node[validatedTextNameKey].toString() == "WarmPad01234567890123456789abc" && changes == 1;
+        });
 
     EXPECT_FALSE (r.getLabel().isBeingEdited());
     EXPECT_EQ (node[validatedTextNameKey].toString(), "WarmPad01234567890123456789abc");
@@ -132,7 +137,7 @@ TEST_F (ValidatedTextPropertyComponentTest, CancelEditingRestoresTheTextAndLeave
     typeIntoEditor (editor, "Lead");
 
     r.cancelEditing();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return ! r.getLabel().isBeingEdited() && r.getText() == "Pad"; });
 
     EXPECT_FALSE (r.getLabel().isBeingEdited());
     EXPECT_EQ (r.getText(), "Pad");
@@ -145,7 +150,7 @@ TEST_F (ValidatedTextPropertyComponentTest, TheLabelFollowsTheValueAndSetTextWri
 {
     auto& r = makeRow();
     node.setProperty (validatedTextNameKey, "Keys", nullptr);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return r.getText() == "Keys"; });
     EXPECT_EQ (r.getText(), "Keys");
 
     r.setText ("Bells");

@@ -1,5 +1,6 @@
 #include "HostProcess.h"
 #include "TestPaths.h"
+#include "TestSupport.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -80,9 +81,7 @@ int HostProcess::interruptAndWait (int timeoutMilliseconds)
     if (! exited)
         ::kill (pid, SIGINT);
 
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-    while (! reap (false) && juce::Time::getMillisecondCounter() < end)
-        juce::Thread::sleep (20);
+    TestSupport::waitUntil ([this] { return reap (false); }, timeoutMilliseconds);
 
     if (! exited)
     {

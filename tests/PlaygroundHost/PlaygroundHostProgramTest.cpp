@@ -13,22 +13,14 @@ namespace
 /** Waits until the trace holds the text the given number of times, or the child exits. */
 bool waitForTrace (HostProcess& process, const juce::String& text, int count = 1, int timeoutMs = 60000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    for (;;)
+    const auto seen = [&text, count]
     {
         const auto texts = HostTraceLines::texts();
-        int found = 0;
-        for (const auto& t : texts)
-            found += t == text ? 1 : 0;
+        return std::count (texts.begin(), texts.end(), text) >= count;
+    };
 
-        if (found >= count)
-            return true;
-
-        if (! process.isRunning() || juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::Thread::sleep (50);
-    }
+    TestSupport::waitUntil ([&] { return seen() || ! process.isRunning(); }, timeoutMs);
+    return seen();
 }
 
 class PlaygroundHostProgram : public testing::Test

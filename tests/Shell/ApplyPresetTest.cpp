@@ -155,7 +155,7 @@ TEST_F (ApplyPresetFixture, AnnouncesTheNewPresetToListeners)
 
     processor->addChangeListener (&listener);
     ASSERT_TRUE (processor->applyPreset (preset(), 0, "SYSTEM", -1, -1, {}));
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return listener.calls == 1; });
     EXPECT_EQ (listener.calls, 1);
     processor->removeChangeListener (&listener);
 }

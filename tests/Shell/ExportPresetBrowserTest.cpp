@@ -333,13 +333,20 @@ TEST_F (ExportPresetBrowserTest, SearchAndTagsFilterThePresetList)
     for (const auto& c : cases)
     {
         BrowserAccess::search (*browser).setText (c.search, true);
-        TestSupport::pumpMessages (20); // the field reports its change asynchronously
+        // The field reports its change asynchronously.
+        TestSupport::pumpUntil (
+            [&] { return browserRows (BrowserAccess::presetRows (*browser)) == browserRows (c.names); });
         EXPECT_EQ (browserRows (BrowserAccess::presetRows (*browser)), browserRows (c.names)) << c.search;
     }
 
     BrowserAccess::search (*browser).setText ({}, true);
     BrowserAccess::tagFilter (*browser).setText (" A ", true);
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return browserRows (BrowserAccess::tagRows (*browser)) ==
+                   browserRows ({ "\"a,b\"", "bass", "pad", "warm" });
+        });
     EXPECT_EQ (browserRows (BrowserAccess::tagRows (*browser)),
                browserRows ({ "\"a,b\"", "bass", "pad", "warm" }));
 
@@ -514,7 +521,11 @@ TEST_F (ExportPresetBrowserTest, NewPresetNamesAndPlacesTheFileAndSelectsIt)
     BrowserAccess::tagsField (*browser).clear();
     BrowserAccess::category (*browser).setText ("Elsewhere", false);
     BrowserAccess::search (*browser).setText ("  warm ", true);
-    TestSupport::pumpMessages (20);
+
+    // The field reports its change through a posted message; one posted after it marks its delivery.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    TestSupport::pumpUntil ([delivered] { return delivered->load(); });
     click ("New Preset");
     const auto warm = root.getChildFile ("USER/General/warm.preset");
     ASSERT_TRUE (warm.existsAsFile());
@@ -636,7 +647,8 @@ TEST_F (ExportPresetBrowserTest, TheFavouriteToggleAndRatingRewriteTheSelectedFi
     // Clicking the toggle after editing the name renames the file too; the sound stays.
     BrowserAccess::name (*browser).setText ("New Name", false);
     BrowserAccess::favourite (*browser).triggerClick();
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&] { return root.getChildFile ("Bass/General/New Name.preset").existsAsFile() && ! file.exists(); });
     const auto renamed = root.getChildFile ("Bass/General/New Name.preset");
     ASSERT_TRUE (renamed.existsAsFile());
     EXPECT_FALSE (file.exists());

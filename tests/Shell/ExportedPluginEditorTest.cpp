@@ -481,7 +481,7 @@ TEST_F (ExportedPluginEditorTest, DropStatusLeavesAfterItsTime)
     EXPECT_EQ (e.getDropStatusText(), "Drop a WAV, AIFF, FLAC, OGG, or MP3 sample");
     EXPECT_TRUE (e.isDropStatusError());
 
-    TestSupport::pumpMessages (1000);
+    TestSupport::pumpUntil ([&] { return e.getDropStatusText() == "" && ! e.isDropStatusError(); });
     EXPECT_EQ (e.getDropStatusText(), "");
     EXPECT_FALSE (e.isDropStatusError());
 }
@@ -499,7 +499,7 @@ TEST_F (ExportedPluginEditorTest, ARepeatedStatusLivesItsFullTime)
     TestSupport::pumpMessages (2000);
     EXPECT_EQ (e.getDropStatusText(), "Drop a WAV, AIFF, FLAC, OGG, or MP3 sample");
 
-    TestSupport::pumpMessages (1000);
+    TestSupport::pumpUntil ([&] { return e.getDropStatusText() == ""; });
     EXPECT_EQ (e.getDropStatusText(), "");
 }
 

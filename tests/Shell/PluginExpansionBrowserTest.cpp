@@ -224,7 +224,8 @@ TEST_F (PluginExpansionBrowserTest, RefreshAndListChangesAreDebounced)
     EXPECT_FALSE (refresh->isEnabled());
     EXPECT_EQ (counter.scans, 0);
     EXPECT_EQ (b.getNumCards(), 1);
-    TestSupport::pumpMessages (400);
+    TestSupport::pumpUntil ([&]
+                            { return counter.scans == 1 && b.getNumCards() == 2 && refresh->isEnabled(); });
     EXPECT_EQ (counter.scans, 1);
     EXPECT_EQ (b.getNumCards(), 2);
     EXPECT_TRUE (refresh->isEnabled());
@@ -239,7 +240,7 @@ TEST_F (PluginExpansionBrowserTest, RefreshAndListChangesAreDebounced)
     b.expansionsChanged();
     b.expansionsChanged();
     EXPECT_NE (afterRefresh.getComponent(), nullptr);
-    TestSupport::pumpMessages (200);
+    TestSupport::pumpUntil ([&] { return afterRefresh.getComponent() == nullptr; });
     EXPECT_EQ (afterRefresh.getComponent(), nullptr);
     juce::Component::SafePointer<PluginExpansionCard> afterRebuild (b.getCard (0));
     TestSupport::pumpMessages (200);
@@ -266,7 +267,7 @@ TEST_F (PluginExpansionBrowserTest, AScanElsewhereLeavesNoCardOnADeletedRecord)
     EXPECT_EQ (b.getPresetList().getExpansion(), manager.getExpansion (0));
     (void) b.createComponentSnapshot (b.getLocalBounds());
 
-    TestSupport::pumpMessages (200);
+    TestSupport::pumpUntil ([&] { return b.getNumCards() == 1; });
     EXPECT_EQ (b.getNumCards(), 1);
 }
 
@@ -337,7 +338,7 @@ TEST_F (PluginExpansionBrowserTest, GoodPackageInstallsAndLoadsBadOnesWarnAndCha
 
         desktop.warnings.clear();
         install->triggerClick();
-        TestSupport::pumpMessages (20);
+        TestSupport::pumpUntil ([&] { return desktop.pendingChooser != nullptr; });
         desktop.answerChooser (package);
 
         ASSERT_EQ (desktop.warnings.size(), 1);
@@ -415,7 +416,7 @@ TEST_F (PluginExpansionBrowserTest, ShopOpensOnlyMarketplacePagesAndOpenFolderOn
 
     // With no selection, then with each expansion selected.
     shop->triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return desktop.opened.size() == 1; });
     ASSERT_EQ (desktop.opened.size(), 1);
     EXPECT_EQ (desktop.opened[0], service + "/marketplace?type=expansions");
 
@@ -425,7 +426,7 @@ TEST_F (PluginExpansionBrowserTest, ShopOpensOnlyMarketplacePagesAndOpenFolderOn
         b.selectExpansion (i);
         desktop.opened.clear();
         shop->triggerClick();
-        TestSupport::pumpMessages (20);
+        TestSupport::pumpUntil ([&] { return desktop.opened.size() == 1; });
         ASSERT_EQ (desktop.opened.size(), 1);
         EXPECT_EQ (desktop.opened[0], cases[i].opened);
     }
@@ -433,7 +434,8 @@ TEST_F (PluginExpansionBrowserTest, ShopOpensOnlyMarketplacePagesAndOpenFolderOn
     auto* folderButton = pluginExpansionBrowserButton (b, "Open Folder");
     ASSERT_NE (folderButton, nullptr);
     folderButton->triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&]
+                            { return desktop.revealed == juce::Array<juce::File> ({ expansionsFolder }); });
     EXPECT_EQ (desktop.revealed, juce::Array<juce::File> ({ expansionsFolder }));
 
     expansionsFolder.deleteRecursively();
@@ -540,7 +542,8 @@ TEST (PluginExpansionBrowserRenderer, TheRendererHoldsTheBrowserHiddenAndShowsIt
 
         browser->selectExpansion (0);
         EXPECT_FALSE (browser->isVisible()); // the rebuild comes later
-        TestSupport::pumpMessages (50);
+        TestSupport::pumpUntil (
+            [&] { return browser->isVisible() && processor.getCurrentExpansionIndex() == 0; });
         EXPECT_TRUE (browser->isVisible());
         EXPECT_EQ (processor.getCurrentExpansionIndex(), 0);
     }

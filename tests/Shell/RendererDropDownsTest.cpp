@@ -130,7 +130,11 @@ protected:
     static void choose (juce::ComboBox& b, int itemId)
     {
         b.setSelectedId (itemId, juce::sendNotificationSync);
-        TestSupport::pumpMessages (30);
+
+        // The async work is posted; a message posted after it marks its delivery.
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        TestSupport::pumpUntil ([delivered] { return delivered->load(); });
     }
 
     /** Plays A4 and tells the waveform heard: the share of samples within 10% of the peak

@@ -330,7 +330,15 @@ TEST_F (MeterLoadersFixture, VUMetersReadTheLeftOutputUnlessLinkedToRightOutExac
     if (std::abs (left - right) < 6.0f)
         GTEST_SKIP() << "the voices spread the left channel to both sides: " << left << " " << right;
 
-    TestSupport::pumpMessages (200); // the meters poll their levels
+    // The meters poll their levels on their timers.
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return controlFor<KVUMeter> (0)->getCurrentLevel() == left &&
+                   controlFor<KVUMeter> (1)->getCurrentLevel() == right &&
+                   controlFor<KVUMeter> (2)->getCurrentLevel() == left &&
+                   controlFor<KMeter> (3)->getCurrentLevel() == right;
+        });
     EXPECT_FLOAT_EQ (controlFor<KVUMeter> (0)->getCurrentLevel(), left);
     EXPECT_FLOAT_EQ (controlFor<KVUMeter> (1)->getCurrentLevel(), right);
     EXPECT_FLOAT_EQ (controlFor<KVUMeter> (2)->getCurrentLevel(), left);

@@ -446,7 +446,7 @@ TEST_F (MacroBuilderComponentTest, DeleteTargetRemovesItsRowOnlyAfterTheClickRet
     EXPECT_NE (clickedRow.getComponent(), nullptr);
     EXPECT_EQ (targetsChanged, 0);
 
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return clickedRow.getComponent() == nullptr && targetsChanged == 1; });
     EXPECT_EQ (clickedRow.getComponent(), nullptr);
     EXPECT_EQ (targetsChanged, 1);
     EXPECT_EQ (builder->getPanel().getSectionNames(),
@@ -551,7 +551,7 @@ TEST_F (MacroBuilderComponentTest, AKnobsAndAFadersAutomateMovementOpenTheBuilde
         ASSERT_NE (window, nullptr);
         EXPECT_TRUE (window->isCurrentlyModal());
         builder->getButton (6).triggerClick();
-        TestSupport::pumpMessages (60);
+        TestSupport::pumpUntil ([&] { return safeBuilder.getComponent() == nullptr; });
         EXPECT_EQ (safeBuilder.getComponent(), nullptr);
     }
 }
@@ -582,7 +582,7 @@ TEST_F (MacroBuilderComponentTest, OnScreenTheRowsBuilderIsAModalWindowThatItsCl
     ASSERT_NE (builder, nullptr);
     juce::Component::SafePointer<juce::Component> safeBuilder (builder);
     builder->getButton (6).triggerClick();
-    TestSupport::pumpMessages (60);
+    TestSupport::pumpUntil ([&] { return safeBuilder.getComponent() == nullptr; });
     EXPECT_EQ (safeBuilder.getComponent(), nullptr);
 }
 } // namespace

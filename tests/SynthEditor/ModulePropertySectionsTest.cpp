@@ -195,7 +195,7 @@ TEST_F (ModulePropertySectionsTest, ChoicesShowAndStoreTheirPositionAsAnInt)
 
     // The rows follow a change made elsewhere.
     lfo.setProperty (IDs::lfoRouting, 2, nullptr);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return moduleRowShown (lfoRows.byName ("LFO Routing")) == "Pan"; });
     EXPECT_EQ (moduleRowShown (lfoRows.byName ("LFO Routing")), "Pan");
 }
 
@@ -210,7 +210,7 @@ TEST_F (ModulePropertySectionsTest, MissingPropertiesReadEmptyAndTheFirstEditCre
     EXPECT_EQ (osc.getNumProperties(), 0) << "showing the rows writes nothing";
 
     moduleRowsChildOf<juce::Button> (rows.byName ("Synth Enabled"))->triggerClick();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return (bool) osc[IDs::synthEnabled] && osc.getNumProperties() == 1; });
     EXPECT_TRUE ((bool) osc[IDs::synthEnabled]);
     EXPECT_EQ (osc.getNumProperties(), 1);
 }
@@ -241,12 +241,13 @@ TEST_F (ModulePropertySectionsTest, ADragOfPanIsUndoneInOneStep)
 
     window.drag (slider, { juce::roundToInt (slider.getPositionOfValue (-20.0)), y },
                  { juce::roundToInt (slider.getPositionOfValue (60.0)), y }, 6);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return (double) osc[IDs::synthPan] > 40.0; });
     ASSERT_GT ((double) osc[IDs::synthPan], 40.0);
     EXPECT_EQ (undoStepNames(), juce::StringArray ("Pan"));
 
     KUndoManager::getInstance()->undo();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&]
+                            { return (double) osc[IDs::synthPan] == -20.0 && slider.getValue() == -20.0; });
     EXPECT_DOUBLE_EQ ((double) osc[IDs::synthPan], -20.0);
     EXPECT_DOUBLE_EQ (slider.getValue(), -20.0);
 }

@@ -22,7 +22,11 @@ juce::MouseEvent rightDockMouseAt (juce::Component& component, juce::Point<float
 void rightDockClick (juce::Button& button)
 {
     button.triggerClick();
-    TestSupport::pumpMessages (20);
+
+    // A message posted after the click marks its delivery.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    TestSupport::pumpUntil ([delivered] { return delivered->load(); });
 }
 
 class RightDockPanelTest : public ::testing::Test
@@ -231,7 +235,13 @@ TEST_F (RightDockPanelTest, TabsHideButtonAndDesignerColumn)
     EXPECT_TRUE (changes.empty());
 
     dock.showTab (RightDockPanel::uiEditorTab, true);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return changes == std::vector<int> ({ RightDockPanel::uiEditorTab }) &&
+                   dock.getDesignerColumn().getParentComponent() ==
+                       &dock.getPage (RightDockPanel::uiEditorTab);
+        });
     EXPECT_EQ (changes, std::vector<int> ({ RightDockPanel::uiEditorTab }));
     EXPECT_EQ (dock.getDesignerColumn().getParentComponent(), &dock.getPage (RightDockPanel::uiEditorTab));
     EXPECT_TRUE (dock.getDesignerColumn().isVisible());
@@ -285,8 +295,7 @@ TEST_F (RightDockPanelTest, AMatrixDragFromLFO1ToFilterCutoffAddsAGreenCable)
     EXPECT_FLOAT_EQ (routes[0].amount, 0.5f);
     EXPECT_FALSE (routes[0].flag);
 
-    for (int i = 0; i < 20 && view.getCables().empty(); ++i)
-        TestSupport::pumpMessages (10);
+    TestSupport::pumpUntil ([&] { return ! view.getCables().empty(); });
     ASSERT_EQ (view.getCables().size(), 1u);
     EXPECT_EQ (view.getCables()[0].colour, 0xff008000u);
     EXPECT_EQ (ModulationMatrixComponent::getCableLabel (view.getCables()[0].amount), "0.50");

@@ -54,7 +54,11 @@ protected:
         box.setHighlightedRegion (selection);
         typeIntoEditor (box, text);
         box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        TestSupport::pumpMessages (30);
+
+        // The box tells of its text by a posted message; one posted after it marks its delivery.
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        TestSupport::pumpUntil ([delivered] { return delivered->load(); });
     }
 
     double stored() const { return (double) node[sliderRowsFrequencyKey]; }
@@ -81,7 +85,8 @@ TEST_F (SliderPropertyRowsTest, ANumberTypedOverTheWholeTextOrBeforeTheUnitCommi
         EXPECT_EQ (undoStepNames(), juce::StringArray ("Cutoff"));
 
         undoLastTransaction();
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil (
+            [&] { return stored() == 440.0 && r.getTypedValueBox().getText() == "440.0 Hz"; });
         EXPECT_DOUBLE_EQ (stored(), 440.0);
         EXPECT_EQ (r.getTypedValueBox().getText(), "440.0 Hz"); // the box has no focus: it follows
     }
@@ -126,7 +131,9 @@ TEST_F (SliderPropertyRowsTest, ADragOfTheThumbIsOneStepAndRewritesTheBox)
 
     window.drag (slider, { juce::roundToInt (slider.getPositionOfValue (50.0)), y },
                  { juce::roundToInt (slider.getPositionOfValue (80.0)), y }, 6);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil (
+        [&]
+        { return stored() > 70.0 && r.getTypedValueBox().getText() == juce::String (stored(), 0) + " %"; });
 
     EXPECT_GT (stored(), 70.0);
     EXPECT_EQ (r.getTypedValueBox().getText(), juce::String (stored(), 0) + " %");
@@ -134,7 +141,7 @@ TEST_F (SliderPropertyRowsTest, ADragOfTheThumbIsOneStepAndRewritesTheBox)
     EXPECT_EQ (undoStepNames(), juce::StringArray ("Cutoff"));
 
     undoLastTransaction();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return stored() == 50.0 && slider.getValue() == 50.0; });
     EXPECT_DOUBLE_EQ (stored(), 50.0);
     EXPECT_DOUBLE_EQ (slider.getValue(), 50.0);
 }
@@ -150,7 +157,7 @@ TEST_F (SliderPropertyRowsTest, LeavingTheBoxWithoutTypingWritesNothing)
 
     window.drag (slider, { juce::roundToInt (slider.getPositionOfValue (50.0)), y },
                  { juce::roundToInt (slider.getPositionOfValue (80.0)), y }, 6);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return stored() > 70.0; });
     const auto dragged = stored();
     const auto draggedText = r.getTypedValueBox().getText();
     ASSERT_GT (dragged, 70.0);
@@ -159,7 +166,7 @@ TEST_F (SliderPropertyRowsTest, LeavingTheBoxWithoutTypingWritesNothing)
     EXPECT_EQ (undoStepNames(), juce::StringArray ("Cutoff"));
 
     undoLastTransaction();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return stored() == 50.0; });
     ASSERT_DOUBLE_EQ (stored(), 50.0);
 
     // As if the box had kept the focus through the undo.
@@ -235,7 +242,7 @@ TEST (HybridPropertyRowsTest, TheModeRowShowsHybridOnlyAndTheMixRowStartsHalfway
     EXPECT_TRUE (mode.getToggle().getToggleState());
 
     mode.getToggle().triggerClick();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return toggles == 1; });
     EXPECT_EQ (toggles, 1);
     EXPECT_FALSE (mode.getToggle().getToggleState());
 

@@ -100,7 +100,7 @@ TEST_F (SynthEditorPanelTest, AFreshUserSeesCoreAndOscillatorOpenInDisplayOrder)
 TEST_F (SynthEditorPanelTest, CollapseAllWritesElevenClosedLinesWithCrLfAndARestartKeepsThem)
 {
     make().getCollapseAllButton().triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return openTitles().isEmpty(); });
     EXPECT_TRUE (openTitles().isEmpty());
 
     juce::MemoryBlock written, golden;
@@ -115,7 +115,7 @@ TEST_F (SynthEditorPanelTest, CollapseAllWritesElevenClosedLinesWithCrLfAndARest
     EXPECT_TRUE (openTitles().isEmpty());
 
     panel->getExpandAllButton().triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return openTitles() == synthPanelTitles; });
     EXPECT_EQ (openTitles(), synthPanelTitles);
     EXPECT_TRUE (SynthEditorPanel::getSectionStateFile().loadFileAsString().contains ("LFO=1\r\n"));
 }
@@ -205,7 +205,7 @@ TEST_F (SynthEditorPanelTest, ChoiceRowsStoreTheirMappedValues)
 
     // A value among none of the choices selects nothing.
     preset.setProperty (IDs::numVoices, 0, nullptr);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return comboOf ("Number of Voices").getSelectedId() == 0; });
     EXPECT_EQ (comboOf ("Number of Voices").getSelectedId(), 0);
 }
 
@@ -265,7 +265,7 @@ TEST_F (SynthEditorPanelTest, ASliderDragReportsItsParameterButTypingAndTogglesD
     auto& slider = row->getSlider();
     const auto y = slider.getHeight() / 2;
     window.drag (slider, { 2, y }, { slider.getWidth() - 2, y }, 4);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return clicked.size() >= 2; });
 
     // Once at the start, then once per value change of the drag.
     ASSERT_GE (clicked.size(), 2);
@@ -283,7 +283,7 @@ TEST_F (SynthEditorPanelTest, ASliderDragReportsItsParameterButTypingAndTogglesD
     auto* toggle = findChildOfType<juce::ToggleButton> (*findPropertyRow (p, "Synth Enabled"));
     ASSERT_NE (toggle, nullptr);
     window.click (*toggle, toggle->getLocalBounds().getCentre());
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return (bool) preset[IDs::synthEnabled]; });
     EXPECT_TRUE ((bool) preset[IDs::synthEnabled]);
     EXPECT_TRUE (clicked.isEmpty());
 }
@@ -336,14 +336,15 @@ TEST_F (SynthEditorPanelTest, HybridRowsDriveTheEngineDirectly)
 
     engine.engineMode.store (0);
     findChildOfType<juce::ToggleButton> (*modeRow)->triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil (
+        [&] { return engine.engineMode.load() == 2 && clicked == juce::StringArray ("synthEnabled"); });
     EXPECT_EQ (engine.engineMode.load(), 2);
     EXPECT_FLOAT_EQ (engine.synthMix.load(), 0.5f);
     EXPECT_FLOAT_EQ (engine.samplerMix.load(), 0.5f);
     EXPECT_EQ (clicked, juce::StringArray ("synthEnabled"));
 
     findChildOfType<juce::ToggleButton> (*modeRow)->triggerClick();
-    TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return engine.engineMode.load() == 1; });
     EXPECT_EQ (engine.engineMode.load(), 1);
 
     findChildOfType<juce::Slider> (*mixRow)->setValue (0.8, juce::sendNotificationSync);

@@ -259,7 +259,12 @@ TEST_F (CategorizedChoicePropertyComponentTest, AChoiceIsOneStepAndReplacesTheCo
     EXPECT_EQ (undoStepNames(), juce::StringArray ("Control Link", "Control Link"));
 
     undoLastTransaction();
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return control[IDs::linkID].toString() == "filterCutoff" &&
+                   r.getButton().getButtonText() == "Filter Cutoff";
+        });
     EXPECT_EQ (control[IDs::linkID].toString(), "filterCutoff");
     EXPECT_EQ (r.getButton().getButtonText(), "Filter Cutoff");
 }
@@ -278,7 +283,7 @@ TEST_F (CategorizedChoicePropertyComponentTest, WithoutAManagerOrIdNoRecordIsWri
     control.setProperty (IDs::linkID, "No Link", nullptr);
     TestSupport::pumpMessages (30);
     control.setProperty (IDs::linkID, "decay", nullptr); // an undo or another editor
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return chosen == juce::StringArray ("decay"); });
     EXPECT_EQ (chosen, juce::StringArray ("decay"));
 }
 

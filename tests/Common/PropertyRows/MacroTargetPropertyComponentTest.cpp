@@ -118,7 +118,7 @@ TEST_F (MacroTargetPropertyComponentTest, AClickOpensTheBuilderWhoseRefreshOutli
         EXPECT_EQ (row->getButton().getBounds(), juce::Rectangle<int> (400 - 248, 0, 248, 25).reduced (2));
 
         row->getButton().triggerClick();
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil ([&] { return refreshRow != nullptr; });
     }
     ASSERT_TRUE (refreshRow != nullptr);
     EXPECT_EQ (openedFor, control);

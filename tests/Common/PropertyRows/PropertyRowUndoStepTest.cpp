@@ -31,7 +31,7 @@ TEST (PropertyRowUndoStepTest, ARowShowingAMoveMadeElsewhereAddsNoStepToIt)
         for (int x : { 20, 30, 40 })
         {
             knob.setProperty (IDs::x, x, undo);
-            TestSupport::pumpMessages (20);
+            TestSupport::pumpUntil ([&] { return row.getText() == juce::String (x); });
             EXPECT_EQ (row.getText(), juce::String (x));
         }
 
@@ -61,7 +61,7 @@ TEST (PropertyRowUndoStepTest, UndoingATextTypedIntoAMissingPropertyKeepsTheRedo
 
     row.setText ("Maker");
     undoLastTransaction();
-    TestSupport::pumpMessages (30); // the row shows the undo
+    TestSupport::pumpUntil ([&] { return row.getText() == ""; }); // the row shows the undo
     EXPECT_EQ (row.getText(), "");
     EXPECT_FALSE (vendor.hasProperty (IDs::vendorName));
     EXPECT_TRUE (undo->canRedo());
@@ -99,18 +99,20 @@ TEST (PropertyRowUndoStepTest, ATextRowFollowingAnUndoAddsNoStepAndKeepsTheRedo)
         undo->clearUndoHistory();
 
         text->setText ("12");
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil ([&] { return undoStepNames() == juce::StringArray ("X point"); });
         EXPECT_EQ (undoStepNames(), juce::StringArray ("X point"));
 
         undoLastTransaction();
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil (
+            [&]
+            { return node[IDs::x].equalsWithSameType (c.stored) && text->getText() == c.stored.toString(); });
         EXPECT_TRUE (node[IDs::x].equalsWithSameType (c.stored)) << node[IDs::x].toString();
         EXPECT_TRUE (undoStepNames().isEmpty()) << undoStepNames().joinIntoString ("|");
         EXPECT_TRUE (undo->canRedo());
         EXPECT_EQ (text->getText(), c.stored.toString());
 
         ASSERT_TRUE (undo->redo());
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpUntil ([&] { return node[IDs::x].toString() == "12"; });
         EXPECT_EQ (node[IDs::x].toString(), "12");
         undo->clearUndoHistory();
     }

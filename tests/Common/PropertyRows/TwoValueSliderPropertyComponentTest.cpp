@@ -58,7 +58,12 @@ TEST_F (TwoValueSliderPropertyComponentTest, ShowsBothBoundValuesInAReadOnlyBox)
 TEST_F (TwoValueSliderPropertyComponentTest, AValueWrittenElsewhereMovesItsThumbAndTheText)
 {
     node.setProperty (twoValueLowKey, 40, nullptr);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            return row->slider.getMinValue() == 40.0 && row->slider.getMaxValue() == 60.0 &&
+                   valueBox()->getText() == "40 to 60";
+        });
 
     EXPECT_DOUBLE_EQ (row->slider.getMinValue(), 40.0);
     EXPECT_DOUBLE_EQ (row->slider.getMaxValue(), 60.0);
@@ -74,7 +79,13 @@ TEST_F (TwoValueSliderPropertyComponentTest, ADragOfTheLowThumbIsOneUndoStepThat
     const auto to = juce::roundToInt (slider.getPositionOfValue (20.0));
 
     window.drag (slider, { from, y }, { to, y });
-    TestSupport::pumpMessages (30); // the slider tells its listeners by a posted message
+    // The slider tells its listeners by a posted message.
+    TestSupport::pumpUntil (
+        [&]
+        {
+            const auto written = (double) node[twoValueLowKey];
+            return written < 30.0 && valueBox()->getText() == juce::String (written) + " to 60";
+        });
 
     const auto low = (double) node[twoValueLowKey];
     EXPECT_LT (low, 30.0);
