@@ -69,17 +69,7 @@ public:
     bool waitForBlocks (int count)
     {
         const auto target = blocks.load() + count;
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-
-        while (blocks.load() < target)
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            juce::Thread::yield();
-        }
-
-        return true;
+        return TestSupport::waitUntil ([this, target] { return blocks.load() >= target; }, 20000);
     }
 
     std::atomic<bool> counting{ false };
@@ -130,9 +120,7 @@ TEST (EffectKnobsWhilePlaying, VisualEQAndReverbMovesNeverSilenceTheEngine)
     deviceThread.startThread();
 
     // The note sounds before the moves start.
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-    while (deviceThread.soundingBlocks.load() < 4 && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::yield();
+    TestSupport::waitUntil ([&] { return deviceThread.soundingBlocks.load() >= 4; }, 20000);
     ASSERT_GE (deviceThread.soundingBlocks.load(), 4) << "the held note never sounded";
     deviceThread.counting = true;
 

@@ -322,7 +322,7 @@ TEST_F (PropertiesMenuTest, CollapseAllAndExpandAllCoverSectionsAndGroups)
         row<CollapsibleSectionHeaderPropertyComponent> ("PRESET SETTINGS", "SAMPLER & GLOBAL")->collapsed);
 }
 
-TEST_F (PropertiesMenuTest, ANewSampleLengthBoundsThePositionSlidersWithinFiftyMilliseconds)
+TEST_F (PropertiesMenuTest, ANewSampleLengthBoundsThePositionSlidersAtTheNextRebuild)
 {
     auto s = sample (0);
     s.setProperty (IDs::sampleEnd, 900, nullptr);

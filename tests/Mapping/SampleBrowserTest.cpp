@@ -314,8 +314,7 @@ TEST_F (SampleBrowserFixture, DraggingSelectedRowsWithTheMouseOffersTheText)
     // The drag image snaps back in an animation of the desktop's; it must be over before the
     // process ends, or the animator's window outlives the display.
     auto& animator = juce::Desktop::getInstance().getAnimator();
-    for (int i = 0; i < 500 && animator.isAnimating(); ++i)
-        TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return ! animator.isAnimating(); });
     EXPECT_FALSE (animator.isAnimating());
     browser->removeFromDesktop();
 }
