@@ -77,18 +77,14 @@ public:
     /** The finished runs once there are at least that many, or whatever there is after the time. */
     std::vector<Run> waitForRuns (size_t count, int timeoutMilliseconds = 10000) const
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-
-        while (runs().size() < count && juce::Time::getMillisecondCounter() < end)
-            juce::Thread::sleep (10);
-
+        TestSupport::waitUntil ([&] { return runs().size() >= count; }, timeoutMilliseconds);
         return runs();
     }
 
     /** Whether no run has finished within the time. */
     bool staysUnused (int milliseconds = 300) const
     {
-        juce::Thread::sleep (milliseconds);
+        juce::Thread::sleep (milliseconds); // the time is what lets a stray run show up
         return runs().empty();
     }
 

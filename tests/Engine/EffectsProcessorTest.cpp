@@ -294,7 +294,8 @@ TEST_F (EffectsProcessorTest, PrepareOffTheMessageThreadAttachesOnIt)
     EXPECT_EQ (processor->getAttachedPreset(), nullptr);
     EXPECT_TRUE (processor->isFullUpdatePending());
 
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [this] { return processor->getAttachedPreset() == processor->getParameters().getSelectedPreset(); });
     EXPECT_EQ (processor->getAttachedPreset(), processor->getParameters().getSelectedPreset());
 }
 

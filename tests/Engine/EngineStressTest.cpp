@@ -102,9 +102,10 @@ TEST (EngineStressTest, EditsPresetChangesAndReloadsWhileBlocksRenderStayFinite)
         }
 
         manager->noteOnRequest.store (1);
-        TestSupport::pumpMessages (5);
+        TestSupport::pumpMessages (5); // lets timers and async rebuilds run between the edits
     }
 
+    TestSupport::waitUntil ([&] { return blocks.load() > 10; }); // a slow machine may lag behind the edits
     running.store (false);
     audio.join();
     manager.reset();

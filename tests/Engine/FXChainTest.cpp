@@ -3,11 +3,11 @@
 #include "Engine/FXChainUpdater.h"
 #include "Engine/FilterStage.h"
 #include "RenderHelpers.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -919,15 +919,15 @@ TEST (ConvolutionStageTest, ConvolvesAfterTheBackgroundLoad)
     };
 
     const auto& ir = stage.getImpulseResponse (hall);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-
-    while (stage.getConvolution().getCurrentIRSize() < ir.getNumSamples() / 2 &&
-           std::chrono::steady_clock::now() < deadline)
-    {
-        silence.clear();
-        run (silence, 0, blockSize);
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
+    // The convolution takes the loaded response in while it processes, so each check runs a block.
+    TestSupport::waitUntil (
+        [&]
+        {
+            silence.clear();
+            run (silence, 0, blockSize);
+            return stage.getConvolution().getCurrentIRSize() >= ir.getNumSamples() / 2;
+        },
+        30000);
 
     ASSERT_GE (stage.getConvolution().getCurrentIRSize(), ir.getNumSamples() / 2)
         << "the response never loaded";

@@ -82,7 +82,12 @@ TEST_F (SamplerLifetimeTest, EditsOfAPresetNoLongerSelectedDoNotReachTheSounds)
     auto& sampler = manager.getSamplerProcessor();
 
     instrument.setProperty (IDs::selectedPresetIndex, 1, nullptr);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&]
+        {
+            auto* selected = sampler.getSelectedPreset();
+            return selected != nullptr && selected->getPresetName() == "Two";
+        });
     ASSERT_EQ (sampler.getSelectedPreset()->getPresetName(), "Two");
 
     auto* sound = sampler.findSound ({ 0, 0 });
@@ -93,7 +98,7 @@ TEST_F (SamplerLifetimeTest, EditsOfAPresetNoLongerSelectedDoNotReachTheSounds)
     ASSERT_TRUE (oldSample.isValid());
     oldSample.setProperty (IDs::sampleReversed, true, nullptr);
     instrument.getChild (0).setProperty (IDs::gain, -40.0, nullptr);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpMessages (50); // an update, if one were queued, would reach the sounds in the meantime
 
     EXPECT_EQ (sampler.findSound ({ 0, 0 })->getAudioData()->getSample (0, 1), first);
 
@@ -221,9 +226,10 @@ TEST_F (SamplerLifetimeTest, LayersAndSamplesComeAndGoWhileBlocksRender)
                 break;
         }
 
-        TestSupport::pumpMessages (5);
+        TestSupport::pumpMessages (5); // lets timers and async rebuilds run between the edits
     }
 
+    TestSupport::waitUntil ([&] { return blocks.load() > 10; }); // a slow machine may lag behind the edits
     running.store (false);
     audio.join();
     manager.reset();

@@ -39,8 +39,7 @@ TEST (DeferredRelease, KeepsObjectsWhileABlockRunsAndFreesThemAfterwards)
     }
 
     // The timer collects once the block has ended (on a loaded machine it may take a while).
-    for (int waited = 0; alive != 0 && waited < 5000; waited += 20)
-        TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return alive == 0; });
 
     EXPECT_EQ (alive, 0);
     EXPECT_EQ (pool.collect(), 0u);
@@ -62,14 +61,13 @@ TEST (DeferredRelease, AReadOnAnotherThreadHoldsTheObject)
 
     entered.wait (5000);
     pool.retire (std::make_unique<Tracked> (alive));
-    TestSupport::pumpMessages (60);
+    TestSupport::pumpMessages (60); // gives the timer its chance to free too early
     EXPECT_EQ (alive, 1);
 
     release.signal();
     audio.join();
 
-    for (int waited = 0; alive != 0 && waited < 5000; waited += 20)
-        TestSupport::pumpMessages (20);
+    TestSupport::pumpUntil ([&] { return alive == 0; });
 
     EXPECT_EQ (alive, 0);
 }

@@ -582,10 +582,8 @@ TEST_F (FontLibraryTest, IncrementalLoaderLoadsOneAssetPerUpdateUntilAllAreLoade
 
     assets.triggerAsyncUpdate();
 
-    for (int i = 0; i < 200 && assets.getImportedFonts().size() < 3; ++i)
-        TestSupport::pumpMessages (10);
-
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return assets.getImportedFonts().size() >= 3; });
+    TestSupport::pumpMessages (50); // a loader that does not stop would load more in the meantime
 
     ASSERT_EQ (assets.getImportedFonts().size(), 3) << "stops once every asset is loaded";
 

@@ -381,7 +381,7 @@ TEST_F (InstrumentParametersTest, MovePresetDownSelectsTheMovedPresetAfterTheReb
     EXPECT_EQ (childNames(), juce::StringArray ({ "P0", "P2", "P1" }));
     EXPECT_TRUE (recorder.events.empty()); // the rebuild is asynchronous
 
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return recorder.events == Events{ "order", "selected 2" }; });
 
     EXPECT_EQ (recorder.events, (Events{ "order", "selected 2" }));
     EXPECT_EQ (p.getPresetNames(), juce::StringArray ({ "P0", "P2", "P1" }));
@@ -405,7 +405,7 @@ TEST_F (InstrumentParametersTest, MovePresetUpAndSeveralMovesCollapseIntoOneRebu
 
     p.movePresetUp (last);
     p.movePresetUp (last);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return recorder.events == Events{ "order", "selected 0" }; });
 
     EXPECT_EQ (childNames(), juce::StringArray ({ "P2", "P0", "P1" }));
     EXPECT_EQ (p.getPresetNames(), juce::StringArray ({ "P2", "P0", "P1" }));
@@ -424,7 +424,7 @@ TEST_F (InstrumentParametersTest, MovesPastTheEndsOrOfForeignTreesChangeNothing)
     p.movePresetDown (instrument.getChild (2));
     p.movePresetDown (foreign);
     p.movePresetUp (foreign);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpMessages (50); // a rebuild, if one were queued, would run in the meantime
 
     EXPECT_EQ (childNames(), juce::StringArray ({ "P0", "P1", "P2" }));
     EXPECT_TRUE (recorder.events.empty());
@@ -440,7 +440,7 @@ TEST_F (InstrumentParametersTest, AReorderByAnyoneUsesThePendingSelection)
 
     // Nothing moved yet: the pending selection is still 0.
     instrument.moveChild (0, 1, nullptr);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return recorder.events == Events{ "order", "selected 0" }; });
 
     EXPECT_EQ (recorder.events, (Events{ "order", "selected 0" }));
     EXPECT_EQ (p.getPresetNames(), juce::StringArray ({ "P1", "P0", "P2" }));
@@ -456,7 +456,7 @@ TEST_F (InstrumentParametersTest, RedirectingTheTreeIsReportedLaterAndKeepsListe
     p.getState() = replacement;
 
     EXPECT_TRUE (recorder.events.empty());
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil ([&] { return recorder.events == Events{ "replaced" }; });
     EXPECT_EQ (recorder.events, (Events{ "replaced" }));
     EXPECT_EQ (p.getNumPresets(), 2); // the list is not rebuilt on a redirect
     EXPECT_EQ (p.getSelectedPreset(), p.getPresets()[1]);
@@ -475,7 +475,7 @@ TEST_F (InstrumentParametersTest, SetStateRebuildsFromTheNewTreeAndNotifiesNobod
     replacement.getChild (2).setProperty (IDs::presetName, "Pad", nullptr);
 
     p.setState (replacement);
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpMessages (50); // a notification, if one were queued, would arrive in the meantime
 
     EXPECT_TRUE (recorder.events.empty());
     EXPECT_EQ (p.getPresetNames(), juce::StringArray ({ "P0", "P1", "Pad" }));
@@ -588,7 +588,11 @@ TEST_F (InstrumentParametersTest, APresetLeavingTheListOutlivesTheAudioBlockThat
           [] (InstrumentParameters& p, juce::ValueTree& tree)
           {
               p.movePresetUp (tree.getChild (1));
-              TestSupport::pumpMessages (50); // the rebuild runs while the block still holds the preset
+              // The rebuild runs while the block still holds the preset.
+              TestSupport::pumpUntil (
+                  [&] {
+                      return p.getPresetNames() == juce::StringArray ({ "P1", "P0", "P2" });
+                  });
           } },
         { "setState", [] (InstrumentParameters& p, juce::ValueTree&) { p.setState (makeInstrument (2)); } },
     };
@@ -615,7 +619,7 @@ TEST_F (InstrumentParametersTest, APresetLeavingTheListOutlivesTheAudioBlockThat
             EXPECT_EQ (held->getNumLayers(), 1);
         }
 
-        TestSupport::pumpMessages (100);
+        TestSupport::pumpUntil ([&] { return pool.collect() == 0u; });
         EXPECT_EQ (pool.collect(), 0u);
         params.reset();
     }

@@ -270,8 +270,7 @@ TEST (KLogTest, LogFromAnotherThreadWaitsForTheMessageThreadLock)
             done = true;
         });
 
-    for (int i = 0; i < 400 && ! done; ++i)
-        TestSupport::pumpMessages (5);
+    TestSupport::pumpUntil ([&] { return done.load(); });
 
     writer.join();
     ASSERT_TRUE (done.load());

@@ -120,7 +120,7 @@ TEST_F (KavrinoAppParametersTest, FirstRunWritesNothingUntilDestruction)
         app.projectDirty = true;
         app.updateWindowTitle();
         EXPECT_EQ (app.getTitleBarText(), "Kavrino*");
-        TestSupport::pumpMessages (30);
+        TestSupport::pumpMessages (30); // a save, if one were queued, would run in the meantime
         EXPECT_FALSE (stateFile().exists());
     }
 
@@ -144,7 +144,12 @@ TEST_F (KavrinoAppParametersTest, OpenedProjectIsSavedOnAsyncUpdateAndRestoredNe
         EXPECT_FALSE (stateFile().exists());
         EXPECT_EQ (app.getTitleBarText(), "Kavrino");
 
-        TestSupport::pumpMessages (50);
+        // One async update sets the title and then saves.
+        TestSupport::pumpUntil (
+            [&] {
+                return app.getTitleBarText() == "Kavrino - Song" &&
+                       savedState().hasType (IDs::KAVRINO_APP_STATE);
+            });
         EXPECT_EQ (app.getTitleBarText(), "Kavrino - Song");
 
         const auto saved = savedState();
@@ -181,7 +186,7 @@ TEST_F (KavrinoAppParametersTest, TitleFollowsProjectAndDirtyFlag)
     KavrinoAppParameters app (nullptr);
 
     app.setCurrentProjectFile (song);
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return app.getTitleBarText() == "Kavrino - Song"; });
     EXPECT_EQ (app.getTitleBarText(), "Kavrino - Song");
 
     EXPECT_FALSE (app.projectDirty.exchange (true));
@@ -191,7 +196,7 @@ TEST_F (KavrinoAppParametersTest, TitleFollowsProjectAndDirtyFlag)
     // Saving the project records it again, which clears the flag.
     app.setCurrentProjectFile (song);
     EXPECT_FALSE (app.projectDirty.load());
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return app.getTitleBarText() == "Kavrino - Song"; });
     EXPECT_EQ (app.getTitleBarText(), "Kavrino - Song");
 
     app.setUntitledProject ("Untitled");
@@ -200,7 +205,8 @@ TEST_F (KavrinoAppParametersTest, TitleFollowsProjectAndDirtyFlag)
     EXPECT_EQ (app.getLastEditedFile(), juce::File());
     EXPECT_EQ (recentPaths (app), juce::StringArray (song.getFullPathName()));
 
-    TestSupport::pumpMessages (30);
+    // The async update sets the title again and then saves.
+    TestSupport::pumpUntil ([] { return savedState()[IDs::currentLoadedFileName].toString() == "none"; });
     EXPECT_EQ (app.getTitleBarText(), "Kavrino - Untitled*");
 
     const auto saved = savedState();
@@ -215,7 +221,7 @@ TEST_F (KavrinoAppParametersTest, TitleGoesToTheMainWindow)
     KavrinoAppParameters app (&window);
 
     app.setCurrentProjectFile (makeProject ("Song.kvrno"));
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([&] { return window.getName() == "Kavrino - Song"; });
     EXPECT_EQ (window.getName(), "Kavrino - Song");
 
     app.projectDirty = true;
@@ -231,7 +237,7 @@ TEST_F (KavrinoAppParametersTest, SameProjectTwiceKeepsOneEntryAndRefreshesItsTi
     app.setCurrentProjectFile (song);
     const auto firstTime = openedAt (app.getRecentProjects()[0]);
 
-    juce::Thread::sleep (20);
+    juce::Thread::sleep (20); // so the two opening times differ
     app.setCurrentProjectFile (song);
 
     const auto recent = app.getRecentProjects();
@@ -240,7 +246,7 @@ TEST_F (KavrinoAppParametersTest, SameProjectTwiceKeepsOneEntryAndRefreshesItsTi
 
     // A listed project whose file has gone is still refreshed; an unlisted missing file is ignored.
     ASSERT_TRUE (song.deleteFile());
-    juce::Thread::sleep (20);
+    juce::Thread::sleep (20); // so the refreshed time differs
     const auto beforeRefresh = openedAt (recent[0]);
     app.addRecentProject (song);
     app.addRecentProject (projects().getChildFile ("Missing.kvrno"));
@@ -248,7 +254,7 @@ TEST_F (KavrinoAppParametersTest, SameProjectTwiceKeepsOneEntryAndRefreshesItsTi
     EXPECT_EQ (recentPaths (app), juce::StringArray (song.getFullPathName()));
     EXPECT_GT (openedAt (app.getRecentProjects()[0]), beforeRefresh);
 
-    TestSupport::pumpMessages (30);
+    TestSupport::pumpUntil ([] { return recentPaths (savedState()).size() == 1; });
     EXPECT_EQ (recentPaths (savedState()).size(), 1);
 }
 
@@ -468,7 +474,8 @@ TEST_F (KavrinoAppParametersTest, UnreadableFileIsKeptBesideAndDefaultsAreUsed)
             EXPECT_TRUE (keptTexts.contains (badContents[i]));
 
             app.setCurrentProjectFile (song);
-            TestSupport::pumpMessages (30);
+            TestSupport::pumpUntil (
+                [&] { return savedState()[IDs::lastEditedFileName].toString() == song.getFullPathName(); });
         }
 
         const auto saved = savedState();

@@ -624,7 +624,7 @@ TEST_F (PresetParametersTest, RefusedLayerEditsRecordNoStep)
     preset.moveLayerDown (2);
     preset.moveLayerDown (-1);
     preset.moveLayerDown (std::numeric_limits<int>::max());
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpMessages (50); // a rebuild, if one were queued, would run in the meantime
 
     EXPECT_FALSE (undo().canUndo());
     EXPECT_EQ (single.getState().getNumChildren(), 1);
@@ -648,7 +648,8 @@ TEST_F (PresetParametersTest, MovesRebuildTheLayerListOnceAsynchronously)
     EXPECT_THAT (layerIDs (preset.getState()), ElementsAre (2, 1, 0));
     EXPECT_THAT (recorder.events, IsEmpty()); // nothing until the message loop runs
 
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&] { return ! recorder.events.empty() && recorder.events.back() == "presetStructureChanged"; });
 
     ASSERT_FALSE (recorder.events.empty());
     EXPECT_EQ (recorder.events.back(), "presetStructureChanged");
@@ -662,7 +663,8 @@ TEST_F (PresetParametersTest, MovesRebuildTheLayerListOnceAsynchronously)
     recorder.events.clear();
     undo().undo();
     EXPECT_THAT (layerIDs (preset.getState()), ElementsAre (1, 2, 0));
-    TestSupport::pumpMessages (50);
+    TestSupport::pumpUntil (
+        [&] { return ! recorder.events.empty() && recorder.events.back() == "presetStructureChanged"; });
     EXPECT_EQ (recorder.events.back(), "presetStructureChanged");
     expectLayersInTreeOrder (preset);
 }
