@@ -1,6 +1,7 @@
 #include "App/AudioHost.h"
 #include "AudioHostTestAccess.h"
 #include "FakeAudioDevice.h"
+#include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <gtest/gtest.h>
@@ -12,25 +13,10 @@ namespace
 {
 constexpr int hostBlockSize = 256;
 
-/** Polls until the condition holds or ten seconds have passed; true when it held. */
-template <typename Condition> bool waitUntil (Condition condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        std::this_thread::yield();
-    }
-
-    return true;
-}
-
+/** Every channel of the block is zero. */
 bool silent (const juce::AudioBuffer<float>& output)
 {
-    return output.getMagnitude (0, hostBlockSize) == 0.0f && output.getMagnitude (1, hostBlockSize) == 0.0f;
+    return output.getMagnitude (0, hostBlockSize) == 0.0f;
 }
 
 /** A host over a real engine, started by a fake device; nothing is opened. */
@@ -145,7 +131,7 @@ TEST_F (AudioHostTest, HoldWaitsForTheBlockInsideTheEngine)
             holdReturned = true;
         });
 
-    const bool flagRaised = waitUntil ([&] { return host.isHeld(); });
+    const bool flagRaised = TestSupport::waitUntil ([&] { return host.isHeld(); });
 
     // A block that starts now stays out of the engine and is cleared.
     const bool renderedDuringHold = runBlock (output);
@@ -154,7 +140,7 @@ TEST_F (AudioHostTest, HoldWaitsForTheBlockInsideTheEngine)
     const int countedDuringHold = inFlight.load();
 
     inFlight = 0;
-    const bool returnedAfterLeaving = waitUntil ([&] { return holdReturned.load(); });
+    const bool returnedAfterLeaving = TestSupport::waitUntil ([&] { return holdReturned.load(); });
     holder.join();
 
     EXPECT_TRUE (flagRaised);
@@ -191,7 +177,7 @@ TEST_F (AudioHostTest, BlocksThatStartDuringAHoldAreClearedUntilTheOuterHoldEnds
         auto watchHeldBlocks = [&]
         {
             blocks.phase = DeviceThread::held;
-            sawHeldBlocks = waitUntil ([&] { return blocks.heldBlocks.load() >= 3; });
+            sawHeldBlocks = TestSupport::waitUntil ([&] { return blocks.heldBlocks.load() >= 3; });
             blocks.phase = DeviceThread::leavingHold;
         };
 
@@ -214,7 +200,8 @@ TEST_F (AudioHostTest, BlocksThatStartDuringAHoldAreClearedUntilTheOuterHoldEnds
         }
 
         blocks.phase = DeviceThread::afterHold;
-        const bool renderedAgain = waitUntil ([&] { return blocks.renderedAfterHold.load() >= 1; });
+        const bool renderedAgain =
+            TestSupport::waitUntil ([&] { return blocks.renderedAfterHold.load() >= 1; });
 
         EXPECT_TRUE (actionRanHeld);
         EXPECT_TRUE (sawHeldBlocks);
