@@ -55,8 +55,6 @@ class MainComponent : public juce::Component,
                       public juce::Timer,
                       public ThemeChangeListener,
                       public InstrumentParameters::Listener,
-                      public juce::AudioIODeviceCallback,
-                      public juce::MidiInputCallback,
                       public KSpectrumAnalyzerDesign::SpectrumOwner
 {
 public:
@@ -135,16 +133,7 @@ public:
     };
 
     //==============================================================================
-    // Live audio and MIDI (MainComponentAudio.cpp); the callbacks forward to the audio host, which
-    // the device manager calls itself.
-
-    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
-                                           float* const* outputChannelData, int numOutputChannels,
-                                           int numSamples,
-                                           const juce::AudioIODeviceCallbackContext& context) override;
-    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-    void audioDeviceStopped() override;
-    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    // Live audio and MIDI (MainComponentAudio.cpp); the device manager calls the audio host itself.
 
     /** Switches the engine between the EngineMode numbers (0 Sampler, 1 Synth, 2 Hybrid and
         3 Effects); leaving Synth or Hybrid stops every note first. */

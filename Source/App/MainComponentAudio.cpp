@@ -41,27 +41,6 @@ void MainComponent::createAudioHost()
     };
 }
 
-void MainComponent::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
-                                                      float* const* outputs, int numOutputs, int numSamples,
-                                                      const juce::AudioIODeviceCallbackContext& context)
-{
-    juce::ScopedNoDenormals noDenormals;
-    audioHost->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
-}
-
-void MainComponent::audioDeviceAboutToStart (juce::AudioIODevice* device)
-{
-    audioHost->audioDeviceAboutToStart (device);
-}
-
-void MainComponent::audioDeviceStopped() { audioHost->audioDeviceStopped(); }
-
-//==============================================================================
-void MainComponent::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
-{
-    audioHost->handleIncomingMidiMessage (source, message);
-}
-
 MainComponent::IncomingMessageCallback::IncomingMessageCallback (MainComponent* o, const juce::MidiMessage& m,
                                                                  const juce::String& s)
     : owner (o)

@@ -434,7 +434,7 @@ struct DesignerCallbackWiringAudio : public DesignerCallbackWiringTest
     {
         DesignerCallbackWiringTest::SetUp();
         mc->getDeviceManager().closeAudioDevice();
-        mc->audioDeviceAboutToStart (&device);
+        MainComponentTestAccess::audioHost (*mc).audioDeviceAboutToStart (&device);
     }
 
     float renderPeak (int blocks)
@@ -445,7 +445,8 @@ struct DesignerCallbackWiringAudio : public DesignerCallbackWiringTest
         for (int i = 0; i < blocks; ++i)
         {
             output.clear();
-            mc->audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, 256, {});
+            MainComponentTestAccess::audioHost (*mc).audioDeviceIOCallbackWithContext (
+                nullptr, 0, output.getArrayOfWritePointers(), 2, 256, {});
             peak = juce::jmax (peak, output.getMagnitude (0, 256));
         }
 
@@ -481,8 +482,8 @@ TEST_F (DesignerCallbackWiringAudio, RebindsWaitForTheDeviceBlocksAndLetGo)
             juce::AudioBuffer<float> output (2, 256);
             while (running.load())
             {
-                mc->audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, 256,
-                                                      {});
+                MainComponentTestAccess::audioHost (*mc).audioDeviceIOCallbackWithContext (
+                    nullptr, 0, output.getArrayOfWritePointers(), 2, 256, {});
                 ++blocks;
             }
         });

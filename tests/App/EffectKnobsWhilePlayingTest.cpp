@@ -3,6 +3,7 @@
 #include "Engine/EngineFixtures.h"
 #include "FakeAppDialogs.h"
 #include "FakeAudioDevice.h"
+#include "MainComponentTestAccess.h"
 #include "TestSupport.h"
 
 #include <DSP/VisualEQSettings.h>
@@ -44,8 +45,8 @@ public:
             for (int ch = 0; ch < 2; ++ch)
                 juce::FloatVectorOperations::fill (output.getWritePointer (ch), 0.5f, playBlock);
 
-            main.audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, playBlock,
-                                                   {});
+            MainComponentTestAccess::audioHost (main).audioDeviceIOCallbackWithContext (
+                nullptr, 0, output.getArrayOfWritePointers(), 2, playBlock, {});
 
             if (counting.load())
             {
@@ -102,7 +103,7 @@ TEST (EffectKnobsWhilePlaying, VisualEQAndReverbMovesNeverSilenceTheEngine)
     auto mc = std::make_unique<MainComponent> (root, nullptr, dialogs);
     mc->getDeviceManager().closeAudioDevice();
     FakeAudioDevice device{ playRate, playBlock };
-    mc->audioDeviceAboutToStart (&device);
+    MainComponentTestAccess::audioHost (*mc).audioDeviceAboutToStart (&device);
 
     auto* router = mc->getValueRouter();
     auto* engine = mc->getAudioModuleManager();

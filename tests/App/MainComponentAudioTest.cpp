@@ -53,7 +53,7 @@ protected:
     {
         mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
         mc->getDeviceManager().closeAudioDevice();
-        mc->audioDeviceAboutToStart (&device);
+        MainComponentTestAccess::audioHost (*mc).audioDeviceAboutToStart (&device);
     }
 
     void TearDown() override
@@ -72,8 +72,8 @@ protected:
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (output.getWritePointer (ch), 0.5f, deviceBlock);
 
-        mc->audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, deviceBlock,
-                                              {});
+        MainComponentTestAccess::audioHost (*mc).audioDeviceIOCallbackWithContext (
+            nullptr, 0, output.getArrayOfWritePointers(), 2, deviceBlock, {});
     }
 
     /** Whether the engine took part in the next block: it consumes the test note request. */
@@ -170,7 +170,7 @@ TEST_F (MainComponentAudio, DeviceMessageReachesTheEngineOnceAndTheMonitorOnTheM
 
     auto note = juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100);
     note.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
-    mc->handleIncomingMidiMessage (nullptr, note);
+    MainComponentTestAccess::audioHost (*mc).handleIncomingMidiMessage (nullptr, note);
 
     EXPECT_TRUE (mc->getMidiMonitorText().isEmpty()); // posted, not written on the MIDI thread
 
@@ -190,7 +190,7 @@ TEST_F (MainComponentAudio, MonitorMessageForADeletedComponentIsDropped)
 {
     auto note = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90);
     note.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
-    mc->handleIncomingMidiMessage (nullptr, note);
+    MainComponentTestAccess::audioHost (*mc).handleIncomingMidiMessage (nullptr, note);
 
     // The posted message still holds a pointer to the component; it must find it gone.
     mc = nullptr;
@@ -314,7 +314,8 @@ TEST (MainComponentAudioDevices, WithoutADeviceTheUserIsToldOnceAndBlocksStaySil
 
     juce::AudioBuffer<float> out (2, 64);
     out.clear();
-    mc->audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, 64, {});
+    MainComponentTestAccess::audioHost (*mc).audioDeviceIOCallbackWithContext (
+        nullptr, 0, out.getArrayOfWritePointers(), 2, 64, {});
     EXPECT_EQ (out.getMagnitude (0, 64), 0.0f);
 
     mc = nullptr;

@@ -1,5 +1,6 @@
 #include "App/FakeAppDialogs.h"
 #include "App/MainComponent.h"
+#include "App/MainComponentTestAccess.h"
 #include "Common/PropertyRows/CategorizedChoicePropertyComponent.h"
 #include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 #include "Designer/GUIDesigner.h"
@@ -77,7 +78,7 @@ protected:
         KavrinoAppParameters::locateAppDataFile().deleteFile();
         mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
         mc->getDeviceManager().closeAudioDevice();
-        mc->audioDeviceAboutToStart (&device);
+        MainComponentTestAccess::audioHost (*mc).audioDeviceAboutToStart (&device);
         mc->setBounds (0, 0, 1600, 1000);
         mc->setPage (MainComponent::guiDesignerPage);
         mc->addToDesktop (0);
@@ -94,7 +95,7 @@ protected:
     {
         if (mc != nullptr)
         {
-            mc->audioDeviceStopped();
+            MainComponentTestAccess::audioHost (*mc).audioDeviceStopped();
             mc->removeFromDesktop();
         }
 
