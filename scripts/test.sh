@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 # Formatting first: it takes seconds, the build many minutes.
 ./scripts/format.sh --check
 python3 scripts/check-floors.py
-./scripts/build.sh
+# The tests only need the benchmarks to build, not to run fast.
+KAVRINO_OPTIMISED_BENCHMARKS=OFF ./scripts/build.sh
 
 jobs="${KAVRINO_JOBS:-$(nproc)}"
 # Two tests per core: a test process spends much of its time starting up and waiting on the
