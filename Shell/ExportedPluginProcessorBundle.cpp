@@ -1,5 +1,6 @@
 #include "ExportedPluginProcessor.h"
 
+#include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/SafeReaders.h"
@@ -149,11 +150,7 @@ void ExportedPluginProcessor::loadImagesFromState()
             if (name.isEmpty() || data.isEmpty())
                 continue;
 
-            juce::MemoryBlock bytes;
-            if (! bytes.fromBase64Encoding (data) || bytes.isEmpty())
-                continue;
-
-            auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+            auto image = SafeImageReader::loadBase64Image (data);
             if (! image.isValid())
                 continue;
 
@@ -195,7 +192,7 @@ void ExportedPluginProcessor::loadImagePair (const juce::ValueTree& node,
     if (! file.existsAsFile())
         return;
 
-    const auto image = juce::ImageFileFormat::loadFrom (file);
+    const auto image = SafeImageReader::loadImageFile (file);
     if (! image.isValid())
         return;
 

@@ -3,6 +3,7 @@
 #include "ExportPresetBrowser.h"
 #include "ExportedPluginProcessor.h"
 #include "GUI/GuiLayoutTree.h"
+#include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/GranularVisualNames.h"
 #include "Parameters/Identifiers.h"
@@ -77,7 +78,7 @@ juce::Image loadImageFromPathProperty (const juce::ValueTree& node, const juce::
     if (! file.existsAsFile())
         return {};
 
-    return juce::ImageFileFormat::loadFrom (file);
+    return SafeImageReader::loadImageFile (file);
 }
 
 bool isGranularVisualAllowed (const juce::ValueTree& node, const juce::ValueTree& guiRoot)

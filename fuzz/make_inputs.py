@@ -8,6 +8,7 @@ import io
 import os
 import struct
 import sys
+import zlib
 import zipfile
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -185,3 +186,358 @@ write("reproducers", "sfz_text", "not_utf8.sfz", b"<region> sample=\xc0a.wav\n")
 
 if len(sys.argv) > 1:
     print("wrote the seeds and reproducers under", here)
+
+
+# Images: tiny PNG, JPEG and GIF files written here byte by byte, each a few pixels of known colour.
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png_image(width, height, depth, colour_type, rows, palette=None, trns=None, interlaced=False):
+    """rows: lists of samples per row (channel values, or palette indices), packed at the depth."""
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
+
+    def pack(samples):
+        if depth == 16:
+            return b"".join(struct.pack(">H", s) for s in samples)
+        if depth == 8:
+            return bytes(samples)
+        out, bits, count = bytearray(), 0, 0
+        for s in samples:
+            bits = (bits << depth) | s
+            count += depth
+            if count == 8:
+                out.append(bits)
+                bits, count = 0, 0
+        if count:
+            out.append(bits << (8 - count))
+        return bytes(out)
+
+    def pixel(x, y):
+        return rows[y][x * channels:(x + 1) * channels]
+
+    raw = b""
+    if interlaced:
+        for x0, y0, dx, dy in ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4),
+                               (1, 0, 2, 2), (0, 1, 1, 2)):
+            xs = range(x0, width, dx)
+            if not xs:
+                continue
+            for y in range(y0, height, dy):
+                raw += b"\0" + pack([s for x in xs for s in pixel(x, y)])
+    else:
+        for y in range(height):
+            raw += b"\0" + pack(rows[y])
+    out = b"\x89PNG\r\n\x1a\n"
+    out += png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, int(interlaced)))
+    if palette:
+        out += png_chunk(b"PLTE", bytes(c for rgb in palette for c in rgb))
+    if trns is not None:
+        out += png_chunk(b"tRNS", trns)
+    out += png_chunk(b"IDAT", zlib.compress(raw, 9))
+    return out + png_chunk(b"IEND", b"")
+
+
+def gif_image(width, height, palette, indices, transparent=None, interlaced=False, screen=None):
+    """Literal LZW codes only: a clear code before the table would widen the codes."""
+    size_bits = max(1, (len(palette) - 1).bit_length())
+    table = bytes(c for rgb in palette for c in rgb) + bytes(3 * ((1 << size_bits) - len(palette)))
+    screen_w, screen_h = screen or (width, height)
+    out = b"GIF89a" + struct.pack("<HHBBB", screen_w, screen_h, 0x80 | (size_bits - 1), 0, 0) + table
+    if transparent is not None:
+        out += b"\x21\xf9\x04\x01\x00\x00" + bytes([transparent]) + b"\x00"
+    out += b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0x40 if interlaced else 0)
+    order = list(range(height))
+    if interlaced:
+        order = [y for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for y in range(start, height, step)]
+    pixels = [indices[y * width + x] for y in order for x in range(width)]
+    min_code = 8
+    clear, end = 1 << min_code, (1 << min_code) + 1
+    codes = []
+    for i, p in enumerate(pixels):
+        if i % 254 == 0:
+            codes.append(clear)
+        codes.append(p)
+    codes.append(end)
+    bits, count, data = 0, 0, bytearray()
+    for code in codes:
+        bits |= code << count
+        count += min_code + 1
+        while count >= 8:
+            data.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+    if count:
+        data.append(bits & 0xFF)
+    out += bytes([min_code])
+    for i in range(0, len(data), 255):
+        block = data[i:i + 255]
+        out += bytes([len(block)]) + block
+    return out + b"\x00\x3b"
+
+
+ZIGZAG = [0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,
+          7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31,
+          39, 46, 53, 60, 61, 54, 47, 55, 62, 63]
+LUMA_Q = [16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55, 14, 13, 16, 24, 40, 57, 69, 56, 14,
+          17, 22, 29, 51, 87, 80, 62, 18, 22, 37, 56, 68, 109, 103, 77, 24, 35, 55, 64, 81, 104, 113, 92, 49,
+          64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99]
+CHROMA_Q = [17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99, 99, 99, 47,
+            66, 99, 99, 99, 99, 99, 99] + [99] * 32
+DC_LUMA = ([0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0], list(range(12)))
+DC_CHROMA = ([0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0], list(range(12)))
+AC_LUMA = ([0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d], bytes.fromhex(
+    "01020300041105122131410613516107227114328191a1082342b1c11552d1f02433627282090a161718191a25262728292a"
+    "3435363738393a434445464748494a535455565758595a636465666768696a737475767778797a838485868788898a9293"
+    "9495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae1e2e3e4e5e6"
+    "e7e8e9eaf1f2f3f4f5f6f7f8f9fa"))
+AC_CHROMA = ([0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77], bytes.fromhex(
+    "00010203110405213106124151076171132232810814429１a1b1c109233352f0156272d10a162434e125f11718191a262728"
+    "292a35363738393a434445464748494a535455565758595a636465666768696a737475767778797a82838485868788898a"
+    "92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae2e3e4e5e6"
+    "e7e8e9eaf2f3f4f5f6f7f8f9fa".replace("１", "1")))
+
+
+def huffman_codes(spec):
+    counts, symbols = spec
+    codes, code, k = {}, 0, 0
+    for length in range(1, 17):
+        for _ in range(counts[length - 1]):
+            codes[symbols[k]] = (code, length)
+            code += 1
+            k += 1
+        code <<= 1
+    return codes
+
+
+class BitWriter:
+    def __init__(self):
+        self.out, self.bits, self.count = bytearray(), 0, 0
+
+    def put(self, value, length):
+        for i in reversed(range(length)):
+            self.bits = (self.bits << 1) | ((value >> i) & 1)
+            self.count += 1
+            if self.count == 8:
+                self.out.append(self.bits)
+                if self.bits == 0xFF:
+                    self.out.append(0)
+                self.bits, self.count = 0, 0
+
+    def flush(self):
+        while self.count:
+            self.put(1, 1)
+        return bytes(self.out)
+
+
+def jpeg_category(value):
+    magnitude = abs(value)
+    size = magnitude.bit_length()
+    bits = value if value >= 0 else value + (1 << size) - 1
+    return size, bits
+
+
+def jpeg_image(width, height, pixels, grey=False, progressive=False):
+    """A JPEG of 8-bit (r, g, b) pixels, every component at full resolution, standard tables."""
+    import math
+    if grey:
+        planes = [[round(0.299 * r + 0.587 * g + 0.114 * b) for r, g, b in pixels]]
+    else:
+        planes = [[], [], []]
+        for r, g, b in pixels:
+            planes[0].append(0.299 * r + 0.587 * g + 0.114 * b)
+            planes[1].append(-0.168736 * r - 0.331264 * g + 0.5 * b + 128)
+            planes[2].append(0.5 * r - 0.418688 * g - 0.081312 * b + 128)
+    quant = [LUMA_Q, CHROMA_Q, CHROMA_Q]
+    blocks_x, blocks_y = (width + 7) // 8, (height + 7) // 8
+    cos = [[math.cos((2 * x + 1) * u * math.pi / 16) for x in range(8)] for u in range(8)]
+
+    def block(plane, q, bx, by):
+        samples = [[plane[min(by * 8 + y, height - 1) * width + min(bx * 8 + x, width - 1)] - 128
+                    for x in range(8)] for y in range(8)]
+        coefficients = [0] * 64
+        for v in range(8):
+            for u in range(8):
+                total = sum(samples[y][x] * cos[u][x] * cos[v][y] for y in range(8) for x in range(8))
+                cu = math.sqrt(0.5) if u == 0 else 1
+                cv = math.sqrt(0.5) if v == 0 else 1
+                coefficients[v * 8 + u] = round(0.25 * cu * cv * total / q[v * 8 + u])
+        return [coefficients[z] for z in ZIGZAG]
+
+    components = [[[block(planes[c], quant[c], bx, by) for bx in range(blocks_x)] for by in range(blocks_y)]
+                  for c in range(len(planes))]
+    dc_codes = [huffman_codes(DC_LUMA), huffman_codes(DC_CHROMA)]
+    ac_codes = [huffman_codes(AC_LUMA), huffman_codes(AC_CHROMA)]
+
+    def put_dc(writer, c, diff):
+        size, bits = jpeg_category(diff)
+        code, length = dc_codes[min(c, 1)][size]
+        writer.put(code, length)
+        writer.put(bits, size)
+
+    def put_ac(writer, c, coefficients):
+        codes = ac_codes[min(c, 1)]
+        run = 0
+        for value in coefficients[1:]:
+            if value == 0:
+                run += 1
+                continue
+            while run > 15:
+                writer.put(*codes[0xF0])
+                run -= 16
+            size, bits = jpeg_category(value)
+            writer.put(*codes[(run << 4) | size])
+            writer.put(bits, size)
+            run = 0
+        if run:
+            writer.put(*codes[0x00])
+
+    def marker(code, payload):
+        return b"\xff" + bytes([code]) + struct.pack(">H", len(payload) + 2) + payload
+
+    def scan_header(ids, ss, se):
+        payload = bytes([len(ids)]) + b"".join(bytes([i + 1, (min(i, 1) << 4) | min(i, 1)]) for i in ids)
+        return marker(0xDA, payload + bytes([ss, se, 0]))
+
+    out = b"\xff\xd8" + marker(0xE0, b"JFIF\0\x01\x01\0\0\x01\0\x01\0\0")
+    out += marker(0xDB, b"\x00" + bytes(LUMA_Q[z] for z in ZIGZAG))
+    if not grey:
+        out += marker(0xDB, b"\x01" + bytes(CHROMA_Q[z] for z in ZIGZAG))
+    frame = struct.pack(">BHHB", 8, height, width, len(planes))
+    frame += b"".join(bytes([c + 1, 0x11, min(c, 1)]) for c in range(len(planes)))
+    out += marker(0xC2 if progressive else 0xC0, frame)
+    for index, (dc, ac) in enumerate(zip([DC_LUMA, DC_CHROMA], [AC_LUMA, AC_CHROMA])):
+        if grey and index:
+            break
+        out += marker(0xC4, bytes([index]) + bytes(dc[0]) + bytes(dc[1]))
+        out += marker(0xC4, bytes([0x10 | index]) + bytes(ac[0]) + bytes(ac[1]))
+    ids = list(range(len(planes)))
+    if not progressive:
+        writer, previous = BitWriter(), [0] * len(planes)
+        for by in range(blocks_y):
+            for bx in range(blocks_x):
+                for c in ids:
+                    coefficients = components[c][by][bx]
+                    put_dc(writer, c, coefficients[0] - previous[c])
+                    previous[c] = coefficients[0]
+                    put_ac(writer, c, coefficients)
+        out += scan_header(ids, 0, 63) + writer.flush()
+    else:
+        writer, previous = BitWriter(), [0] * len(planes)
+        for by in range(blocks_y):
+            for bx in range(blocks_x):
+                for c in ids:
+                    put_dc(writer, c, components[c][by][bx][0] - previous[c])
+                    previous[c] = components[c][by][bx][0]
+        out += scan_header(ids, 0, 0) + writer.flush()
+        for c in ids:
+            writer = BitWriter()
+            for by in range(blocks_y):
+                for bx in range(blocks_x):
+                    put_ac(writer, c, components[c][by][bx])
+            out += scan_header([c], 1, 63) + writer.flush()
+    return out + b"\xff\xd9"
+
+
+def quadrants(width, height):
+    """Red, green, blue and white quarters."""
+    colours = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
+    return [colours[(2 if y >= height // 2 else 0) + (1 if x >= width // 2 else 0)]
+            for y in range(height) for x in range(width)]
+
+
+rgba_rows = [[255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 255, 255, 255, 255],
+             [10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 1, 2, 3, 4],
+             [0, 0, 0, 255, 255, 255, 255, 255, 128, 128, 128, 255, 0, 0, 0, 0]]
+checker = [[(x + y) % 4 for x in range(8)] for y in range(8)]
+images = {
+    "rgba.png": png_image(4, 3, 8, 6, rgba_rows),
+    "palette.png": png_image(8, 8, 2, 3, checker, palette=[(255, 0, 0), (0, 255, 0), (0, 0, 255), (9, 9, 9)]),
+    "palette_trns.png": png_image(8, 8, 2, 3, checker, palette=[(255, 0, 0), (0, 255, 0), (0, 0, 255), (9, 9, 9)],
+                                  trns=b"\x00\x80"),
+    "grey.png": png_image(4, 2, 8, 0, [[0, 85, 170, 255], [1, 2, 3, 4]]),
+    "grey_alpha.png": png_image(2, 2, 8, 4, [[50, 255, 100, 0], [150, 128, 200, 64]]),
+    "grey1.png": png_image(8, 2, 1, 0, [[1, 0, 1, 0, 1, 0, 1, 0], [0, 1, 0, 1, 0, 1, 0, 1]]),
+    "rgb16.png": png_image(2, 2, 16, 2, [[0xFFFF, 0, 0, 0, 0x8080, 0], [0, 0, 0xFFFF, 0x1234, 0x5678, 0x9ABC]]),
+    "interlaced.png": png_image(9, 9, 8, 2, [[(x * 28) % 256 if c == 0 else (y * 28) % 256 if c == 1 else 77
+                                              for x in range(9) for c in range(3)] for y in range(9)],
+                                interlaced=True),
+    "static.gif": gif_image(4, 3, [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)],
+                            [0, 1, 2, 3, 3, 2, 1, 0, 0, 0, 3, 3]),
+    "transparent.gif": gif_image(4, 2, [(255, 0, 0), (0, 255, 0)], [0, 1, 0, 1, 1, 1, 0, 0], transparent=0),
+    "interlaced.gif": gif_image(3, 10, [(0, 0, 0), (255, 255, 255)],
+                                [(y % 2) for y in range(10) for x in range(3)], interlaced=True),
+    "baseline.jpg": jpeg_image(16, 16, quadrants(16, 16)),
+    "progressive.jpg": jpeg_image(16, 16, quadrants(16, 16), progressive=True),
+    "grey.jpg": jpeg_image(8, 8, [(200, 200, 200)] * 32 + [(40, 40, 40)] * 32, grey=True),
+}
+for name, data in images.items():
+    write("corpus", "image_file", name, data)
+
+
+def with_size(data, width, height):
+    """A PNG with its IHDR's size changed and the CRC made right again."""
+    body = data[12:16] + struct.pack(">II", width, height) + data[24:29]
+    return data[:8] + struct.pack(">I", 13) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF) + data[33:]
+
+
+bad_gif = bytes.fromhex("474946383961fe21f9043100000000002c010000000000000000020484712ff6faff5b")
+huge_gif = b"GIF89a" + struct.pack("<HHBBB", 65535, 65535, 0x80, 0, 0) + bytes(6) + b"\x2c" + \
+    struct.pack("<HHHHB", 0, 0, 65535, 65535, 0) + b"\x08\x02\x00\x01\x00\x3b"
+static_gif = images["static.gif"]
+zero_gif = static_gif[:6] + struct.pack("<HH", 0, 0) + static_gif[10:]
+zero_frame = static_gif.replace(b"\x2c\x00\x00\x00\x00\x04\x00\x03\x00", b"\x2c\x00\x00\x00\x00\x00\x00\x03\x00")
+outside_frame = static_gif.replace(b"\x2c\x00\x00\x00\x00\x04\x00", b"\x2c\x02\x00\x00\x00\x04\x00")
+rgba_png = images["rgba.png"]
+baseline = images["baseline.jpg"]
+progressive = images["progressive.jpg"]
+sos = baseline.index(b"\xff\xda")
+reproducers = {
+    "overrun_35_bytes.gif": bad_gif,
+    "huge_screen.gif": huge_gif,
+    "zero_screen.gif": zero_gif,
+    "zero_frame.gif": zero_frame,
+    "frame_outside_screen.gif": outside_frame,
+    "truncated_lzw.gif": static_gif[:-8],
+    "header_only.gif": static_gif[:13],
+    "huge_declared.png": with_size(rgba_png, 16384, 4096),
+    "too_wide.png": with_size(rgba_png, 70000, 1),
+    "zero_size.png": with_size(rgba_png, 0, 3),
+    "truncated_idat.png": rgba_png[:-20],
+    "signature_only.png": rgba_png[:8],
+    "bad_crc.png": rgba_png[:29] + b"\0\0\0\0" + rgba_png[33:],
+    "corrupt_deflate.png": rgba_png[:41] + b"\xff" * 8 + rgba_png[49:],
+    "truncated_scan.jpg": baseline[:sos + 20],
+    "header_only.jpg": baseline[:sos],
+    "soi_only.jpg": b"\xff\xd8\xff",
+    "corrupt_scan.jpg": baseline[:sos + 20] + b"\xff\x00" * 4 + bytes(range(200, 255)) + b"\xff\xd9",
+    "truncated_progressive.jpg": progressive[:-30],
+    "huge_declared.jpg": baseline.replace(struct.pack(">BHH", 8, 16, 16), struct.pack(">BHH", 8, 16000, 16000), 1),
+    "implausible_size.jpg": baseline.replace(struct.pack(">BHH", 8, 16, 16), struct.pack(">BHH", 8, 8000, 8000), 1),
+}
+for name, data in reproducers.items():
+    write("reproducers", "image_file", name, data)
+
+
+# The shell's side files with images embedded as the program embeds them, "size.chars" base64.
+def juce_base64(data):
+    """juce::MemoryBlock::toBase64Encoding: the size, a dot, then six bits a character, low bits first."""
+    alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    value = int.from_bytes(data, "little")
+    chars = "".join(alphabet[(value >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6))
+    return f"{len(data)}.{chars}"
+
+
+def gui_with_images(entries):
+    body = "".join(f'<{name} imageData="{juce_base64(data)}" imageScale="1"/>' for name, data in entries)
+    return ('<GUI width="800" height="500"><IMAGES>' + body + '</IMAGES>'
+            '<Knob id="filterCutoff" x="10" y="20" w="64" h="64" stripImageName="knob"/></GUI>')
+
+
+write("corpus", "shell_side_files", "gui_png.xml", gui_with_images([("knob", rgba_png), ("back", images["grey.png"])]))
+write("corpus", "shell_side_files", "gui_jpeg_gif.xml",
+      gui_with_images([("photo", images["progressive.jpg"]), ("anim", images["transparent.gif"])]))
+write("reproducers", "shell_side_files", "gui_bad_gif.xml", gui_with_images([("knob", bad_gif), ("back", rgba_png)]))
+write("reproducers", "shell_side_files", "gui_huge_gif.xml", gui_with_images([("knob", huge_gif)]))
+write("reproducers", "shell_side_files", "gui_huge_base64_size.xml",
+      '<GUI><IMAGES><knob imageData="99999999999.AAAA"/><back imageData="4000000000.AAAA"/></IMAGES></GUI>')

@@ -1,6 +1,7 @@
 #include "DesignWrapper.h"
 
 #include "GUI/ControlDialogs.h"
+#include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
@@ -475,7 +476,7 @@ juce::Image DesignWrapper::loadImage (const juce::String& imageName, const juce:
     if (file == juce::File())
         return {};
 
-    return applyOpacity (juce::ImageCache::getFromFile (file));
+    return applyOpacity (SafeImageReader::loadCachedImageFile (file));
 }
 
 juce::File DesignWrapper::findImageFile (const juce::String& imageName, const juce::String& imagePath,

@@ -1,6 +1,7 @@
 #include "KButtonDesign.h"
 
 #include "ControlImages.h"
+#include "GUI/SafeImageReader.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/ListenerCalls.h"
@@ -93,7 +94,7 @@ juce::Image KButtonDesign::findButtonImage (const juce::Identifier& nameProperty
         return record->image;
 
     const auto file = findImageFile (name, node.getProperty (pathProperty).toString(), defaultName);
-    return file.existsAsFile() ? juce::ImageCache::getFromFile (file) : juce::Image();
+    return file.existsAsFile() ? SafeImageReader::loadCachedImageFile (file) : juce::Image();
 }
 
 void KButtonDesign::updateButton()

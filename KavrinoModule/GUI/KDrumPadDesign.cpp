@@ -1,5 +1,6 @@
 #include "KDrumPadDesign.h"
 
+#include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ListenerCalls.h"
@@ -76,7 +77,7 @@ juce::Image KDrumPadDesign::findDrumImage()
         node.setProperty (IDs::drumImagePath, file.getFullPathName(), nullptr);
     }
 
-    return juce::ImageCache::getFromFile (file);
+    return SafeImageReader::loadCachedImageFile (file);
 }
 
 void KDrumPadDesign::updateDrumPad()
@@ -101,7 +102,7 @@ void KDrumPadDesign::updateDrumPad()
     }
 
     drumPad = installRuntimeControl (std::move (pad));
-    juce::ImageCache::releaseUnusedImages();
+    SafeImageReader::releaseUnusedImages();
     finishRebuild();
     repaint();
 }

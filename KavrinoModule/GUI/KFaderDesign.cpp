@@ -1,5 +1,6 @@
 #include "KFaderDesign.h"
 
+#include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ListenerCalls.h"
@@ -107,7 +108,7 @@ juce::Image KFaderDesign::findFaderImage()
     if (! file.existsAsFile())
         return {};
 
-    return juce::ImageCache::getFromFile (file);
+    return SafeImageReader::loadCachedImageFile (file);
 }
 
 void KFaderDesign::updateFader()

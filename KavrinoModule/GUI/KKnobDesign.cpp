@@ -1,6 +1,7 @@
 #include "KKnobDesign.h"
 
 #include "GUI/ControlDialogs.h"
+#include "GUI/SafeImageReader.h"
 #include "Parameters/AppDataLocation.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionFolders.h"
@@ -42,7 +43,7 @@ double readDouble (const juce::ValueTree& node, const juce::Identifier& property
 
 juce::Image loadCached (const juce::File& file)
 {
-    auto image = juce::ImageCache::getFromFile (file);
+    auto image = SafeImageReader::loadCachedImageFile (file);
     return image.isValid() && image.getWidth() > 0 && image.getHeight() > 0 ? image : juce::Image();
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "KMeterDesign.h"
 
+#include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
@@ -98,7 +99,7 @@ juce::Image KMeterDesign::findImage (const juce::Identifier& nameProperty,
     const auto file = name == defaultName ? getGuiImagesFolder().getChildFile (defaultName + ".png")
                                           : findImageFile (name, node[pathProperty].toString());
 
-    return file.existsAsFile() ? juce::ImageCache::getFromFile (file) : juce::Image();
+    return file.existsAsFile() ? SafeImageReader::loadCachedImageFile (file) : juce::Image();
 }
 
 juce::Image KMeterDesign::makeMeterPlaceholder (juce::Colour baseColour)
@@ -121,7 +122,7 @@ void KMeterDesign::updateMeter()
     {
         meter = nullptr;
         clearRuntimeControl();
-        juce::ImageCache::releaseUnusedImages();
+        SafeImageReader::releaseUnusedImages();
     }
 
     auto onImage = findImage (IDs::onImageName, IDs::onImagePath, defaultOnName);

@@ -2,6 +2,7 @@
 
 #include "ControlImages.h"
 #include "GUI/KMeterDesign.h"
+#include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ListenerCalls.h"
@@ -70,7 +71,7 @@ juce::Image KMidiMeterDesign::findImage (const juce::Identifier& nameProperty,
     const auto file = name == defaultName ? getGuiAssetsFolder().getChildFile (defaultName + ".png")
                                           : KMeterDesign::findImageFile (name, node[pathProperty].toString());
 
-    return file.existsAsFile() ? juce::ImageCache::getFromFile (file) : juce::Image();
+    return file.existsAsFile() ? SafeImageReader::loadCachedImageFile (file) : juce::Image();
 }
 
 void KMidiMeterDesign::updateMidiMeter()
@@ -79,7 +80,7 @@ void KMidiMeterDesign::updateMidiMeter()
     {
         midiMeter = nullptr;
         clearRuntimeControl();
-        juce::ImageCache::releaseUnusedImages();
+        SafeImageReader::releaseUnusedImages();
     }
 
     // Missing images stay invalid: the meter then draws nothing.

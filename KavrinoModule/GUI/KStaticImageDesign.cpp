@@ -1,6 +1,7 @@
 #include "KStaticImageDesign.h"
 #include "GuiLayoutTree.h"
 
+#include "GUI/SafeImageReader.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/ListenerCalls.h"
@@ -130,7 +131,7 @@ void KStaticImageDesign::updateStaticImage()
         if (embedded != nullptr)
             cachedPicture = embedded->image;
         else if (const auto file = KStaticImage::findPictureFile (node); file.existsAsFile())
-            cachedPicture = juce::ImageCache::getFromFile (file);
+            cachedPicture = SafeImageReader::loadCachedImageFile (file);
         else
             cachedPicture = {};
     }

@@ -1,5 +1,6 @@
 #include "KVUMeterDesign.h"
 
+#include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ListenerCalls.h"
@@ -10,7 +11,7 @@ constexpr auto defaultVUMeterName = "default_vumeter";
 
 juce::Image loadVUMeterStrip (const juce::File& file)
 {
-    return file.existsAsFile() ? juce::ImageCache::getFromFile (file) : juce::Image();
+    return file.existsAsFile() ? SafeImageReader::loadCachedImageFile (file) : juce::Image();
 }
 } // namespace
 

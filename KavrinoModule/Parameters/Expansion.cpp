@@ -1,6 +1,7 @@
 #include "Expansion.h"
 
 #include "ExpansionFolders.h"
+#include "GUI/SafeImageReader.h"
 #include "Identifiers.h"
 #include "SafeReaders.h"
 
@@ -109,7 +110,7 @@ bool Expansion::loadFromFolder (const juce::File& expansionFolder)
     banner = {};
     const auto bannerFile = folder.getChildFile (bannerFileName);
     if (bannerFile.existsAsFile() && containsFile (bannerFile))
-        banner = juce::ImageFileFormat::loadFrom (bannerFile);
+        banner = SafeImageReader::loadImageFile (bannerFile);
 
     loaded = true;
     return true;

@@ -4,6 +4,7 @@
 #include "Canvas/CanvasNodeBuilders.h"
 #include "Canvas/GUIView.h"
 
+#include <GUI/SafeImageReader.h>
 #include <Parameters/EmbeddedImageNames.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
@@ -428,7 +429,7 @@ void CanvasDrops::dropImage (const juce::var& description, const juce::String& k
 
     if ((isStatic || isFilmstrip) && knobUnderPoint.isValid())
     {
-        const auto image = juce::ImageCache::getFromFile (file);
+        const auto image = SafeImageReader::loadCachedImageFile (file);
 
         if (image.isValid() && image.getWidth() > 0 && image.getHeight() > 0)
         {
@@ -480,7 +481,7 @@ void CanvasDrops::dropImage (const juce::var& description, const juce::String& k
 
     if (isFilmstrip && dropString (description, IDs::componentHint).equalsIgnoreCase ("knob"))
     {
-        const auto image = juce::ImageCache::getFromFile (file);
+        const auto image = SafeImageReader::loadCachedImageFile (file);
 
         if (! image.isValid())
             return;
@@ -498,7 +499,7 @@ void CanvasDrops::dropImage (const juce::var& description, const juce::String& k
 
     if (isStatic || isFilmstrip)
     {
-        const auto image = juce::ImageCache::getFromFile (file);
+        const auto image = SafeImageReader::loadCachedImageFile (file);
         int w = image.isValid() ? image.getWidth() : dropInt (description, IDs::imageWidth, 0);
         int h = image.isValid() ? image.getHeight() : dropInt (description, IDs::imageHeight, 0);
         const auto frameHeight = dropInt (description, IDs::frameHeight, 0);
@@ -536,7 +537,7 @@ void CanvasDrops::dropImage (const juce::var& description, const juce::String& k
         gui.setProperty (IDs::bgImagePath, file.getFullPathName(), dropsUndoManager());
         gui.setProperty (IDs::bgImageOnOff, true, dropsUndoManager());
 
-        if (const auto image = juce::ImageFileFormat::loadFrom (file); image.isValid())
+        if (const auto image = SafeImageReader::loadImageFile (file); image.isValid())
         {
             gui.setProperty (IDs::guiW, image.getWidth(), dropsUndoManager());
             gui.setProperty (IDs::guiH, image.getHeight(), dropsUndoManager());

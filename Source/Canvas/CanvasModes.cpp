@@ -5,6 +5,7 @@
 
 #include <Engine/EngineMode.h>
 #include <GUI/GuiLayoutTree.h>
+#include <GUI/SafeImageReader.h>
 #include <Parameters/AssetsLocation.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
@@ -256,7 +257,7 @@ void CanvasModes::loadBackgroundImage()
     if (gui[IDs::bgImageName].toString() == modesDefaultBackground)
     {
         backgroundImage =
-            juce::ImageCache::getFromFile (folder.getChildFile (modesDefaultBackground + ".png"));
+            SafeImageReader::loadCachedImageFile (folder.getChildFile (modesDefaultBackground + ".png"));
         return;
     }
 
@@ -277,7 +278,7 @@ void CanvasModes::loadBackgroundImage()
         gui.setProperty (IDs::bgImagePath, file.getFullPathName(), nullptr);
     }
 
-    backgroundImage = juce::ImageCache::getFromFile (file);
+    backgroundImage = SafeImageReader::loadCachedImageFile (file);
 }
 
 //==============================================================================

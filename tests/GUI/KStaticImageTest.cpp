@@ -6,6 +6,7 @@
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 #include "ControlTestHelpers.h"
@@ -486,4 +487,27 @@ TEST_F (KStaticImageDesignTest, OutlineMarksTheSelectionNotTheHover)
     design->mouseDown (pressAt (*design, { 20.0f, 20.0f }));
     EXPECT_EQ (fake.selected, std::vector<int>{ 7 });
     EXPECT_TRUE (isBlue (edgePixel()));
+}
+
+TEST_F (KStaticImageDesignTest, RefusedPictureShowsThePlaceholderAsAMissingOneDoes)
+{
+    // A GIF that overran JUCE's own loader, and a PNG whose header asks for 64 megapixels.
+    const auto reproducers =
+        juce::File (KAVRINO_FIXTURES_DIR).getChildFile ("../../fuzz/reproducers/image_file");
+    const auto gif = assets.getChildFile ("bad.gif");
+    const auto png = assets.getChildFile ("huge.png");
+    ASSERT_TRUE (reproducers.getChildFile ("overrun_35_bytes.gif").copyFileTo (gif));
+    ASSERT_TRUE (reproducers.getChildFile ("huge_declared.png").copyFileTo (png));
+
+    for (const auto& file : { gif, png })
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        make (nodeFor (file, { 0, 0, 60, 40 }));
+        EXPECT_EQ (design->getImage(), nullptr);
+        const auto pixel = snap().getPixelAt (30, 20);
+        EXPECT_GT (pixel.getAlpha(), 0) << "the grey placeholder is drawn";
+        EXPECT_NEAR (pixel.getRed(), pixel.getBlue(), 2);
+        design->removeListener (&recorder);
+        design.reset();
+    }
 }

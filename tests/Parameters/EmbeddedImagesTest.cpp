@@ -1,5 +1,7 @@
 #include "KavrinoImages.h"
 
+#include <GUI/SafeImageReader.h>
+
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -115,6 +117,29 @@ TEST (EmbeddedImages, EveryImageIsAPngOfItsPixelSizeAndColourTypeThatJuceDecodes
         EXPECT_EQ (decoded.getWidth(), image.width);
         EXPECT_EQ (decoded.getHeight(), image.height);
         EXPECT_EQ (decoded.hasAlphaChannel(), image.colourType == rgba);
+    }
+}
+
+TEST (EmbeddedImages, TheImageReaderDecodesEveryImageToJucesPixels)
+{
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        SCOPED_TRACE (BinaryData::namedResourceList[i]);
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+        const auto ours = SafeImageReader::loadImage (data, size_t (size));
+        const auto juces = juce::ImageFileFormat::loadFrom (data, size_t (size));
+        ASSERT_TRUE (ours.isValid());
+        ASSERT_EQ (ours.getBounds(), juces.getBounds());
+        ASSERT_EQ (ours.getFormat(), juces.getFormat());
+
+        const juce::Image::BitmapData a (ours, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (juces, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < ours.getHeight(); ++y)
+            ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y),
+                                    size_t (ours.getWidth() * a.pixelStride)),
+                       0)
+                << "row " << y;
     }
 }
 

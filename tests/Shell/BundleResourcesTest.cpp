@@ -1,6 +1,8 @@
 #include "ExportedPluginProcessor.h"
 #include "Parameters/AssetsLocation.h"
 #include "ShellIdentity.h"
+#include "SimpleSamplerSound.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -381,4 +383,62 @@ TEST (ShellGuiAssetsSearch, FallsBackToThePerUserFolders)
 
     userData.getChildFile ("Kavrino").deleteRecursively();
     userData.getChildFile ("Halvorquinte").deleteRecursively();
+}
+
+TEST_F (BundleFixture, RefusedImagesAreLeftOutAndThePluginStillPlays)
+{
+    const auto reproducers =
+        juce::File (KAVRINO_FIXTURES_DIR).getChildFile ("../../fuzz/reproducers/image_file");
+    const auto bytesOf = [&] (const char* name)
+    {
+        juce::MemoryBlock block;
+        EXPECT_TRUE (reproducers.getChildFile (name).loadFileAsData (block)) << name;
+        return block;
+    };
+    ASSERT_TRUE (resources.getChildFile ("Assets").createDirectory());
+    ASSERT_TRUE (reproducers.getChildFile ("truncated_scan.jpg")
+                     .copyFileTo (resources.getChildFile ("Assets/bad.jpg")));
+
+    juce::ValueTree gui ("GUI");
+    juce::ValueTree images ("IMAGES");
+    const auto addImage = [&] (const char* name, const juce::String& data)
+    {
+        juce::ValueTree entry (name);
+        entry.setProperty ("imageData", data, nullptr);
+        images.appendChild (entry, nullptr);
+    };
+    addImage ("overrun", bytesOf ("overrun_35_bytes.gif").toBase64Encoding());
+    addImage ("hugeScreen", bytesOf ("huge_screen.gif").toBase64Encoding());
+    addImage ("hugeText", "99999999999.AAAA");
+    addImage ("good", pngBytes (juce::Colours::red).toBase64Encoding());
+    gui.appendChild (images, nullptr);
+    juce::ValueTree knob ("KNOB");
+    knob.setProperty ("stripImagePath", "C:\\Art\\bad.jpg", nullptr);
+    gui.appendChild (knob, nullptr);
+    writeGui (gui);
+
+    ExportedPluginProcessor processor;
+    EXPECT_EQ (imageNames (processor), juce::StringArray ({ "good" }));
+
+    constexpr int blockSize = 512;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> sample (2, 48000);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (sample.getWritePointer (ch), 0.5f, sample.getNumSamples());
+    juce::BigInteger notes;
+    notes.setRange (0, 128, true);
+    processor.getSynthesiser().addSound (new SimpleSamplerSound ("test", sample, 48000.0, notes, 60));
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
+    while (processor.getMuteSamplesRemaining() > 0)
+        processor.processBlock (buffer, none);
+
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    buffer.clear();
+    processor.processBlock (buffer, note);
+    buffer.clear();
+    processor.processBlock (buffer, none);
+    EXPECT_GT (buffer.getMagnitude (0, blockSize), 0.0f);
 }

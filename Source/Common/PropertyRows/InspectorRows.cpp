@@ -1,5 +1,6 @@
 #include "Common/PropertyRows/InspectorRows.h"
 
+#include <GUI/SafeImageReader.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
@@ -202,7 +203,7 @@ void LoadImageButton::applyChosenFile (const juce::File& file)
     if (file == juce::File() || file.getFullPathName().isEmpty())
         return;
 
-    const auto image = juce::ImageCache::getFromFile (file);
+    const auto image = SafeImageReader::loadCachedImageFile (file);
 
     if (! image.isValid())
         return;
@@ -277,7 +278,7 @@ void LoadBGButton::applyChosenFile (const juce::File& file)
     nameValue = imageNameForFile (file);
     pathValue = file.getFullPathName();
 
-    const auto image = juce::ImageFileFormat::loadFrom (file);
+    const auto image = SafeImageReader::loadImageFile (file);
 
     if (image.isValid())
     {

@@ -1,5 +1,6 @@
 #include "Common/Services/ImageEncoding.h"
 
+#include <GUI/SafeImageReader.h>
 #include <Parameters/Identifiers.h>
 
 juce::String imageFileToBase64 (const juce::Image& image, const juce::File& sourceFile)
@@ -27,11 +28,7 @@ juce::Image decodeImageData (const juce::String& text)
     if (text.isEmpty())
         return {};
 
-    juce::MemoryBlock bytes;
-    if (! bytes.fromBase64Encoding (text) || bytes.isEmpty())
-        return {};
-
-    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    return SafeImageReader::loadBase64Image (text);
 }
 
 juce::Image decodeEmbeddedImage (const juce::ValueTree& imageNode)

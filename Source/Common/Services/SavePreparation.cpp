@@ -1,6 +1,7 @@
 #include "Common/Services/SavePreparation.h"
 
 #include "Common/Services/ImageEncoding.h"
+#include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/EmbeddedImageNames.h"
 #include "Parameters/FontLibrary.h"
@@ -68,7 +69,7 @@ juce::File sourceFileForPath (const juce::String& path)
 juce::Image loadImageOrFallback (const juce::File& sourceFile, const juce::String& imageName,
                                  const juce::ValueTree& fallbackImages, const juce::String& recoveredMessage)
 {
-    auto image = sourceFile.existsAsFile() ? juce::ImageFileFormat::loadFrom (sourceFile) : juce::Image();
+    auto image = sourceFile.existsAsFile() ? SafeImageReader::loadImageFile (sourceFile) : juce::Image();
 
     if (! image.isValid())
     {
