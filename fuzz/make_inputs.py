@@ -337,8 +337,9 @@ def jpeg_category(value):
     return size, bits
 
 
-def jpeg_image(width, height, pixels, grey=False, progressive=False):
-    """A JPEG of 8-bit (r, g, b) pixels, every component at full resolution, standard tables."""
+def jpeg_image(width, height, pixels, grey=False, progressive=False, bands=((1, 63),)):
+    """A JPEG of 8-bit (r, g, b) pixels, every component at full resolution, standard tables; a
+    progressive one has a DC scan, then one scan for each component and band of AC coefficients."""
     import math
     if grey:
         planes = [[round(0.299 * r + 0.587 * g + 0.114 * b) for r, g, b in pixels]]
@@ -375,10 +376,10 @@ def jpeg_image(width, height, pixels, grey=False, progressive=False):
         writer.put(code, length)
         writer.put(bits, size)
 
-    def put_ac(writer, c, coefficients):
+    def put_ac(writer, c, coefficients, first=1, last=63):
         codes = ac_codes[min(c, 1)]
         run = 0
-        for value in coefficients[1:]:
+        for value in coefficients[first:last + 1]:
             if value == 0:
                 run += 1
                 continue
@@ -430,12 +431,13 @@ def jpeg_image(width, height, pixels, grey=False, progressive=False):
                     put_dc(writer, c, components[c][by][bx][0] - previous[c])
                     previous[c] = components[c][by][bx][0]
         out += scan_header(ids, 0, 0) + writer.flush()
-        for c in ids:
-            writer = BitWriter()
-            for by in range(blocks_y):
-                for bx in range(blocks_x):
-                    put_ac(writer, c, components[c][by][bx])
-            out += scan_header([c], 1, 63) + writer.flush()
+        for first, last in bands:
+            for c in ids:
+                writer = BitWriter()
+                for by in range(blocks_y):
+                    for bx in range(blocks_x):
+                        put_ac(writer, c, components[c][by][bx], first, last)
+                out += scan_header([c], first, last) + writer.flush()
     return out + b"\xff\xd9"
 
 
@@ -513,6 +515,8 @@ reproducers = {
     "corrupt_scan.jpg": baseline[:sos + 20] + b"\xff\x00" * 4 + bytes(range(200, 255)) + b"\xff\xd9",
     "truncated_progressive.jpg": progressive[:-30],
     "huge_declared.jpg": baseline.replace(struct.pack(">BHH", 8, 16, 16), struct.pack(">BHH", 8, 16000, 16000), 1),
+    # A scan for every AC coefficient of every component: a valid progression of 190 scans.
+    "many_scans.jpg": jpeg_image(16, 16, quadrants(16, 16), progressive=True, bands=[(k, k) for k in range(1, 64)]),
     "implausible_size.jpg": baseline.replace(struct.pack(">BHH", 8, 16, 16), struct.pack(">BHH", 8, 8000, 8000), 1),
 }
 for name, data in reproducers.items():

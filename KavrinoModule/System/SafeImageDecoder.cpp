@@ -270,8 +270,15 @@ bool jpegReadRows (JpegContext& context, std::uint8_t* buffer, size_t rowBytes, 
         return false;
 
     jpeg_start_decompress (&context.info);
-    if (context.info.output_components != components)
-        jpegErrorExit (reinterpret_cast<j_common_ptr> (&context.info));
+
+    // The buffer holds the header's size: rows of any other shape must not be written into it.
+    if (context.info.output_components != components ||
+        size_t (context.info.output_width) * size_t (components) != rowBytes ||
+        context.info.output_height != context.info.image_height)
+    {
+        std::snprintf (context.message, sizeof (context.message), "unexpected output size");
+        return false;
+    }
 
     while (context.info.output_scanline < context.info.output_height)
     {

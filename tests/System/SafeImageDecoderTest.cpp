@@ -183,6 +183,7 @@ TEST (SafeImageDecoder, DeclaredSizesAreCheckedBeforeDecoding)
         { "zero_size.png", "no pixels" },
         { "huge_declared.jpg", "too large (16000 x 16000)" },
         { "implausible_size.jpg", "more pixels than its bytes" },
+        { "many_scans.jpg", "too many scans" },
     };
     for (const auto& c : cases)
         EXPECT_TRUE (decodeBlock (bytesOf (c.name, "reproducers")).error.contains (c.reason)) << c.name;
