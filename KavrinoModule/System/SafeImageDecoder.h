@@ -19,7 +19,7 @@
     Only the first frame of a GIF is read, as JUCE reads it. A failure is never a partial image:
     the result then has no pixels and a reason.
 
-    This part needs no GUI module of JUCE; SafeImageReader turns its result into a juce::Image.
+    The decoder needs no GUI module of JUCE; SafeImageReader turns its result into a juce::Image.
 */
 namespace SafeImageDecoder
 {
