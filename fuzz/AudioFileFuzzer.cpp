@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::String error;
     if (auto reader = SafeAudioOpener::openMemory (data, size, &error))
     {
-        if (! SafeAudioOpener::checkShape (reader->sampleRate, (int) reader->numChannels, reader->lengthInSamples)
+        if (! SafeAudioOpener::checkShape (reader->sampleRate, (int) reader->numChannels,
+                                           reader->lengthInSamples)
                   .isEmpty())
             std::abort();
         audioFuzzRead (*reader);
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         std::abort();
     }
 
-    if (auto reader = SafeAudioOpener::openOggVorbis (std::make_unique<juce::MemoryInputStream> (data, size, false)))
+    if (auto reader =
+            SafeAudioOpener::openOggVorbis (std::make_unique<juce::MemoryInputStream> (data, size, false)))
         audioFuzzRead (*reader);
     return 0;
 }

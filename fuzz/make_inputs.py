@@ -339,6 +339,10 @@ write("corpus", "audio_file", "mono16_sowt.aifc", aiff(1, 32000, 16, 200, b"sowt
 write("corpus", "audio_file", "mono_float.aifc", aiff(1, 44100, 32, 200, b"fl32"))
 write("corpus", "audio_file", "mono16.flac", flac(1, 44100, 16, 3000))
 write("corpus", "audio_file", "stereo24.flac", flac(2, 48000, 24, 3000))
+unstated = bytearray(flac(1, 44100, 16, 3000))
+unstated[21] &= 0xf0  # the stated length, 0: unknown, as a live encoder leaves it
+unstated[22:26] = b"\0\0\0\0"
+write("corpus", "audio_file", "unstated_length.flac", bytes(unstated))
 write("corpus", "audio_file", "mono.mp3", mp3(1, 44100, 3000, "m"))
 write("corpus", "audio_file", "joint_stereo.mp3", mp3(2, 44100, 3000, "j"))
 write("corpus", "audio_file", "vorbis.ogg", ogg_seed)

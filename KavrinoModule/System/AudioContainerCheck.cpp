@@ -34,17 +34,18 @@ juce::String checkPcmShape (int channels, int bits, double rate)
 // The WAVE subformats JUCE's reader decodes as PCM or float.
 bool isPcmOrFloatSubformat (const juce::uint8* guid, bool& isFloat) noexcept
 {
-    static const juce::uint8 tail[] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                        0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+    static const juce::uint8 tail[] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
     // The ambisonic B-format subformats, which JUCE reads as PCM and float too.
-    static const juce::uint8 ambisonicTail[] = { 0x00, 0x00, 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44,
-                                                 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
+    static const juce::uint8 ambisonicTail[] = { 0x00, 0x00, 0x21, 0x07, 0xd3, 0x11, 0x86,
+                                                 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
     const auto code = le16 (guid);
     if (code != 1 && code != 3)
         return false;
     if (guid[2] != 0 || guid[3] != 0)
         return false;
-    if (std::memcmp (guid + 2, tail, sizeof (tail)) != 0 && std::memcmp (guid + 2, ambisonicTail, sizeof (tail)) != 0)
+    if (std::memcmp (guid + 2, tail, sizeof (tail)) != 0 &&
+        std::memcmp (guid + 2, ambisonicTail, sizeof (tail)) != 0)
         return false;
     isFloat = code == 3;
     return true;
@@ -205,7 +206,8 @@ juce::String checkWav (juce::InputStream& stream, PcmLayout& layout)
 
             if (idIs (chunk, "fmt "))
             {
-                if (auto problem = checkWavFormatChunk (stream, dataStart, length, layout); problem.isNotEmpty())
+                if (auto problem = checkWavFormatChunk (stream, dataStart, length, layout);
+                    problem.isNotEmpty())
                     return problem;
                 hasFormat = true;
             }
@@ -261,7 +263,8 @@ juce::String checkAiff (juce::InputStream& stream, PcmLayout& layout)
 
             layout.dataStart = dataStart + 8 + skip;
             const auto available = juce::jmin (length - 8 - skip, total - layout.dataStart);
-            layout.framesInBytes = std::min (statedFrames, std::max<juce::int64> (0, available) / bytesPerFrame);
+            layout.framesInBytes =
+                std::min (statedFrames, std::max<juce::int64> (0, available) / bytesPerFrame);
         }
         else
         {
@@ -271,7 +274,8 @@ juce::String checkAiff (juce::InputStream& stream, PcmLayout& layout)
             if (idIs (chunk, "COMM"))
             {
                 juce::uint8 comm[22] = {};
-                if (length < 18 || ! readAt (stream, dataStart, comm, (int) std::min<juce::int64> (length, 22)))
+                if (length < 18 ||
+                    ! readAt (stream, dataStart, comm, (int) std::min<juce::int64> (length, 22)))
                     return "its format chunk is damaged";
 
                 const int channels = be16 (comm);
@@ -285,7 +289,8 @@ juce::String checkAiff (juce::InputStream& stream, PcmLayout& layout)
                     if (length < 22)
                         return "its compression type is cut short";
                     const bool isFloat = idIs (comm + 18, "fl32") || idIs (comm + 18, "FL32");
-                    if (! (idIs (comm + 18, "NONE") || idIs (comm + 18, "twos") || idIs (comm + 18, "sowt") || isFloat))
+                    if (! (idIs (comm + 18, "NONE") || idIs (comm + 18, "twos") || idIs (comm + 18, "sowt") ||
+                           isFloat))
                         return "its compression type is not one the program reads";
                     if (isFloat && bits != 32)
                         return "its float samples are not 32-bit";

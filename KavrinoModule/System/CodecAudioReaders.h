@@ -13,13 +13,16 @@
 namespace CodecAudioReaders
 {
 /** MPEG audio through libmpg123: the whole stream is scanned first, so the length is exact. */
-std::unique_ptr<juce::AudioFormatReader> openMp3 (std::unique_ptr<juce::InputStream> stream, juce::String& error);
+std::unique_ptr<juce::AudioFormatReader> openMp3 (std::unique_ptr<juce::InputStream> stream,
+                                                  juce::String& error);
 
 /** FLAC through libFLAC's stream decoder. */
-std::unique_ptr<juce::AudioFormatReader> openFlac (std::unique_ptr<juce::InputStream> stream, juce::String& error);
+std::unique_ptr<juce::AudioFormatReader> openFlac (std::unique_ptr<juce::InputStream> stream,
+                                                   juce::String& error);
 
 /** Ogg Vorbis through libvorbisfile; every link of a chained stream must share rate and channels. */
-std::unique_ptr<juce::AudioFormatReader> openVorbis (std::unique_ptr<juce::InputStream> stream, juce::String& error);
+std::unique_ptr<juce::AudioFormatReader> openVorbis (std::unique_ptr<juce::InputStream> stream,
+                                                     juce::String& error);
 
 /** Writes silence into frames [offset, offset + count) of every destination channel there is. */
 inline void clearFrames (int* const* dest, int numDest, int offset, int count) noexcept

@@ -1,4 +1,5 @@
 #include "System/CodecAudioReaders.h"
+#include "System/SafeAudioOpener.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -9,7 +10,8 @@ namespace
 class LibFlacAudioReader final : public juce::AudioFormatReader
 {
 public:
-    explicit LibFlacAudioReader (juce::InputStream* source) : AudioFormatReader (source, "FLAC file")
+    explicit LibFlacAudioReader (juce::InputStream* source)
+        : AudioFormatReader (source, "FLAC file")
     {
         usesFloatingPointData = true;
     }
@@ -30,15 +32,15 @@ public:
             return "the FLAC decoder could not start";
 
         FLAC__stream_decoder_set_md5_checking (decoder, false);
-        if (FLAC__stream_decoder_init_stream (decoder, readCallback, seekCallback, tellCallback, lengthCallback,
-                                              eofCallback, writeCallback, metadataCallback, errorCallback, this) !=
-            FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        if (FLAC__stream_decoder_init_stream (decoder, readCallback, seekCallback, tellCallback,
+                                              lengthCallback, eofCallback, writeCallback, metadataCallback,
+                                              errorCallback, this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
             return "the FLAC decoder could not start";
 
         if (! FLAC__stream_decoder_process_until_end_of_metadata (decoder) || ! haveStreamInfo)
             return "it is not a FLAC file";
-        if (lengthInSamples <= 0)
-            return "it does not state its length";
+        if (lengthInSamples <= 0 && ! countFrames())
+            return "it holds no audio";
         if (bitsPerSample < 4 || bitsPerSample > 32)
             return "it has " + juce::String (bitsPerSample) + " bits per sample";
         return {};
@@ -107,6 +109,22 @@ private:
     int blockFrames = 0;
     bool wroteBlock = false;
 
+    // A stream that does not state its length (as a live encoder writes it) is decoded once to
+    // count its frames, then rewound.
+    bool countFrames()
+    {
+        juce::int64 frames = 0;
+        while (frames < SafeAudioOpener::maxFrames && decodeNextBlock())
+            frames = juce::jmax (frames, blockStart + blockFrames);
+
+        blockFrames = 0;
+        if (frames <= 0 || ! FLAC__stream_decoder_reset (decoder) ||
+            ! FLAC__stream_decoder_process_until_end_of_metadata (decoder))
+            return false;
+        lengthInSamples = frames;
+        return true;
+    }
+
     bool decodeNextBlock()
     {
         wroteBlock = false;
@@ -141,16 +159,18 @@ private:
 
     static LibFlacAudioReader& self (void* data) noexcept { return *static_cast<LibFlacAudioReader*> (data); }
 
-    static FLAC__StreamDecoderReadStatus readCallback (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
-                                                       void* data)
+    static FLAC__StreamDecoderReadStatus readCallback (const FLAC__StreamDecoder*, FLAC__byte buffer[],
+                                                       size_t* bytes, void* data)
     {
         const int wanted = (int) juce::jmin (*bytes, (size_t) std::numeric_limits<int>::max());
         const int got = wanted > 0 ? self (data).stream().read (buffer, wanted) : 0;
         *bytes = got > 0 ? (size_t) got : 0;
-        return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+        return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE
+                       : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     }
 
-    static FLAC__StreamDecoderSeekStatus seekCallback (const FLAC__StreamDecoder*, FLAC__uint64 offset, void* data)
+    static FLAC__StreamDecoderSeekStatus seekCallback (const FLAC__StreamDecoder*, FLAC__uint64 offset,
+                                                       void* data)
     {
         auto& in = self (data).stream();
         if (offset > (FLAC__uint64) in.getTotalLength() || ! in.setPosition ((juce::int64) offset))
@@ -158,7 +178,8 @@ private:
         return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
     }
 
-    static FLAC__StreamDecoderTellStatus tellCallback (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data)
+    static FLAC__StreamDecoderTellStatus tellCallback (const FLAC__StreamDecoder*, FLAC__uint64* offset,
+                                                       void* data)
     {
         *offset = (FLAC__uint64) self (data).stream().getPosition();
         return FLAC__STREAM_DECODER_TELL_STATUS_OK;
@@ -186,8 +207,8 @@ private:
         const int frames = (int) frame->header.blocksize;
         const int channels = (int) reader.numChannels;
         const int frameChannels = (int) frame->header.channels;
-        const unsigned bits = frame->header.bits_per_sample != 0 ? frame->header.bits_per_sample
-                                                                  : reader.bitsPerSample;
+        const unsigned bits =
+            frame->header.bits_per_sample != 0 ? frame->header.bits_per_sample : reader.bitsPerSample;
         if (frames <= 0 || frames > maxBlockFrames || bits < 1 || bits > 32)
             return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 
@@ -212,7 +233,8 @@ private:
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
 
-    static void metadataCallback (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data)
+    static void metadataCallback (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata,
+                                  void* data)
     {
         auto& reader = self (data);
         if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO || reader.haveStreamInfo)
@@ -236,7 +258,8 @@ private:
 
 namespace CodecAudioReaders
 {
-std::unique_ptr<juce::AudioFormatReader> openFlac (std::unique_ptr<juce::InputStream> stream, juce::String& error)
+std::unique_ptr<juce::AudioFormatReader> openFlac (std::unique_ptr<juce::InputStream> stream,
+                                                   juce::String& error)
 {
     auto reader = std::make_unique<LibFlacAudioReader> (stream.release());
     error = reader->open();

@@ -35,7 +35,8 @@ off_t mp3Seek (void* handle, off_t offset, int whence)
 class Mpg123AudioReader final : public juce::AudioFormatReader
 {
 public:
-    explicit Mpg123AudioReader (juce::InputStream* source) : AudioFormatReader (source, "MP3 file")
+    explicit Mpg123AudioReader (juce::InputStream* source)
+        : AudioFormatReader (source, "MP3 file")
     {
         usesFloatingPointData = true;
     }
@@ -75,7 +76,8 @@ public:
 
         long rate = 0;
         int channels = 0, encoding = 0;
-        if (mpg123_getformat (handle, &rate, &channels, &encoding) != MPG123_OK || encoding != MPG123_ENC_FLOAT_32)
+        if (mpg123_getformat (handle, &rate, &channels, &encoding) != MPG123_OK ||
+            encoding != MPG123_ENC_FLOAT_32)
             return "it holds no MPEG audio frames";
 
         mpg123_format_none (handle);
@@ -93,7 +95,8 @@ public:
         bitsPerSample = 32;
         lengthInSamples = (juce::int64) frames;
         position = 0;
-        return mpg123_seek (handle, 0, SEEK_SET) == 0 ? juce::String() : juce::String ("it could not be rewound");
+        return mpg123_seek (handle, 0, SEEK_SET) == 0 ? juce::String()
+                                                      : juce::String ("it could not be rewound");
     }
 
     bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int count) override
@@ -118,7 +121,8 @@ public:
             const int wanted = juce::jmin (count, blockFrames);
             interleaved.resize ((size_t) (wanted * channels));
             size_t bytes = 0;
-            const int status = mpg123_read (handle, interleaved.data(), interleaved.size() * sizeof (float), &bytes);
+            const int status =
+                mpg123_read (handle, interleaved.data(), interleaved.size() * sizeof (float), &bytes);
             const int got = (int) (bytes / (sizeof (float) * (size_t) channels));
 
             if (got > 0)
@@ -127,7 +131,8 @@ public:
                 for (int c = 0; c < numDest && c < channels; ++c)
                     if (dest[c] != nullptr)
                         for (int i = 0; i < got; ++i)
-                            reinterpret_cast<float*> (dest[c])[offset + i] = interleaved[(size_t) (i * channels + c)];
+                            reinterpret_cast<float*> (dest[c])[offset + i] =
+                                interleaved[(size_t) (i * channels + c)];
                 for (int c = channels; c < numDest; ++c)
                     if (dest[c] != nullptr)
                         std::fill_n (reinterpret_cast<float*> (dest[c]) + offset, got, 0.0f);
@@ -161,7 +166,8 @@ private:
 
 namespace CodecAudioReaders
 {
-std::unique_ptr<juce::AudioFormatReader> openMp3 (std::unique_ptr<juce::InputStream> stream, juce::String& error)
+std::unique_ptr<juce::AudioFormatReader> openMp3 (std::unique_ptr<juce::InputStream> stream,
+                                                  juce::String& error)
 {
     auto reader = std::make_unique<Mpg123AudioReader> (stream.release());
     error = reader->open();

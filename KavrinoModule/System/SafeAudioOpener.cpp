@@ -24,7 +24,8 @@ Container sniff (juce::InputStream& stream, bool mp3ByName)
 {
     juce::uint8 head[16] = {};
     const int got = stream.read (head, sizeof (head));
-    const auto is = [&] (int at, const char* id) { return got >= at + 4 && std::memcmp (head + at, id, 4) == 0; };
+    const auto is = [&] (int at, const char* id)
+    { return got >= at + 4 && std::memcmp (head + at, id, 4) == 0; };
 
     if ((is (0, "RIFF") || is (0, "RF64")) && is (8, "WAVE"))
         return Container::wav;
@@ -73,7 +74,8 @@ std::unique_ptr<juce::AudioFormatReader> fitPcmReader (juce::AudioFormatReader* 
         error = "its header is not one the program reads";
         return nullptr;
     }
-    if ((int) reader->numChannels != layout.numChannels || (int) reader->bitsPerSample != layout.bitsPerSample)
+    if ((int) reader->numChannels != layout.numChannels ||
+        (int) reader->bitsPerSample != layout.bitsPerSample)
     {
         error = "its header is not one the program reads";
         return nullptr;
@@ -82,8 +84,8 @@ std::unique_ptr<juce::AudioFormatReader> fitPcmReader (juce::AudioFormatReader* 
     return reader;
 }
 
-std::unique_ptr<juce::AudioFormatReader> openChecked (std::unique_ptr<juce::InputStream> stream, bool mp3ByName,
-                                                      bool vorbisOnly, juce::String* error)
+std::unique_ptr<juce::AudioFormatReader> openChecked (std::unique_ptr<juce::InputStream> stream,
+                                                      bool mp3ByName, bool vorbisOnly, juce::String* error)
 {
     if (stream == nullptr)
         return refuse (error, "it cannot be read");
@@ -130,9 +132,11 @@ std::unique_ptr<juce::AudioFormatReader> openChecked (std::unique_ptr<juce::Inpu
                 break;
 
             if (container == Container::wav)
-                reader = fitPcmReader (juce::WavAudioFormat().createReaderFor (stream.release(), true), layout, reason);
+                reader = fitPcmReader (juce::WavAudioFormat().createReaderFor (stream.release(), true),
+                                       layout, reason);
             else
-                reader = fitPcmReader (juce::AiffAudioFormat().createReaderFor (stream.release(), true), layout, reason);
+                reader = fitPcmReader (juce::AiffAudioFormat().createReaderFor (stream.release(), true),
+                                       layout, reason);
             break;
         }
         case Container::flac:
@@ -152,7 +156,8 @@ std::unique_ptr<juce::AudioFormatReader> openChecked (std::unique_ptr<juce::Inpu
     if (reader == nullptr)
         return refuse (error, reason.isNotEmpty() ? reason : juce::String ("it cannot be decoded"));
 
-    reason = SafeAudioOpener::checkShape (reader->sampleRate, (int) reader->numChannels, reader->lengthInSamples);
+    reason =
+        SafeAudioOpener::checkShape (reader->sampleRate, (int) reader->numChannels, reader->lengthInSamples);
     if (reason.isEmpty() && (reader->bitsPerSample < 1 || reader->bitsPerSample > 32))
         reason = "it has " + juce::String (reader->bitsPerSample) + " bits per sample";
     if (reason.isEmpty() && compressed &&
@@ -175,7 +180,8 @@ juce::String checkShape (double sampleRate, int numChannels, juce::int64 numFram
 {
     if (! isSaneSampleRate (sampleRate))
         return "its sample rate (" + juce::String (sampleRate) + " Hz) is outside " +
-               juce::String (minSampleRate / 1000.0) + " to " + juce::String (maxSampleRate / 1000.0) + " kHz";
+               juce::String (minSampleRate / 1000.0) + " to " + juce::String (maxSampleRate / 1000.0) +
+               " kHz";
     if (numChannels < 1 || numChannels > maxChannels)
         return "it has " + juce::String (numChannels) + " channels (at most " + juce::String (maxChannels) +
                " are read)";
@@ -193,7 +199,8 @@ std::unique_ptr<juce::AudioFormatReader> openFile (const juce::File& file, juce:
     return openChecked (file.createInputStream(), file.hasFileExtension ("mp3"), false, error);
 }
 
-std::unique_ptr<juce::AudioFormatReader> openStream (std::unique_ptr<juce::InputStream> stream, juce::String* error)
+std::unique_ptr<juce::AudioFormatReader> openStream (std::unique_ptr<juce::InputStream> stream,
+                                                     juce::String* error)
 {
     return openChecked (std::move (stream), false, false, error);
 }
@@ -202,7 +209,8 @@ std::unique_ptr<juce::AudioFormatReader> openMemory (const void* data, size_t nu
 {
     if (data == nullptr || numBytes == 0)
         return refuse (error, "it is empty");
-    return openChecked (std::make_unique<juce::MemoryInputStream> (data, numBytes, false), false, false, error);
+    return openChecked (std::make_unique<juce::MemoryInputStream> (data, numBytes, false), false, false,
+                        error);
 }
 
 std::unique_ptr<juce::AudioFormatReader> openOggVorbis (std::unique_ptr<juce::InputStream> stream,
@@ -213,7 +221,7 @@ std::unique_ptr<juce::AudioFormatReader> openOggVorbis (std::unique_ptr<juce::In
 
 const juce::StringArray& fileExtensions()
 {
-    static const juce::StringArray extensions{ ".wav", ".wave", ".bwf",  ".aif", ".aiff",
+    static const juce::StringArray extensions{ ".wav",  ".wave", ".bwf", ".aif", ".aiff",
                                                ".aifc", ".flac", ".ogg", ".mp3" };
     return extensions;
 }

@@ -30,7 +30,8 @@ int vorbisSeek (void* source, ogg_int64_t offset, int whence)
         return -1;
 
     const auto target = base + (juce::int64) offset;
-    return base >= 0 && target >= 0 && target <= stream.getTotalLength() && stream.setPosition (target) ? 0 : -1;
+    return base >= 0 && target >= 0 && target <= stream.getTotalLength() && stream.setPosition (target) ? 0
+                                                                                                        : -1;
 }
 
 long vorbisTell (void* source) { return (long) static_cast<juce::InputStream*> (source)->getPosition(); }
@@ -38,7 +39,8 @@ long vorbisTell (void* source) { return (long) static_cast<juce::InputStream*> (
 class VorbisFileAudioReader final : public juce::AudioFormatReader
 {
 public:
-    explicit VorbisFileAudioReader (juce::InputStream* source) : AudioFormatReader (source, "Ogg-Vorbis file")
+    explicit VorbisFileAudioReader (juce::InputStream* source)
+        : AudioFormatReader (source, "Ogg-Vorbis file")
     {
         usesFloatingPointData = true;
         std::memset (&file, 0, sizeof (file));
@@ -150,7 +152,8 @@ private:
 
 namespace CodecAudioReaders
 {
-std::unique_ptr<juce::AudioFormatReader> openVorbis (std::unique_ptr<juce::InputStream> stream, juce::String& error)
+std::unique_ptr<juce::AudioFormatReader> openVorbis (std::unique_ptr<juce::InputStream> stream,
+                                                     juce::String& error)
 {
     auto reader = std::make_unique<VorbisFileAudioReader> (stream.release());
     error = reader->open();

@@ -10,7 +10,12 @@ namespace
 {
 juce::File audioInput (const char* kind, const char* name)
 {
-    return juce::File (KAVRINO_FIXTURES_DIR).getParentDirectory().getSiblingFile ("fuzz").getChildFile (kind).getChildFile ("audio_file").getChildFile (name);
+    return juce::File (KAVRINO_FIXTURES_DIR)
+        .getParentDirectory()
+        .getSiblingFile ("fuzz")
+        .getChildFile (kind)
+        .getChildFile ("audio_file")
+        .getChildFile (name);
 }
 
 // What the seed script writes in every channel: 0.5 * sin(2 pi 441 t + channel).
@@ -47,11 +52,17 @@ struct SeedCase
 TEST (SafeAudioOpener, EverySeedOpensWithItsShapeAndTheValuesWritten)
 {
     const SeedCase cases[] = {
-        { "mono16.wav", 44100, 1, 200, 1.0e-4f },     { "mono24.wav", 48000, 1, 200, 1.0e-6f },
-        { "stereo_float.wav", 44100, 2, 200, 1.0e-7f }, { "stereo16.wav", 22050, 2, 200, 1.0e-4f },
-        { "stereo16.aiff", 44100, 2, 200, 1.0e-4f },  { "mono16_sowt.aifc", 32000, 1, 200, 1.0e-4f },
-        { "mono_float.aifc", 44100, 1, 200, 1.0e-7f }, { "mono16.flac", 44100, 1, 3000, 1.0e-4f },
-        { "stereo24.flac", 48000, 2, 3000, 1.0e-6f }, { "mono.mp3", 44100, 1, 3000, 0 },
+        { "mono16.wav", 44100, 1, 200, 1.0e-4f },
+        { "mono24.wav", 48000, 1, 200, 1.0e-6f },
+        { "stereo_float.wav", 44100, 2, 200, 1.0e-7f },
+        { "stereo16.wav", 22050, 2, 200, 1.0e-4f },
+        { "stereo16.aiff", 44100, 2, 200, 1.0e-4f },
+        { "mono16_sowt.aifc", 32000, 1, 200, 1.0e-4f },
+        { "mono_float.aifc", 44100, 1, 200, 1.0e-7f },
+        { "mono16.flac", 44100, 1, 3000, 1.0e-4f },
+        { "stereo24.flac", 48000, 2, 3000, 1.0e-6f },
+        { "unstated_length.flac", 44100, 1, 3000, 1.0e-4f },
+        { "mono.mp3", 44100, 1, 3000, 0 },
         { "joint_stereo.mp3", 44100, 2, 3000, 0 },
     };
 
@@ -85,7 +96,8 @@ TEST (SafeAudioOpener, EverySeedOpensWithItsShapeAndTheValuesWritten)
 
 TEST (SafeAudioOpener, AnyRangeReadsAsTheSameFramesReadInOrder)
 {
-    for (const char* name : { "stereo16.wav", "stereo16.aiff", "stereo24.flac", "joint_stereo.mp3", "vorbis.ogg" })
+    for (const char* name :
+         { "stereo16.wav", "stereo16.aiff", "stereo24.flac", "joint_stereo.mp3", "vorbis.ogg" })
     {
         SCOPED_TRACE (name);
         auto reader = SafeAudioOpener::openFile (audioInput ("corpus", name));
@@ -119,13 +131,13 @@ TEST (SafeAudioOpener, DamagedFilesAreRefusedWithAReasonOrReadSafely)
         juce::int64 frames; // when it opens
     };
     const Case cases[] = {
-        { "comt_count.aiff", false, 0 },     { "mark_count.aiff", false, 0 },
-        { "chunk_past_end.wav", false, 0 },  { "data_past_end.wav", true, 50 },
-        { "cue_count.wav", true, 50 },       { "rate_zero.wav", false, 0 },
-        { "rate_4ghz.wav", false, 0 },       { "no_channels.wav", false, 0 },
-        { "200_channels.wav", false, 0 },    { "ogg_subformat.wav", false, 0 },
+        { "comt_count.aiff", false, 0 },        { "mark_count.aiff", false, 0 },
+        { "chunk_past_end.wav", false, 0 },     { "data_past_end.wav", true, 50 },
+        { "cue_count.wav", true, 50 },          { "rate_zero.wav", false, 0 },
+        { "rate_4ghz.wav", false, 0 },          { "no_channels.wav", false, 0 },
+        { "200_channels.wav", false, 0 },       { "ogg_subformat.wav", false, 0 },
         { "intensity_stereo.mp3", true, 3000 }, { "negative_samples.flac", true, 3000 },
-        { "truncated.flac", true, 3000 },    { "length_lie.flac", false, 0 },
+        { "truncated.flac", true, 3000 },       { "length_lie.flac", false, 0 },
         { "header_only.ogg", false, 0 },
     };
 
@@ -144,7 +156,8 @@ TEST (SafeAudioOpener, DamagedFilesAreRefusedWithAReasonOrReadSafely)
         const auto all = readAll (*reader);
         for (int channel = 0; channel < all.getNumChannels(); ++channel)
             for (int i = 0; i < all.getNumSamples(); ++i)
-                ASSERT_TRUE (std::isfinite (all.getSample (channel, i)) && std::abs (all.getSample (channel, i)) <= 1.5f);
+                ASSERT_TRUE (std::isfinite (all.getSample (channel, i)) &&
+                             std::abs (all.getSample (channel, i)) <= 1.5f);
     }
 
     // A malformed Ogg stream, a file that is no audio and a missing file.
@@ -177,7 +190,10 @@ TEST (SafeAudioOpener, StreamsOfUnknownLengthAndTheOggOnlyPathOpen)
 {
     struct UnsizedStream final : public juce::InputStream
     {
-        explicit UnsizedStream (const juce::MemoryBlock& b) : inner (b, false) {}
+        explicit UnsizedStream (const juce::MemoryBlock& b)
+            : inner (b, false)
+        {
+        }
         juce::int64 getTotalLength() override { return -1; }
         bool isExhausted() override { return inner.isExhausted(); }
         int read (void* dest, int n) override { return inner.read (dest, n); }
@@ -195,7 +211,9 @@ TEST (SafeAudioOpener, StreamsOfUnknownLengthAndTheOggOnlyPathOpen)
     EXPECT_EQ (reader->lengthInSamples, 3000);
 
     juce::String error;
-    EXPECT_EQ (SafeAudioOpener::openOggVorbis (std::make_unique<juce::MemoryInputStream> (flac, false), &error), nullptr);
+    EXPECT_EQ (
+        SafeAudioOpener::openOggVorbis (std::make_unique<juce::MemoryInputStream> (flac, false), &error),
+        nullptr);
     EXPECT_TRUE (error.isNotEmpty());
     auto vorbis = SafeAudioOpener::openOggVorbis (std::make_unique<juce::MemoryInputStream> (ogg, false));
     ASSERT_NE (vorbis, nullptr);
@@ -208,10 +226,14 @@ TEST (SafeAudioOpener, ShapesOutsideTheLimitsAreRefused)
     EXPECT_TRUE (SafeAudioOpener::checkShape (1000, 1, 1).isEmpty());
     EXPECT_TRUE (SafeAudioOpener::checkShape (768000, 8, SafeAudioOpener::maxFrames).isEmpty());
     for (const auto& [rate, channels, frames] : { std::tuple<double, int, juce::int64>{ 999, 1, 10 },
-                                                  { 768001, 1, 10 }, { 1.07e9, 1, 10 }, { 44100, 0, 10 },
-                                                  { 44100, 9, 10 }, { 44100, 1, 0 },
+                                                  { 768001, 1, 10 },
+                                                  { 1.07e9, 1, 10 },
+                                                  { 44100, 0, 10 },
+                                                  { 44100, 9, 10 },
+                                                  { 44100, 1, 0 },
                                                   { 44100, 1, SafeAudioOpener::maxFrames + 1 } })
-        EXPECT_TRUE (SafeAudioOpener::checkShape (rate, channels, frames).isNotEmpty()) << rate << " " << channels;
+        EXPECT_TRUE (SafeAudioOpener::checkShape (rate, channels, frames).isNotEmpty())
+            << rate << " " << channels;
 
     EXPECT_TRUE (SafeAudioOpener::hasAudioFileExtension (juce::File ("/a/b.WAV")));
     EXPECT_FALSE (SafeAudioOpener::hasAudioFileExtension (juce::File ("/a/b.txt")));
