@@ -10,6 +10,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "System/SafeAudioOpener.h"
 
 #include <vector>
 
@@ -122,9 +123,6 @@ bool ExportedPluginProcessor::loadRuntimeSampleFiles (const juce::Array<juce::Fi
         return false;
     }
 
-    juce::AudioFormatManager formatManager;
-    formatManager.registerBasicFormats();
-
     // Every file is opened before anything changes: a file no reader can decode is left out, and a
     // drop that keeps none leaves the samples already loaded in place.
     std::vector<DroppedSampleEntry> entries;
@@ -132,7 +130,7 @@ bool ExportedPluginProcessor::loadRuntimeSampleFiles (const juce::Array<juce::Fi
 
     for (const auto& file : supported)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+        auto reader = SafeAudioOpener::openFile (file);
 
         if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
         {
@@ -232,9 +230,7 @@ bool ExportedPluginProcessor::loadRuntimeSampleFileForMidiNote (const juce::File
         return false;
     }
 
-    juce::AudioFormatManager formatManager;
-    formatManager.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = SafeAudioOpener::openFile (file);
 
     if (reader == nullptr || reader->lengthInSamples <= 0)
     {

@@ -10,6 +10,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "System/SafeAudioOpener.h"
 
 #include <cmath>
 
@@ -170,9 +171,6 @@ void ExportedPluginProcessor::loadSamplesForPreset (const juce::ValueTree& prese
     writeProcessorLog ("loadSamplesForPreset called for preset: " +
                        preset.getProperty (IDs::presetName, "unnamed").toString());
 
-    juce::AudioFormatManager formatManager;
-    formatManager.registerBasicFormats();
-
     // The audio is read before the sound list is touched, so the swap itself is short.
     juce::ReferenceCountedArray<juce::SynthesiserSound> newSounds;
 
@@ -227,7 +225,7 @@ void ExportedPluginProcessor::loadSamplesForPreset (const juce::ValueTree& prese
         {
             writeProcessorLog ("  -> Trying external sample file: " + file.getFullPathName());
 
-            if (std::unique_ptr<juce::AudioFormatReader> reader{ formatManager.createReaderFor (file) })
+            if (auto reader = SafeAudioOpener::openFile (file))
             {
                 auto* sound = new SimpleSamplerSound (file.getFileNameWithoutExtension(), *reader,
                                                       noteSetForRange (low, high), rootNote, 0.0, 0.0,

@@ -2,6 +2,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/TreeValues.h"
+#include "System/SafeAudioOpener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,10 +110,10 @@ int frequencyToMidiNote (double hz)
     return note >= 0.0 && note <= 127.0 ? (int) note : -1;
 }
 
-int detectRootNoteFromAudio (const juce::File& file, juce::AudioFormatManager& formatManager, int& lengthOut)
+int detectRootNoteFromAudio (const juce::File& file, int& lengthOut)
 {
     lengthOut = 1;
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = SafeAudioOpener::openFile (file);
 
     if (reader == nullptr)
         return -1;

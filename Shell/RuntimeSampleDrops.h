@@ -27,7 +27,7 @@ int parseNoteNameFromFileName (const juce::File& file);
 /** The root note of a pitched file from the autocorrelation of its start; -1 when the file cannot
     be read or has no clear pitch. lengthOut receives the file's length in samples (1 when it
     cannot be read). */
-int detectRootNoteFromAudio (const juce::File& file, juce::AudioFormatManager& formatManager, int& lengthOut);
+int detectRootNoteFromAudio (const juce::File& file, int& lengthOut);
 
 /** As detectRootNoteFromAudio, from a reader the caller already opened. */
 int detectRootNoteFromReader (juce::AudioFormatReader& reader, int& lengthOut);

@@ -9,7 +9,8 @@ packages=(
     juce-modules-source
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
     libxcursor-dev libxcomposite-dev libgl-dev libgtk-3-dev
-    libflac-dev libvorbis-dev libogg-dev libpng-dev libgif-dev libjpeg-dev zlib1g-dev libcurl4-gnutls-dev
+    libflac-dev libmpg123-dev libvorbis-dev libogg-dev libpng-dev libgif-dev libjpeg-dev zlib1g-dev
+    libcurl4-gnutls-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libgl1-mesa-dri libglx-mesa0
     xvfb xauth fonts-dejavu-core fonts-roboto-unhinted unzip

@@ -1,6 +1,7 @@
 #include "ConvolutionStage.h"
 
 #include "ImpulseResponseData.h"
+#include "System/SafeAudioOpener.h"
 
 namespace
 {
@@ -82,15 +83,11 @@ void ConvolutionStage::prepare (const juce::dsp::ProcessSpec& spec)
 
 void ConvolutionStage::decodeImpulseResponses()
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
     for (int k = 0; k < numImpulseResponses; ++k)
     {
         size_t numBytes = 0;
         const auto* data = getEmbeddedData (k, numBytes);
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, numBytes, false)));
+        auto reader = SafeAudioOpener::openMemory (data, numBytes);
 
         // A recording that cannot be read stops the decoding: it and the later ones keep what they had.
         if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)

@@ -6,6 +6,7 @@
 #include "Parameters/KLog.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/SampleFileLocation.h"
+#include "System/SafeAudioOpener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +34,6 @@ SamplerProcessor::SamplerProcessor (juce::ValueTree instrumentTree)
     : state (instrumentTree)
     , instrumentParameters (instrumentTree)
 {
-    formatManager.registerBasicFormats();
-
     if (instrumentParameters.getNumPresets() == 0)
         instrumentParameters.addPreset ("Default");
 
@@ -243,7 +242,7 @@ void SamplerProcessor::reloadSamples()
             std::unique_ptr<juce::AudioFormatReader> reader;
 
             if (stream != nullptr)
-                reader.reset (formatManager.createReaderFor (std::move (stream)));
+                reader = SafeAudioOpener::openStream (std::move (stream));
 
             trace ("reloadSamples create reader done ok=" + boolText (reader != nullptr));
 
@@ -294,7 +293,7 @@ void SamplerProcessor::loadSample (const juce::File& file, int layerIndex, int s
     if (file.getFullPathName().isEmpty())
         return;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = SafeAudioOpener::openFile (file);
 
     if (reader == nullptr)
         return;
@@ -336,7 +335,7 @@ void SamplerProcessor::loadSample (const juce::File& file, int layerIndex, int s
     sampleTree.setProperty (IDs::sampleEnd, juce::jmax (length, 1), undoManager);
     sampleTree.setProperty (IDs::sampleStart, 0, undoManager);
 
-    std::unique_ptr<juce::AudioFormatReader> loopReader (formatManager.createReaderFor (file));
+    auto loopReader = SafeAudioOpener::openFile (file);
 
     if (loopReader == nullptr)
         return;

@@ -155,7 +155,6 @@ private:
     Arpeggiator arpeggiator;
     std::map<SoundKey, KavrinoSound*> soundMap;
     FXChain chain;
-    juce::AudioFormatManager formatManager;
 
     FXChain::FilterGlide filterGlide;
     double cutoffRampSeconds = 0.125;

@@ -1,5 +1,7 @@
 #include "SamplePreviewManager.h"
 
+#include <System/SafeAudioOpener.h>
+
 namespace
 {
 /** The framework's reader source loses samples when it loops and one read spans more than the
@@ -48,11 +50,7 @@ SamplePreviewManager::BlockHook& SamplePreviewManager::BlockHook::operator= (Blo
     return *this;
 }
 
-SamplePreviewManager::SamplePreviewManager()
-{
-    formatManager.registerBasicFormats();
-    readAheadThread.startThread();
-}
+SamplePreviewManager::SamplePreviewManager() { readAheadThread.startThread(); }
 
 SamplePreviewManager::~SamplePreviewManager()
 {
@@ -62,7 +60,7 @@ SamplePreviewManager::~SamplePreviewManager()
 
 void SamplePreviewManager::play (const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = SafeAudioOpener::openFile (file);
 
     // A reader without samples or without a rate would divide by zero once it loops.
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0)

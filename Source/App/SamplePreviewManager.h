@@ -89,7 +89,6 @@ private:
     // ever tries it and skips the block when it is taken.
     juce::CriticalSection blockLock;
 
-    juce::AudioFormatManager formatManager;
     juce::AudioTransportSource transport;
     juce::TimeSliceThread readAheadThread{ "SamplePreviewReadAhead" };
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;

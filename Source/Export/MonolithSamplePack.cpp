@@ -162,7 +162,7 @@ bool writeMonolithSamplePack (SamplePackWriter& writer, const juce::ValueTree& s
         }
         else
         {
-            ok = writer.appendSample (file, id, formatManager, *format, options.bitsPerSample);
+            ok = writer.appendSample (file, id, *format, options.bitsPerSample);
         }
 
         if (! ok)

@@ -2,6 +2,8 @@
 
 #include "Export/SamplePackEntry.h"
 
+#include <System/SafeAudioOpener.h>
+
 namespace
 {
 constexpr size_t fileBufferSize = 16384;
@@ -110,14 +112,13 @@ bool SamplePackWriter::appendImage (juce::uint64 id, const juce::Image& image)
     return appendEntry (SamplePackEntry::imageKind, id, bytes.getData(), bytes.getDataSize());
 }
 
-bool SamplePackWriter::appendSample (const juce::File& audioFile, juce::uint64 id,
-                                     juce::AudioFormatManager& formatManager, juce::AudioFormat& format,
+bool SamplePackWriter::appendSample (const juce::File& audioFile, juce::uint64 id, juce::AudioFormat& format,
                                      int bitsPerSample)
 {
     if (! audioFile.existsAsFile())
         return false;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (audioFile));
+    auto reader = SafeAudioOpener::openFile (audioFile);
 
     if (reader == nullptr)
         return false;

@@ -36,11 +36,12 @@ public:
     /** Appends the image as PNG with the given id. Fails for an empty image. */
     bool appendImage (juce::uint64 id, const juce::Image& image);
 
-    /** Decodes the audio file and appends it re-encoded as a complete file of the given
-        format, with the source's rate, channels and metadata and the given bit depth.
+    /** Decodes the audio file through the audio opener and appends it re-encoded as a complete
+        file of the given format, with the source's rate, channels and metadata and the given bit
+        depth.
     */
-    bool appendSample (const juce::File& audioFile, juce::uint64 id, juce::AudioFormatManager& formatManager,
-                       juce::AudioFormat& format, int bitsPerSample);
+    bool appendSample (const juce::File& audioFile, juce::uint64 id, juce::AudioFormat& format,
+                       int bitsPerSample);
 
 private:
     template <typename WritePayload>

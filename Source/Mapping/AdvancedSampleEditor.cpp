@@ -5,6 +5,7 @@
 #include "Mapping/SampleWaveformViewport.h"
 
 #include <Parameters/Identifiers.h>
+#include <System/SafeAudioOpener.h>
 
 #include <cmath>
 #include <map>
@@ -17,7 +18,6 @@ int advancedEditorRound (double value) { return (int) std::lround (value); }
 AdvancedSampleEditor::AdvancedSampleEditor (InstrumentParameters& instrumentToUse)
     : instrument (instrumentToUse)
 {
-    formatManager.registerBasicFormats();
     thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (10);
     thumbnail = std::make_unique<juce::AudioThumbnail> (512, formatManager, *thumbnailCache);
     thumbnail->addChangeListener (this);
@@ -169,8 +169,8 @@ void AdvancedSampleEditor::loadSampleAudio()
         return;
     }
 
-    thumbnail->setSource (new juce::FileInputSource (file));
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    showFileInThumbnail (file);
+    auto reader = SafeAudioOpener::openFile (file);
 
     if (reader != nullptr && editBuffer.load (*reader))
         detectBeatsAndSlices (false);
@@ -299,8 +299,14 @@ void AdvancedSampleEditor::showFileInThumbnail()
     auto* sample = findSample();
     const auto file = sample != nullptr ? resolveSampleFile (*sample) : juce::File();
 
-    if (file.existsAsFile())
-        thumbnail->setSource (new juce::FileInputSource (file));
+    showFileInThumbnail (file);
+}
+
+void AdvancedSampleEditor::showFileInThumbnail (const juce::File& file)
+{
+    // The thumbnail gets a reader the opener made, keyed as a file source would be.
+    if (auto reader = file.existsAsFile() ? SafeAudioOpener::openFile (file) : nullptr)
+        thumbnail->setReader (reader.release(), file.hashCode64());
     else
         thumbnail->setSource (nullptr);
 }
@@ -350,7 +356,7 @@ bool AdvancedSampleEditor::writeEditedSample (const juce::AudioBuffer<float>* au
     sample->getState().setProperty (IDs::sampleBeatCount, 0, nullptr);
 
     setSlidersToWhole();
-    thumbnail->setSource (new juce::FileInputSource (target));
+    showFileInThumbnail (target);
 
     if (auto* preset = instrument.getSelectedPreset())
         preset->notifySamplePropertyChanged();

@@ -110,12 +110,14 @@ private:
     void applyRangeToNode (juce::Range<int> range, bool playback, bool loop);
     void updateRoundRobinInfo();
     void showFileInThumbnail();
+    void showFileInThumbnail (const juce::File& file);
 
     /** Writes the working copy and points the node at it; false when nothing was written. On a
         failed write the working copy goes back to what the node's file holds. */
     bool writeEditedSample (const juce::AudioBuffer<float>* audioOnDisk = nullptr, double rateOnDisk = 0.0);
 
     InstrumentParameters& instrument;
+    // Holds no format: the thumbnail reads only through the readers the audio opener hands it.
     juce::AudioFormatManager formatManager;
     std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
     std::unique_ptr<juce::AudioThumbnail> thumbnail;

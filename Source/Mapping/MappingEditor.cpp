@@ -35,8 +35,6 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToUse,
     , propertiesMenu (instrumentToUse)
     , keyRange (instrumentToUse, keyboardStateToUse)
 {
-    formats.registerBasicFormats();
-
     // 1. The members; the monitor's timer runs from its construction.
     tabColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     lastImportRootKey = 60;

@@ -159,7 +159,6 @@ private:
 
     InstrumentParameters& instrument;
     juce::MidiKeyboardState& keyboardState;
-    juce::AudioFormatManager formats;
     AppDialogs* dialogs = nullptr;
 
     int selectedLayerIndex = 0;

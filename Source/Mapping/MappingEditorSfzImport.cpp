@@ -1,5 +1,6 @@
 #include "Mapping/MappingEditor.h"
 
+#include "Mapping/SampleImport.h"
 #include "Mapping/SfzParser.h"
 
 #include <cmath>
@@ -108,7 +109,7 @@ bool MappingEditor::importSFZ (const juce::File& file)
 
     // Many regions share one sample: each file is opened once per import.
     std::map<juce::String, bool> decodable;
-    auto canDecode = [this, &decodable] (const juce::File& sampleFile)
+    auto canDecode = [&decodable] (const juce::File& sampleFile)
     {
         const auto path = sampleFile.getFullPathName();
         if (const auto it = decodable.find (path); it != decodable.end())
@@ -117,7 +118,7 @@ bool MappingEditor::importSFZ (const juce::File& file)
         // A file no reader opens would become a silent sample; it is skipped like a missing one.
         bool ok = sfzImportIsRegularFile (sampleFile);
         if (ok)
-            ok = std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (sampleFile)) != nullptr;
+            ok = openSampleFileReader (sampleFile) != nullptr;
 
         decodable[path] = ok;
         return ok;

@@ -1,5 +1,7 @@
 #include "Mapping/SampleImport.h"
 
+#include <System/SafeAudioOpener.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -107,16 +109,7 @@ int nextFreeRootKey (int start, const std::array<bool, 128>& usedRootKeys)
 
 std::unique_ptr<juce::AudioFormatReader> openSampleFileReader (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return nullptr;
-
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        return nullptr;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (std::move (stream)));
+    return SafeAudioOpener::openFile (file);
 }
 
 namespace

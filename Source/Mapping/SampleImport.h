@@ -15,8 +15,8 @@ struct SampleLoopInfo
     bool hasLoop = false;
 };
 
-/** A reader for the audio file, chosen by its content as the sampler does (so ".wave" files
-    open too); null when no basic format reads it. */
+/** A reader for the audio file through the audio opener, chosen by its content as the sampler
+    does (so ".wave" files open too); null when the opener refuses it. */
 std::unique_ptr<juce::AudioFormatReader> openSampleFileReader (const juce::File& file);
 
 /** The first note name in the text ("Strings_A#2" gives 46); -1 for none. */

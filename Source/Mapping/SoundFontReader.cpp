@@ -1,6 +1,7 @@
 #include "Mapping/SoundFontReader.h"
 
 #include <Parameters/SafeReaders.h>
+#include <System/SafeAudioOpener.h>
 
 #include <array>
 #include <bitset>
@@ -127,7 +128,10 @@ template <typename Fill>
 SoundFontWrittenSample sfWriteWavAtomically (const juce::File& output, double sampleRate, int channels,
                                              juce::int64 frames, Fill&& fill)
 {
-    if (frames <= 0 || frames > std::numeric_limits<int>::max() || channels < 1 || channels > 2)
+    // A header's rate or length beyond what the opener reads back is refused before anything is
+    // written (the WAV writer's header arithmetic overflows from about 1 GHz).
+    if (channels < 1 || channels > 2 ||
+        SafeAudioOpener::checkShape (sampleRate, channels, frames).isNotEmpty())
         return {};
 
     juce::TemporaryFile temp (output, juce::TemporaryFile::useHiddenFile);
@@ -164,12 +168,7 @@ SoundFontWrittenSample sfWriteWavAtomically (const juce::File& output, double sa
         return {};
 
     {
-        auto in = temp.getFile().createInputStream();
-        if (in == nullptr)
-            return {};
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> check (wav.createReaderFor (in.release(), true));
+        auto check = SafeAudioOpener::openFile (temp.getFile());
         if (check == nullptr || check->lengthInSamples != frames || (int) check->numChannels != channels)
             return {};
     }
@@ -197,9 +196,8 @@ sfOpenStream (const juce::MemoryBlock& bytes, const SoundFontData& font, const S
     if (length < 4 || std::memcmp (stream, "OggS", 4) != 0)
         return nullptr;
 
-    juce::OggVorbisAudioFormat ogg;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        ogg.createReaderFor (new juce::MemoryInputStream (stream, length, false), true));
+    auto reader =
+        SafeAudioOpener::openOggVorbis (std::make_unique<juce::MemoryInputStream> (stream, length, false));
 
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0 ||
         reader->numChannels < 1 || reader->numChannels > 2)

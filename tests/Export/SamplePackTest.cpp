@@ -166,14 +166,12 @@ TEST_F (SamplePackTest, FailedAppendsLeaveOnlyWholeEntries)
     EXPECT_FALSE (writer.appendEntry (audioKind, 2, shortSource, 100));
     EXPECT_FALSE (writer.appendImage (screenshotId, juce::Image()));
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     juce::WavAudioFormat wav;
-    EXPECT_FALSE (writer.appendSample (folder.getChildFile ("absent.wav"), 3, formats, wav, 24));
+    EXPECT_FALSE (writer.appendSample (folder.getChildFile ("absent.wav"), 3, wav, 24));
 
     const auto notAudio = folder.getChildFile ("text.wav");
     notAudio.replaceWithText ("not audio at all");
-    EXPECT_FALSE (writer.appendSample (notAudio, 4, formats, wav, 24));
+    EXPECT_FALSE (writer.appendSample (notAudio, 4, wav, 24));
 
     EXPECT_EQ (TestSupport::fileBytes (pack), before);
 

@@ -370,6 +370,52 @@ TEST (MappingEditorImportMp3, AnMp3EncodedByLameImportsAndPlays)
     KUndoManager::deleteInstance();
 }
 
+// Through the audio opener: each format's decoder feeds the sampler (FLAC with negative samples).
+TEST (MappingEditorImportFormats, AiffFlacOggAndWavSamplesImportAndPlay)
+{
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    juce::WavAudioFormat wav;
+    const std::pair<juce::AudioFormat*, const char*> cases[] = {
+        { &aiff, "Tone_C4.aiff" }, { &flac, "Tone_C4.flac" }, { &ogg, "Tone_C4.ogg" }, { &wav, "Tone_C4.wav" }
+    };
+
+    for (const auto& [format, name] : cases)
+    {
+        SCOPED_TRACE (name);
+        KUndoManager::getInstance()->clearUndoHistory();
+        const auto folder = TestSupport::freshFolder ("format-import");
+        const auto file =
+            writeAudio (*format, folder.getChildFile (name), sine (261.63, 44100.0, 22050, 0.5f, 2), 44100.0,
+                        {}, format == &flac ? 24 : 16);
+
+        auto root = createBlankProjectRoot();
+        auto instrumentTree = root.getChildWithName (IDs::INSTRUMENT);
+        {
+            AudioModuleManager engine (instrumentTree);
+            engine.prepare (48000.0, 256);
+            juce::MidiKeyboardState keyboard;
+            MappingEditor editor (engine.getSamplerProcessor().getInstrumentParameters(), keyboard);
+            editor.setEngineMode = [&engine] (int mode) { engine.engineMode.store (mode); };
+            editor.reloadEngineSamples = [&engine]
+            {
+                engine.getSamplerProcessor().reloadSamples();
+                engine.updateEngineMode();
+            };
+
+            editor.importFiles ({ file });
+            auto* preset = engine.getSamplerProcessor().getSelectedPreset();
+            ASSERT_NE (preset, nullptr);
+            auto* sample = preset->getLayer (0)->getSample (0);
+            ASSERT_NE (sample, nullptr);
+            EXPECT_EQ ((int) sample->getState()[IDs::sampleLength], 22050);
+            EXPECT_GT (renderEngineRms (engine, 256, 40, true), 0.01f);
+        }
+        KUndoManager::deleteInstance();
+    }
+}
+
 // The first samples of a preset reset its effects to dry as one step; one undo brings them back
 // and keeps the samples.
 TEST_F (MappingEditorImport, AFirstImportResetsTheEffectsToDryAsOneUndoStep)

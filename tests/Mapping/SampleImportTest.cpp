@@ -163,30 +163,35 @@ TEST (SampleImportTest, SamplerChunkLoopsAreReadAndKeptInsideTheFile)
 
 TEST (SampleImportTest, AHeaderThatClaimsBillionsOfFramesReadsNoMoreThanSeconds)
 {
-    // 8-bit mono at 500 MHz (two seconds would be a billion frames), its data chunk claiming 4 GB,
-    // 64 real bytes of a loud square wave.
-    juce::MemoryOutputStream bytes;
-    bytes.write ("RIFF", 4);
-    bytes.writeInt ((int) 0xfffffff8u);
-    bytes.write ("WAVEfmt ", 8);
-    bytes.writeInt (16);
-    bytes.writeShort (1);
-    bytes.writeShort (1);
-    bytes.writeInt (500000000);
-    bytes.writeInt (500000000);
-    bytes.writeShort (1);
-    bytes.writeShort (8);
-    bytes.write ("data", 4);
-    bytes.writeInt ((int) 0xffffffc0u);
-    for (int i = 0; i < 64; ++i)
-        bytes.writeByte ((char) (i % 8 < 4 ? 0x10 : 0xf0));
+    // 8-bit mono, its data chunk claiming 4 GB, 64 real bytes of a loud square wave: at 768 kHz
+    // only the frames the bytes hold are read; at 500 MHz (two seconds would be a billion frames)
+    // the rate alone refuses it.
+    for (const int rate : { 768000, 500000000 })
+    {
+        SCOPED_TRACE (rate);
+        juce::MemoryOutputStream bytes;
+        bytes.write ("RIFF", 4);
+        bytes.writeInt ((int) 0xfffffff8u);
+        bytes.write ("WAVEfmt ", 8);
+        bytes.writeInt (16);
+        bytes.writeShort (1);
+        bytes.writeShort (1);
+        bytes.writeInt (rate);
+        bytes.writeInt (rate);
+        bytes.writeShort (1);
+        bytes.writeShort (8);
+        bytes.write ("data", 4);
+        bytes.writeInt ((int) 0xffffffc0u);
+        for (int i = 0; i < 64; ++i)
+            bytes.writeByte ((char) (i % 8 < 4 ? 0x10 : 0xf0));
 
-    const auto file = TestSupport::freshFolder ("hostile-header").getChildFile ("huge.wav");
-    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
+        const auto file = TestSupport::freshFolder ("hostile-header").getChildFile ("huge.wav");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
 
-    EXPECT_EQ (detectRootKeyFromAudio (file), -1);
-    SampleLoopInfo info;
-    readLoopInfo (file, info);
-    EXPECT_GE (info.length, 1);
-    EXPECT_FALSE (info.hasLoop);
+        EXPECT_EQ (detectRootKeyFromAudio (file), -1);
+        SampleLoopInfo info;
+        readLoopInfo (file, info);
+        EXPECT_EQ (info.length, rate == 768000 ? 64 : 0);
+        EXPECT_FALSE (info.hasLoop);
+    }
 }

@@ -401,6 +401,35 @@ TEST_F (SoundFontImportTest, WithoutValidInstrumentsEverySampleHeaderIsImported)
     EXPECT_EQ ((int) third[IDs::sampleTune], 1);
 }
 
+TEST_F (SoundFontImportTest, SamplesWhoseRateTheOpenerRefusesAreSkippedBeforeAnyWavIsWritten)
+{
+    // Below 1 kHz, at 1.07 GHz (where the WAV header's byte rate overflows) and at 4 GHz.
+    sfw::Bank bank;
+    bank.samples = { { "Good", sfw::tone (500, 0.01), 48000 },
+                     { "Slow", sfw::tone (500, 0.01), 999 },
+                     { "Fast", sfw::tone (500, 0.01), 1070000000 },
+                     { "Wrapped", sfw::tone (500, 0.01), static_cast<int> (4000000000u) } };
+    bank.instruments = { { "All",
+                           { { { sfw::gen (53, 0) } },
+                             { { sfw::gen (53, 1) } },
+                             { { sfw::gen (53, 2) } },
+                             { { sfw::gen (53, 3) } } } } };
+    bank.presets = { { "Set", 0, { { { sfw::gen (41, 0) } } } } };
+
+    ASSERT_TRUE (editor->importSoundFont (writeBank (bank, "rates.sf2")));
+    ASSERT_EQ (layer().getNumSamples(), 1);
+    EXPECT_EQ (readSoundFontWav (sampleFile (0)).sampleRate, 48000.0);
+    EXPECT_EQ (soundFontFilesBelow (soundFontImportRoot()).size(), 1);
+
+    // A bank of only such samples adds nothing.
+    bank.samples.erase (bank.samples.begin());
+    bank.instruments = {
+        { "Bad", { { { sfw::gen (53, 0) } }, { { sfw::gen (53, 1) } }, { { sfw::gen (53, 2) } } } }
+    };
+    EXPECT_FALSE (editor->importSoundFont (writeBank (bank, "bad_rates.sf2")));
+    EXPECT_EQ (layer().getNumSamples(), 1);
+}
+
 TEST_F (SoundFontImportTest, CompressedBankLoopsAsItsPcmTwin)
 {
     auto bank = soundFontMappingBank (

@@ -154,15 +154,11 @@ TEST (RuntimeDropPitch, DetectsTheRootOfPitchedFiles)
         { 1318.51, 48000.0, 1, 88 }, { 146.83, 96000.0, 1, 50 }, { 329.63, 22050.0, 1, 64 },
     };
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
     for (const auto& c : cases)
     {
         const auto file = writeSine ("pitch.wav", c.hz, c.rate, (int) c.rate, c.channels);
         int length = -5;
-        EXPECT_EQ (detectRootNoteFromAudio (file, formats, length), c.expected)
-            << c.hz << " Hz at " << c.rate;
+        EXPECT_EQ (detectRootNoteFromAudio (file, length), c.expected) << c.hz << " Hz at " << c.rate;
         EXPECT_EQ (length, (int) c.rate);
     }
 }
@@ -182,17 +178,12 @@ TEST (RuntimeDropPitch, ToneWithHarmonicsGivesItsFundamental)
     const auto file = runtimeDropFolder().getChildFile ("saw.wav");
     ASSERT_TRUE (writeWav (file, audio, rate));
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     int length = 0;
-    EXPECT_EQ (detectRootNoteFromAudio (file, formats, length), 45);
+    EXPECT_EQ (detectRootNoteFromAudio (file, length), 45);
 }
 
 TEST (RuntimeDropPitch, NoPitchInNoiseSilenceShortOrUnreadableFiles)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
     juce::Random random (1234);
     juce::AudioBuffer<float> noise (1, 44100);
     for (int i = 0; i < noise.getNumSamples(); ++i)
@@ -219,7 +210,7 @@ TEST (RuntimeDropPitch, NoPitchInNoiseSilenceShortOrUnreadableFiles)
     for (const auto& c : cases)
     {
         int length = -5;
-        EXPECT_EQ (detectRootNoteFromAudio (c.file, formats, length), -1) << c.what;
+        EXPECT_EQ (detectRootNoteFromAudio (c.file, length), -1) << c.what;
         EXPECT_EQ (length, c.expectedLength) << c.what;
     }
 }

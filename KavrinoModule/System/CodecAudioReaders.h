@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+/**
+    Readers over Debian's decoders, each a juce::AudioFormatReader of float samples that owns its
+    stream, seeks to any frame and gives silence past the end or after a decoding error. Each
+    returns nothing (and the reason in error) when the stream does not open; the caller checks
+    the shape of what it returns.
+*/
+namespace CodecAudioReaders
+{
+/** MPEG audio through libmpg123: the whole stream is scanned first, so the length is exact. */
+std::unique_ptr<juce::AudioFormatReader> openMp3 (std::unique_ptr<juce::InputStream> stream,
+                                                  juce::String& error);
+
+/** FLAC through libFLAC's stream decoder. */
+std::unique_ptr<juce::AudioFormatReader> openFlac (std::unique_ptr<juce::InputStream> stream,
+                                                   juce::String& error);
+
+/** Ogg Vorbis through libvorbisfile; every link of a chained stream must share rate and channels. */
+std::unique_ptr<juce::AudioFormatReader> openVorbis (std::unique_ptr<juce::InputStream> stream,
+                                                     juce::String& error);
+
+/** Writes silence into frames [offset, offset + count) of every destination channel there is. */
+inline void clearFrames (int* const* dest, int numDest, int offset, int count) noexcept
+{
+    if (count <= 0)
+        return;
+    for (int c = 0; c < numDest; ++c)
+        if (dest[c] != nullptr)
+            std::fill_n (reinterpret_cast<float*> (dest[c]) + offset, count, 0.0f);
+}
+} // namespace CodecAudioReaders
