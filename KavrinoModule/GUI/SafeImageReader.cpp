@@ -92,6 +92,15 @@ juce::Image SafeImageReader::loadImageFile (const juce::File& file, juce::String
 
 juce::Image SafeImageReader::loadBase64Image (const juce::String& text, juce::String* error)
 {
+    juce::MemoryBlock bytes;
+    if (! imageBytesFromBase64 (text, bytes, error))
+        return {};
+    return fromMemoryBlock (bytes, error);
+}
+
+bool SafeImageReader::imageBytesFromBase64 (const juce::String& text, juce::MemoryBlock& bytes,
+                                            juce::String* error)
+{
     // MemoryBlock::fromBase64Encoding allocates whatever size the text names before it reads a
     // character, so the size must be one the characters after the dot can fill.
     const auto dot = text.indexOfChar ('.');
@@ -99,23 +108,24 @@ juce::Image SafeImageReader::loadBase64Image (const juce::String& text, juce::St
     if (dot <= 0 || sizeText.length() > 10 || ! sizeText.containsOnly ("0123456789"))
     {
         setError (error, "not base64 image text");
-        return {};
+        return false;
     }
     const auto declared = sizeText.getLargeIntValue();
     const auto characters = (juce::int64) text.length() - dot - 1;
     if (declared <= 0 || declared > maxFileBytes || declared > (characters * 6) / 8 + 1)
     {
         setError (error, "the base64 text's size does not match its characters");
-        return {};
+        return false;
     }
 
-    juce::MemoryBlock bytes;
-    if (! bytes.fromBase64Encoding (text) || bytes.isEmpty())
+    juce::MemoryBlock decoded;
+    if (! decoded.fromBase64Encoding (text) || decoded.isEmpty())
     {
         setError (error, "not base64 image text");
-        return {};
+        return false;
     }
-    return fromMemoryBlock (bytes, error);
+    bytes = std::move (decoded);
+    return true;
 }
 
 juce::Image SafeImageReader::loadCachedImageFile (const juce::File& file)

@@ -34,6 +34,11 @@ public:
         before anything is allocated. */
     static juce::Image loadBase64Image (const juce::String& text, juce::String* error = nullptr);
 
+    /** The bytes of such base64 text, undecoded, with the same check first: false (and the reason)
+        when the declared size does not fit the characters or the text is not base64. */
+    static bool imageBytesFromBase64 (const juce::String& text, juce::MemoryBlock& bytes,
+                                      juce::String* error = nullptr);
+
     /** As loadImageFile, through a cache keyed by the file's path: a file loaded again while its
         image is still in use (or was used in the last few seconds) is not read again. */
     static juce::Image loadCachedImageFile (const juce::File& file);

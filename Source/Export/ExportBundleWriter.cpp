@@ -4,6 +4,7 @@
 #include "Export/ModuleInfoJson.h"
 #include "Export/PluginIdentity.h"
 
+#include <GUI/SafeImageReader.h>
 #include <Parameters/AssetsLocation.h>
 #include <Parameters/ExpansionFolders.h>
 #include <Parameters/Identifiers.h>
@@ -372,10 +373,9 @@ void ExportBundleWriter::writeEmbeddedImages (const juce::ValueTree& node, const
             if (name.isEmpty())
                 continue;
 
+            // A project's text may name any size: it is checked before anything is allocated.
             juce::MemoryBlock data;
-            data.fromBase64Encoding (image.getProperty (IDs::imageData).toString());
-
-            if (data.isEmpty())
+            if (! SafeImageReader::imageBytesFromBase64 (image.getProperty (IDs::imageData).toString(), data))
                 continue;
 
             if (assets.getChildFile (name).replaceWithData (data.getData(), data.getSize()))

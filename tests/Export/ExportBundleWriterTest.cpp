@@ -315,6 +315,11 @@ TEST (ExportBundleWriterTest, EmbeddedImageNamesKeepTheirImageExtension)
         images.appendChild (image, nullptr);
     }
 
+    // Text that names a size its characters cannot fill is skipped before anything is allocated.
+    juce::ValueTree huge ("huge");
+    huge.setProperty (IDs::imageData, "1200000000.AAAA", nullptr);
+    images.appendChild (huge, nullptr);
+
     gui.appendChild (images, nullptr);
     tree.appendChild (gui, nullptr);
 
