@@ -24,6 +24,19 @@ std::unique_ptr<juce::AudioFormatReader> openFlac (std::unique_ptr<juce::InputSt
 std::unique_ptr<juce::AudioFormatReader> openVorbis (std::unique_ptr<juce::InputStream> stream,
                                                      juce::String& error);
 
+/** Makes a reader over the stream and opens it; its open() gives the reason it failed, or
+    nothing. */
+template <typename Reader>
+std::unique_ptr<juce::AudioFormatReader> openReader (std::unique_ptr<juce::InputStream> stream,
+                                                     juce::String& error)
+{
+    auto reader = std::make_unique<Reader> (stream.release());
+    error = reader->open();
+    if (error.isNotEmpty())
+        return nullptr;
+    return reader;
+}
+
 /** Writes silence into frames [offset, offset + count) of every destination channel there is. */
 inline void clearFrames (int* const* dest, int numDest, int offset, int count) noexcept
 {

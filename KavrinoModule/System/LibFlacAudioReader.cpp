@@ -261,10 +261,6 @@ namespace CodecAudioReaders
 std::unique_ptr<juce::AudioFormatReader> openFlac (std::unique_ptr<juce::InputStream> stream,
                                                    juce::String& error)
 {
-    auto reader = std::make_unique<LibFlacAudioReader> (stream.release());
-    error = reader->open();
-    if (error.isNotEmpty())
-        return nullptr;
-    return reader;
+    return openReader<LibFlacAudioReader> (std::move (stream), error);
 }
 } // namespace CodecAudioReaders

@@ -169,10 +169,6 @@ namespace CodecAudioReaders
 std::unique_ptr<juce::AudioFormatReader> openMp3 (std::unique_ptr<juce::InputStream> stream,
                                                   juce::String& error)
 {
-    auto reader = std::make_unique<Mpg123AudioReader> (stream.release());
-    error = reader->open();
-    if (error.isNotEmpty())
-        return nullptr;
-    return reader;
+    return openReader<Mpg123AudioReader> (std::move (stream), error);
 }
 } // namespace CodecAudioReaders

@@ -155,10 +155,6 @@ namespace CodecAudioReaders
 std::unique_ptr<juce::AudioFormatReader> openVorbis (std::unique_ptr<juce::InputStream> stream,
                                                      juce::String& error)
 {
-    auto reader = std::make_unique<VorbisFileAudioReader> (stream.release());
-    error = reader->open();
-    if (error.isNotEmpty())
-        return nullptr;
-    return reader;
+    return openReader<VorbisFileAudioReader> (std::move (stream), error);
 }
 } // namespace CodecAudioReaders

@@ -324,6 +324,37 @@ TEST_F (MappingEditorImport, TheChooserAsksForEveryImportableTypeAndImportsTheCh
     EXPECT_EQ (layer().getNumSamples(), 1);
 }
 
+namespace
+{
+/** An engine prepared to play and a page wired to it as the program wires them. */
+struct PlayingPage
+{
+    struct PreparedEngine : AudioModuleManager
+    {
+        explicit PreparedEngine (juce::ValueTree instrumentTree)
+            : AudioModuleManager (instrumentTree)
+        {
+            prepare (48000.0, 256);
+        }
+    };
+
+    explicit PlayingPage (juce::ValueTree instrumentTree)
+        : engine (instrumentTree)
+    {
+        editor.setEngineMode = [this] (int mode) { engine.engineMode.store (mode); };
+        editor.reloadEngineSamples = [this]
+        {
+            engine.getSamplerProcessor().reloadSamples();
+            engine.updateEngineMode();
+        };
+    }
+
+    PreparedEngine engine;
+    juce::MidiKeyboardState keyboard;
+    MappingEditor editor{ engine.getSamplerProcessor().getInstrumentParameters(), keyboard };
+};
+} // namespace
+
 TEST (MappingEditorImportMp3, AnMp3EncodedByLameImportsAndPlays)
 {
     if (ProcessRunner::findExecutable ("lame") == juce::File())
@@ -342,16 +373,9 @@ TEST (MappingEditorImportMp3, AnMp3EncodedByLameImportsAndPlays)
     auto root = createBlankProjectRoot();
     auto instrumentTree = root.getChildWithName (IDs::INSTRUMENT);
     {
-        AudioModuleManager engine (instrumentTree);
-        engine.prepare (48000.0, 256);
-        juce::MidiKeyboardState keyboard;
-        MappingEditor editor (engine.getSamplerProcessor().getInstrumentParameters(), keyboard);
-        editor.setEngineMode = [&engine] (int mode) { engine.engineMode.store (mode); };
-        editor.reloadEngineSamples = [&engine]
-        {
-            engine.getSamplerProcessor().reloadSamples();
-            engine.updateEngineMode();
-        };
+        PlayingPage page (instrumentTree);
+        auto& engine = page.engine;
+        auto& editor = page.editor;
 
         EXPECT_LT (renderEngineRms (engine, 256, 40, true), 1.0e-4f);
         renderEngineRms (engine, 256, 200, false); // let any tail die away
@@ -393,16 +417,9 @@ TEST (MappingEditorImportFormats, AiffFlacOggAndWavSamplesImportAndPlay)
         auto root = createBlankProjectRoot();
         auto instrumentTree = root.getChildWithName (IDs::INSTRUMENT);
         {
-            AudioModuleManager engine (instrumentTree);
-            engine.prepare (48000.0, 256);
-            juce::MidiKeyboardState keyboard;
-            MappingEditor editor (engine.getSamplerProcessor().getInstrumentParameters(), keyboard);
-            editor.setEngineMode = [&engine] (int mode) { engine.engineMode.store (mode); };
-            editor.reloadEngineSamples = [&engine]
-            {
-                engine.getSamplerProcessor().reloadSamples();
-                engine.updateEngineMode();
-            };
+            PlayingPage page (instrumentTree);
+            auto& engine = page.engine;
+            auto& editor = page.editor;
 
             editor.importFiles ({ file });
             auto* preset = engine.getSamplerProcessor().getSelectedPreset();
