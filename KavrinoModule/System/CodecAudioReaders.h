@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdio>
 #include <memory>
 
 /**
@@ -35,6 +36,22 @@ std::unique_ptr<juce::AudioFormatReader> openReader (std::unique_ptr<juce::Input
     if (error.isNotEmpty())
         return nullptr;
     return reader;
+}
+
+/** Where a stdio-style seek (SEEK_SET, SEEK_CUR or SEEK_END) lands in the stream, or -1 when
+    the origin is unknown or the position would be negative. */
+inline juce::int64 seekTarget (juce::InputStream& stream, juce::int64 offset, int whence)
+{
+    juce::int64 base = 0;
+    if (whence == SEEK_CUR)
+        base = stream.getPosition();
+    else if (whence == SEEK_END)
+        base = stream.getTotalLength();
+    else if (whence != SEEK_SET)
+        return -1;
+
+    const auto target = base + offset;
+    return base < 0 || target < 0 ? -1 : target;
 }
 
 /** Writes silence into frames [offset, offset + count) of every destination channel there is. */

@@ -18,16 +18,8 @@ mpg123_ssize_t mp3Read (void* handle, void* buffer, size_t bytes)
 off_t mp3Seek (void* handle, off_t offset, int whence)
 {
     auto& stream = *static_cast<juce::InputStream*> (handle);
-    juce::int64 base = 0;
-    if (whence == SEEK_CUR)
-        base = stream.getPosition();
-    else if (whence == SEEK_END)
-        base = stream.getTotalLength();
-    else if (whence != SEEK_SET)
-        return -1;
-
-    const auto target = base + (juce::int64) offset;
-    if (base < 0 || target < 0 || ! stream.setPosition (target))
+    const auto target = CodecAudioReaders::seekTarget (stream, (juce::int64) offset, whence);
+    if (target < 0 || ! stream.setPosition (target))
         return -1;
     return (off_t) stream.getPosition();
 }

@@ -21,17 +21,8 @@ size_t vorbisRead (void* buffer, size_t size, size_t count, void* source)
 int vorbisSeek (void* source, ogg_int64_t offset, int whence)
 {
     auto& stream = *static_cast<juce::InputStream*> (source);
-    juce::int64 base = 0;
-    if (whence == SEEK_CUR)
-        base = stream.getPosition();
-    else if (whence == SEEK_END)
-        base = stream.getTotalLength();
-    else if (whence != SEEK_SET)
-        return -1;
-
-    const auto target = base + (juce::int64) offset;
-    return base >= 0 && target >= 0 && target <= stream.getTotalLength() && stream.setPosition (target) ? 0
-                                                                                                        : -1;
+    const auto target = CodecAudioReaders::seekTarget (stream, (juce::int64) offset, whence);
+    return target >= 0 && target <= stream.getTotalLength() && stream.setPosition (target) ? 0 : -1;
 }
 
 long vorbisTell (void* source) { return (long) static_cast<juce::InputStream*> (source)->getPosition(); }
