@@ -292,6 +292,17 @@ void KavrinoVoice::beginNote (int midiNoteNumber, float noteVelocity, juce::Synt
     for (auto* smoother : { &startPosition, &endPosition, &loopStartPosition, &loopEndPosition })
         smoother->reset (rate, smoothingTime);
 
+    // A new sound starts on its own positions. Ramping there from the last sound's (or from the
+    // placeholders of a voice that never played) would let a sample shorter than that ramp run
+    // past its data before its loop is reached, and the note would end.
+    if (! legatoOnSameSound)
+    {
+        startPosition.setCurrentAndTargetValue ((float) settings.start);
+        endPosition.setCurrentAndTargetValue ((float) settings.end);
+        loopStartPosition.setCurrentAndTargetValue ((float) settings.loopStart);
+        loopEndPosition.setCurrentAndTargetValue ((float) settings.loopEnd);
+    }
+
     if (! legato)
         restartEnvelope (*kavrinoSound);
 
