@@ -5,6 +5,7 @@
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionManager.h"
 #include "RuntimeFXChain.h"
+#include "ShellSynthesiser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,14 +20,6 @@ struct NamedImage
     juce::Image image;
     float scale = 1.0f;
     juce::Image secondImage; // empty when made
-};
-
-/** The processor's synthesiser, with its voice and sound lock in reach: the message thread takes
-    it while it rewrites voices, and the block while it reads the sound list. */
-class ShellSynthesiser : public juce::Synthesiser
-{
-public:
-    const juce::CriticalSection& getLock() const noexcept { return lock; }
 };
 
 /**
