@@ -3,8 +3,9 @@
 // brought in by the program's SoundFont import) and through the instrument shell's processor,
 // 48 kHz in blocks of 512 on one thread. Each row prints the real-time factors (seconds of audio
 // per CPU second), the voices each sounds, and the cost per note and per voice against
-// libfluidsynth (its factor over the other's: 1.0 or below is no dearer). The engine and the shell
-// get voices of their own kind added when they have fewer than the notes ask for. Then one
+// libfluidsynth (its factor over the other's: 1.0 or below is no dearer), and next to the voices the
+// sample zones the notes map, which each engine should sound one voice each. The engine and the
+// shell get voices of their own kind added when they have fewer than those zones. Then one
 // exported instrument instance (the shell's processor over the preset's side files) with 32
 // notes and its filter, delay, reverb and compressor on.
 //   taskset -c 2 ./build/bench/SoundFontVoiceBenchmark [--bank FILE]
@@ -14,8 +15,10 @@
 // one is above -90 dB or missing.
 #include "ExportedPluginProcessor.h"
 #include "ShellIdentity.h"
+#include "SimpleSamplerSound.h"
 #include "SimpleSamplerVoice.h"
 
+#include "Engine/KavrinoSound.h"
 #include "Engine/KavrinoVoice.h"
 #include "Engine/SamplerProcessor.h"
 #include "Mapping/MappingEditor.h"
@@ -196,6 +199,8 @@ public:
     /** Adds the stereo block at the buffer's length (the buffer is cleared first). */
     virtual void render (juce::AudioBuffer<float>& buffer) = 0;
     virtual int soundingVoices() = 0;
+    /** The sample zones the held notes map (0 when the player does not know). */
+    virtual int zonesMapped() { return 0; }
 };
 
 class SfvFluidPlayer : public SfvPlayer
@@ -251,16 +256,21 @@ juce::MidiBuffer sfvNoteOns (int notes)
     return midi;
 }
 
-/** Voices the held notes ask for: a key can start several layered sounds. */
-int sfvVoicesAskedFor (juce::Synthesiser& synth, int notes)
+bool sfvMatchesVelocity (const KavrinoSound& sound) { return sound.getVelocitySet()[sfvVelocity]; }
+bool sfvMatchesVelocity (const SimpleSamplerSound&) { return true; }
+
+/** The sample zones the held notes map, one voice each: a key can map several (a stereo pair's
+    two sides, layered samples). Sounds of other kinds (the synth layers) are not counted. */
+template <typename SampleSound> int sfvZonesMapped (juce::Synthesiser& synth, int notes)
 {
-    int voices = 0;
+    int zones = 0;
     for (int n = 0; n < notes; ++n)
         for (int i = 0; i < synth.getNumSounds(); ++i)
-            if (auto* sound = synth.getSound (i).get();
-                sound->appliesToNote (sfvFirstNote + n) && sound->appliesToChannel (1))
-                ++voices;
-    return voices;
+            if (auto* sound = dynamic_cast<SampleSound*> (synth.getSound (i).get());
+                sound != nullptr && sound->appliesToNote (sfvFirstNote + n) && sound->appliesToChannel (1) &&
+                sfvMatchesVelocity (*sound))
+                ++zones;
+    return zones;
 }
 
 int sfvCountActive (juce::Synthesiser& synth)
@@ -286,7 +296,8 @@ public:
         int sampleVoices = 0;
         for (int i = 0; i < synth.getNumVoices(); ++i)
             sampleVoices += dynamic_cast<KavrinoVoice*> (synth.getVoice (i)) != nullptr ? 1 : 0;
-        for (const auto wanted = sfvVoicesAskedFor (synth, notes); sampleVoices < wanted; ++sampleVoices)
+        zones = sfvZonesMapped<KavrinoSound> (synth, notes);
+        for (; sampleVoices < zones; ++sampleVoices)
             synth.addVoice (new KavrinoVoice (sfvRate, sfvBlock));
         processor.updateVoices();
 
@@ -301,10 +312,12 @@ public:
     }
 
     int soundingVoices() override { return sfvCountActive (processor.getSynthesiser()); }
+    int zonesMapped() override { return zones; }
 
 private:
     SamplerProcessor processor;
     juce::MidiBuffer pending;
+    int zones = 0;
 };
 
 /** The instrument shell's processor over the preset's side files, past its start-up mute. Sample
@@ -343,7 +356,8 @@ public:
         int sampleVoices = 0;
         for (int i = 0; i < synth.getNumVoices(); ++i)
             sampleVoices += dynamic_cast<SimpleSamplerVoice*> (synth.getVoice (i)) != nullptr ? 1 : 0;
-        for (const auto wanted = sfvVoicesAskedFor (synth, notes); sampleVoices < wanted; ++sampleVoices)
+        zones = sfvZonesMapped<SimpleSamplerSound> (synth, notes);
+        for (; sampleVoices < zones; ++sampleVoices)
             synth.addVoice (new SimpleSamplerVoice (envelope));
 
         pending = sfvNoteOns (notes);
@@ -359,12 +373,14 @@ public:
     }
 
     int soundingVoices() override { return sfvCountActive (processor->getSynthesiser()); }
+    int zonesMapped() override { return zones; }
 
 private:
     // Declared before the processor: the added voices read them until it is gone.
     std::atomic<float> attack{ 0.0f }, decay{ 0.0f }, sustain{ 1.0f }, release{ 0.0f };
     std::unique_ptr<ExportedPluginProcessor> processor;
     juce::MidiBuffer pending;
+    int zones = 0;
 };
 
 //==============================================================================
@@ -372,6 +388,7 @@ struct SfvFigure
 {
     double realTimeFactor = 0.0;
     int voices = 0;
+    int zones = 0;
 };
 
 /** Each player's best factor over a few passes after a warm-up, in CPU time of the process (so a
@@ -388,6 +405,7 @@ std::vector<SfvFigure> sfvMeasure (const std::vector<SfvPlayer*>& players)
         for (int b = blocks (sfvWarmUpSeconds); --b >= 0;)
             players[p]->render (buffer);
         figures[p].voices = players[p]->soundingVoices();
+        figures[p].zones = players[p]->zonesMapped();
     }
 
     for (int pass = 0; pass < sfvPasses; ++pass)
@@ -518,11 +536,14 @@ int sfvRunBenchmark (const SfvMaterial& material)
         "Real-time factor (x RT, best of %d passes of %.0f s after %.0f s, taking turns) and the voices "
         "sounding then.\n"
         "cost/note = fluidsynth's factor / the other's; cost/voice also divides by the voices each "
-        "sounds (<= 1.0: no dearer than fluidsynth)\n\n",
+        "sounds (<= 1.0: no dearer than fluidsynth); zones = the sample zones the notes map, a voice "
+        "each\n\n",
         sfvPasses, sfvPassSeconds, sfvWarmUpSeconds);
-    std::printf ("%5s | %10s %6s | %8s %6s %9s %10s | %8s %6s %9s %10s\n", "notes", "fluidsynth", "voices",
-                 "engine", "voices", "cost/note", "cost/voice", "shell", "voices", "cost/note", "cost/voice");
+    std::printf ("%5s | %10s %6s | %8s %6s %6s %9s %10s | %8s %6s %6s %9s %10s\n", "notes", "fluidsynth",
+                 "voices", "engine", "voices", "zones", "cost/note", "cost/voice", "shell", "voices", "zones",
+                 "cost/note", "cost/voice");
     std::fflush (stdout);
+    int rowsMissingZones = 0;
 
     for (const auto notes : sfvNoteCounts)
     {
@@ -551,11 +572,18 @@ int sfvRunBenchmark (const SfvMaterial& material)
                        ? a.realTimeFactor * a.voices / (x.realTimeFactor * x.voices)
                        : 0.0;
         };
-        std::printf ("%5d | %10.1f %6d | %8.1f %6d %9.2f %10.2f | %8.1f %6d %9.2f %10.2f\n", notes,
-                     a.realTimeFactor, a.voices, b.realTimeFactor, b.voices, perNote (b), perVoice (b),
-                     c.realTimeFactor, c.voices, perNote (c), perVoice (c));
+        std::printf ("%5d | %10.1f %6d | %8.1f %6d %6d %9.2f %10.2f | %8.1f %6d %6d %9.2f %10.2f\n", notes,
+                     a.realTimeFactor, a.voices, b.realTimeFactor, b.voices, b.zones, perNote (b),
+                     perVoice (b), c.realTimeFactor, c.voices, c.zones, perNote (c), perVoice (c));
         std::fflush (stdout);
+        rowsMissingZones += (b.voices != b.zones || c.voices != c.zones) ? 1 : 0;
     }
+
+    if (rowsMissingZones == 0)
+        std::printf ("\nBoth engines sound a voice for every zone the notes map.\n");
+    else
+        std::printf ("\n%d row(s) where an engine's voices differ from the zones the notes map.\n",
+                     rowsMissingZones);
 
     SfvShellPlayer instance (material.instanceFolder, sfvInstanceVoices);
     const auto figure = sfvMeasure ({ &instance }).front();
