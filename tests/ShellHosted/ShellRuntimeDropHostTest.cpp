@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P (
     Drops, ShellHostRuntimeDrops,
     testing::Values (
         // Roots 57, 60, 64 from the names; ranges 0..58, 59..62, 62..127. Both C4 and E4 answer
-        // key 62; the synthesiser starts them in sound order and the second start ends the first
-        // note of the same key, so E4 (two semitones down) is what sounds.
+        // key 62 and both sound, C4 two semitones up and E4 two down: the same pitch, in phase,
+        // so their peaks add.
         DropCase{ "NamedFiles",
                   { { "Piano C4.wav", 261.63, 0.2f, -1 },
                     { "Piano A3.wav", 220.0, 0.1f, -1 },
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P (
                     { 58, noteHz (58), 0.1f },
                     { 59, noteHz (59), 0.2f },
                     { 60, 261.63, 0.2f },
-                    { 62, noteHz (62), 0.3f },
+                    { 62, noteHz (62), 0.5f },
                     { 63, noteHz (63), 0.3f },
                     { 64, 329.63, 0.3f },
                     { 76, noteHz (76), 0.3f } },
