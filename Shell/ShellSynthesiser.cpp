@@ -1,5 +1,19 @@
 #include "ShellSynthesiser.h"
 
+#include "SimpleSamplerSound.h"
+
+bool ShellSynthesiser::startEndsVoice (juce::SynthesiserVoice& voice, juce::SynthesiserSound& starting)
+{
+    auto* playing = voice.getCurrentlyPlayingSound().get();
+
+    if (playing == &starting)
+        return true;
+
+    // Another zone of the key.
+    return ! (dynamic_cast<SimpleSamplerSound*> (playing) != nullptr &&
+              dynamic_cast<SimpleSamplerSound*> (&starting) != nullptr);
+}
+
 void ShellSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
     const juce::ScopedLock sl (lock);
@@ -9,11 +23,11 @@ void ShellSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float veloci
         if (! (sound->appliesToNote (midiNoteNumber) && sound->appliesToChannel (midiChannel)))
             continue;
 
-        // The library stops every voice on this key here, which would end the key's sounds
+        // The library stops every voice on the key here, which would end the key's sample zones
         // started just before this one.
         for (auto* voice : voices)
             if (voice->getCurrentlyPlayingNote() == midiNoteNumber && voice->isPlayingChannel (midiChannel) &&
-                voice->getCurrentlyPlayingSound().get() == sound)
+                startEndsVoice (*voice, *sound))
                 stopVoice (voice, 1.0f, true);
 
         startVoice (findFreeVoice (sound, midiChannel, midiNoteNumber, isNoteStealingEnabled()), sound,
