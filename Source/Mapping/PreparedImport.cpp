@@ -198,7 +198,10 @@ PreparedImportFile prepareSoundFontImport (const juce::File& file, const std::fu
     // Everything is read and written before the layer changes, so a damaged bank adds nothing.
     prepared.extraction.shouldStop = shouldStop;
     std::vector<SoundFontImportedSample> extracted;
-    if (! SoundFontReader::extractBank (file, {}, extracted, prepared.extraction))
+    const bool extractedBank = SoundFontReader::extractBank (file, {}, extracted, prepared.extraction);
+    // The question belongs to the reading thread; the result may outlive it.
+    prepared.extraction.shouldStop = nullptr;
+    if (! extractedBank)
         return prepared;
 
     for (const auto& zone : extracted)

@@ -13,11 +13,11 @@
 struct PreparedSample
 {
     juce::File file;
-    int rootKey = -1;                          // -1 (audio files only): the batch picks a free key
-    juce::Range<int> keys{ 60, 60 };           // inclusive
-    juce::Range<int> velocities{ 0, 127 };     // inclusive
-    SampleLoopInfo loopInfo;                   // of the sample's file
-    std::optional<SfzOpcodeMap> sfzRegion;     // the region's settings, applied after the defaults
+    int rootKey = -1;                                // -1 (audio files only): the batch picks a free key
+    juce::Range<int> keys{ 60, 60 };                 // inclusive
+    juce::Range<int> velocities{ 0, 127 };           // inclusive
+    SampleLoopInfo loopInfo;                         // of the sample's file
+    std::optional<SfzOpcodeMap> sfzRegion;           // the region's settings, applied after the defaults
     std::optional<SoundFontImportedSample> bankZone; // the zone's settings, applied after the defaults
 };
 

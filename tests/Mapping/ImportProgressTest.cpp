@@ -115,8 +115,8 @@ TEST_F (ImportProgressTest, ALongImportShowsTheFileBeingReadAndTheCount)
 
     const juce::ScopedLock sl (log->lock);
     EXPECT_FALSE (log->open);
-    EXPECT_EQ (log->statuses,
-               juce::StringArray ({ "Reading a.wav (1 of 3)", "Reading b.wav (2 of 3)", "Reading c.wav (3 of 3)" }));
+    EXPECT_EQ (log->statuses, juce::StringArray ({ "Reading a.wav (1 of 3)", "Reading b.wav (2 of 3)",
+                                                   "Reading c.wav (3 of 3)" }));
     ASSERT_FALSE (log->progress.isEmpty());
     EXPECT_EQ (log->progress.getLast(), 1.0);
     for (int i = 1; i < log->progress.size(); ++i)
@@ -314,18 +314,24 @@ TEST_F (ImportProgressTest, TheNativeWindowsCancelButtonAndEscapeCallCancelAndDe
     {
         SCOPED_TRACE (byKey);
         int cancels = 0;
-        auto window = native->showCancellableProgressWindow ("Importing samples...", [&cancels] { ++cancels; });
+        auto window =
+            native->showCancellableProgressWindow ("Importing samples...", [&cancels] { ++cancels; });
         TestSupport::pumpUntil ([&] { return modalAlert() != nullptr; });
 
         auto* modal = modalAlert();
         ASSERT_NE (modal, nullptr);
         ASSERT_EQ (modal->getNumButtons(), 1);
-        EXPECT_EQ (modal->getButton (0)->getButtonText(), "Cancel");
+        juce::Button* cancel = nullptr;
+        for (auto* child : modal->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                cancel = button;
+        ASSERT_NE (cancel, nullptr);
+        EXPECT_EQ (cancel->getButtonText(), "Cancel");
 
         if (byKey)
-            modal->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            static_cast<juce::Component*> (modal)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         else
-            modal->getButton (0)->triggerClick();
+            cancel->triggerClick();
 
         TestSupport::pumpUntil ([&cancels] { return cancels > 0; });
         EXPECT_EQ (cancels, 1);
