@@ -24,7 +24,6 @@
 class AppDialogs;
 class SampleImportQueue;
 struct PreparedImportFile;
-struct PreparedSample;
 struct SampleLoopInfo;
 
 /**
