@@ -166,31 +166,46 @@ void DesignerCallbackWiring::loadDrumPadSampleFile (const juce::File& file, int 
         return;
 
     auto& sampler = engine->getSamplerProcessor();
-
-    if (auto* preset = sampler.getInstrumentParameters().getSelectedPreset())
+    auto* preset = sampler.getInstrumentParameters().getSelectedPreset();
+    if (preset == nullptr)
     {
-        if (preset->getNumLayers() == 0)
-            preset->addLayer();
-
-        auto* layer = preset->getLayer (0);
-        const int samplesBefore = layer != nullptr ? layer->getNumSamples() : 0;
-
-        mapping->importFiles ({ file });
-
-        layer = preset->getLayer (0);
-        if (layer != nullptr && layer->getNumSamples() > samplesBefore)
-        {
-            if (auto* sample = layer->getSample (layer->getNumSamples() - 1))
-            {
-                const int note = juce::jlimit (0, 127, rootNote);
-                sample->setRootNote (note);
-                // The import mapped the sample to its own key only; the pad plays the new one.
-                sample->setKeyRange ({ note, note });
-            }
-        }
+        sampler.reloadSamples();
+        return;
     }
 
-    sampler.reloadSamples();
+    if (preset->getNumLayers() == 0)
+        preset->addLayer();
+
+    auto* layer = preset->getLayer (0);
+    const int samplesBefore = layer != nullptr ? layer->getNumSamples() : 0;
+
+    // The import may end on a later turn of the message loop (a slow file): everything is
+    // looked up again then.
+    mapping->importFiles ({ file },
+                          [this, samplesBefore, rootNote]
+                          {
+                              auto* engineNow = context.engine();
+                              if (engineNow == nullptr)
+                                  return;
+
+                              auto& samplerNow = engineNow->getSamplerProcessor();
+                              auto* presetNow = samplerNow.getInstrumentParameters().getSelectedPreset();
+                              auto* layerNow = presetNow != nullptr ? presetNow->getLayer (0) : nullptr;
+
+                              if (layerNow != nullptr && layerNow->getNumSamples() > samplesBefore)
+                              {
+                                  if (auto* sample = layerNow->getSample (layerNow->getNumSamples() - 1))
+                                  {
+                                      const int note = juce::jlimit (0, 127, rootNote);
+                                      sample->setRootNote (note);
+                                      // The import mapped the sample to its own key only; the pad plays the
+                                      // new one.
+                                      sample->setKeyRange ({ note, note });
+                                  }
+                              }
+
+                              samplerNow.reloadSamples();
+                          });
 }
 
 void DesignerCallbackWiring::handleLaneFileDropped (int compIndex, int lane, const juce::File& file)

@@ -3,6 +3,7 @@
 #include "Common/Services/AppDialogs.h"
 #include "Common/Services/ProjectFiles.h"
 #include "Export/SamplePathResolution.h"
+#include "Mapping/SampleImportQueue.h"
 #include "Mapping/SampleMapperRules.h"
 #include "Mapping/SampleMappingEdits.h"
 
@@ -162,6 +163,9 @@ MappingEditor::MappingEditor (InstrumentParameters& instrumentToUse,
 MappingEditor::~MappingEditor()
 {
     writeProjectOpenTrace ("MappingEditor dtor begin");
+
+    // A batch still being read is dropped with the page.
+    importQueue = nullptr;
 
     ThemeManager::getInstance().removeListener (this);
     instrument.removeListener (this);

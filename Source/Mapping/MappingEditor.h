@@ -22,6 +22,9 @@
 #include <vector>
 
 class AppDialogs;
+class SampleImportQueue;
+struct PreparedImportFile;
+struct SampleLoopInfo;
 
 /**
     The Sample Editor page: the layer tabs, toolbar and views of the selected preset's samples,
@@ -62,8 +65,15 @@ public:
     // ---- Import (MappingEditorImport.cpp, MappingEditorSfzImport.cpp,
     //      MappingEditorSoundFontImport.cpp)
 
-    /** Imports the files as one batch into the current layer of the selected preset. */
-    void importFiles (const juce::Array<juce::File>& files);
+    /** Imports the files as one batch into the current layer of the selected preset. Without
+        dialogs it is done when this returns. With them the files are read on a thread of their
+        own, behind a cancellable progress window once that takes a while, and added afterwards;
+        a batch asked for while one runs waits for it. onImported (may be null) runs when the
+        batch has ended, whether or not it added anything. */
+    void importFiles (const juce::Array<juce::File>& files, std::function<void()> onImported = nullptr);
+
+    /** True while an import batch is being read or waits for one; see importFiles. */
+    bool isImporting() const noexcept;
 
     /** Opens the chooser of audio, SFZ and SoundFont files; the chosen ones are imported. */
     void launchSampleFileChooser();
@@ -73,7 +83,7 @@ public:
     bool importAudioFile (const juce::File& file, int& nextRootKey, std::array<bool, 128>& usedRootKeys);
 
     /** The note named by the file, its folder or its audio; -1 for none. */
-    int rootKeyFromFile (const juce::File& file);
+    static int rootKeyFromFile (const juce::File& file);
 
     /** Length, playback range, loop and neutral settings of a new sample, read from its file. */
     void applySampleFileDefaults (SampleParameters& sample, const juce::File& file);
@@ -155,6 +165,18 @@ private:
     void showSampleMapperImportWarning (const juce::String& message);
     /** The selected preset's layer at the selected index, which imports fill; null for none. */
     LayerParameters* getImportTargetLayer() const;
+    /** Adds every sample of one prepared batch to the selected layer, then refreshes the page,
+        runs the engine step and warns, once for the batch. Message thread. */
+    void applyImport (const std::vector<PreparedImportFile>& prepared);
+    /** The prepared audio file on a root key of its own (see importAudioFile). */
+    bool addPreparedAudioFile (const PreparedImportFile& prepared, int& nextRootKey,
+                               std::array<bool, 128>& usedRootKeys);
+    /** The prepared regions (MappingEditorSfzImport.cpp) or zones (MappingEditorSoundFontImport.cpp)
+        into the selected layer; true when at least one became a sample. */
+    bool addPreparedSfz (const PreparedImportFile& prepared);
+    bool addPreparedSoundFont (const PreparedImportFile& prepared);
+    /** applySampleFileDefaults from loop information already read. */
+    static void applySampleFileDefaults (SampleParameters& sample, const SampleLoopInfo& info);
     // ----
 
     InstrumentParameters& instrument;
@@ -164,6 +186,7 @@ private:
     int selectedLayerIndex = 0;
     int lastImportRootKey = 60;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<SampleImportQueue> importQueue;
 
     // ---- Page (MappingEditor.cpp)
 

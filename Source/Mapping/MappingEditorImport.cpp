@@ -1,7 +1,9 @@
 #include "Mapping/MappingEditor.h"
 
 #include "Common/Services/AppDialogs.h"
+#include "Mapping/PreparedImport.h"
 #include "Mapping/SampleImport.h"
+#include "Mapping/SampleImportQueue.h"
 #include "Mapping/SampleMappingEdits.h"
 
 #include <Engine/EngineMode.h>
@@ -48,20 +50,57 @@ int mappingImportSampleCount (PresetParameters& preset)
     return count;
 }
 
-bool mappingImportIsAudioExtension (const juce::String& lowerCaseExtension)
-{
-    static const juce::StringArray extensions{ ".wav", ".wave", ".aiff", ".aif", ".mp3", ".flac", ".ogg" };
-    return extensions.contains (lowerCaseExtension);
-}
 } // namespace
 
-void MappingEditor::importFiles (const juce::Array<juce::File>& files)
+void MappingEditor::importFiles (const juce::Array<juce::File>& files, std::function<void()> onImported)
 {
-    if (files.isEmpty())
+    if (files.isEmpty() || instrument.getSelectedPreset() == nullptr)
+    {
+        if (onImported != nullptr)
+            onImported();
         return;
+    }
+
+    const auto sorted = sortImportFiles (files);
+
+    if (dialogs == nullptr)
+    {
+        std::vector<PreparedImportFile> prepared;
+        for (const auto& file : sorted)
+            prepared.push_back (prepareImportFile (file));
+
+        applyImport (prepared);
+        if (onImported != nullptr)
+            onImported();
+        return;
+    }
+
+    // What the page showed before (a closed chooser, a drop highlight) is painted over first.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+
+    if (importQueue == nullptr)
+        importQueue = std::make_unique<SampleImportQueue>();
+
+    juce::Component::SafePointer<MappingEditor> page (this);
+    importQueue->add (
+        sorted, *dialogs,
+        [page] (std::vector<PreparedImportFile>& prepared)
+        {
+            if (page != nullptr)
+                page->applyImport (prepared);
+        },
+        std::move (onImported));
+}
+
+bool MappingEditor::isImporting() const noexcept { return importQueue != nullptr && importQueue->isBusy(); }
+
+void MappingEditor::applyImport (const std::vector<PreparedImportFile>& prepared)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
 
     auto* preset = instrument.getSelectedPreset();
-    if (preset == nullptr)
+    if (prepared.empty() || preset == nullptr)
         return;
 
     // Only a preset that held no sample yet is switched to dry: a later import keeps the
@@ -92,27 +131,22 @@ void MappingEditor::importFiles (const juce::Array<juce::File>& files)
     int nextRootKey =
         nextFreeRootKey (samplesBefore == 0 ? lastImportRootKey : (highestRoot + 1) % 128, usedRootKeys);
 
-    auto sorted = files;
-    std::stable_sort (sorted.begin(), sorted.end(),
-                      [] (const juce::File& a, const juce::File& b)
-                      { return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; });
-
     juce::StringArray couldNotImport, unsupported;
 
-    for (const auto& file : sorted)
+    for (const auto& file : prepared)
     {
-        if (! file.existsAsFile())
+        using Kind = PreparedImportFile::Kind;
+        const auto name = file.file.getFileName();
+
+        if (file.kind == Kind::missing)
         {
-            couldNotImport.add (file.getFileName());
+            couldNotImport.add (name);
             continue;
         }
 
-        const auto extension = file.getFileExtension().toLowerCase();
-        const bool isSfz = extension == ".sfz";
-        const bool isSoundFont = extension == ".sf2" || extension == ".sf3";
-        if (! isSfz && ! isSoundFont && ! mappingImportIsAudioExtension (extension))
+        if (file.kind == Kind::unsupported)
         {
-            unsupported.add (file.getFileName());
+            unsupported.add (name);
             continue;
         }
 
@@ -120,14 +154,15 @@ void MappingEditor::importFiles (const juce::Array<juce::File>& files)
         auto* target = preset->getLayer (selectedLayerIndex);
         const int countBefore = target != nullptr ? target->getNumSamples() : 0;
 
-        const bool imported = isSfz         ? importSFZ (file)
-                              : isSoundFont ? importSoundFont (file)
-                                            : importAudioFile (file, nextRootKey, usedRootKeys);
+        const bool imported = file.kind == Kind::sfz ? addPreparedSfz (file)
+                              : file.kind == Kind::soundFont
+                                  ? addPreparedSoundFont (file)
+                                  : addPreparedAudioFile (file, nextRootKey, usedRootKeys);
 
         target = preset->getLayer (selectedLayerIndex);
         const int countAfter = target != nullptr ? target->getNumSamples() : 0;
         if (! imported && countAfter <= countBefore)
-            couldNotImport.add (file.getFileName());
+            couldNotImport.add (name);
     }
 
     refreshSampleComponents();
@@ -145,12 +180,19 @@ void MappingEditor::importFiles (const juce::Array<juce::File>& files)
 bool MappingEditor::importAudioFile (const juce::File& file, int& nextRootKey,
                                      std::array<bool, 128>& usedRootKeys)
 {
-    auto* preset = instrument.getSelectedPreset();
-    if (! file.existsAsFile() || preset == nullptr)
+    if (! file.existsAsFile() || instrument.getSelectedPreset() == nullptr)
         return false;
 
-    // A file no reader opens would become a silent sample that only looks imported.
-    if (openSampleFileReader (file) == nullptr)
+    return addPreparedAudioFile (prepareAudioImport (file), nextRootKey, usedRootKeys);
+}
+
+bool MappingEditor::addPreparedAudioFile (const PreparedImportFile& prepared, int& nextRootKey,
+                                          std::array<bool, 128>& usedRootKeys)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* preset = instrument.getSelectedPreset();
+    if (prepared.samples.empty() || preset == nullptr)
         return false;
 
     if (preset->getNumLayers() == 0)
@@ -171,7 +213,8 @@ bool MappingEditor::importAudioFile (const juce::File& file, int& nextRootKey,
     if (layer == nullptr)
         return false;
 
-    int root = rootKeyFromFile (file);
+    const auto& prepSample = prepared.samples.front();
+    int root = prepSample.rootKey;
     if (root < 0 || root > 127)
         root = nextFreeRootKey (nextRootKey, usedRootKeys);
     else if (usedRootKeys[(size_t) root])
@@ -183,34 +226,24 @@ bool MappingEditor::importAudioFile (const juce::File& file, int& nextRootKey,
     nextRootKey = nextFreeRootKey ((root + 1) % 128, usedRootKeys);
 
     const int before = layer->getNumSamples();
-    layer->addSample (file, root, root, root, 0, 127);
+    layer->addSample (prepSample.file, root, root, root, 0, 127);
     if (auto* sample = layer->getSample (before))
-        applySampleFileDefaults (*sample, file);
+        applySampleFileDefaults (*sample, prepSample.loopInfo);
 
     return layer->getNumSamples() > before;
 }
 
-int MappingEditor::rootKeyFromFile (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return -1;
-
-    for (const auto& text :
-         { file.getFileNameWithoutExtension(), file.getFileName(), file.getParentDirectory().getFileName() })
-    {
-        const int note = noteNumberFromText (text);
-        if (note >= 0)
-            return note;
-    }
-
-    const int detected = detectRootKeyFromAudio (file);
-    return detected >= 0 && detected <= 127 ? detected : -1;
-}
+int MappingEditor::rootKeyFromFile (const juce::File& file) { return rootKeyFromSampleFile (file); }
 
 void MappingEditor::applySampleFileDefaults (SampleParameters& sample, const juce::File& file)
 {
     SampleLoopInfo info;
     readLoopInfo (file, info);
+    applySampleFileDefaults (sample, info);
+}
+
+void MappingEditor::applySampleFileDefaults (SampleParameters& sample, const SampleLoopInfo& info)
+{
     if (info.length == 0)
         return;
 
@@ -232,11 +265,19 @@ void MappingEditor::launchSampleFileChooser()
 
     // The page may be gone by the time the chooser closes.
     juce::Component::SafePointer<MappingEditor> page (this);
+    // The import starts on a later turn of the message loop, once the chooser has gone.
     dialogs->chooseFiles (request,
                           [page] (const juce::Array<juce::File>& chosen)
                           {
-                              if (page != nullptr && ! chosen.isEmpty())
-                                  page->importFiles (chosen);
+                              if (page == nullptr || chosen.isEmpty())
+                                  return;
+
+                              juce::MessageManager::callAsync (
+                                  [page, chosen]
+                                  {
+                                      if (page != nullptr)
+                                          page->importFiles (chosen);
+                                  });
                           });
 }
 

@@ -1,11 +1,18 @@
 #include "Mapping/MappingEditor.h"
 
-#include "Mapping/SoundFontReader.h"
+#include "Mapping/PreparedImport.h"
 
 bool MappingEditor::importSoundFont (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! file.existsAsFile() || getImportTargetLayer() == nullptr)
         return false;
+
+    return addPreparedSoundFont (prepareSoundFontImport (file, {}));
+}
+
+bool MappingEditor::addPreparedSoundFont (const PreparedImportFile& prepared)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
 
     auto* layer = getImportTargetLayer();
     if (layer == nullptr)
@@ -13,33 +20,32 @@ bool MappingEditor::importSoundFont (const juce::File& file)
 
     const int samplesBefore = layer->getNumSamples();
 
-    // Everything is read and written before the layer changes, so a damaged bank adds nothing.
-    std::vector<SoundFontImportedSample> extracted;
-    if (! SoundFontReader::extractBank (file, {}, extracted))
-        return false;
-
-    for (const auto& imported : extracted)
+    for (const auto& prepSample : prepared.samples)
     {
+        if (! prepSample.bankZone.has_value())
+            continue;
+
+        const auto& zone = *prepSample.bankZone;
         const int index = layer->getNumSamples();
-        layer->addSample (imported.file, imported.rootKey, imported.keys.getStart(), imported.keys.getEnd(),
-                          imported.velocities.getStart(), imported.velocities.getEnd());
+        layer->addSample (zone.file, zone.rootKey, zone.keys.getStart(), zone.keys.getEnd(),
+                          zone.velocities.getStart(), zone.velocities.getEnd());
 
         auto* sample = layer->getSample (index);
         if (sample == nullptr)
             continue;
 
-        applySampleFileDefaults (*sample, imported.file);
-        sample->setSampleLength (imported.frames);
-        sample->setPlaybackRange ({ 0, imported.frames });
-        sample->setLoopRange (imported.loop);
-        sample->setLoopMode (imported.loopOn ? 1 : 0);
+        applySampleFileDefaults (*sample, prepSample.loopInfo);
+        sample->setSampleLength (zone.frames);
+        sample->setPlaybackRange ({ 0, zone.frames });
+        sample->setLoopRange (zone.loop);
+        sample->setLoopMode (zone.loopOn ? 1 : 0);
 
-        if (imported.hasGain)
-            sample->setGain (imported.gain);
-        if (imported.hasPan)
-            sample->setPan (imported.pan);
-        if (imported.tune != 0)
-            sample->setTune ((float) imported.tune);
+        if (zone.hasGain)
+            sample->setGain (zone.gain);
+        if (zone.hasPan)
+            sample->setPan (zone.pan);
+        if (zone.tune != 0)
+            sample->setTune ((float) zone.tune);
     }
 
     return layer->getNumSamples() > samplesBefore;

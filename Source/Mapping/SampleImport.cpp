@@ -276,6 +276,23 @@ int detectRootKeyFromAudio (const juce::File& file)
     return (int) juce::jlimit (0.0, 127.0, note);
 }
 
+int rootKeyFromSampleFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return -1;
+
+    for (const auto& text :
+         { file.getFileNameWithoutExtension(), file.getFileName(), file.getParentDirectory().getFileName() })
+    {
+        const int note = noteNumberFromText (text);
+        if (note >= 0)
+            return note;
+    }
+
+    const int detected = detectRootKeyFromAudio (file);
+    return detected >= 0 && detected <= 127 ? detected : -1;
+}
+
 void readLoopInfo (const juce::File& file, SampleLoopInfo& info)
 {
     auto reader = openSampleFileReader (file);

@@ -28,6 +28,10 @@ int noteNameToNumber (const std::string& name);
 /** The note of the audio's pitch in its first seconds; -1 when none is clear. */
 int detectRootKeyFromAudio (const juce::File& file);
 
+/** The note named by the file's name (without, then with its extension), its folder's name or,
+    failing those, its audio; -1 for none or for a file that does not exist. */
+int rootKeyFromSampleFile (const juce::File& file);
+
 /** The first key from the start (negative = 0, else mod 128) upward, wrapping, whose flag is
     clear; the normalised start when all 128 are used. */
 int nextFreeRootKey (int start, const std::array<bool, 128>& usedRootKeys);

@@ -453,6 +453,13 @@ juce::String findFirstOpcode (const SfzOpcodeMap& opcodes, std::initializer_list
     return {};
 }
 
+int sfzIntegerOpcodeOr (const SfzOpcodeMap& opcodes, std::initializer_list<std::string_view> names,
+                        int fallback)
+{
+    const auto text = findFirstOpcode (opcodes, names);
+    return isSfzIntegerText (text) ? sfzIntegerValue (text) : fallback;
+}
+
 bool hasAnyOpcode (const SfzOpcodeMap& opcodes, std::initializer_list<std::string_view> names)
 {
     return std::any_of (names.begin(), names.end(),

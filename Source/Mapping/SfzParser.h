@@ -43,6 +43,10 @@ juce::File resolveSfzSamplePath (const juce::File& sfzFile, const juce::String& 
 /** The value of the first listed name the map holds, or an empty text. */
 juce::String findFirstOpcode (const SfzOpcodeMap& opcodes, std::initializer_list<std::string_view> names);
 
+/** The integer value of the first listed name the map holds, when it is integer text; else the fallback. */
+int sfzIntegerOpcodeOr (const SfzOpcodeMap& opcodes, std::initializer_list<std::string_view> names,
+                        int fallback);
+
 /** True when the map holds any of the names. */
 bool hasAnyOpcode (const SfzOpcodeMap& opcodes, std::initializer_list<std::string_view> names);
 

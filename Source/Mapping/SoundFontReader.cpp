@@ -555,8 +555,28 @@ std::vector<SoundFontImportedSample> SoundFontReader::extractSamples()
     return result;
 }
 
+void SoundFontExtraction::removeCreated()
+{
+    for (const auto& file : createdFiles)
+        file.deleteFile();
+    createdFiles.clear();
+
+    if (createdFolder != juce::File() &&
+        createdFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        createdFolder.deleteFile();
+    createdFolder = juce::File();
+}
+
 bool SoundFontReader::extractBank (const juce::File& bankFile, const juce::File& outputFolder,
                                    std::vector<SoundFontImportedSample>& result)
+{
+    SoundFontExtraction extraction;
+    return extractBank (bankFile, outputFolder, result, extraction);
+}
+
+bool SoundFontReader::extractBank (const juce::File& bankFile, const juce::File& outputFolder,
+                                   std::vector<SoundFontImportedSample>& result,
+                                   SoundFontExtraction& extraction)
 {
     result.clear();
     juce::MemoryBlock bytes;
@@ -571,8 +591,19 @@ bool SoundFontReader::extractBank (const juce::File& bankFile, const juce::File&
     if (! folder.createDirectory())
         return false;
 
+    if (! folderExisted)
+        extraction.createdFolder = folder;
+
     SoundFontReader reader (bytes, font, folder);
+    reader.extraction = &extraction;
     result = reader.extractSamples();
+
+    if (extraction.stopped)
+    {
+        result.clear();
+        extraction.removeCreated();
+        return false;
+    }
 
     // A bank that gave nothing leaves no empty folder behind (a folder with files stays).
     if (result.empty() && ! folderExisted)
@@ -583,9 +614,20 @@ bool SoundFontReader::extractBank (const juce::File& bankFile, const juce::File&
 SoundFontWrittenSample SoundFontReader::write (const SoundFontSampleHeader& header, juce::int64 start,
                                                juce::int64 end, const juce::String& name)
 {
+    if (extraction->stopped || (extraction->shouldStop != nullptr && extraction->shouldStop()))
+    {
+        extraction->stopped = true;
+        return {};
+    }
+
     const auto file = makeImportedSampleFile (folder, fileNumber++, name);
-    return font.compressed ? writeCompressedSampleAsWav (bytes, font, header, file)
-                           : writeSoundFontSampleAsWav (bytes, font, header, start, end, file);
+    const bool existed = file.exists();
+    auto written = font.compressed ? writeCompressedSampleAsWav (bytes, font, header, file)
+                                   : writeSoundFontSampleAsWav (bytes, font, header, start, end, file);
+
+    if (! existed && file.existsAsFile())
+        extraction->createdFiles.push_back (file);
+    return written;
 }
 
 void SoundFontReader::walkPresets (std::vector<SoundFontImportedSample>& result)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <vector>
 
 /** One preset header ("phdr" record). */
@@ -130,6 +131,21 @@ struct SoundFontImportedSample
     int tune = 0;
 };
 
+/** How an extraction may be stopped, and what it wrote that was not there before, so that an
+    abandoned import can take its files back. Files it replaced are the same bank's and stay. */
+struct SoundFontExtraction
+{
+    /** Asked before each WAV is written (on the extracting thread); true abandons the bank. */
+    std::function<bool()> shouldStop;
+
+    std::vector<juce::File> createdFiles;
+    juce::File createdFolder; // the output folder when this extraction made it, else empty
+    bool stopped = false;
+
+    /** Deletes the created files, then the created folder when nothing else is left in it. */
+    void removeCreated();
+};
+
 /**
     Walks a parsed bank's presets, instruments and zones and writes each zone's sample as a WAV in
     the output folder; when the walk gives nothing, every sample header is written on its own.
@@ -149,6 +165,11 @@ public:
     static bool extractBank (const juce::File& bankFile, const juce::File& outputFolder,
                              std::vector<SoundFontImportedSample>& result);
 
+    /** The same, stopping when asked: a stopped extraction removes what it created, gives no
+        result and returns false. */
+    static bool extractBank (const juce::File& bankFile, const juce::File& outputFolder,
+                             std::vector<SoundFontImportedSample>& result, SoundFontExtraction& extraction);
+
 private:
     struct Generators;
 
@@ -165,6 +186,8 @@ private:
     const SoundFontData& font;
     const juce::File folder;
     int fileNumber = 0;
+    SoundFontExtraction ownExtraction;
+    SoundFontExtraction* extraction = &ownExtraction;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundFontReader)
 };

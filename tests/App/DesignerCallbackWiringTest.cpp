@@ -216,6 +216,8 @@ TEST_F (DesignerCallbackWiringTest, DrumPadFileGoesToTheMappingEditorsLayerWithT
     mc->getMappingEditor()->setSelectedLayerIndex (1);
 
     mc->loadDrumPadSampleFile (writeWiringWav ("other-layer.wav"), 39);
+    // A slow import would end on a later turn of the message loop.
+    TestSupport::pumpUntil ([&] { return ! mc->getMappingEditor()->isImporting(); });
 
     EXPECT_EQ (layer (0).getNumSamples(), 0);
     ASSERT_EQ (layer (1).getNumSamples(), 1);
@@ -460,6 +462,7 @@ struct DesignerCallbackWiringAudio : public DesignerCallbackWiringTest
 TEST_F (DesignerCallbackWiringAudio, DrumPadSampleSoundsOnThePadsNote)
 {
     mc->loadDrumPadSampleFile (writeWiringWav ("pad-tone.wav"), 39);
+    TestSupport::pumpUntil ([&] { return ! mc->getMappingEditor()->isImporting(); });
     ASSERT_EQ (lastRootNote (0), 39);
 
     mc->getKeyboardState().noteOn (1, 60, 1.0f);

@@ -59,6 +59,19 @@ public:
         juce::CriticalSection lock;
         // Called on the task's thread with each status, after it is logged (tests pause it here).
         std::function<void (const juce::String&)> onStatus;
+        // The "Cancel" button of a cancellable window; null for a window without one.
+        std::function<void()> onCancel;
+
+        /** Presses "Cancel" as the user would (message thread); false when the window has none. */
+        bool pressCancel()
+        {
+            if (onCancel == nullptr)
+                return false;
+            auto callback = std::move (onCancel);
+            onCancel = nullptr;
+            callback();
+            return true;
+        }
     };
 
     std::unique_ptr<ProgressWindow> showProgressWindow (const juce::String& title) override
@@ -68,6 +81,14 @@ public:
         log->onStatus = onProgressStatus;
         progressWindows.push_back (log);
         return std::make_unique<FakeProgressWindow> (log);
+    }
+
+    std::unique_ptr<ProgressWindow> showCancellableProgressWindow (const juce::String& title,
+                                                                   std::function<void()> onCancel) override
+    {
+        auto window = showProgressWindow (title);
+        progressWindows.back()->onCancel = std::move (onCancel);
+        return window;
     }
 
     void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) override

@@ -48,6 +48,8 @@ TEST (MainComponentSampleBrowserTest, TheBrowserPreviewsThroughThePlayerAndImpor
     ASSERT_TRUE (wav.copyFileTo (copy));
     browser->refreshFileList();
     browser->rowDoubleClicked (copy);
+    // A slow import would end on a later turn of the message loop.
+    TestSupport::pumpUntil ([&] { return ! mc->getMappingEditor()->isImporting(); });
     EXPECT_EQ (preset->getLayer (0)->getNumSamples(), before + 1);
 
     // The mapping editor is rebuilt by a sampler reload; the browser reaches the new one.
@@ -56,6 +58,7 @@ TEST (MainComponentSampleBrowserTest, TheBrowserPreviewsThroughThePlayerAndImpor
     ASSERT_NE (preset, nullptr);
     const int afterReload = preset->getLayer (0)->getNumSamples();
     browser->onSamplesImported ({ copy });
+    TestSupport::pumpUntil ([&] { return ! mc->getMappingEditor()->isImporting(); });
     EXPECT_EQ (preset->getLayer (0)->getNumSamples(), afterReload + 1);
 
     mc = nullptr;

@@ -1,6 +1,7 @@
 #include "App/FakeAppDialogs.h"
 #include "Mapping/MappingEditor.h"
 #include "Mapping/SampleImportFixtures.h"
+#include "Mapping/SampleImportQueue.h"
 #include "SynthEditor/EngineRender.h"
 #include "TestSupport.h"
 
@@ -21,6 +22,8 @@ class MappingEditorImport : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // These imports end long before a progress window would open: each is done on return.
+        SampleImportQueue::windowDelayMs = 60000;
         KUndoManager::getInstance()->clearUndoHistory();
         folder = TestSupport::freshFolder ("audio-import");
 
@@ -41,6 +44,15 @@ protected:
         editor = nullptr;
         instrument = nullptr;
         KUndoManager::deleteInstance();
+        SampleImportQueue::windowDelayMs = savedWindowDelay;
+    }
+
+    /** Runs the message loop until everything posted so far has been delivered. */
+    static void deliverPostedMessages()
+    {
+        bool delivered = false;
+        juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+        TestSupport::pumpUntil ([&delivered] { return delivered; });
     }
 
     PresetParameters& preset() { return *instrument->getSelectedPreset(); }
@@ -85,6 +97,7 @@ protected:
     std::unique_ptr<MappingEditor> editor;
     FakeAppDialogs dialogs;
     juce::StringArray calls;
+    const int savedWindowDelay = SampleImportQueue::windowDelayMs;
 };
 
 const juce::String mappingImportSupportedLine =
@@ -308,19 +321,31 @@ TEST_F (MappingEditorImport, TheChooserAsksForEveryImportableTypeAndImportsTheCh
     EXPECT_EQ (request.startFile, juce::File());
     EXPECT_FALSE (request.forSaving);
 
+    // The import runs once the chooser has gone, on a later turn of the message loop.
     ASSERT_TRUE (dialogs.answerChooser (silent ("Bell_C5.wav")));
+    deliverPostedMessages();
     EXPECT_EQ (roots(), (std::vector<int>{ 72 }));
 
     // Dismissed: nothing happens.
     editor->launchSampleFileChooser();
     ASSERT_TRUE (dialogs.answerChooser ({}));
+    deliverPostedMessages();
     EXPECT_EQ (layer().getNumSamples(), 1);
     EXPECT_TRUE (dialogs.messages.empty());
 
-    // The page is gone before the chooser closes.
+    // The page is gone before the chooser closes, or before its import starts.
     editor->launchSampleFileChooser();
     editor = nullptr;
     EXPECT_TRUE (dialogs.answerChooser (silent ("late.wav")));
+    deliverPostedMessages();
+    EXPECT_EQ (layer().getNumSamples(), 1);
+
+    editor = std::make_unique<MappingEditor> (*instrument, keyboard);
+    editor->setDialogs (&dialogs);
+    editor->launchSampleFileChooser();
+    EXPECT_TRUE (dialogs.answerChooser (silent ("later.wav")));
+    editor = nullptr;
+    deliverPostedMessages();
     EXPECT_EQ (layer().getNumSamples(), 1);
 }
 

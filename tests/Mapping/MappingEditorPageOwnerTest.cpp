@@ -112,6 +112,9 @@ TEST (MappingEditorPageOwner, ImportSampleCommandOpensThePagesChooser)
     ASSERT_NE (preset, nullptr);
     auto* layer = preset->getLayer (main->getMappingEditor()->getSelectedLayerIndex());
     ASSERT_NE (layer, nullptr);
+    // The import runs once the chooser has gone, on a later turn of the message loop.
+    TestSupport::pumpUntil (
+        [&] { return layer->getNumSamples() > 0 && ! main->getMappingEditor()->isImporting(); });
     ASSERT_EQ (layer->getNumSamples(), 1);
     EXPECT_EQ ((int) layer->getSample (0)->getState()[IDs::rootNote], 60);
 

@@ -667,6 +667,8 @@ TEST_F (MappingEditorPage, DropsAreFilteredHighlightedAndImported)
 
     page.fileDragEnter ({ wav.getFullPathName() }, 0, 0);
     page.filesDropped ({ text.getFullPathName(), wav.getFullPathName() }, 5, 5);
+    // A slow import would end on a later turn of the message loop.
+    TestSupport::pumpUntil ([&] { return ! page.isImporting(); });
     EXPECT_FALSE (page.isDropHighlighted());
     EXPECT_EQ (sampleNames (0)[5], "Dropped.wav");
     EXPECT_EQ (page.getEffectiveSelection(), MappingPageIndices ({ 5 }));

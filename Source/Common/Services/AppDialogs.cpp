@@ -1,18 +1,39 @@
 #include "Common/Services/AppDialogs.h"
 
 #include <atomic>
+#include <memory>
 
 namespace
 {
 class NativeProgressWindow : public AppDialogs::ProgressWindow, private juce::Timer
 {
 public:
-    explicit NativeProgressWindow (const juce::String& title)
+    NativeProgressWindow (const juce::String& title, std::function<void()> onCancel)
     {
         window =
             std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon);
         window->addProgressBarComponent (shownProgress);
-        window->enterModalState (true, nullptr, false);
+
+        if (onCancel == nullptr)
+        {
+            window->enterModalState (true, nullptr, false);
+        }
+        else
+        {
+            window->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
+            // The modal callback comes later, maybe after this window is gone: it holds it weakly.
+            window->enterModalState (true,
+                                     juce::ModalCallbackFunction::create (
+                                         [alive = std::weak_ptr<int> (lifetime), shown = window.get(),
+                                          onCancel = std::move (onCancel)] (int result)
+                                         {
+                                             if (result != cancelResult || alive.expired())
+                                                 return;
+                                             shown->setVisible (false);
+                                             onCancel();
+                                         }),
+                                     false);
+        }
         startTimer (50);
     }
 
@@ -49,6 +70,9 @@ private:
         }
     }
 
+    static constexpr int cancelResult = 1;
+
+    std::shared_ptr<int> lifetime = std::make_shared<int> (0);
     std::unique_ptr<juce::AlertWindow> window;
     double shownProgress = 0.0;
     std::atomic<double> progress{ 0.0 };
@@ -131,7 +155,13 @@ public:
 
     std::unique_ptr<ProgressWindow> showProgressWindow (const juce::String& title) override
     {
-        return std::make_unique<NativeProgressWindow> (title);
+        return std::make_unique<NativeProgressWindow> (title, nullptr);
+    }
+
+    std::unique_ptr<ProgressWindow> showCancellableProgressWindow (const juce::String& title,
+                                                                   std::function<void()> onCancel) override
+    {
+        return std::make_unique<NativeProgressWindow> (title, std::move (onCancel));
     }
 
     void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) override

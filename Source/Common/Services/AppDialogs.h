@@ -76,6 +76,12 @@ public:
         the returned object is deleted. */
     virtual std::unique_ptr<ProgressWindow> showProgressWindow (const juce::String& title) = 0;
 
+    /** The same window with a "Cancel" button (also Escape). Pressing it hides the window and
+        calls onCancel on the message thread; the task goes on until it stops, and the owner
+        still deletes the window. Deleting the window calls nothing. */
+    virtual std::unique_ptr<ProgressWindow>
+    showCancellableProgressWindow (const juce::String& title, std::function<void()> onCancel) = 0;
+
     /** What a modal window around one of the program's editors is opened with. */
     struct WindowRequest
     {
