@@ -175,7 +175,7 @@ struct Rig
         return n;
     }
 
-    /** The voice's position smoothers start from fixed values; one short note settles them. */
+    /** Plays one short note and ends it, so the note under test is not the voices' first. */
     void settle (int note)
     {
         synth.noteOn (1, note, 1.0f);
