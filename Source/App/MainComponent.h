@@ -85,8 +85,8 @@ public:
     void setPage (int page);
     int getCurrentPage() const noexcept { return currentPage; }
 
-    /** Takes the keyboard focus, as the key mappings listen here, unless it is already inside
-        this component, a text box has it or the window is not the active one. */
+    /** Takes the keyboard focus, as the key mappings listen here, unless a child (a text box
+        being typed in) has it or the window is not the active one. */
     void takeKeyboardFocusForKeys();
 
     /** The title text of a page; empty for pages without one. */

@@ -247,10 +247,10 @@ void MainComponent::takeKeyboardFocusForKeys()
     if (peer == nullptr || ! peer->isFocused())
         return;
 
-    // A focused child passes the keys it does not use up to the key mappings here.
+    // A focused child (a text box being typed in) keeps the focus: it passes the keys it does
+    // not use up to the key mappings here.
     if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
-        if (focused->isShowing() &&
-            (isParentOf (focused) || dynamic_cast<juce::TextEditor*> (focused) != nullptr))
+        if (focused->isShowing() && isParentOf (focused))
             return;
 
     grabKeyboardFocus();

@@ -3,6 +3,8 @@
 #include "FakeAppDialogs.h"
 #include "FakeAudioDevice.h"
 #include "MainComponentTestAccess.h"
+#include "Mapping/PropertiesMenu.h"
+#include "Mapping/ValidatedTextPropertyComponent.h"
 #include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
@@ -357,4 +359,34 @@ TEST_F (MainWindowFirstUse, TheNavigationBarLightsThePageAMenuOrAKeyShows)
     // The marketplace has no button: none stays lit.
     mc->setPage (MainComponent::marketplacePage);
     EXPECT_EQ (litPageButton(), -1);
+}
+
+TEST_F (MainWindowFirstUse, ATextBoxBeingTypedInKeepsItsKeysWhenAPageIsShown)
+{
+    ASSERT_TRUE (press (juce::KeyPress ('1', ctrl, 0)));
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == MainComponent::sampleEditorPage; }));
+
+    auto* page = mc->getMappingEditor();
+    ASSERT_NE (page, nullptr);
+    page->getPropertiesMenu().rebuild();
+    auto* nameRow = page->getPropertiesMenu().pluginNameRow;
+    ASSERT_NE (nameRow, nullptr);
+    ASSERT_TRUE (nameRow->isShowing()) << "the dock shows the page's settings";
+    auto& label = nameRow->getLabel();
+    label.showEditor();
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editor->hasKeyboardFocus (false); }, 5000));
+    editor->setText ({}, juce::dontSendNotification);
+
+    // The page shown again, as the dock or a menu does: the box keeps the focus and its keys.
+    mc->setPage (MainComponent::sampleEditorPage);
+    ASSERT_EQ (label.getCurrentTextEditor(), editor);
+    EXPECT_TRUE (editor->hasKeyboardFocus (false));
+
+    ASSERT_TRUE (window->getPeer()->handleKeyPress (juce::KeyPress ('x', 0, 'x')));
+    EXPECT_EQ (editor->getText(), "x");
+    EXPECT_EQ (mc->getCurrentPage(), MainComponent::sampleEditorPage);
+    label.hideEditor (true);
 }
