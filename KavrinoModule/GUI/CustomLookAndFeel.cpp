@@ -172,7 +172,8 @@ void CustomLookAndFeel::drawPopupMenuBackground (Graphics& g, int width, int hei
 
 void CustomLookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bool isSeparator,
                                            bool isActive, bool isHighlighted, bool isTicked, bool,
-                                           const String& text, const String&, const Drawable*, const Colour*)
+                                           const String& text, const String& shortcutKeyText, const Drawable*,
+                                           const Colour*)
 {
     if (isSeparator)
     {
@@ -195,7 +196,20 @@ void CustomLookAndFeel::drawPopupMenuItem (Graphics& g, const Rectangle<int>& ar
 
     g.setColour (textColour);
     g.setFont (12.0f);
-    g.drawText (text, area.withTrimmedLeft (10).withTrimmedRight (10), Justification::centredLeft, true);
+
+    auto textArea = area.withTrimmedLeft (10).withTrimmedRight (10);
+
+    // The key sits at the right, left of the tick's place when the item is ticked; the name
+    // gives way to it.
+    if (shortcutKeyText.isNotEmpty())
+    {
+        auto keyArea = area.withTrimmedLeft (10).withTrimmedRight (isTicked ? area.getHeight() : 10);
+        const auto keyWidth = jmin (keyArea.getWidth(), g.getCurrentFont().getStringWidth (shortcutKeyText));
+        g.drawText (shortcutKeyText, keyArea.removeFromRight (keyWidth), Justification::centredRight, true);
+        textArea.setRight (jmax (textArea.getX(), keyArea.getRight() - 12));
+    }
+
+    g.drawText (text, textArea, Justification::centredLeft, true);
 
     if (isTicked)
     {

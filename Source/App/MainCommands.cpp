@@ -435,8 +435,13 @@ void MainCommands::toggleTutorialMode()
 void MainCommands::openManualPage()
 {
     // The opener refuses anything but http and https, whatever the setting holds.
-    ExternalOpener::openURL (context.appParameters().getSiteAddress().trimCharactersAtEnd ("/") +
-                             manualPagePath);
+    const auto address = context.appParameters().getSiteAddress().trimCharactersAtEnd ("/") + manualPagePath;
+
+    // Without a program to open it the address is shown, so that it can still be reached.
+    if (! ExternalOpener::openURL (address))
+        context.dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Masterclass Manual",
+                                       "The manual could not be opened in a browser. Its address is:\n" +
+                                           address);
 }
 
 void MainCommands::addSampleLayerToSelectedPreset()
@@ -538,7 +543,44 @@ void MainCommands::runExport()
 void MainCommands::addCommandItems (juce::PopupMenu& menu, std::initializer_list<juce::CommandID> ids)
 {
     for (const auto id : ids)
+    {
         menu.addCommandItem (commandManager.get(), id);
+
+        const auto keys = commandManager->getKeyMappings()->getKeyPressesAssignedToCommand (id);
+        if (keys.isEmpty())
+            continue;
+
+        // The framework would show its own spelling ("ctrl + L"); the item shows the key as written.
+        juce::PopupMenu::Item* added = nullptr;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            added = &it.getItem();
+
+        if (added != nullptr && added->itemID == id)
+            added->shortcutKeyDescription = describeKey (keys.getFirst());
+    }
+}
+
+juce::String MainCommands::describeKey (const juce::KeyPress& key)
+{
+    juce::String text;
+    const auto modifiers = key.getModifiers();
+
+    if (modifiers.isCommandDown())
+        text << "Ctrl+";
+    if (modifiers.isAltDown())
+        text << "Alt+";
+    if (modifiers.isShiftDown())
+        text << "Shift+";
+
+    const auto code = key.getKeyCode();
+
+    if (code > ' ' && code < 0x7f)
+        return text +
+               juce::String::charToString (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code));
+
+    // Named keys ("delete", "F1") as the framework names them, with a capital first letter.
+    const auto name = juce::KeyPress (code).getTextDescription();
+    return text + name.substring (0, 1).toUpperCase() + name.substring (1);
 }
 
 juce::PopupMenu MainCommands::getMenuForMenuName (const juce::String& name)

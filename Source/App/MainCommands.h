@@ -115,6 +115,9 @@ public:
     /** The built-in FX templates, in menu order. */
     static juce::StringArray getFXTemplateNames();
 
+    /** A key as the menus show it beside an item: "Ctrl+L", "Ctrl+Shift+S", "Delete". */
+    static juce::String describeKey (const juce::KeyPress& key);
+
     //==============================================================================
     void setDarkMode (bool dark);
     /** A picture of the designer canvas, then the export's settings window. */

@@ -28,6 +28,9 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     const auto context = makeProgramContext();
     mainDialogs = std::make_unique<MainDialogs> (context);
 
+    // The key mappings listen on this component: it takes the focus whenever nothing in it has it.
+    setWantsKeyboardFocus (true);
+
     // 1. Look-and-feel and tooltips.
     setLookAndFeel (&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);

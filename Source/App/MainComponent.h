@@ -85,6 +85,10 @@ public:
     void setPage (int page);
     int getCurrentPage() const noexcept { return currentPage; }
 
+    /** Takes the keyboard focus, as the key mappings listen here, unless a child (a text box
+        being typed in) has it or the window is not the active one. */
+    void takeKeyboardFocusForKeys();
+
     /** The title text of a page; empty for pages without one. */
     static juce::String getPageTitle (int page);
 
@@ -373,6 +377,8 @@ private:
     void rebindEngineToInstrument (const std::function<void (const juce::String&)>& trace);
     // The shared steps of New and Close Project.
     void replaceWithBlankProject (const juce::String& name);
+    // The open chooser and what follows a chosen file.
+    void chooseProjectToOpen();
 
     //==============================================================================
     // First, so that it outlives every component that draws with it.

@@ -181,6 +181,10 @@ void MainComponent::setPage (int page)
     currentPage = page;
     pageForAudio.store (page);
 
+    // The bar shows the page however it was reached: a menu, a key, the dock or the bar itself.
+    if (navigation != nullptr)
+        navigation->showPage (page);
+
     // The home page, the editors, the playground, the marketplace, the expansion browser, the
     // settings panel, the alignment toolbar and the template drawer are hidden here; the dock
     // follows its visibility rule below.
@@ -230,6 +234,26 @@ void MainComponent::setPage (int page)
     }
 
     resized();
+    takeKeyboardFocusForKeys();
+}
+
+void MainComponent::takeKeyboardFocusForKeys()
+{
+    if (! isShowing() || isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
+    // Grabbing the focus while another window is active would pull it away from that window.
+    auto* peer = getPeer();
+    if (peer == nullptr || ! peer->isFocused())
+        return;
+
+    // A focused child (a text box being typed in) keeps the focus: it passes the keys it does
+    // not use up to the key mappings here.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+        if (focused->isShowing() && isParentOf (focused))
+            return;
+
+    grabKeyboardFocus();
 }
 
 void MainComponent::resized()

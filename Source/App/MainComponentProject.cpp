@@ -47,10 +47,30 @@ AppDialogs::FileRequest saveChooserRequest (const juce::String& title, const juc
 }
 
 const char* boolText (bool value) { return value ? "true" : "false"; }
+
+// The desktop's choosers do not add the pattern's extension: a name typed without one gets it,
+// or Open would never list the file.
+juce::File withProjectExtension (const juce::File& chosen)
+{
+    return chosen.getFileExtension().isEmpty() ? chosen.withFileExtension (".kvrno") : chosen;
+}
 } // namespace
 
 //==============================================================================
 void MainComponent::loadProject()
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    // Opening replaces the project as New does: unsaved work is asked about first.
+    runAfterSaveQuestion (
+        [safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->chooseProjectToOpen();
+        });
+}
+
+void MainComponent::chooseProjectToOpen()
 {
     AppDialogs::FileRequest request;
     request.title = "Choose an existing Kavrino Project";
@@ -247,7 +267,8 @@ void MainComponent::saveProjectAsThen (std::function<void (bool)> onDone)
                                 return;
                             }
 
-                            const bool written = safeThis->writeProjectTo (file, "save-as");
+                            const bool written =
+                                safeThis->writeProjectTo (withProjectExtension (file), "save-as");
 
                             if (onDone != nullptr)
                                 onDone (written);
@@ -304,7 +325,7 @@ void MainComponent::saveForQuit (std::function<void (bool)> onDone)
                             // Written as a save-as: the tree open now (opening through the chooser re-points
                             // the state at a new tree), and an existing file chosen here keeps a snapshot of
                             // what it held.
-                            onDone (safeThis->writeProjectTo (file, "save-as"));
+                            onDone (safeThis->writeProjectTo (withProjectExtension (file), "save-as"));
                         });
 }
 

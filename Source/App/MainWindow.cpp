@@ -23,6 +23,13 @@ MainWindow::MainWindow (const juce::String& name, juce::ValueTree projectState, 
     centreWithSize (1500, 900);
     setVisible (true);
     writeStartupLog ("MainWindow setVisible done");
+    mainComponent->takeKeyboardFocusForKeys();
+}
+
+void MainWindow::focusGained (FocusChangeType)
+{
+    if (mainComponent != nullptr)
+        mainComponent->takeKeyboardFocusForKeys();
 }
 
 void MainWindow::closeButtonPressed()

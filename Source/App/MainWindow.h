@@ -17,6 +17,9 @@ public:
     /** Asks the running application to quit, as the system's close request does. */
     void closeButtonPressed() override;
 
+    /** The window passes the focus on to the main component, where the key mappings listen. */
+    void focusGained (FocusChangeType cause) override;
+
     /** The content; null only while the window is being built. */
     MainComponent* getMainComponent() const noexcept { return mainComponent; }
 

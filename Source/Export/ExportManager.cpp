@@ -13,7 +13,13 @@ namespace
 {
 const juce::StringArray pluginTypeItems{ "Instrument (Sampler / Synth / Hybrid)", "FX Plugin", "Drum Machine",
                                          "Granular Instrument" };
-const juce::StringArray platformItems{ "MacOS + Windows", "MacOS", "Windows" };
+// The second target is this system's own build; on Linux it is the Linux bundle, which the
+// job still calls its Windows target.
+juce::StringArray platformItemsFor (BundlePlatform platform)
+{
+    const juce::String other = platform == BundlePlatform::Linux ? "Linux" : "Windows";
+    return { "MacOS + " + other, "MacOS", other };
+}
 
 const juce::String macExportUnavailable = "macOS export is not available in this build";
 
@@ -59,7 +65,8 @@ private:
 };
 
 //==============================================================================
-ExportManager::SettingsWindow::SettingsWindow (ExportJob& jobToEdit, juce::Component* parent)
+ExportManager::SettingsWindow::SettingsWindow (ExportJob& jobToEdit, juce::Component* parent,
+                                               BundlePlatform platform)
     : juce::AlertWindow ("Build Plugin / Installer", {}, juce::MessageBoxIconType::NoIcon, parent)
     , job (jobToEdit)
 {
@@ -69,7 +76,7 @@ ExportManager::SettingsWindow::SettingsWindow (ExportJob& jobToEdit, juce::Compo
     if (! job.buildMacOS && ! job.buildWindows)
         job.buildMacOS = job.buildWindows = true;
 
-    addComboBox ("Platform", platformItems, "Platform");
+    addComboBox ("Platform", platformItemsFor (platform), "Platform");
     getPlatformBox()->setSelectedItemIndex (platformIndexFor (job.buildMacOS, job.buildWindows),
                                             juce::dontSendNotification);
 
@@ -231,11 +238,11 @@ void ExportManager::showSettingsWindow (juce::Component* parent, const juce::Val
         instrument.setProperty (IDs::uniqueCode, job.uniqueCode, nullptr);
 
     // Linux takes the place of Windows: its prebuilt shell is the one this program carries.
-    const bool onMac = getCurrentBundlePlatform() == BundlePlatform::MacOS;
+    const bool onMac = platform == BundlePlatform::MacOS;
     job.buildMacOS = onMac;
     job.buildWindows = ! onMac;
 
-    settingsWindow = std::make_unique<SettingsWindow> (job, parent);
+    settingsWindow = std::make_unique<SettingsWindow> (job, parent, platform);
     statusWindow = std::make_unique<StatusWindow> (parent);
 
     log ("Export process initiated");

@@ -3,6 +3,7 @@
 #include "Export/ExportJob.h"
 #include "Export/PrebuiltShellExport.h"
 
+#include <Parameters/BundlePlatform.h>
 #include <Parameters/KMemoryLog.h>
 
 #include <atomic>
@@ -74,6 +75,11 @@ public:
     /** Where the prebuilt shell is looked for; by default the running program's folders. */
     void setShellSearchRoots (const ShellSearchRoots& roots) { shellSearchRoots = roots; }
 
+    /** The system the export runs on, which names the settings window's second target; by
+        default the one this program was built for. */
+    void setPlatform (BundlePlatform newPlatform) noexcept { platform = newPlatform; }
+    BundlePlatform getPlatform() const noexcept { return platform; }
+
     /** The folder a test build writes to: <desktop>/KavrinoExports/Test. */
     static juce::File getTestBuildFolder();
 
@@ -114,6 +120,7 @@ private:
     juce::Component::SafePointer<juce::Component> parentComponent;
     FolderChooser folderChooserOverride;
     ShellSearchRoots shellSearchRoots = ShellSearchRoots::forThisProcess();
+    BundlePlatform platform = getCurrentBundlePlatform();
     juce::String userIdentifier;
 
     /** Raised by cancelExport(): messages a cancelled build still posts are dropped. */
@@ -135,7 +142,8 @@ private:
 class ExportManager::SettingsWindow : public juce::AlertWindow, private juce::ComboBox::Listener
 {
 public:
-    SettingsWindow (ExportJob& jobToEdit, juce::Component* parent);
+    /** The platform names the target beside macOS: Linux there, Windows elsewhere. */
+    SettingsWindow (ExportJob& jobToEdit, juce::Component* parent, BundlePlatform platform);
     ~SettingsWindow() override;
 
     juce::ComboBox* getTypeBox() const;

@@ -275,6 +275,28 @@ TEST (AppBars, ClicksReportPagesWithoutTheMarketplaceAndTogglesTheirNewState)
     EXPECT_EQ (AppNavigation::getPageForButton (8), -1);
 }
 
+TEST (AppBars, ShowingAPageLightsItsButtonAloneAndTellsNobody)
+{
+    AppNavigation nav;
+    int reports = 0;
+    nav.onPageSelected = [&reports] (AppNavigation::Page) { ++reports; };
+
+    // Page number, then the button index lit; -1: none (the marketplace has no button).
+    const std::pair<int, int> cases[] = { { 8, 7 },  { 1, 1 }, { 0, 0 },  { 6, 6 },
+                                          { 7, -1 }, { 2, 2 }, { 42, -1 } };
+
+    for (const auto& [page, lit] : cases)
+    {
+        nav.showPage (page);
+        for (int i = 0; i < nav.getPageButtons().size(); ++i)
+            EXPECT_EQ (nav.getPageButtons()[i]->getToggleState(), i == lit)
+                << "page " << page << ", button " << i;
+    }
+
+    TestSupport::pumpMessages (20);
+    EXPECT_EQ (reports, 0);
+}
+
 TEST (AppBars, SnapshotsInBothThemesPaintTheThemeColours)
 {
     BarsThemeGuard guard;

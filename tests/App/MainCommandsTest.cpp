@@ -104,21 +104,21 @@ juce::String mainCommandsListing (const juce::PopupMenu& menu, int depth = 0)
     return out;
 }
 
-const char* const mainCommandsGoldenFile = R"(New Kavrino Project [ctrl + N]
-New Blank Project [ctrl + shift + N]
+const char* const mainCommandsGoldenFile = R"(New Kavrino Project [Ctrl+N]
+New Blank Project [Ctrl+Shift+N]
 New From Template
-Load Kavrino Project [ctrl + L]
-Close Project [ctrl + W]
+Load Kavrino Project [Ctrl+L]
+Close Project [Ctrl+W]
 ---
-Save Kavrino Project [ctrl + S]
-Save As [ctrl + shift + S]
+Save Kavrino Project [Ctrl+S]
+Save As [Ctrl+Shift+S]
 Save Template
 ---
 Import
-  Import Sample [ctrl + I]
+  Import Sample [Ctrl+I]
   Import Font
 Export
-  Export Kavrino plug-In [ctrl + E]
+  Export Kavrino plug-In [Ctrl+E]
 ---
 FX Templates
   Simple Reverb
@@ -135,11 +135,11 @@ FX Templates
 Quit
 )";
 
-const char* const mainCommandsGoldenEditOffPage = R"(Undo [ctrl + Z]
-Redo [ctrl + shift + Z]
+const char* const mainCommandsGoldenEditOffPage = R"(Undo [Ctrl+Z]
+Redo [Ctrl+Shift+Z]
 ---
 Clear GUI
-Duplicate GUI Asset [ctrl + D]
+Duplicate GUI Asset [Ctrl+D]
 ---
 Nudge
   Nudge Up
@@ -173,12 +173,12 @@ Open Expansions
 Open Settings
 )";
 
-const char* const mainCommandsGoldenTrack = R"(Add Sample Layer [ctrl + G]
+const char* const mainCommandsGoldenTrack = R"(Add Sample Layer [Ctrl+G]
 Delete all samples
 )";
 
-const char* const mainCommandsGoldenWindow = R"(Open FX Editor [ctrl + 2]
-Open Audio Settings [ctrl + 3]
+const char* const mainCommandsGoldenWindow = R"(Open FX Editor [Ctrl+2]
+Open Audio Settings [Ctrl+3]
 ---
 Theme
   Light Theme
@@ -191,7 +191,7 @@ Tutorial Mode
 About
 Check for Updates
 ---
-Show Debug Info [ctrl + shift + D]
+Show Debug Info [Ctrl+Shift+D]
 )";
 } // namespace
 
@@ -379,7 +379,7 @@ TEST_F (MainCommandsFixture, InspectorToggleCollapsesAndReopensTheDock)
 
 TEST_F (MainCommandsFixture, ProjectReplacingCommandsAskAboutUnsavedChangesFirst)
 {
-    for (int id : { 5, 6, 7, 9 })
+    for (int id : { 1, 5, 6, 7, 9 })
     {
         mc->getAppParameters().projectDirty = true;
         const int asked = dialogs.questionsAsked;
@@ -388,6 +388,7 @@ TEST_F (MainCommandsFixture, ProjectReplacingCommandsAskAboutUnsavedChangesFirst
         EXPECT_EQ (dialogs.questionsAsked, asked + 1) << id;
         ASSERT_TRUE (dialogs.answerQuestion (AppDialogs::cancel)) << id;
         EXPECT_TRUE (mc->getAppParameters().projectDirty.load()) << "Cancel keeps the project, " << id;
+        EXPECT_TRUE (dialogs.requests.empty()) << "no chooser after Cancel, " << id;
     }
 }
 
@@ -570,8 +571,8 @@ TEST (MainCommandsMenus, RecentProjectsGetTheirSubmenuNewestFirst)
 
     const auto listing = mainCommandsListing (mc.getMenuForMenuName ("File"));
     const juce::String expected = juce::String (mainCommandsGoldenFile)
-                                      .replace ("  Export Kavrino plug-In [ctrl + E]\n",
-                                                "  Export Kavrino plug-In [ctrl + E]\n---\nOpen Recent...\n"
+                                      .replace ("  Export Kavrino plug-In [Ctrl+E]\n",
+                                                "  Export Kavrino plug-In [Ctrl+E]\n---\nOpen Recent...\n"
                                                 "  Newer.kvrno\n  Older.kvrno\n");
     EXPECT_EQ (listing, expected);
 
@@ -615,6 +616,43 @@ TEST_F (MainCommandsFixture, ManualPageOpensTheSiteAddressAndPath)
     ASSERT_EQ (runs.size(), 1u);
     EXPECT_EQ (runs[0].arguments, juce::StringArray (juce::String (KavrinoAppParameters::defaultSiteAddress) +
                                                      "/masterclass/Kavrino_Masterclass_Manual.html"));
+    EXPECT_TRUE (dialogs.messages.empty()) << "an opened page needs no message";
+}
+
+TEST_F (MainCommandsFixture, ManualPageShowsItsAddressWhenNothingCanOpenIt)
+{
+    // A PATH of one empty folder: no opener to start.
+    const auto emptyBin = TestSupport::freshFolder ("MainCommandsNoOpener");
+    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
+    const bool handled = invoke (64);
+    ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+
+    EXPECT_TRUE (handled);
+    ASSERT_EQ (dialogs.messages.size(), 1u);
+    EXPECT_EQ (dialogs.messages[0].title, "Masterclass Manual");
+    EXPECT_TRUE (dialogs.messages[0].text.endsWith ("\n" +
+                                                    juce::String (KavrinoAppParameters::defaultSiteAddress) +
+                                                    "/masterclass/Kavrino_Masterclass_Manual.html"))
+        << dialogs.messages[0].text;
+}
+
+TEST (MainCommandsKeys, KeysReadAsTheMenusShowThem)
+{
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const std::pair<juce::KeyPress, const char*> cases[] = {
+        { juce::KeyPress ('l', ctrl, 0), "Ctrl+L" },
+        { juce::KeyPress ('s', ctrl | shift, 0), "Ctrl+Shift+S" },
+        { juce::KeyPress ('D', ctrl | shift, 0), "Ctrl+Shift+D" },
+        { juce::KeyPress ('=', ctrl, 0), "Ctrl+=" },
+        { juce::KeyPress ('0', ctrl, 0), "Ctrl+0" },
+        { juce::KeyPress (juce::KeyPress::deleteKey), "Delete" },
+        { juce::KeyPress (juce::KeyPress::F1Key, juce::ModifierKeys::altModifier, 0), "Alt+F1" },
+    };
+
+    for (const auto& [key, text] : cases)
+        EXPECT_EQ (MainCommands::describeKey (key), text);
 }
 
 TEST (MainCommandsManual, TheSiteAddressIsASettingAndOnlyWebAddressesOpen)

@@ -105,9 +105,14 @@ TEST_F (MainComponentBarsTest, PageButtonsSwitchPagesAndTheDockSwitchesTheButton
     EXPECT_FALSE (nav().getPageButtons().getLast()->getToggleState());
     EXPECT_EQ (reports, 0);
 
-    // A page change by other means leaves the highlight where it was.
+    // A page change by other means moves the highlight too; the marketplace has no button.
+    mc->setPage (MainComponent::synthEditorPage);
+    EXPECT_TRUE (nav().getPageButtons()[4]->getToggleState());
+    EXPECT_FALSE (nav().getPageButtons()[3]->getToggleState());
     mc->setPage (MainComponent::marketplacePage);
-    EXPECT_TRUE (nav().getPageButtons()[3]->getToggleState());
+    for (auto* button : nav().getPageButtons())
+        EXPECT_FALSE (button->getToggleState()) << button->getButtonText();
+    EXPECT_EQ (reports, 0);
 }
 
 TEST_F (MainComponentBarsTest, ConnectArmsTheDockForTheEditorOfThePageShown)

@@ -808,6 +808,90 @@ TEST_F (MainComponentProject, SaveAtQuitProposesAFreeNameAndWritesTheOpenProject
     EXPECT_EQ (dialogs.messages[0].title, "Save Failed");
 }
 
+TEST_F (MainComponentProject, SaveAsAndSaveAtQuitAddTheExtensionToANameWithoutOne)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        { "small", "small.kvrno" },       { "small.kvrno", "small.kvrno" },
+        { "Small.KVRNO", "Small.KVRNO" }, // an extension of its own is kept
+        { "small.song", "small.song" },   { "two words", "two words.kvrno" },
+    };
+
+    auto& main = make();
+
+    for (const bool atQuit : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            const auto folder = freshFolder (juce::String ("extension-") + (atQuit ? "quit" : "save-as"));
+            const auto typed = folder.getChildFile (c.typed);
+            const auto expected = folder.getChildFile (c.written);
+            const auto label = juce::String (c.typed) + (atQuit ? " at quit" : " save as");
+
+            dialogs.queuedFiles.push_back (typed);
+            bool written = false;
+            if (atQuit)
+                main.saveForQuit ([&written] (bool ok) { written = ok; });
+            else
+                main.saveProjectAs();
+
+            EXPECT_TRUE (expected.existsAsFile()) << label;
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << label;
+            EXPECT_EQ (main.getAppParameters().getCurrentLoadedFile(), expected) << label;
+            EXPECT_FALSE (main.getAppParameters().projectDirty.load()) << label;
+            if (atQuit)
+            {
+                EXPECT_TRUE (written) << label;
+            }
+        }
+    }
+}
+
+TEST_F (MainComponentProject, OpenAsksFirstWhenThereAreUnsavedChanges)
+{
+    const auto file = writeProject (freshFolder ("open-asks").getChildFile ("Other.kvrno"), "Other", false);
+    auto& main = make();
+    const auto before = instrumentNameOf (main);
+    main.getAppParameters().projectDirty = true;
+
+    // Cancel: no chooser, the project stays as it is.
+    main.loadProject();
+    EXPECT_EQ (dialogs.questionsAsked, 1);
+    EXPECT_TRUE (dialogs.requests.empty());
+    ASSERT_TRUE (dialogs.answerQuestion (AppDialogs::cancel));
+    EXPECT_TRUE (dialogs.requests.empty());
+    EXPECT_EQ (instrumentNameOf (main), before);
+    EXPECT_TRUE (main.getAppParameters().projectDirty.load());
+
+    // Don't save: the chooser, then the chosen project.
+    main.loadProject();
+    ASSERT_TRUE (dialogs.answerQuestion (AppDialogs::dontSave));
+    ASSERT_EQ (dialogs.requests.size(), 1u);
+    EXPECT_EQ (dialogs.requests[0].title, "Choose an existing Kavrino Project");
+    EXPECT_FALSE (dialogs.requests[0].forSaving);
+    ASSERT_TRUE (dialogs.answerChooser (file));
+    EXPECT_EQ (instrumentNameOf (main), "Other");
+
+    // Save: the open file is saved in place first, then the chooser opens.
+    main.getAppParameters().projectDirty = true;
+    main.loadProject();
+    ASSERT_TRUE (dialogs.answerQuestion (AppDialogs::save));
+    EXPECT_FALSE (main.getAppParameters().projectDirty.load());
+    ASSERT_EQ (dialogs.requests.size(), 2u);
+    EXPECT_FALSE (dialogs.requests[1].forSaving);
+    ASSERT_TRUE (dialogs.answerChooser (juce::File()));
+
+    // Nothing unsaved: the chooser at once.
+    const int asked = dialogs.questionsAsked;
+    main.loadProject();
+    EXPECT_EQ (dialogs.questionsAsked, asked);
+    EXPECT_EQ (dialogs.requests.size(), 3u);
+}
+
 TEST_F (MainComponentProject, TheDesignerCanvasEditsTheProjectsGuiAndIsReplacedByAReload)
 {
     auto& main = make();

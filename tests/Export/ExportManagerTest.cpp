@@ -159,7 +159,7 @@ TEST_F (ExportManagerFixture, SettingsWindowShowsTheProjectAndWritesCombosThroug
     EXPECT_EQ (type->getNumItems(), 4);
     EXPECT_EQ (type->getItemText (0), "Instrument (Sampler / Synth / Hybrid)");
     EXPECT_EQ (type->getSelectedItemIndex(), 1) << "the type comes from the project";
-    EXPECT_EQ (platform->getItemText (0), "MacOS + Windows");
+    EXPECT_EQ (platform->getItemText (0), "MacOS + Linux") << "this test runs on Linux";
     EXPECT_EQ (platform->getSelectedItemIndex(), 2) << "this platform's prebuilt shell only";
     EXPECT_EQ (window.getTextEditorContents ("Plugin Name"), "Glass Pad");
     EXPECT_EQ (window.getTextEditorContents ("Company Name"), "Northfold");
@@ -206,6 +206,50 @@ TEST_F (ExportManagerFixture, SettingsWindowShowsTheProjectAndWritesCombosThroug
     EXPECT_EQ (manager->getState(), ExportManager::Idle);
     EXPECT_FALSE (window.isVisible());
     EXPECT_FALSE (manager->getStatusWindow()->isVisible());
+}
+
+TEST_F (ExportManagerFixture, PlatformItemsNameTheSystemBesideMacOS)
+{
+    struct Case
+    {
+        BundlePlatform platform;
+        juce::StringArray items;
+        int chosen;
+    };
+    const Case cases[] = {
+        { BundlePlatform::Linux, { "MacOS + Linux", "MacOS", "Linux" }, 2 },
+        { BundlePlatform::Windows, { "MacOS + Windows", "MacOS", "Windows" }, 2 },
+        { BundlePlatform::MacOS, { "MacOS + Windows", "MacOS", "Windows" }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ExportManager exports ("OfflineUser");
+        exports.setShellSearchRoots (emptyRoots());
+        exports.setPlatform (c.platform);
+        exports.showSettingsWindow (nullptr, makeExportProject ("Glass Pad", "Northfold", "Gpad"), {});
+        auto* window = exports.getSettingsWindow();
+        ASSERT_NE (window, nullptr);
+        auto* box = window->getPlatformBox();
+        ASSERT_NE (box, nullptr);
+
+        juce::StringArray shown;
+        for (int i = 0; i < box->getNumItems(); ++i)
+            shown.add (box->getItemText (i));
+        EXPECT_EQ (shown, c.items) << c.items[2];
+        EXPECT_EQ (box->getSelectedItemIndex(), c.chosen) << c.items[2];
+        EXPECT_EQ (box->getText(), c.items[c.chosen]);
+
+        // The job keeps its two targets whatever the second is called.
+        box->setSelectedItemIndex (0, juce::sendNotificationSync);
+        EXPECT_TRUE (exports.getJob().buildMacOS && exports.getJob().buildWindows);
+        box->setSelectedItemIndex (2, juce::sendNotificationSync);
+        EXPECT_FALSE (exports.getJob().buildMacOS);
+        EXPECT_TRUE (exports.getJob().buildWindows);
+
+        click (*window, "Cancel");
+        EXPECT_EQ (exports.getState(), ExportManager::Idle);
+    }
 }
 
 TEST_F (ExportManagerFixture, DismissedInstallerChooserReturnsToIdle)

@@ -395,15 +395,18 @@ TEST_F (CustomLookAndFeelTest, PopupMenuItemColoursByState)
         {
             EXPECT_EQ (argb (image.getPixelAt (1, 1)), argb (Palette::selectionColour)) << label;
             EXPECT_GT (countAccentLike (image.getClippedImage ({ 10, 0, 110, 24 })), 0) << label;
-            // No shortcut text on the right.
-            EXPECT_EQ (countExactly (image.getClippedImage ({ 120, 0, 80, 24 }), Palette::selectionColour),
-                       80 * 24)
+            // The shortcut text at the right, in the same colour; the fill between stays plain.
+            EXPECT_GT (countAccentLike (image.getClippedImage ({ 140, 0, 50, 24 })), 0) << label;
+            EXPECT_EQ (countExactly (image.getClippedImage ({ 60, 0, 70, 24 }), Palette::selectionColour),
+                       70 * 24)
                 << label;
         }
         else
         {
             EXPECT_TRUE (isClear (image, { 0, 0, 10, 24 })) << label;
-            EXPECT_TRUE (isClear (image, { 120, 0, 80, 24 })) << label << ": no shortcut text";
+            EXPECT_TRUE (isClear (image, { 60, 0, 70, 24 })) << label << ": name left, key right";
+            EXPECT_FALSE (isClear (image, { 140, 0, 50, 24 })) << label << ": the shortcut text";
+            EXPECT_TRUE (isClear (image, { 190, 0, 10, 24 })) << label;
             expectTextIn (image, c.text);
         }
     }
@@ -429,6 +432,37 @@ TEST_F (CustomLookAndFeelTest, PopupMenuTickIsACircleSizedByTheItem)
                                                           false, {}, {}, nullptr, nullptr);
                                });
     EXPECT_TRUE (isClear (small, small.getBounds()));
+}
+
+TEST_F (CustomLookAndFeelTest, PopupMenuShortcutTextIsRightAlignedBeforeTheTick)
+{
+    const auto keyWidth = juce::Font (12.0f).getStringWidth ("Ctrl+L");
+    ASSERT_GT (keyWidth, 10);
+
+    struct Case
+    {
+        bool ticked;
+        int keyRight; // where the shortcut text ends
+    };
+    for (const auto& c : { Case{ false, 190 }, Case{ true, 176 } })
+    {
+        const juce::String name = juce::String::repeatedString ("H", 60);
+        const auto image =
+            render (200, 24,
+                    [&] (juce::Graphics& g)
+                    {
+                        laf.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, true, false, c.ticked, false,
+                                               name, "Ctrl+L", nullptr, nullptr);
+                    });
+        const auto label = c.ticked ? "ticked" : "not ticked";
+        const auto keyLeft = c.keyRight - keyWidth;
+
+        EXPECT_FALSE (isClear (image, { keyLeft, 0, keyWidth, 24 })) << label;
+        EXPECT_TRUE (isClear (image, { c.keyRight, 0, 182 - c.keyRight, 24 })) << label;
+        // A long name is cut short of the key, with a gap between them.
+        EXPECT_FALSE (isClear (image, { 10, 0, 40, 24 })) << label;
+        EXPECT_TRUE (isClear (image, { keyLeft - 10, 0, 8, 24 })) << label;
+    }
 }
 
 TEST_F (CustomLookAndFeelTest, PopupMenuSeparatorIsAOnePixelLineInsetByFive)

@@ -252,6 +252,21 @@ void AppNavigation::selectPageButton (int buttonIndex)
         button->setToggleState (true, juce::dontSendNotification);
 }
 
+void AppNavigation::showPage (int page)
+{
+    for (int i = 0; i < pageButtons.size(); ++i)
+    {
+        if (getPageForButton (i) == page)
+        {
+            selectPageButton (i);
+            return;
+        }
+    }
+
+    for (auto* button : pageButtons)
+        button->setToggleState (false, juce::dontSendNotification);
+}
+
 void AppNavigation::resized()
 {
     auto pageArea = getLocalBounds();

@@ -96,6 +96,8 @@ public:
 
     /** Switches the page button on, the others of the group off, without notification. */
     void selectPageButton (int buttonIndex);
+    /** Lights the button of the page shown, without notification; none for a page without one. */
+    void showPage (int page);
 
     ConnectArmButton& getConnectButton() noexcept { return connectButton; }
     NavToggleButton& getOutlinesButton() noexcept { return outlinesButton; }
