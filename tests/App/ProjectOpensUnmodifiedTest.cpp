@@ -203,8 +203,8 @@ TEST_F (ProjectOpensUnmodified, EveryOpenPathLeavesTheProjectClean)
 }
 
 //==============================================================================
-// As a new user would: a project saved as "small" and opened through File > Load Kavrino
-// Project shows no "*", and the dock's All Params shows every choice row filled.
+// As a new user would: a project saved as "small" and opened with the top bar's Open shows no
+// "*", and the dock's All Params shows its choice rows filled.
 TEST_F (ProjectOpensUnmodified, SmallOpensCleanAndAllParamsShowsItsChoices)
 {
     const auto folder = TestSupport::freshFolder ("opens-unmodified-small");
@@ -232,8 +232,30 @@ TEST_F (ProjectOpensUnmodified, SmallOpensCleanAndAllParamsShowsItsChoices)
     window.addToDesktop (0);
     window.setVisible (true);
 
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto eventTime = juce::Time::currentTimeMillis();
+    const auto click = [&] (juce::Component& on)
+    {
+        const auto at = window.getLocalPoint (&on, on.getLocalBounds().getCentre()).toFloat();
+        eventTime += 1000; // no two clicks make a double click
+        peer->handleMouseEvent (
+            juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, eventTime);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, eventTime + 50);
+    };
+
+    // The top bar's Open; should the blank start-up project count as unsaved, it is not kept.
+    dialogs.queuedAnswers.push_back (AppDialogs::dontSave);
     dialogs.queuedFiles.push_back (file);
-    ASSERT_TRUE (main.getCommandManager()->invokeDirectly (1, false)); // File > Load Kavrino Project
+    auto* topBar = MainComponentTestAccess::topBar (main);
+    ASSERT_NE (topBar, nullptr);
+    ASSERT_TRUE (topBar->getOpenButton().isShowing());
+    click (topBar->getOpenButton());
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return main.getAppParameters().getCurrentLoadedFile() == file; }));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! main.isLoadProjectFlagSet(); }));
     EXPECT_EQ (main.getAppParameters().getTitleBarText(), "Kavrino - small");
 
@@ -243,19 +265,9 @@ TEST_F (ProjectOpensUnmodified, SmallOpensCleanAndAllParamsShowsItsChoices)
     ASSERT_TRUE (
         TestSupport::pumpUntil ([&] { return dock->getCurrentTab() == RightDockPanel::synthEditorTab; }));
 
-    // A real click on "All Params".
     auto& button = dock->getAllParametersButton();
     ASSERT_TRUE (button.isShowing());
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto at = window.getLocalPoint (&button, button.getLocalBounds().getCentre()).toFloat();
-    const auto now = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
-                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, now);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
-                            juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, now + 50);
+    click (button);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dock->getSynthEditorPanel().isShowing(); }));
 
     auto& panel = dock->getSynthEditorPanel();
