@@ -3,6 +3,7 @@
 
 #include "Engine/DadiSynthVoice.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/StoredFractions.h"
 #include "Parameters/TreeValues.h"
 #include "ProcessorLog.h"
 #include "ScopedProcessingSuspension.h"
@@ -43,16 +44,6 @@ int roundClamp (float value, int low, int high) noexcept
 float fractionOrPercent (float value) noexcept
 {
     return juce::jlimit (0.0f, 1.0f, value > 1.0f ? value * 0.01f : value);
-}
-
-float phaseValue (float value) noexcept
-{
-    return juce::jlimit (0.0f, 1.0f, value > 1.0f ? value / 360.0f : value);
-}
-
-float panValue (float value) noexcept
-{
-    return juce::jlimit (-1.0f, 1.0f, std::abs (value) > 1.0f ? value * 0.01f : value);
 }
 
 // The stored octave value is the 0-based choice the authoring program writes: 0..3 → 1..4 octaves.
@@ -256,13 +247,17 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
 
     // Preset-level values.
     const int waveform = roundClamp (readPresetFloat (preset, IDs::synthWaveform, 0.0f), 0, 3);
-    const float pulseWidth = fractionOrPercent (readPresetFloat (preset, IDs::synthPulseWidth, 0.5f));
+    const float pulseWidth =
+        playedFraction (readPresetFloat (preset, IDs::synthPulseWidth, 0.5f), FractionUnit::percent);
     const float detune = readPresetFloat (preset, IDs::synthDetune, 0.0f);
     const float unisonStored = readPresetFloat (preset, IDs::synthUnison, 0.0f);
     const int unisonVoices = unisonVoiceCount (unisonStored);
-    const float spread = fractionOrPercent (readPresetFloat (preset, IDs::synthSpread, 0.0f));
-    const float phase = phaseValue (readPresetFloat (preset, IDs::synthPhase, 0.0f));
-    const float pan = panValue (readPresetFloat (preset, IDs::synthPan, 0.0f));
+    const float spread =
+        playedFraction (readPresetFloat (preset, IDs::synthSpread, 0.0f), FractionUnit::percent);
+    const float phase =
+        playedFraction (readPresetFloat (preset, IDs::synthPhase, 0.0f), FractionUnit::degrees);
+    const float pan =
+        playedFraction (readPresetFloat (preset, IDs::synthPan, 0.0f), FractionUnit::signedPercent);
     const int lfoShape = roundClamp (readPresetFloat (preset, IDs::lfoType, 0.0f), 0, 7);
     const float lfoRate = readPresetFloat (preset, IDs::lfoRate, 1.0f);
     // The program stores the preset's LFO depth in percent always: 1 is 1 %.
@@ -321,14 +316,17 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
                     roundClamp (readPresetFloat (module, IDs::synthWaveform, (float) waveform), 0, 3);
                 osc.level = level;
                 osc.detune = readPresetFloat (module, IDs::synthDetune, detune);
-                osc.pulseWidth =
-                    fractionOrPercent (readPresetFloat (module, IDs::synthPulseWidth, pulseWidth));
-                osc.phase = phaseValue (readPresetFloat (module, IDs::synthPhase, phase));
+                osc.pulseWidth = playedFraction (readPresetFloat (module, IDs::synthPulseWidth, pulseWidth),
+                                                 FractionUnit::percent);
+                osc.phase =
+                    playedFraction (readPresetFloat (module, IDs::synthPhase, phase), FractionUnit::degrees);
                 osc.unisonVoices = module.hasProperty (IDs::synthUnison)
                                        ? unisonVoiceCount ((float) module.getProperty (IDs::synthUnison))
                                        : juce::jlimit (0, 4, (int) unisonStored);
-                osc.spread = fractionOrPercent (readPresetFloat (module, IDs::synthSpread, spread));
-                osc.pan = panValue (readPresetFloat (module, IDs::synthPan, layerPan));
+                osc.spread = playedFraction (readPresetFloat (module, IDs::synthSpread, spread),
+                                             FractionUnit::percent);
+                osc.pan = playedFraction (readPresetFloat (module, IDs::synthPan, layerPan),
+                                          FractionUnit::signedPercent);
                 oscillators.push_back (osc);
             }
             else if (module.hasType (IDs::LFO))

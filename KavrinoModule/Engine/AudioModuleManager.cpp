@@ -2,6 +2,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/LayerParameters.h"
+#include "Parameters/StoredFractions.h"
 
 #include <cmath>
 
@@ -237,8 +238,8 @@ void AudioModuleManager::configureSynthVoices (const PresetParameters& preset,
 
     static constexpr int unisonCounts[] = { 1, 2, 3, 4, 8 };
     const auto unison = unisonCounts[juce::jlimit (0, 4, osc.unison)];
-    const auto phase = juce::jlimit (0.0f, 1.0f, osc.phase > 1.0f ? osc.phase / 360.0f : osc.phase);
-    const auto pan = juce::jlimit (-1.0f, 1.0f, std::abs (osc.pan) > 1.0f ? osc.pan * 0.01f : osc.pan);
+    const auto phase = playedFraction (osc.phase, FractionUnit::degrees);
+    const auto pan = playedFraction (osc.pan, FractionUnit::signedPercent);
 
     const juce::ScopedLock sl (engineLock);
 
@@ -257,10 +258,10 @@ void AudioModuleManager::configureSynthVoices (const PresetParameters& preset,
         if (! modulesTookOver)
         {
             voice->setWaveform (osc.waveform);
-            voice->setPulseWidth (proportion (osc.pulseWidth));
+            voice->setPulseWidth (playedFraction (osc.pulseWidth, FractionUnit::percent));
             voice->setPhase (phase);
             voice->setDetune (osc.detune);
-            voice->setUnison (unison, proportion (osc.spread));
+            voice->setUnison (unison, playedFraction (osc.spread, FractionUnit::percent));
             voice->setPan (pan);
         }
 

@@ -169,6 +169,8 @@ public:
     float getDetune() const noexcept { return detune; }
     int getUnisonCount() const noexcept { return unisonCount; }
     float getUnisonSpread() const noexcept { return unisonSpread; }
+    /** The pan the voice moves to, -1..1. */
+    float getPanTarget() const noexcept { return panTarget; }
     int getFilterType() const noexcept { return filterType; }
     int getFilterStages() const noexcept { return filterStages; }
     float getCutoff() const noexcept { return cutoff; }

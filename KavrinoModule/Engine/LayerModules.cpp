@@ -4,6 +4,7 @@
 #include "DadiSynthVoice.h"
 #include "Parameters/DeferredRelease.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/StoredFractions.h"
 
 #include <cmath>
 
@@ -47,8 +48,6 @@ int truncatedClamped (float v, int lo, int hi) noexcept
 float clampSigned (float v) noexcept { return std::isnan (v) ? 0.0f : juce::jlimit (-1.0f, 1.0f, v); }
 float clampUnit (float v) noexcept { return std::isnan (v) ? 0.0f : juce::jlimit (0.0f, 1.0f, v); }
 float percentOrFraction (float v) noexcept { return v > 1.0f ? v / 100.0f : v; }
-float degreesOrFraction (float v) noexcept { return v > 1.0f ? v / 360.0f : v; }
-float panScale (float v) noexcept { return std::abs (v) > 1.0f ? v / 100.0f : v; }
 
 int unisonVoicesFor (int unisonIndex) noexcept { return unisonVoices[juce::jlimit (0, 4, unisonIndex)]; }
 
@@ -73,10 +72,10 @@ OscillatorModuleSettings resolveOscillator (const OscillatorModuleValues& m,
     r.waveform = truncatedClamped (m.waveform.orDefault ((float) osc.waveform), 0, 3);
     r.unison = roundedClamped (m.unison.orDefault (0.0f), 0, 4);
     r.detune = m.detune.orDefault (osc.detune);
-    r.pulseWidth = clampUnit (percentOrFraction (m.pulseWidth.orDefault (osc.pulseWidth)));
-    r.pan = clampSigned (panScale (m.pan.orDefault (panDefault)));
-    r.phase = clampUnit (degreesOrFraction (m.phase.orDefault (osc.phase)));
-    r.spread = clampUnit (percentOrFraction (m.spread.orDefault (osc.spread)));
+    r.pulseWidth = playedFraction (m.pulseWidth.orDefault (osc.pulseWidth), FractionUnit::percent);
+    r.pan = playedFraction (m.pan.orDefault (panDefault), FractionUnit::signedPercent);
+    r.phase = playedFraction (m.phase.orDefault (osc.phase), FractionUnit::degrees);
+    r.spread = playedFraction (m.spread.orDefault (osc.spread), FractionUnit::percent);
     return r;
 }
 
@@ -407,10 +406,10 @@ bool applyLayerModulesToEngine (LayerModuleEngineState& state, juce::Synthesiser
     // Without OSC modules the voices play the preset's own oscillator.
     const auto presetVoices = unisonVoicesFor (osc.unison);
     const auto presetLevel = 1.0f / std::sqrt ((float) presetVoices);
-    const auto presetSpread = percentOrFraction (osc.spread);
-    const auto presetPan = clampSigned (panScale (osc.pan));
-    const auto presetPhase = clampUnit (degreesOrFraction (osc.phase));
-    const auto presetPulseWidth = clampUnit (percentOrFraction (osc.pulseWidth));
+    const auto presetSpread = fractionFromStored (osc.spread, FractionUnit::percent);
+    const auto presetPan = playedFraction (osc.pan, FractionUnit::signedPercent);
+    const auto presetPhase = playedFraction (osc.phase, FractionUnit::degrees);
+    const auto presetPulseWidth = playedFraction (osc.pulseWidth, FractionUnit::percent);
 
     for (int v = 0; v < synthEngine.getNumVoices(); ++v)
     {

@@ -279,7 +279,10 @@ void InstrumentParameters::valueTreeChildRemoved (juce::ValueTree& parent, juce:
     }
 
     for (int i = 0; i < presets.size(); ++i)
-        presets.getUnchecked (i)->getState().setProperty (IDs::presetIndex, i, nullptr);
+    {
+        auto presetTree = presets.getUnchecked (i)->getState();
+        setNumberUnlessHeld (presetTree, IDs::presetIndex, i);
+    }
 
     const auto numPresets = presets.size();
 
@@ -333,4 +336,19 @@ juce::String getInstrumentNameFromTree (SampleParameters& sample)
 juce::String getCompanyNameFromTree (SampleParameters& sample)
 {
     return findInstrumentAbove (sample).getProperty (IDs::companyName).toString();
+}
+
+void addMissingInstrumentProperties (juce::ValueTree instrument)
+{
+    for (auto preset : instrument)
+    {
+        if (! isPresetNode (preset))
+            continue;
+
+        PresetParameters::addMissingProperties (preset);
+
+        for (auto layer : preset)
+            if (layer.hasType (IDs::LAYER) && ! layer.hasProperty (IDs::pitchShift))
+                layer.setProperty (IDs::pitchShift, 0.0, nullptr);
+    }
 }

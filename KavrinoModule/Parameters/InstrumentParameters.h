@@ -174,3 +174,8 @@ juce::String getInstrumentNameFromTree (SampleParameters& sample);
 
 /** The companyName of the nearest INSTRUMENT above the sample's tree; empty when there is none. */
 juce::String getCompanyNameFromTree (SampleParameters& sample);
+
+/** Adds, without undo, what the engine adds to an instrument it is given when the tree lacks it:
+    the default properties of every preset and a layer's pitchShift. A project being opened gets
+    them before it is shown, so that building the engine on it changes nothing. */
+void addMissingInstrumentProperties (juce::ValueTree instrument);

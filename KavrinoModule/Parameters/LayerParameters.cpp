@@ -47,7 +47,7 @@ int setOscillatorNodesEnabled (juce::ValueTree tree, bool enabled)
         if (layer.hasType (IDs::LAYER))
             for (auto node : layer)
                 if (node.hasType (IDs::OSC))
-                    node.setProperty (IDs::synthEnabled, enabled ? 1.0 : 0.0, nullptr);
+                    setNumberUnlessHeld (node, IDs::synthEnabled, enabled ? 1.0 : 0.0);
 
     return tree.getNumChildren();
 }
@@ -80,7 +80,7 @@ void LayerParameters::removeListener (Listener* listener) { listeners.remove (li
 void LayerParameters::setLayerIndex (int newLayerIndex)
 {
     layerIndex = newLayerIndex;
-    layerTree.setProperty (IDs::layerIndex, newLayerIndex, nullptr);
+    setNumberUnlessHeld (layerTree, IDs::layerIndex, newLayerIndex);
 
     for (auto* sample : samples)
         sample->setLayerIndex (newLayerIndex);
@@ -112,7 +112,7 @@ void LayerParameters::rebuildSamples()
         {
             const auto index = samples.size();
             samples.add (new SampleParameters (child, index, layerIndex));
-            child.setProperty (IDs::sampleIndex, index, nullptr);
+            setNumberUnlessHeld (child, IDs::sampleIndex, index);
         }
     }
 
@@ -368,7 +368,10 @@ void LayerParameters::valueTreeRedirected (juce::ValueTree&) { rebuildSamples();
 void LayerParameters::renumberSamples()
 {
     for (int i = 0; i < samples.size(); ++i)
-        samples.getUnchecked (i)->getState().setProperty (IDs::sampleIndex, i, nullptr);
+    {
+        auto sampleTree = samples.getUnchecked (i)->getState();
+        setNumberUnlessHeld (sampleTree, IDs::sampleIndex, i);
+    }
 }
 
 void LayerParameters::deleteAllSamples()

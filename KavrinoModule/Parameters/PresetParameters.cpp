@@ -424,7 +424,7 @@ PresetParameters::PresetParameters (juce::ValueTree presetTree, int index)
         step.store (0.0f);
 
     rebuildLayers();
-    addMissingProperties();
+    addMissingProperties (state);
     refreshCache();
 
     // Registered last, so none of the writes above come back to this object.
@@ -445,9 +445,9 @@ void PresetParameters::removeListener (Listener* listener) { listeners.remove (l
 void PresetParameters::removeAllListeners() { listeners.clear(); }
 
 //==============================================================================
-void PresetParameters::addMissingProperties()
+void PresetParameters::addMissingProperties (juce::ValueTree state)
 {
-    const auto addIfMissing = [this] (const juce::Identifier& property, const juce::var& value)
+    const auto addIfMissing = [&state] (const juce::Identifier& property, const juce::var& value)
     {
         if (! state.hasProperty (property))
             state.setProperty (property, value, nullptr);
@@ -520,10 +520,7 @@ void PresetParameters::addMissingProperties()
     addIfMissing (IDs::granularMotionDepth, 0.0);
 
     for (int step = 0; step < numArpSteps; ++step)
-    {
         addIfMissing (arpStepID (step), 0.0);
-        arpSteps[(size_t) step].store (0.0f);
-    }
 }
 
 void PresetParameters::refreshCache()

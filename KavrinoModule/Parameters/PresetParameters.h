@@ -238,6 +238,11 @@ class PresetParameters : private juce::ValueTree::Listener,
                          private juce::AsyncUpdater
 {
 public:
+    /** Adds, without undo, every property a preset reads that the tree lacks, with its default.
+        Construction does it too; a project being opened has it done before it is shown, so
+        that the reload writes nothing into it. */
+    static void addMissingProperties (juce::ValueTree presetTree);
+
     /** Receives the changes of a preset, its layers and their samples. */
     class Listener
     {
@@ -402,7 +407,6 @@ private:
 
     void handleAsyncUpdate() override;
 
-    void addMissingProperties();
     void presetPropertyChanged (const juce::Identifier& property);
     void refreshCachedValue (int cacheIndex);
     void refreshCachedGroup (int cacheIndex);

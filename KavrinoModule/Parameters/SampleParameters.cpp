@@ -79,7 +79,7 @@ SampleParameters::SampleParameters (juce::ValueTree sampleTreeToUse, int initial
     , sampleIndex (initialSampleIndex)
     , layerIndex (initialLayerIndex)
 {
-    sampleTree.setProperty (IDs::sampleIndex, sampleIndex, nullptr);
+    setNumberUnlessHeld (sampleTree, IDs::sampleIndex, sampleIndex);
     updateCachedValues();
     sampleTree.addListener (this);
 

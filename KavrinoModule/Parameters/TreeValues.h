@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Identifiers.h"
+#include "PropertyNumbers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -31,6 +32,19 @@ inline int roundToWhole (double value) noexcept { return clampToInt (std::round 
 inline int readInt (const juce::ValueTree& tree, const juce::Identifier& property)
 {
     return truncateToInt ((double) tree[property]);
+}
+
+/** Writes a number without undo unless the property already holds it: the same number in
+    another type (the text a file gives) would still reach every listener as a change. */
+inline void setNumberUnlessHeld (juce::ValueTree& tree, const juce::Identifier& property,
+                                 const juce::var& number)
+{
+    double held = 0.0;
+
+    if (readPropertyNumber (tree[property], held) && held == (double) number)
+        return;
+
+    tree.setProperty (property, number, nullptr);
 }
 
 /** Node types from files are compared without regard to case ("Layer" is a LAYER). */

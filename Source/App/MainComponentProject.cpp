@@ -8,6 +8,7 @@
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/FontLibrary.h>
 #include <Parameters/Identifiers.h>
+#include <Parameters/InstrumentParameters.h>
 #include <Parameters/KUndoManager.h>
 #include <Parameters/SampleParameters.h>
 #include <Parameters/TreeValues.h>
@@ -617,6 +618,9 @@ void MainComponent::applyLoadedProject (const juce::File& file, juce::ValueTree 
     // Copying keeps every holder of the state tree on it; re-pointing tells the state's
     // listeners that it was redirected. Either way the engine keeps its instrument until the
     // next reload rebinds it, and the audio thread never reads the tree itself.
+    // What the engine would add to an older file is added before anyone listens to the tree.
+    addMissingInstrumentProperties (loaded.getChildWithName (IDs::INSTRUMENT));
+
     if (copyIntoState)
         state.copyPropertiesAndChildrenFrom (loaded, nullptr);
     else

@@ -1,6 +1,7 @@
 #include "Mapping/PropertiesMenuRows.h"
 
 #include "Common/PropertyRows/BlockSliderPropertyComponent.h"
+#include "Common/PropertyRows/StoredNumberValues.h"
 #include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 #include "Common/PropertyRows/TwoValueSliderPropertyComponent.h"
 #include "Mapping/CollapsibleSectionHeaderPropertyComponent.h"
@@ -61,7 +62,8 @@ juce::PropertyComponent* propertiesMenuChoice (juce::ValueTree& tree, const juce
                                                const juce::String& label, const juce::StringArray& choices,
                                                const juce::Array<juce::var>& stored)
 {
-    return new juce::ChoicePropertyComponent (propertiesMenuValue (tree, property), label, choices, stored);
+    return new juce::ChoicePropertyComponent (
+        choiceValueByNumber (propertiesMenuValue (tree, property), stored), label, choices, stored);
 }
 
 juce::PropertyComponent* propertiesMenuIndexedChoice (juce::ValueTree& tree, const juce::Identifier& property,

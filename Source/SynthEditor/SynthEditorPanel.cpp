@@ -1,6 +1,7 @@
 #include "SynthEditor/SynthEditorPanel.h"
 
 #include "Common/PropertyRows/BlockSliderPropertyComponent.h"
+#include "Common/PropertyRows/StoredNumberValues.h"
 #include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 #include "SynthEditor/HybridMixPropertyComponent.h"
 #include "SynthEditor/HybridModePropertyComponent.h"
@@ -21,7 +22,11 @@ struct SynthEditorPanel::RowSpec
         creative, // range from the creative-effect table
         choice,   // choices from the parameter table, stores the index
         voices,   // choices from the parameter table, stores index + 1
-        toggle
+        toggle,
+        // Range from the parameter table, shown in its unit; the tree holds the fraction.
+        fractionPercent,
+        fractionDegrees,
+        fractionSignedPercent
     };
 
     Kind kind;
@@ -48,12 +53,12 @@ const SynthEditorPanel::RowSpec synthPanelCoreRows[] = {
 // "Unison Voices" stores the choice's index, which the engine reads as 1, 2, 3, 4 or 8 voices.
 const SynthEditorPanel::RowSpec synthPanelOscillatorRows[] = {
     { SynthPanelRow::choice, &IDs::synthWaveform, "Waveform", "" },
-    { SynthPanelRow::slider, &IDs::synthPulseWidth, "Pulse Width", "%" },
+    { SynthPanelRow::fractionPercent, &IDs::synthPulseWidth, "Pulse Width", "%" },
     { SynthPanelRow::choice, &IDs::synthUnison, "Unison Voices", "" },
-    { SynthPanelRow::slider, &IDs::synthSpread, "Unison Spread", "%" },
+    { SynthPanelRow::fractionPercent, &IDs::synthSpread, "Unison Spread", "%" },
     { SynthPanelRow::slider, &IDs::synthDetune, "Detune", "cents" },
-    { SynthPanelRow::slider, &IDs::synthPhase, "Phase / Morph", "deg" },
-    { SynthPanelRow::slider, &IDs::synthPan, "Pan", "%" },
+    { SynthPanelRow::fractionDegrees, &IDs::synthPhase, "Phase / Morph", "deg" },
+    { SynthPanelRow::fractionSignedPercent, &IDs::synthPan, "Pan", "%" },
 };
 
 const SynthEditorPanel::RowSpec synthPanelEnvelopeRows[] = {
@@ -317,6 +322,17 @@ void SynthEditorPanel::addRow (Rows& rows, const RowSpec& spec)
             addSliderForRange (rows, id, valueFor (id), spec.label, tableRange, spec.unit, false);
             break;
         }
+        case RowSpec::fractionPercent:
+        case RowSpec::fractionDegrees:
+        case RowSpec::fractionSignedPercent:
+        {
+            const auto unit = spec.kind == RowSpec::fractionPercent   ? FractionUnit::percent
+                              : spec.kind == RowSpec::fractionDegrees ? FractionUnit::degrees
+                                                                      : FractionUnit::signedPercent;
+            addSliderForRange (rows, id, fractionInUnit (valueFor (id), unit), spec.label,
+                               getParameterRange (index), spec.unit, false);
+            break;
+        }
         case RowSpec::creative:
         {
             juce::NormalisableRange<float> range;
@@ -389,7 +405,8 @@ void SynthEditorPanel::addChoiceRow (Rows& rows, const juce::Identifier& propert
     for (int i = 0; i < choices.size(); ++i)
         values.add (valueMapper != nullptr ? valueMapper (i) : i);
 
-    auto* row = new juce::ChoicePropertyComponent (value, label, choices, values);
+    auto* row =
+        new juce::ChoicePropertyComponent (choiceValueByNumber (value, values), label, choices, values);
     attachChoiceCallback (*row, propertyID);
     rows.add (row);
 }

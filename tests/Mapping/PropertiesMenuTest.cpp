@@ -488,3 +488,47 @@ TEST_F (PropertiesMenuTest, ResetFXGoesToTheOwnerWhenSetAndOtherwiseWritesTheDry
     EXPECT_FALSE ((bool) presetTree[IDs::synthEnabled]);
 }
 } // namespace
+
+// Files hold numbers as text, older ones as doubles: the choice holding the same number shows,
+// whatever its type; a number no choice holds, or no number, shows none.
+TEST_F (PropertiesMenuTest, ChoiceRowsSelectTheChoiceHoldingTheStoredNumber)
+{
+    make();
+    auto presetTree = instrument->getSelectedPreset()->getState();
+    const auto shown = [this] (const char* name)
+    {
+        auto* choice = row<juce::ChoicePropertyComponent> ("PRESET SETTINGS", name);
+        auto* box =
+            choice != nullptr ? dynamic_cast<juce::ComboBox*> (choice->getChildComponent (0)) : nullptr;
+        return box != nullptr ? box->getText() : juce::String ("(no row)");
+    };
+    const auto storeAndWait = [&] (const juce::Identifier& property, const juce::var& stored,
+                                   const char* name, const char* expected)
+    {
+        presetTree.setProperty (property, stored, nullptr);
+        return TestSupport::pumpUntil ([&] { return shown (name) == expected; });
+    };
+
+    struct Case
+    {
+        juce::var stored;
+        const char* pitchBend;  // stores 0.0 .. 12.0
+        const char* voiceCount; // stores 1 .. 32
+    };
+    const Case cases[] = {
+        { 2, "2", "2" },    { 2.0, "2", "2" }, { "2.0", "2", "2" }, { "4.0", "4", "4" },
+        { "0.0", "0", "" }, { "2.5", "", "" }, { "x", "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("stored " + c.stored.toString());
+        ASSERT_TRUE (storeAndWait (IDs::pitchBendRange, 7, "Pitch Bend Range", "7"));
+        ASSERT_TRUE (storeAndWait (IDs::numVoices, 7, "Number of Voices", "7"));
+
+        storeAndWait (IDs::pitchBendRange, c.stored, "Pitch Bend Range", c.pitchBend);
+        storeAndWait (IDs::numVoices, c.stored, "Number of Voices", c.voiceCount);
+        EXPECT_EQ (shown ("Pitch Bend Range"), c.pitchBend);
+        EXPECT_EQ (shown ("Number of Voices"), c.voiceCount);
+    }
+}

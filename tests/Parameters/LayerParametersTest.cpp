@@ -484,3 +484,45 @@ TEST (SetOscillatorNodesEnabled, SwitchesTheOscillatorsOfEveryLayer)
     EXPECT_EQ (setOscillatorNodesEnabled (flat, true), 2);
     EXPECT_TRUE (flat.isEquivalentTo (before));
 }
+
+// A file gives its indices as text ("0"): reading a layer over them rewrites none, so nothing
+// listening to the tree hears a change. Another number is still written.
+TEST (LayerParametersFromText, IndicesHeldAsTextAreNotRewritten)
+{
+    struct Case
+    {
+        juce::var layerIndex, sampleIndex;
+        bool changes;
+    };
+    const Case cases[] = {
+        { "2", "0", false }, { "2.0", "0.0", false }, { 2, 0, false },    { 2.0, 0.0, false },
+        { "3", "0", true },  { "2", "1", true },      { "x", "0", true }, { juce::var(), 0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.layerIndex.toString() + " / " + c.sampleIndex.toString());
+        auto tree = createDefaultLayerState (2, "Layer");
+        juce::ValueTree sample (IDs::SAMPLE);
+        sample.setProperty (IDs::sampleIndex, c.sampleIndex, nullptr);
+        sample.setProperty (IDs::sampleFileExtension, ".wav", nullptr);
+        tree.appendChild (sample, nullptr);
+        if (c.layerIndex.isVoid())
+            tree.removeProperty (IDs::layerIndex, nullptr);
+        else
+            tree.setProperty (IDs::layerIndex, c.layerIndex, nullptr);
+
+        struct Counter : juce::ValueTree::Listener
+        {
+            void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++changes; }
+            int changes = 0;
+        } counter;
+        tree.addListener (&counter);
+
+        LayerParameters layer (tree, 2);
+        EXPECT_EQ (counter.changes > 0, c.changes);
+        EXPECT_EQ ((int) tree[IDs::layerIndex], 2);
+        EXPECT_EQ ((int) sample[IDs::sampleIndex], 0);
+        tree.removeListener (&counter);
+    }
+}

@@ -458,3 +458,37 @@ TEST_F (ApplyPresetFixture, MonoNoteStateIsResetByEveryPreset)
     EXPECT_EQ (processor->getMonoCurrentNote(), -1);
     EXPECT_EQ (processor->getMonoLastChannel(), 1);
 }
+
+// A stored pulse width, spread, phase and pan play as in the authoring program's engine: up to 1
+// as the fraction, above 1 in percent (the phase in degrees).
+TEST_F (ApplyPresetFixture, OscillatorFractionsReadAsTheProgramReadsThem)
+{
+    struct Case
+    {
+        float stored, ofPercent, ofDegrees;
+    };
+    const Case cases[] = {
+        { 0.5f, 0.5f, 0.5f },
+        { 1.0f, 1.0f, 1.0f },
+        { 1.5f, 0.015f, 1.5f / 360.0f },
+        { 50.0f, 0.5f, 50.0f / 360.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        auto p = preset();
+        p.setProperty ("synthWaveform", 2, nullptr);
+        p.setProperty ("synthUnison", 1, nullptr);
+        for (const auto* property : { "synthPulseWidth", "synthSpread", "synthPhase", "synthPan" })
+            p.setProperty (property, c.stored, nullptr);
+
+        ASSERT_TRUE (processor->applyPreset (p, 0, "SYSTEM", -1, -1, {}));
+        auto& voice = synthVoice();
+        ASSERT_GT (voice.getNumOscillators(), 0);
+        EXPECT_NEAR (voice.getOscillator (0).pulseWidth, juce::jlimit (0.01f, 0.99f, c.ofPercent), 1.0e-6f);
+        EXPECT_NEAR (voice.getUnisonSpread(), c.ofPercent, 1.0e-6f);
+        EXPECT_NEAR (voice.getOscillator (0).shapeOffset, c.ofDegrees, 1.0e-6f);
+        EXPECT_NEAR (voice.getPanTarget(), c.ofPercent, 1.0e-6f);
+    }
+}
