@@ -314,7 +314,7 @@ TEST_F (DeleteAllSamplesAsUser, AsksNamingTheCountCancelKeepsDeleteEmptiesAndCtr
     EXPECT_GT (loudnessOfANote(), 0.01f);
 }
 
-TEST_F (DeleteAllSamplesAsUser, AQuickUndoBeforeTheEngineTimerStillSounds)
+TEST_F (DeleteAllSamplesAsUser, AQuickUndoBeforeTheEngineTimerSoundsAndDeletesAgain)
 {
     auto& commands = *mc->getCommandManager();
     dialogs.queuedAlertAnswers = { 1 };
@@ -326,6 +326,12 @@ TEST_F (DeleteAllSamplesAsUser, AQuickUndoBeforeTheEngineTimerStillSounds)
     ASSERT_EQ (sampleCount(), 3);
     TestSupport::pumpMessages (250);
     EXPECT_GT (loudnessOfANote(), 0.01f);
+
+    // The engine knows the sounds it loaded again: deleting once more silences them.
+    dialogs.queuedAlertAnswers = { 1 };
+    ASSERT_TRUE (commands.invokeDirectly ((juce::CommandID) MainCommands::deleteAllSamples, false));
+    ASSERT_EQ (sampleCount(), 0);
+    EXPECT_TRUE (TestSupport::pumpUntil ([this] { return loudnessOfANote() == 0.0f; }, 3000));
 }
 
 TEST_F (DeleteAllSamplesAsUser, NoSamplesNoQuestion)
