@@ -329,6 +329,12 @@ void SamplerProcessor::loadSample (const juce::File& file, int layerIndex, int s
     reader.reset();
 
     auto* undoManager = KUndoManager::getInstance();
+
+    // A sample an undo step puts back brings its length and ranges, and the history takes no
+    // new steps while it replays one.
+    if (undoManager != nullptr && undoManager->isPerformingUndoRedo())
+        return;
+
     beginUndoTransaction ("Set Sample Length");
     sampleTree.setProperty (IDs::sampleLength, length, undoManager);
     beginUndoTransaction ("Set Playback Range");
@@ -848,6 +854,8 @@ void SamplerProcessor::layerRemoved (int, int layerID)
 void SamplerProcessor::sampleAdded (const juce::File& sampleFile, std::pair<int, int> position,
                                     std::pair<int, int>)
 {
+    // A removal still waiting for the timer would take a new sound of the same ids with it.
+    removeQueuedSounds();
     loadSample (sampleFile, position.first, position.second);
     updateSoundParameters();
     raise (voiceCountDirty);
@@ -905,7 +913,11 @@ void SamplerProcessor::timerCallback()
         updateSoundParameters();
 
     releaseRetiredSounds();
+    removeQueuedSounds();
+}
 
+void SamplerProcessor::removeQueuedSounds()
+{
     if (removalQueue.empty())
         return;
 

@@ -130,6 +130,7 @@ private:
     void applyArpeggiatorSettings (const PresetParameters& preset) noexcept;
     void retireSound (juce::SynthesiserSound::Ptr sound);
     void releaseRetiredSounds();
+    void removeQueuedSounds();
     void renumberSounds() noexcept;
     static void addMissingPitchShift (LayerParameters& layer);
     static void raise (std::atomic<bool>& flag) noexcept { flag.exchange (true); }

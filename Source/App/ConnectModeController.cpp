@@ -274,28 +274,64 @@ void ConnectModeController::handleConnectModeChanged (bool armed, RightDockPanel
     }
 }
 
+RightDockPanel::ConnectMode ConnectModeController::targetForPage (int page)
+{
+    switch (page)
+    {
+        case MainComponent::fxEditorPage:
+            return RightDockPanel::fxEditor;
+        case MainComponent::synthEditorPage:
+            return RightDockPanel::synthEditor;
+        case MainComponent::sampleEditorPage:
+            return RightDockPanel::sampleEditor;
+        default:
+            return RightDockPanel::none;
+    }
+}
+
+RightDockPanel::ConnectMode ConnectModeController::targetForDockTab (int tabIndex)
+{
+    switch (tabIndex)
+    {
+        case RightDockPanel::fxEditorTab:
+            return RightDockPanel::fxEditor;
+        case RightDockPanel::sampleEditorTab:
+            return RightDockPanel::sampleEditor;
+        default:
+            return RightDockPanel::synthEditor;
+    }
+}
+
+// A target of none would let no pick link, so pages without an editor of their own take the
+// dock's tab.
 void ConnectModeController::handleNavigationConnectToggle (bool armed)
 {
     auto* dock = context.rightDockPanel();
     if (dock == nullptr)
         return;
 
-    auto target = RightDockPanel::none;
-    switch (context.currentPage())
-    {
-        case MainComponent::fxEditorPage:
-            target = RightDockPanel::fxEditor;
-            break;
-        case MainComponent::synthEditorPage:
-            target = RightDockPanel::synthEditor;
-            break;
-        case MainComponent::sampleEditorPage:
-            target = RightDockPanel::sampleEditor;
-            break;
-        default:
-            break;
-    }
+    auto target = targetForPage (context.currentPage());
+    if (target == RightDockPanel::none)
+        target = targetForDockTab (dock->getCurrentTab());
 
     dock->setConnectTargetEditor (target);
     dock->setConnectMode (armed);
+}
+
+void ConnectModeController::handleDockTabChanged (int tabIndex)
+{
+    auto* dock = context.rightDockPanel();
+    if (dock == nullptr || ! dock->isConnectArmed() ||
+        targetForPage (context.currentPage()) != RightDockPanel::none)
+        return;
+
+    const auto previous = dock->getConnectTarget();
+    const auto target = targetForDockTab (tabIndex);
+    if (target == previous)
+        return;
+
+    // The editors hand over as if Connect were disarmed for the one and armed for the other.
+    handleConnectModeChanged (false, previous);
+    dock->setConnectTargetEditor (target);
+    handleConnectModeChanged (true, target);
 }

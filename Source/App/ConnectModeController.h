@@ -38,8 +38,18 @@ public:
     void handleConnectModeChanged (bool armed, RightDockPanel::ConnectMode target);
 
     /** The navigation's Connect toggle: the dock serves the editor of the page shown (the FX,
-        synth or sample editor, none elsewhere) and is armed or disarmed. */
+        synth or sample editor), on other pages the editor of the dock's shown tab, and is armed or
+        disarmed. */
     void handleNavigationConnectToggle (bool armed);
+
+    /** The dock showed another tab: on a page without an editor of its own, an armed Connect
+        moves to the tab's editor. */
+    void handleDockTabChanged (int tabIndex);
+
+    /** The editor a page serves by itself; none but on the FX, synth and sample editor pages. */
+    static RightDockPanel::ConnectMode targetForPage (int page);
+    /** The editor of a dock tab: FX, synth or sample editor, the synth editor for the others. */
+    static RightDockPanel::ConnectMode targetForDockTab (int tabIndex);
 
     //==============================================================================
     const juce::ValueTree& getPendingConnectionNode() const noexcept { return pendingConnectionNode; }

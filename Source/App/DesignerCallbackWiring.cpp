@@ -136,6 +136,8 @@ void DesignerCallbackWiring::wireRightDockPanelCallbacks()
     dock->onConnectModeChanged = [this] (bool armed, RightDockPanel::ConnectMode target)
     { context.connectModeController()->handleConnectModeChanged (armed, target); };
     dock->onShowEditorPage = [this] (int type) { showEditorPageFromDock (type); };
+    dock->onTabChanged = [this] (int tabIndex)
+    { context.connectModeController()->handleDockTabChanged (tabIndex); };
 }
 
 //==============================================================================

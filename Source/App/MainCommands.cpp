@@ -9,6 +9,7 @@
 #include <Parameters/KUndoManager.h>
 #include <Parameters/LayerParameters.h>
 #include <Parameters/PresetParameters.h>
+#include <Parameters/SampleRemovalAction.h>
 
 namespace
 {
@@ -454,20 +455,49 @@ void MainCommands::addSampleLayerToSelectedPreset()
         preset->addLayer();
 }
 
+namespace
+{
+juce::Array<juce::ValueTree> layerTreesOfSelectedPreset (AudioModuleManager* engine)
+{
+    juce::Array<juce::ValueTree> layers;
+    auto* preset = engine != nullptr
+                       ? engine->getSamplerProcessor().getInstrumentParameters().getSelectedPreset()
+                       : nullptr;
+
+    for (int i = 0; preset != nullptr && i < preset->getNumLayers(); ++i)
+        if (auto* layer = preset->getLayer (i))
+            layers.add (layer->getState());
+
+    return layers;
+}
+} // namespace
+
+// The samples go only when the user confirms, and come back whole with one undo step.
 void MainCommands::deleteAllSamplesOfSelectedPreset()
 {
-    auto* engine = context.engine();
-    if (engine == nullptr)
+    const int count = SampleRemovalAction::countSamples (layerTreesOfSelectedPreset (context.engine()));
+
+    if (count == 0)
         return;
 
-    auto* preset = engine->getSamplerProcessor().getInstrumentParameters().getSelectedPreset();
+    AppDialogs::AlertRequest question;
+    question.icon = juce::MessageBoxIconType::WarningIcon;
+    question.title = "Delete all samples";
+    question.message = "Delete " + juce::String (count) + (count == 1 ? " sample" : " samples") +
+                       " from all layers? Undo brings them back.";
+    question.buttons = { { "Delete", 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                         { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) } };
 
-    if (preset == nullptr)
-        return;
-
-    for (int i = 0; i < preset->getNumLayers(); ++i)
-        if (auto* layer = preset->getLayer (i))
-            layer->removeAllSamples();
+    juce::Component::SafePointer<juce::Component> safeProgram (&context.component());
+    context.dialogs().showAlert (question,
+                                 [this, safeProgram] (int answer)
+                                 {
+                                     // The preset may have changed while the question was open.
+                                     if (safeProgram != nullptr && answer == 1)
+                                         removeAllSamplesAsOneStep (
+                                             layerTreesOfSelectedPreset (context.engine()),
+                                             "Delete All Samples");
+                                 });
 }
 
 void MainCommands::showDebugInformation()

@@ -329,6 +329,10 @@ void MappingEditor::selectSample (int sampleIndex)
 
 void MappingEditor::clearSampleSelection()
 {
+    // A removed sample must not stay on show in the waveform editor.
+    if (advancedSampleEditor != nullptr && advancedSampleEditor->getSampleIndex() >= 0)
+        advancedSampleEditor->setSample (selectedLayerIndex, -1);
+
     if (! selection.hasEntry (selectedLayerIndex))
         return;
 

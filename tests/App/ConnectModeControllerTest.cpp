@@ -338,22 +338,33 @@ TEST (ConnectModeContext, TheNavigationToggleServesTheEditorOfThePageShown)
     context.currentPage = [&page] { return page; };
     ConnectModeController connect (context);
 
-    const std::pair<int, RightDockPanel::ConnectMode> cases[] = {
-        { MainComponent::fxEditorPage, RightDockPanel::fxEditor },
-        { MainComponent::synthEditorPage, RightDockPanel::synthEditor },
-        { MainComponent::sampleEditorPage, RightDockPanel::sampleEditor },
-        { MainComponent::guiDesignerPage, RightDockPanel::none },
-        { MainComponent::homePageNumber, RightDockPanel::none },
+    struct Case
+    {
+        int page, tab;
+        RightDockPanel::ConnectMode target;
     };
 
-    for (const auto& [shown, target] : cases)
+    // A page with an editor of its own serves it; the others serve the dock's shown tab.
+    const Case cases[] = {
+        { MainComponent::fxEditorPage, RightDockPanel::synthEditorTab, RightDockPanel::fxEditor },
+        { MainComponent::synthEditorPage, RightDockPanel::fxEditorTab, RightDockPanel::synthEditor },
+        { MainComponent::sampleEditorPage, RightDockPanel::layersTab, RightDockPanel::sampleEditor },
+        { MainComponent::guiDesignerPage, RightDockPanel::fxEditorTab, RightDockPanel::fxEditor },
+        { MainComponent::guiDesignerPage, RightDockPanel::sampleEditorTab, RightDockPanel::sampleEditor },
+        { MainComponent::guiDesignerPage, RightDockPanel::synthEditorTab, RightDockPanel::synthEditor },
+        { MainComponent::guiDesignerPage, RightDockPanel::uiEditorTab, RightDockPanel::synthEditor },
+        { MainComponent::homePageNumber, RightDockPanel::layersTab, RightDockPanel::synthEditor },
+    };
+
+    for (const auto& c : cases)
     {
-        page = shown;
+        page = c.page;
+        dock.showTab (c.tab, false);
         connect.handleNavigationConnectToggle (true);
-        EXPECT_EQ (dock.getConnectTarget(), target) << "page " << shown;
-        EXPECT_TRUE (dock.isConnectArmed()) << "page " << shown;
+        EXPECT_EQ (dock.getConnectTarget(), c.target) << "page " << c.page << " tab " << c.tab;
+        EXPECT_TRUE (dock.isConnectArmed()) << "page " << c.page;
 
         connect.handleNavigationConnectToggle (false);
-        EXPECT_FALSE (dock.isConnectArmed()) << "page " << shown;
+        EXPECT_FALSE (dock.isConnectArmed()) << "page " << c.page;
     }
 }

@@ -348,7 +348,9 @@ TEST_F (MainCommandsFixture, LayerCommandsActOnTheSelectedPreset)
         for (int n = 0; n < 2; ++n)
             p->getLayer (i)->getState().appendChild (juce::ValueTree (IDs::SAMPLE), nullptr);
 
+    // The samples go once the question is answered with Delete.
     EXPECT_TRUE (invoke (60));
+    ASSERT_TRUE (dialogs.pressAlertKey (juce::KeyPress (juce::KeyPress::returnKey)));
 
     for (int i = 0; i < p->getNumLayers(); ++i)
         EXPECT_FALSE (p->getLayer (i)->getState().getChildWithName (IDs::SAMPLE).isValid()) << i;

@@ -126,8 +126,9 @@ TEST_F (MainComponentBarsTest, ConnectArmsTheDockForTheEditorOfThePageShown)
     const Case cases[] = { { MainComponent::fxEditorPage, RightDockPanel::fxEditor },
                            { MainComponent::synthEditorPage, RightDockPanel::synthEditor },
                            { MainComponent::sampleEditorPage, RightDockPanel::sampleEditor },
-                           { MainComponent::guiDesignerPage, RightDockPanel::none },
-                           { MainComponent::homePageNumber, RightDockPanel::none } };
+                           // The others serve the dock's shown tab, here the UI Editor's.
+                           { MainComponent::guiDesignerPage, RightDockPanel::synthEditor },
+                           { MainComponent::homePageNumber, RightDockPanel::synthEditor } };
 
     for (const auto& c : cases)
     {
