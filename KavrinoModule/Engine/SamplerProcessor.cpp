@@ -158,6 +158,10 @@ void SamplerProcessor::reloadSamples()
 {
     trace ("reloadSamples begin");
 
+    // A full reload reads every sample, those a batch has held back too.
+    batchNeedsReload = false;
+    batchNeedsSoundUpdate = false;
+
     {
         const juce::ScopedLock sl (synthesiser.getLock());
 
@@ -820,7 +824,16 @@ void SamplerProcessor::voiceParametersChanged() { raise (voiceSettingsDirty); }
 
 void SamplerProcessor::layerPropertyChanged() { updateSoundParameters(); }
 
-void SamplerProcessor::samplePropertyChanged() { updateSoundParameters(); }
+void SamplerProcessor::samplePropertyChanged()
+{
+    if (auto* preset = getSelectedPreset(); preset != nullptr && preset->isSampleBatchOpen())
+    {
+        batchNeedsSoundUpdate = true;
+        return;
+    }
+
+    updateSoundParameters();
+}
 
 void SamplerProcessor::allNotesOff()
 {
@@ -848,10 +861,29 @@ void SamplerProcessor::layerRemoved (int, int layerID)
 void SamplerProcessor::sampleAdded (const juce::File& sampleFile, std::pair<int, int> position,
                                     std::pair<int, int>)
 {
-    loadSample (sampleFile, position.first, position.second);
-    updateSoundParameters();
     raise (voiceCountDirty);
     raise (voiceSettingsDirty);
+
+    if (auto* preset = getSelectedPreset(); preset != nullptr && preset->isSampleBatchOpen())
+    {
+        batchNeedsReload = true;
+        return;
+    }
+
+    loadSample (sampleFile, position.first, position.second);
+    updateSoundParameters();
+}
+
+void SamplerProcessor::sampleBatchEnded()
+{
+    // The owner's reload inside the batch has cleared these; a batch without one reloads here.
+    if (batchNeedsReload)
+        reloadSamples();
+    else if (batchNeedsSoundUpdate)
+        updateSoundParameters();
+
+    batchNeedsReload = false;
+    batchNeedsSoundUpdate = false;
 }
 
 void SamplerProcessor::sampleRemoved (std::pair<int, int>, std::pair<int, int> ids)

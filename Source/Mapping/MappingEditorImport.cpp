@@ -64,6 +64,9 @@ void MappingEditor::importFiles (const juce::Array<juce::File>& files)
     if (preset == nullptr)
         return;
 
+    // The views are rebuilt and the engine reloaded once for the whole batch, below.
+    const PresetParameters::SampleBatch batch (*preset);
+
     // Only a preset that held no sample yet is switched to dry: a later import keeps the
     // effects the user has set up.
     const bool presetHadSamples = mappingImportSampleCount (*preset) > 0;
@@ -148,6 +151,8 @@ bool MappingEditor::importAudioFile (const juce::File& file, int& nextRootKey,
     auto* preset = instrument.getSelectedPreset();
     if (! file.existsAsFile() || preset == nullptr)
         return false;
+
+    const PresetParameters::SampleBatch batch (*preset);
 
     // A file no reader opens would become a silent sample that only looks imported.
     if (openSampleFileReader (file) == nullptr)

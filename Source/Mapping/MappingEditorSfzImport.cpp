@@ -100,6 +100,8 @@ bool MappingEditor::importSFZ (const juce::File& file)
     if (layer == nullptr)
         return false;
 
+    const PresetParameters::SampleBatch batch (*instrument.getSelectedPreset());
+
     const int samplesBefore = layer->getNumSamples();
     const auto sfz = parseSfzText (file);
     if (sfz.regions.empty())

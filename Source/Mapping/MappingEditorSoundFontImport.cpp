@@ -11,6 +11,8 @@ bool MappingEditor::importSoundFont (const juce::File& file)
     if (layer == nullptr)
         return false;
 
+    const PresetParameters::SampleBatch batch (*instrument.getSelectedPreset());
+
     const int samplesBefore = layer->getNumSamples();
 
     // Everything is read and written before the layer changes, so a damaged bank adds nothing.
