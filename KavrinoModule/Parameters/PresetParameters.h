@@ -425,7 +425,7 @@ private:
 
     void handleAsyncUpdate() override;
 
-    const juce::ValueTree& getBatchTree() const override { return state; }
+    juce::ValueTree getBatchTree() const override { return state; }
     void sampleBatchEnded() override;
 
     void addMissingProperties();

@@ -20,7 +20,7 @@ public:
         virtual ~Member() = default;
 
         /** The PRESET tree the member stands for. */
-        virtual const juce::ValueTree& getBatchTree() const = 0;
+        virtual juce::ValueTree getBatchTree() const = 0;
 
         /** The outermost batch over the member's tree has closed. */
         virtual void sampleBatchEnded() = 0;
