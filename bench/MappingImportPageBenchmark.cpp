@@ -112,6 +112,8 @@ void runImportThroughThePage (benchmark::State& state, const juce::File& file)
     for (auto _ : state)
     {
         state.PauseTiming();
+        // Every import writes its bank's WAVs anew, as a bank's first import does.
+        home.folder.getChildFile ("Kavrino").deleteRecursively();
         auto bench = std::make_unique<ImportPageBench>();
         const int refreshesBefore = MappingEditorTestAccess::sampleRefreshes (*bench->page);
         state.ResumeTiming();
