@@ -129,6 +129,7 @@ void SamplerProcessor::renumberSounds() noexcept
 //==============================================================================
 void SamplerProcessor::loadPreset (juce::ValueTree tree)
 {
+    soundsCurrentInBatch = false;
     state = tree;
 
     if (tree.hasType (IDs::PRESET))
@@ -156,6 +157,13 @@ void SamplerProcessor::loadPreset (juce::ValueTree tree)
 
 void SamplerProcessor::reloadSamples()
 {
+    if (auto* current = getSelectedPreset();
+        soundsCurrentInBatch && current != nullptr && current->isSampleBatchOpen())
+    {
+        trace ("reloadSamples kept: nothing changed since the batch's last reload");
+        return;
+    }
+
     trace ("reloadSamples begin");
 
     // A full reload reads every sample, those a batch has held back too.
@@ -289,6 +297,7 @@ void SamplerProcessor::reloadSamples()
         synthesiser.addSound (synthSound);
     }
 
+    soundsCurrentInBatch = preset->isSampleBatchOpen();
     trace ("reloadSamples end");
 }
 
@@ -803,6 +812,7 @@ KavrinoSound* SamplerProcessor::findSound (SoundKey key) const noexcept
 //==============================================================================
 void SamplerProcessor::instrumentStateReplaced()
 {
+    soundsCurrentInBatch = false;
     reloadSamples();
     raise (chainRefreshPending);
     registerWithSelectedPreset();
@@ -810,6 +820,7 @@ void SamplerProcessor::instrumentStateReplaced()
 
 void SamplerProcessor::selectedPresetChanged (int)
 {
+    soundsCurrentInBatch = false;
     reloadSamples();
     raise (voiceCountDirty);
     raise (voiceSettingsDirty);
@@ -822,10 +833,15 @@ void SamplerProcessor::voiceCountChanged() { raise (voiceCountDirty); }
 
 void SamplerProcessor::voiceParametersChanged() { raise (voiceSettingsDirty); }
 
-void SamplerProcessor::layerPropertyChanged() { updateSoundParameters(); }
+void SamplerProcessor::layerPropertyChanged()
+{
+    soundsCurrentInBatch = false;
+    updateSoundParameters();
+}
 
 void SamplerProcessor::samplePropertyChanged()
 {
+    soundsCurrentInBatch = false;
     if (auto* preset = getSelectedPreset(); preset != nullptr && preset->isSampleBatchOpen())
     {
         batchNeedsSoundUpdate = true;
@@ -843,6 +859,7 @@ void SamplerProcessor::allNotesOff()
 
 void SamplerProcessor::layerAdded (int layerIndex, int)
 {
+    soundsCurrentInBatch = false;
     if (auto* preset = getSelectedPreset())
         if (auto* layer = preset->getLayer (layerIndex))
             addMissingPitchShift (*layer);
@@ -852,6 +869,7 @@ void SamplerProcessor::layerAdded (int layerIndex, int)
 
 void SamplerProcessor::layerRemoved (int, int layerID)
 {
+    soundsCurrentInBatch = false;
     for (int i = 0; i < synthesiser.getNumSounds(); ++i)
         if (auto* sound = dynamic_cast<KavrinoSound*> (synthesiser.getSound (i).get()))
             if (sound->getLayerId() == layerID)
@@ -861,6 +879,7 @@ void SamplerProcessor::layerRemoved (int, int layerID)
 void SamplerProcessor::sampleAdded (const juce::File& sampleFile, std::pair<int, int> position,
                                     std::pair<int, int>)
 {
+    soundsCurrentInBatch = false;
     raise (voiceCountDirty);
     raise (voiceSettingsDirty);
 
@@ -876,6 +895,8 @@ void SamplerProcessor::sampleAdded (const juce::File& sampleFile, std::pair<int,
 
 void SamplerProcessor::sampleBatchEnded()
 {
+    soundsCurrentInBatch = false;
+
     // The owner's reload inside the batch has cleared these; a batch without one reloads here.
     if (batchNeedsReload)
         reloadSamples();
@@ -888,6 +909,7 @@ void SamplerProcessor::sampleBatchEnded()
 
 void SamplerProcessor::sampleRemoved (std::pair<int, int>, std::pair<int, int> ids)
 {
+    soundsCurrentInBatch = false;
     removalQueue.push_back (ids);
 }
 

@@ -152,6 +152,9 @@ private:
     // What a sample batch held back: its samples' sounds, or only their settings.
     bool batchNeedsReload = false;
     bool batchNeedsSoundUpdate = false;
+    // The owner may ask for more than one full reload in a batch (a first import's dry reset and
+    // the import's own); while nothing has changed since the last one, its sounds stand.
+    bool soundsCurrentInBatch = false;
 
     double sampleRate = 44100.0;
     int blockSize = 512;

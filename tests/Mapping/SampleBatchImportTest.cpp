@@ -207,3 +207,21 @@ TEST_F (SampleBatchImport, BatchesNestAndOnlyTheOutermostEndIsHeard)
     EXPECT_EQ (engineSounds(), 4);
     EXPECT_EQ (pageSpy.batchEnds, 1);
 }
+
+TEST_F (SampleBatchImport, AFirstImportAsksForTwoReloadsAndTheEngineReadsItsSamplesOnce)
+{
+    layer().removeSample (0);
+    const int reloadsBefore = engineReloads();
+
+    page->importFiles ({ sfz ("kit", 10) });
+
+    // The dry reset of a preset's first samples asks for a reload as well as the import's own.
+    EXPECT_EQ (reloadHooks, 2);
+    EXPECT_EQ (engineReloads() - reloadsBefore, 1);
+    EXPECT_EQ (engineSounds(), 10);
+
+    // After the batch a reload reads the samples again.
+    page->reloadEngineSamples();
+    EXPECT_EQ (engineReloads() - reloadsBefore, 2);
+    EXPECT_EQ (engineSounds(), 10);
+}
