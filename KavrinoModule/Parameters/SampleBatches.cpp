@@ -16,8 +16,16 @@ SampleBatches::OpenBatch* SampleBatches::find (const juce::ValueTree& presetTree
     return found != open.end() ? &*found : nullptr;
 }
 
+bool SampleBatches::isJoined (Member& member)
+{
+    const juce::ScopedLock sl (registry().lock);
+    const auto& members = registry().members;
+    return std::find (members.begin(), members.end(), &member) != members.end();
+}
+
 void SampleBatches::join (Member& member)
 {
+    const juce::ScopedLock sl (registry().lock);
     auto& members = registry().members;
     if (std::find (members.begin(), members.end(), &member) == members.end())
         members.push_back (&member);
@@ -25,12 +33,14 @@ void SampleBatches::join (Member& member)
 
 void SampleBatches::leave (Member& member)
 {
+    const juce::ScopedLock sl (registry().lock);
     auto& members = registry().members;
     members.erase (std::remove (members.begin(), members.end(), &member), members.end());
 }
 
 void SampleBatches::open (const juce::ValueTree& presetTree)
 {
+    const juce::ScopedLock sl (registry().lock);
     if (auto* batch = find (presetTree))
         ++batch->depth;
     else
@@ -39,20 +49,30 @@ void SampleBatches::open (const juce::ValueTree& presetTree)
 
 void SampleBatches::close (const juce::ValueTree& presetTree)
 {
-    auto* batch = find (presetTree);
-    if (batch == nullptr || --batch->depth > 0)
-        return;
+    std::vector<Member*> toTell;
+    juce::ValueTree tree;
 
-    auto& reg = registry();
-    const auto tree = batch->tree;
-    reg.open.erase (reg.open.begin() + (batch - reg.open.data()));
+    {
+        auto& reg = registry();
+        const juce::ScopedLock sl (reg.lock);
+        auto* batch = find (presetTree);
+        if (batch == nullptr || --batch->depth > 0)
+            return;
 
-    // A member told first may destroy another (a preset switch): only members still joined hear it.
-    const auto toTell = reg.members;
+        tree = batch->tree;
+        reg.open.erase (reg.open.begin() + (batch - reg.open.data()));
+        toTell = reg.members;
+    }
+
+    // Told outside the lock: a member told first may destroy another (a preset switch), so
+    // only members still joined hear it.
     for (auto* member : toTell)
-        if (std::find (reg.members.begin(), reg.members.end(), member) != reg.members.end() &&
-            member->getBatchTree() == tree)
+        if (isJoined (*member) && member->getBatchTree() == tree)
             member->sampleBatchEnded();
 }
 
-bool SampleBatches::isOpen (const juce::ValueTree& presetTree) { return find (presetTree) != nullptr; }
+bool SampleBatches::isOpen (const juce::ValueTree& presetTree)
+{
+    const juce::ScopedLock sl (registry().lock);
+    return find (presetTree) != nullptr;
+}

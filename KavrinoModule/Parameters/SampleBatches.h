@@ -8,7 +8,8 @@
     The open batches of sample additions, kept per PRESET tree. The program and the engine each
     wrap the same tree in objects of their own, so a batch belongs to the tree: every member over
     that tree sees it open, and each is told once when the outermost batch over it closes.
-    Message thread only.
+    Batches open and close on the message thread; members may come and go on any thread (a
+    host may build a plug-in's objects elsewhere), so the lists are locked.
 */
 class SampleBatches
 {
@@ -48,10 +49,12 @@ private:
 
     struct Registry
     {
+        juce::CriticalSection lock;
         std::vector<Member*> members;
         std::vector<OpenBatch> open;
     };
 
     static Registry& registry();
     static OpenBatch* find (const juce::ValueTree& presetTree);
+    static bool isJoined (Member& member);
 };
