@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need; "setup.sh fuzz" adds what the
-# fuzz build needs (clang, its libFuzzer and sanitizer runtimes, the symboliser). Safe to run
-# again: it installs only what is missing.
+# fuzz build needs (clang, its libFuzzer and sanitizer runtimes, the symboliser), "setup.sh bench"
+# the large General MIDI bank one import benchmark reads (fluid-soundfont-gm, some 140 MB; the
+# plain set-up and CI leave it out). Safe to run again: it installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -17,9 +18,10 @@ packages=(
     ccache mold clang-format
     lame timgm6mb-soundfont libfluidsynth-dev
 )
-if [ "${1:-}" = "fuzz" ]; then
-    packages+=(clang libclang-rt-14-dev llvm-14)
-fi
+case "${1:-}" in
+    fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
+    bench) packages+=(fluid-soundfont-gm) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include "Parameters/StoredFractions.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -70,10 +71,12 @@ AudioModuleManager::AudioModuleManager (juce::ValueTree instrumentTree)
     samplerProcessor.getInstrumentParameters().addListener (this);
     watchTree (instrumentState);
     syncFromSelectedPreset();
+    SampleBatches::join (*this);
 }
 
 AudioModuleManager::~AudioModuleManager()
 {
+    SampleBatches::leave (*this);
     samplerProcessor.getInstrumentParameters().removeListener (this);
 
     if (watchedTree.isValid())
@@ -498,14 +501,42 @@ void AudioModuleManager::watchTree (const juce::ValueTree& tree)
         watchedTree.addListener (this);
 }
 
-void AudioModuleManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+void AudioModuleManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
+    syncUnlessBatched (tree);
+}
+
+void AudioModuleManager::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    syncUnlessBatched (child);
+}
+
+void AudioModuleManager::syncUnlessBatched (const juce::ValueTree& changedTree)
+{
+    // Each sync reads the whole preset: an import's samples wait for the end of their batch.
+    // Any other change (the engine step's synthEnabled) is read at once, and so is what waited.
+    if (changedTree.hasType (IDs::SAMPLE))
+        if (auto* preset = samplerProcessor.getSelectedPreset();
+            preset != nullptr && preset->isSampleBatchOpen())
+        {
+            syncPendingAfterBatch = true;
+            return;
+        }
+
+    syncPendingAfterBatch = false;
     syncFromSelectedPreset();
 }
 
-void AudioModuleManager::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+juce::ValueTree AudioModuleManager::getBatchTree() const
 {
-    syncFromSelectedPreset();
+    auto* preset = samplerProcessor.getSelectedPreset();
+    return preset != nullptr ? preset->getState() : juce::ValueTree();
+}
+
+void AudioModuleManager::sampleBatchEnded()
+{
+    if (std::exchange (syncPendingAfterBatch, false))
+        syncFromSelectedPreset();
 }
 
 void AudioModuleManager::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)

@@ -35,7 +35,8 @@ class AudioModuleManager :
     public juce::AudioIODeviceCallback,
 #endif
     private juce::ValueTree::Listener,
-    private InstrumentParameters::Listener
+    private InstrumentParameters::Listener,
+    private SampleBatches::Member
 {
 public:
     /** Builds the engines from the instrument tree and listens to it. Message thread. */
@@ -177,6 +178,9 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override;
     void selectedPresetChanged (int) override;
     void instrumentStateReplaced() override;
+    void syncUnlessBatched (const juce::ValueTree& changedTree);
+    juce::ValueTree getBatchTree() const override;
+    void sampleBatchEnded() override;
 
     //==============================================================================
     SamplerProcessor samplerProcessor;
@@ -189,6 +193,9 @@ private:
 
     LayerModuleEngineState layerModules;
     DrumSequencer drumSequencer;
+
+    // A sample batch's many sample edits are read once, when it ends.
+    bool syncPendingAfterBatch = false;
 
     // The selected preset's synthEnabled property as the message thread last read it.
     std::atomic<bool> presetSynthEnabled{ false };

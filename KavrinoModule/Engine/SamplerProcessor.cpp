@@ -129,6 +129,7 @@ void SamplerProcessor::renumberSounds() noexcept
 //==============================================================================
 void SamplerProcessor::loadPreset (juce::ValueTree tree)
 {
+    soundsCurrentInBatch = false;
     state = tree;
 
     if (tree.hasType (IDs::PRESET))
@@ -156,7 +157,18 @@ void SamplerProcessor::loadPreset (juce::ValueTree tree)
 
 void SamplerProcessor::reloadSamples()
 {
+    if (auto* current = getSelectedPreset();
+        soundsCurrentInBatch && current != nullptr && current->isSampleBatchOpen())
+    {
+        trace ("reloadSamples kept: nothing changed since the batch's last reload");
+        return;
+    }
+
     trace ("reloadSamples begin");
+
+    // A full reload reads every sample, those a batch has held back too.
+    batchNeedsReload = false;
+    batchNeedsSoundUpdate = false;
 
     {
         const juce::ScopedLock sl (synthesiser.getLock());
@@ -285,6 +297,7 @@ void SamplerProcessor::reloadSamples()
         synthesiser.addSound (synthSound);
     }
 
+    soundsCurrentInBatch = preset->isSampleBatchOpen();
     trace ("reloadSamples end");
 }
 
@@ -805,6 +818,7 @@ KavrinoSound* SamplerProcessor::findSound (SoundKey key) const noexcept
 //==============================================================================
 void SamplerProcessor::instrumentStateReplaced()
 {
+    soundsCurrentInBatch = false;
     reloadSamples();
     raise (chainRefreshPending);
     registerWithSelectedPreset();
@@ -812,6 +826,7 @@ void SamplerProcessor::instrumentStateReplaced()
 
 void SamplerProcessor::selectedPresetChanged (int)
 {
+    soundsCurrentInBatch = false;
     reloadSamples();
     raise (voiceCountDirty);
     raise (voiceSettingsDirty);
@@ -824,9 +839,23 @@ void SamplerProcessor::voiceCountChanged() { raise (voiceCountDirty); }
 
 void SamplerProcessor::voiceParametersChanged() { raise (voiceSettingsDirty); }
 
-void SamplerProcessor::layerPropertyChanged() { updateSoundParameters(); }
+void SamplerProcessor::layerPropertyChanged()
+{
+    soundsCurrentInBatch = false;
+    updateSoundParameters();
+}
 
-void SamplerProcessor::samplePropertyChanged() { updateSoundParameters(); }
+void SamplerProcessor::samplePropertyChanged()
+{
+    soundsCurrentInBatch = false;
+    if (auto* preset = getSelectedPreset(); preset != nullptr && preset->isSampleBatchOpen())
+    {
+        batchNeedsSoundUpdate = true;
+        return;
+    }
+
+    updateSoundParameters();
+}
 
 void SamplerProcessor::allNotesOff()
 {
@@ -836,6 +865,7 @@ void SamplerProcessor::allNotesOff()
 
 void SamplerProcessor::layerAdded (int layerIndex, int)
 {
+    soundsCurrentInBatch = false;
     if (auto* preset = getSelectedPreset())
         if (auto* layer = preset->getLayer (layerIndex))
             addMissingPitchShift (*layer);
@@ -845,6 +875,7 @@ void SamplerProcessor::layerAdded (int layerIndex, int)
 
 void SamplerProcessor::layerRemoved (int, int layerID)
 {
+    soundsCurrentInBatch = false;
     for (int i = 0; i < synthesiser.getNumSounds(); ++i)
         if (auto* sound = dynamic_cast<KavrinoSound*> (synthesiser.getSound (i).get()))
             if (sound->getLayerId() == layerID)
@@ -856,14 +887,37 @@ void SamplerProcessor::sampleAdded (const juce::File& sampleFile, std::pair<int,
 {
     // A removal still waiting for the timer would take a new sound of the same ids with it.
     removeQueuedSounds();
-    loadSample (sampleFile, position.first, position.second);
-    updateSoundParameters();
+    soundsCurrentInBatch = false;
     raise (voiceCountDirty);
     raise (voiceSettingsDirty);
+
+    if (auto* preset = getSelectedPreset(); preset != nullptr && preset->isSampleBatchOpen())
+    {
+        batchNeedsReload = true;
+        return;
+    }
+
+    loadSample (sampleFile, position.first, position.second);
+    updateSoundParameters();
+}
+
+void SamplerProcessor::sampleBatchEnded()
+{
+    soundsCurrentInBatch = false;
+
+    // The owner's reload inside the batch has cleared these; a batch without one reloads here.
+    if (batchNeedsReload)
+        reloadSamples();
+    else if (batchNeedsSoundUpdate)
+        updateSoundParameters();
+
+    batchNeedsReload = false;
+    batchNeedsSoundUpdate = false;
 }
 
 void SamplerProcessor::sampleRemoved (std::pair<int, int>, std::pair<int, int> ids)
 {
+    soundsCurrentInBatch = false;
     removalQueue.push_back (ids);
 }
 

@@ -52,7 +52,9 @@ public:
     /** Rebuilds every sound from the selected preset, writing each step to the sampler reload trace. */
     void reloadSamples();
 
-    /** Adds the sound of one new sample and stores its length, playback range and loop range. */
+    /** Adds the sound of one new sample and stores its length, playback range and loop range.
+        While a sample batch is open the samples are not loaded one by one: the batch ends in one
+        reload, made by the owner inside the batch or else here when it closes. */
     void loadSample (const juce::File& file, int layerIndex, int samplePosition);
 
     /** Called at every device start, before the first block. */
@@ -117,6 +119,7 @@ public:
                       std::pair<int, int> ids) override;
     void sampleRemoved (std::pair<int, int> position, std::pair<int, int> ids) override;
     void arpOrSynthLayerChanged() override;
+    void sampleBatchEnded() override;
 
     void sampleParametersChanged (int sampleIndex, int layerIndex, const juce::Identifier& property) override;
 
@@ -146,6 +149,13 @@ private:
     std::atomic<bool> voiceSettingsDirty{ false };
     std::atomic<bool> soundsDirty{ false };
     std::atomic<bool> resolveMissingSamples{ true };
+
+    // What a sample batch held back: its samples' sounds, or only their settings.
+    bool batchNeedsReload = false;
+    bool batchNeedsSoundUpdate = false;
+    // The owner may ask for more than one full reload in a batch (a first import's dry reset and
+    // the import's own); while nothing has changed since the last one, its sounds stand.
+    bool soundsCurrentInBatch = false;
 
     double sampleRate = 44100.0;
     int blockSize = 512;

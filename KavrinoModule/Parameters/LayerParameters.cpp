@@ -309,9 +309,11 @@ void LayerParameters::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueT
     if (parent != layerTree || ! child.hasType (IDs::SAMPLE))
         return;
 
-    int ordinal = -1;
+    // An appended sample (every import's) follows all the others: only it needs its number.
+    const bool appended = layerTree.getChild (layerTree.getNumChildren() - 1) == child;
+    int ordinal = appended ? samples.size() : -1;
 
-    for (int i = 0, samplesSeen = 0; i < layerTree.getNumChildren(); ++i)
+    for (int i = 0, samplesSeen = 0; ! appended && i < layerTree.getNumChildren(); ++i)
     {
         const auto candidate = layerTree.getChild (i);
 
@@ -330,7 +332,10 @@ void LayerParameters::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueT
     auto* added = new SampleParameters (child, ordinal >= 0 ? ordinal : numSamples.load(), layerIndex);
     samples.insert (ordinal, added); // appends when the ordinal is -1 or past the end
 
-    renumberSamples();
+    if (appended)
+        child.setProperty (IDs::sampleIndex, ordinal, nullptr);
+    else
+        renumberSamples();
     numSamples.store (samples.size());
 
     const auto position = samples.indexOf (added);

@@ -429,10 +429,12 @@ PresetParameters::PresetParameters (juce::ValueTree presetTree, int index)
 
     // Registered last, so none of the writes above come back to this object.
     state.addListener (this);
+    SampleBatches::join (*this);
 }
 
 PresetParameters::~PresetParameters()
 {
+    SampleBatches::leave (*this);
     cancelPendingUpdate();
     state.removeListener (this);
     layers.clear(); // last to first
@@ -851,6 +853,21 @@ void PresetParameters::sampleAdded (std::pair<int, int> position, std::pair<int,
 void PresetParameters::sampleRemoved (std::pair<int, int> position, std::pair<int, int> ids)
 {
     callListeners (listeners, [&] (Listener& l) { l.sampleRemoved (position, ids); });
+}
+
+PresetParameters::SampleBatch::SampleBatch (PresetParameters& preset)
+    : tree (preset.getState())
+{
+    SampleBatches::open (tree);
+}
+
+PresetParameters::SampleBatch::~SampleBatch() { SampleBatches::close (tree); }
+
+bool PresetParameters::isSampleBatchOpen() const { return SampleBatches::isOpen (state); }
+
+void PresetParameters::sampleBatchEnded()
+{
+    callListeners (listeners, [] (Listener& l) { l.sampleBatchEnded(); });
 }
 
 //==============================================================================

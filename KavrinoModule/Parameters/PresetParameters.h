@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LayerParameters.h"
+#include "SampleBatches.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -235,6 +236,7 @@ struct ArpSettings
 */
 class PresetParameters : private juce::ValueTree::Listener,
                          private LayerParameters::Listener,
+                         private SampleBatches::Member,
                          private juce::AsyncUpdater
 {
 public:
@@ -282,7 +284,28 @@ public:
         virtual void presetStructureChanged() {}
         /** An arpeggiator setting, a step lane, a step or a synth layer setting changed. */
         virtual void arpOrSynthLayerChanged() {}
+        /** The outermost SampleBatch over this preset's tree has ended. */
+        virtual void sampleBatchEnded() {}
     };
+
+    /** Marks a bulk addition of samples (an import) while it lives; batches nest. Every listener
+        still hears each sampleAdded, but may hold its heavy work (rebuilding views, loading
+        sounds) while isSampleBatchOpen() and do it once in sampleBatchEnded. The batch belongs
+        to the tree, so every PresetParameters over it sees it and tells its listeners. */
+    class SampleBatch
+    {
+    public:
+        explicit SampleBatch (PresetParameters& preset);
+        ~SampleBatch();
+
+    private:
+        juce::ValueTree tree;
+
+        JUCE_DECLARE_NON_COPYABLE (SampleBatch)
+    };
+
+    /** True while a SampleBatch over this preset's tree is open. */
+    bool isSampleBatchOpen() const;
 
     /** Attaches to a PRESET tree, completing any missing properties first. */
     PresetParameters (juce::ValueTree presetTree, int index);
@@ -406,6 +429,9 @@ private:
     void sampleRemoved (std::pair<int, int> position, std::pair<int, int> ids) override;
 
     void handleAsyncUpdate() override;
+
+    juce::ValueTree getBatchTree() const override { return state; }
+    void sampleBatchEnded() override;
 
     void presetPropertyChanged (const juce::Identifier& property);
     void refreshCachedValue (int cacheIndex);

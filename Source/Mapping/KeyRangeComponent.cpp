@@ -155,25 +155,66 @@ void KeyRangeComponent::clearSelection()
 void KeyRangeComponent::refreshOverlays()
 {
     unregisterFromPreset();
-    overlays.clear();
 
-    if (auto* layer = getShownLayer())
+    auto* layer = getShownLayer();
+    const auto count = (size_t) (layer != nullptr ? juce::jmax (0, layer->getNumSamples()) : 0);
+
+    // A rectangle whose position still shows the same sample is kept; the rest are made anew.
+    // Every call that would ask the window system (isShowing() in setBounds and in the
+    // removal) is kept off the shown rectangles: a leaving one is hidden first, a new one is
+    // laid out before it joins the plane, and a kept one changes bounds only when its sample did.
+    while (overlays.size() > count)
     {
-        for (int i = 0; i < layer->getNumSamples(); ++i)
+        overlays.back()->setVisible (false);
+        overlays.pop_back();
+    }
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto* sample = layer->getSample ((int) i);
+        // The page keeps its selection across a rebuild; so do the rectangles.
+        const bool isSelected =
+            std::find (selectedSamples.begin(), selectedSamples.end(), (int) i) != selectedSamples.end();
+
+        if (i < overlays.size() && overlays[i]->getSample() == sample)
         {
-            auto overlay = std::make_unique<KeyRangeOverlay> (layer->getSample (i), i);
-            // The page keeps its selection across a rebuild; so do the rectangles.
-            overlay->setSelected (std::find (selectedSamples.begin(), selectedSamples.end(), i) !=
-                                  selectedSamples.end());
-            content->addAndMakeVisible (*overlay);
-            overlay->addListener (this);
+            overlays[i]->refreshFromSample();
+            overlays[i]->setSelected (isSelected);
+            continue;
+        }
+
+        auto overlay = std::make_unique<KeyRangeOverlay> (sample, (int) i);
+        overlay->setSelected (isSelected);
+        overlay->setKeyLimits (layer->getKeyRange());
+        overlay->setMappingArea (content->getLocalBounds());
+        if (sample != nullptr)
+            overlay->setBounds (getOverlayBounds (*sample));
+        overlay->addListener (this);
+
+        int zOrder = -1;
+        if (i < overlays.size())
+        {
+            zOrder = content->getIndexOfChildComponent (overlays[i].get());
+            overlays[i]->setVisible (false);
+            overlays[i] = std::move (overlay);
+        }
+        else
+        {
             overlays.push_back (std::move (overlay));
         }
+
+        content->addAndMakeVisible (*overlays[i], zOrder);
     }
 
     registerWithSelectedPreset();
     updateLayerKeyLimits();
     resized();
+}
+
+juce::Rectangle<int> KeyRangeComponent::getOverlayBounds (const SampleParameters& sample) const
+{
+    return KeyRangeGeometry::getRangeBounds (keyboard, sample.getKeyRange(), sample.getVelocityRange(),
+                                             viewport.getHeight(), zoom);
 }
 
 void KeyRangeComponent::updateLayerKeyLimits()
@@ -269,12 +310,9 @@ void KeyRangeComponent::resized()
 
     if (auto* layer = getShownLayer())
     {
-        const int viewHeight = viewport.getHeight();
-
         for (int i = 0; i < layer->getNumSamples() && i < getNumOverlays(); ++i)
             if (auto* sample = layer->getSample (i))
-                overlays[(size_t) i]->setBounds (KeyRangeGeometry::getRangeBounds (
-                    keyboard, sample->getKeyRange(), sample->getVelocityRange(), viewHeight, zoom));
+                overlays[(size_t) i]->setBounds (getOverlayBounds (*sample));
     }
 }
 

@@ -149,6 +149,7 @@ private:
     void layerKeyRangeChanged() override;
 
     LayerParameters* getShownLayer() const;
+    juce::Rectangle<int> getOverlayBounds (const SampleParameters& sample) const;
     SampleParameters* getSelectedSampleParameters() const;
     void registerWithSelectedPreset();
     void unregisterFromPreset();

@@ -72,8 +72,21 @@ void KeyRangeOverlay::applyVelocityRange (juce::Range<int> range)
     }
 }
 
+void KeyRangeOverlay::refreshFromSample()
+{
+    if (sample == nullptr)
+        return;
+
+    keyRange = sample->getKeyRange();
+    velocityRange = sample->getVelocityRange();
+    updateTooltip();
+}
+
 void KeyRangeOverlay::setSelected (bool shouldBeSelected)
 {
+    if (selected == shouldBeSelected)
+        return;
+
     selected = shouldBeSelected;
     repaint();
 }

@@ -63,6 +63,9 @@ public:
     /** Constrains into 0..127, caches and writes a velocity range. */
     void applyVelocityRange (juce::Range<int> range);
 
+    /** Reads the ranges and the tooltip afresh from the sample, for a rectangle that is kept. */
+    void refreshFromSample();
+
     juce::Range<int> getCachedKeyRange() const noexcept { return keyRange; }
     juce::Range<int> getCachedVelocityRange() const noexcept { return velocityRange; }
 

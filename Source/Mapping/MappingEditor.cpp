@@ -12,6 +12,7 @@
 #include <Parameters/KUndoManager.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -469,6 +470,11 @@ void MappingEditor::refreshSampleComponents()
     if (preset == nullptr)
         return;
 
+    // Any refresh shows what a batch has added so far.
+    batchRefreshPending = false;
+    const int batchLastAdded = std::exchange (batchLastAddedSample, -1);
+    ++numSampleRefreshes;
+
     const int layerCount = preset->getNumLayers();
 
     if (layerCount > 0)
@@ -477,6 +483,10 @@ void MappingEditor::refreshSampleComponents()
             selectedLayerIndex = juce::jlimit (0, layerCount - 1, selectedLayerIndex);
 
         selection.growTo (layerCount);
+
+        // The stored selection is selected below; a batch leaves its last addition selected.
+        if (batchLastAdded >= 0)
+            selection.setSelected (selectedLayerIndex, batchLastAdded);
 
         if (auto* layer = preset->getLayer (selectedLayerIndex))
         {
@@ -888,11 +898,25 @@ void MappingEditor::layerRemoved (int formerIndex, int)
 
 void MappingEditor::sampleAdded (const juce::File&, std::pair<int, int> position, std::pair<int, int>)
 {
+    if (auto* preset = instrument.getSelectedPreset(); preset != nullptr && preset->isSampleBatchOpen())
+    {
+        batchRefreshPending = true;
+        if (position.first == selectedLayerIndex)
+            batchLastAddedSample = position.second;
+        return;
+    }
+
     // A sample added to another layer is no index of the current one.
     if (position.first == selectedLayerIndex)
         selectSample (position.second);
 
     refreshSampleComponents();
+}
+
+void MappingEditor::sampleBatchEnded()
+{
+    if (batchRefreshPending)
+        refreshSampleComponents();
 }
 
 void MappingEditor::sampleRemoved (std::pair<int, int>, std::pair<int, int>)

@@ -231,6 +231,7 @@ private:
                       std::pair<int, int> ids) override;
     void sampleRemoved (std::pair<int, int> position, std::pair<int, int> ids) override;
     void presetStructureChanged() override;
+    void sampleBatchEnded() override;
 
     // SampleList::Listener
     void sampleRowClicked (int sampleIndex) override;
@@ -275,6 +276,14 @@ private:
 
     juce::Colour tabColour;
     bool dropHighlight = false;
+
+    // A sample batch holds the views' rebuild until it ends; the last sample it added to the
+    // current layer is then selected, as one addition at a time would have left it.
+    bool batchRefreshPending = false;
+    int batchLastAddedSample = -1;
+    int numSampleRefreshes = 0;
+
+    friend class MappingEditorTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappingEditor)
 };

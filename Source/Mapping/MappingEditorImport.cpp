@@ -103,6 +103,9 @@ void MappingEditor::applyImport (const std::vector<PreparedImportFile>& prepared
     if (prepared.empty() || preset == nullptr)
         return;
 
+    // The views are rebuilt and the engine reloaded once for the whole batch, below.
+    const PresetParameters::SampleBatch batch (*preset);
+
     // Only a preset that held no sample yet is switched to dry: a later import keeps the
     // effects the user has set up.
     const bool presetHadSamples = mappingImportSampleCount (*preset) > 0;
@@ -183,6 +186,7 @@ bool MappingEditor::importAudioFile (const juce::File& file, int& nextRootKey,
     if (! file.existsAsFile() || instrument.getSelectedPreset() == nullptr)
         return false;
 
+    const PresetParameters::SampleBatch batch (*instrument.getSelectedPreset());
     return addPreparedAudioFile (prepareAudioImport (file), nextRootKey, usedRootKeys);
 }
 

@@ -81,6 +81,8 @@ bool MappingEditor::addPreparedSfz (const PreparedImportFile& prepared)
     if (layer == nullptr || prepared.samples.empty())
         return false;
 
+    const PresetParameters::SampleBatch batch (*instrument.getSelectedPreset());
+
     const int samplesBefore = layer->getNumSamples();
     bool imported = false;
 

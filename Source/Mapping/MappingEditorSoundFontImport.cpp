@@ -18,6 +18,8 @@ bool MappingEditor::addPreparedSoundFont (const PreparedImportFile& prepared)
     if (layer == nullptr)
         return false;
 
+    const PresetParameters::SampleBatch batch (*instrument.getSelectedPreset());
+
     const int samplesBefore = layer->getNumSamples();
 
     for (const auto& prepSample : prepared.samples)

@@ -273,6 +273,10 @@ void SampleList::setDialogs (AppDialogs* dialogsToUse)
 
 void SampleList::setSamples (const juce::StringArray& names)
 {
+    // A shown component's removal and bounds change ask the window system whether its window is
+    // minimised: rows are hidden before they leave and laid out before they join.
+    for (auto* row : rows)
+        row->setVisible (false);
     container.removeAllChildren();
     rows.clear();
 
@@ -282,10 +286,16 @@ void SampleList::setSamples (const juce::StringArray& names)
         row->buildContextMenu();
         row->addListener (this);
         row->setDialogs (dialogs);
+        row->setBounds (getRowBounds (i));
         container.addAndMakeVisible (row);
     }
 
     resized();
+}
+
+juce::Rectangle<int> SampleList::getRowBounds (int index) const
+{
+    return { getLocalBounds().getX(), rowHeight * index, getWidth(), rowHeight };
 }
 
 void SampleList::selectRowsInRectangle (juce::Rectangle<int> area, bool addToSelection)
@@ -324,7 +334,7 @@ void SampleList::resized()
 
     container.setBounds (area.getX(), 0, area.getWidth(), juce::jmax (area.getHeight(), rowHeight * n));
     for (int i = 0; i < n; ++i)
-        rows[i]->setBounds (area.getX(), rowHeight * i, area.getWidth(), rowHeight);
+        rows[i]->setBounds (getRowBounds (i));
     viewport.setBounds (area.getX(), rowHeight, area.getWidth(),
                         juce::jmax (0, area.getHeight() - rowHeight));
 }

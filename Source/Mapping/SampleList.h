@@ -158,6 +158,8 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:
+    juce::Rectangle<int> getRowBounds (int index) const;
+
     // SampleInfo::Listener
     void rowClicked (int index) override;
     void rowCtrlClicked (int index) override;

@@ -590,6 +590,55 @@ TEST_F (KeyRangeComponentTest, RefreshFollowsTheLayerAndTheViewLeavesThePresetWh
     EXPECT_EQ (sample (0).getKeyRange(), juce::Range<int> (10, 20));
 }
 
+TEST_F (KeyRangeComponentTest, ARefreshKeepsTheRectanglesOfUnchangedSamplesAndRemakesTheRest)
+{
+    addSample ("a", 40, { 40, 45 }, { 0, 127 });
+    addSample ("b", 50, { 50, 55 }, { 0, 127 });
+    addSample ("c", 60, { 60, 65 }, { 0, 127 });
+    auto& view = show();
+    const std::vector<KeyRangeOverlay*> shown{ &overlay (0), &overlay (1), &overlay (2) };
+    const auto boundsOfC = overlay (2).getBounds();
+
+    view.refreshOverlays();
+    ASSERT_EQ (view.getNumOverlays(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (&overlay (i), shown[(size_t) i]) << i;
+    EXPECT_EQ (overlay (2).getBounds(), boundsOfC);
+
+    // b leaves: a keeps its rectangle, c's position now shows another sample, so it is remade
+    // in b's place among the plane's children; the plane holds only the shown rectangles.
+    layer().removeSample (1);
+    view.refreshOverlays();
+    ASSERT_EQ (view.getNumOverlays(), 2);
+    EXPECT_EQ (&overlay (0), shown[0]);
+    EXPECT_EQ (overlay (1).getSample(), &sample (1));
+    EXPECT_EQ (overlay (1).getBounds(), boundsOfC);
+    EXPECT_TRUE (overlay (1).isVisible());
+    EXPECT_EQ (plane().getNumChildComponents(), 2);
+    EXPECT_EQ (plane().getIndexOfChildComponent (&overlay (1)), 1);
+
+    // An edit made behind the view's back shows after a refresh on the kept rectangle.
+    sample (0).getState().setProperty (IDs::keyEnd, 47, nullptr);
+    sample (0).getState().setProperty (IDs::velStart, 64, nullptr);
+    view.refreshOverlays();
+    EXPECT_EQ (&overlay (0), shown[0]);
+    EXPECT_EQ (overlay (0).getCachedKeyRange(), juce::Range<int> (40, 47));
+    EXPECT_EQ (overlay (0).getCachedVelocityRange(), juce::Range<int> (64, 127));
+    EXPECT_EQ (overlay (0).getBounds(),
+               KeyRangeGeometry::getRangeBounds (view.getKeyboard(), { 40, 47 }, { 64, 127 },
+                                                 view.getViewport().getHeight(), view.getZoom()));
+
+    // A new sample adds one rectangle and keeps the others.
+    const auto* second = &overlay (1);
+    addSample ("d", 70, { 70, 72 }, { 0, 127 });
+    view.refreshOverlays();
+    ASSERT_EQ (view.getNumOverlays(), 3);
+    EXPECT_EQ (&overlay (0), shown[0]);
+    EXPECT_EQ (&overlay (1), second);
+    EXPECT_EQ (overlay (2).getSample(), &sample (2));
+    EXPECT_TRUE (overlay (2).isShowing());
+}
+
 //==============================================================================
 namespace
 {
