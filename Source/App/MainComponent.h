@@ -175,7 +175,7 @@ public:
     void loadProject();
     /** Opens a project from the home page's recent list. */
     void loadProjectFromFile (const juce::String& fullPath);
-    /** The action of a File menu "Open Recent..." item. */
+    /** The action of a File menu "Open Recent..." item; it asks first when there are unsaved changes. */
     std::function<void()> createOpenFileFunction (const juce::String& fullPath);
     /** At start-up: reopens the project edited last, if there is one. */
     void autoLoadMostRecentProject();
@@ -379,6 +379,8 @@ private:
     void replaceWithBlankProject (const juce::String& name);
     // The open chooser and what follows a chosen file.
     void chooseProjectToOpen();
+    /** Opens a project of the File menu's recent list, once the save question is answered. */
+    void openRecentProject (const juce::String& fullPath);
 
     //==============================================================================
     // First, so that it outlives every component that draws with it.

@@ -162,38 +162,47 @@ std::function<void()> MainComponent::createOpenFileFunction (const juce::String&
 {
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
+    // Like every other open, a recent one asks before it replaces unsaved work.
     return [safeThis, fullPath]
     {
-        if (safeThis == nullptr)
-            return;
-
-        writeProjectOpenTrace ("createOpenFileFunction begin: " + fullPath);
-
-        const auto file = fileFromFullPath (fullPath);
-        const auto [rootType, loaded] = readProjectFile (file);
-        writeProjectOpenTrace ("createOpenFileFunction loaded tree: " + rootType);
-
-        if (rootType == oldProjectRootType)
-        {
-            safeThis->launchOldProjectWarning();
-            return;
-        }
-
-        if (! loaded.isValid())
-            return;
-
-        writeProjectOpenTrace ("createOpenFileFunction loading instrument from disk");
-
-        safeThis->applyLoadedProject (file, loaded, false);
-        safeThis->projectJustLoaded = true;
-        writeProjectOpenTrace ("createOpenFileFunction loaded instrument state");
-
-        writeProjectOpenTrace ("createOpenFileFunction loading imported fonts");
-        safeThis->loadImportedFonts();
-
-        safeThis->loadProjectFlag = true;
-        writeProjectOpenTrace ("createOpenFileFunction queued reload");
+        if (safeThis != nullptr)
+            safeThis->runAfterSaveQuestion (
+                [safeThis, fullPath]
+                {
+                    if (safeThis != nullptr)
+                        safeThis->openRecentProject (fullPath);
+                });
     };
+}
+
+void MainComponent::openRecentProject (const juce::String& fullPath)
+{
+    writeProjectOpenTrace ("createOpenFileFunction begin: " + fullPath);
+
+    const auto file = fileFromFullPath (fullPath);
+    const auto [rootType, loaded] = readProjectFile (file);
+    writeProjectOpenTrace ("createOpenFileFunction loaded tree: " + rootType);
+
+    if (rootType == oldProjectRootType)
+    {
+        launchOldProjectWarning();
+        return;
+    }
+
+    if (! loaded.isValid())
+        return;
+
+    writeProjectOpenTrace ("createOpenFileFunction loading instrument from disk");
+
+    applyLoadedProject (file, loaded, false);
+    projectJustLoaded = true;
+    writeProjectOpenTrace ("createOpenFileFunction loaded instrument state");
+
+    writeProjectOpenTrace ("createOpenFileFunction loading imported fonts");
+    loadImportedFonts();
+
+    loadProjectFlag = true;
+    writeProjectOpenTrace ("createOpenFileFunction queued reload");
 }
 
 void MainComponent::autoLoadMostRecentProject()

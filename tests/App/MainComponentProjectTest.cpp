@@ -890,6 +890,19 @@ TEST_F (MainComponentProject, OpenAsksFirstWhenThereAreUnsavedChanges)
     main.loadProject();
     EXPECT_EQ (dialogs.questionsAsked, asked);
     EXPECT_EQ (dialogs.requests.size(), 3u);
+
+    // A recent project asks the same: Cancel keeps the project, Don't save opens it.
+    const auto recent =
+        writeProject (freshFolder ("open-asks-recent").getChildFile ("Recent.kvrno"), "Recent", false);
+    const auto openRecent = main.createOpenFileFunction (recent.getFullPathName());
+    main.getAppParameters().projectDirty = true;
+    openRecent();
+    EXPECT_EQ (dialogs.questionsAsked, asked + 1);
+    ASSERT_TRUE (dialogs.answerQuestion (AppDialogs::cancel));
+    EXPECT_EQ (instrumentNameOf (main), "Other");
+    openRecent();
+    ASSERT_TRUE (dialogs.answerQuestion (AppDialogs::dontSave));
+    EXPECT_EQ (instrumentNameOf (main), "Recent");
 }
 
 TEST_F (MainComponentProject, TheDesignerCanvasEditsTheProjectsGuiAndIsReplacedByAReload)

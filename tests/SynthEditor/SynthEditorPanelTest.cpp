@@ -67,14 +67,7 @@ protected:
         return open;
     }
 
-    juce::ComboBox& comboOf (const juce::String& label)
-    {
-        auto* row = findPropertyRow (*panel, label);
-        EXPECT_NE (row, nullptr) << label;
-        auto* combo = row != nullptr ? findChildOfType<juce::ComboBox> (*row) : nullptr;
-        EXPECT_NE (combo, nullptr) << label;
-        return *combo;
-    }
+    juce::ComboBox& comboOf (const juce::String& label) { return comboOfRow (*panel, label); }
 
     juce::ValueTree preset{ IDs::PRESET };
     std::unique_ptr<SynthEditorPanel> panel;

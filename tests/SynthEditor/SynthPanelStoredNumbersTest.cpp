@@ -48,14 +48,7 @@ protected:
 
     juce::ValueTree preset() { return engine->getSamplerProcessor().getSelectedPreset()->getState(); }
 
-    juce::ComboBox& comboOf (const juce::String& label)
-    {
-        auto* row = findPropertyRow (*panel, label);
-        EXPECT_NE (row, nullptr) << label;
-        auto* combo = row != nullptr ? findChildOfType<juce::ComboBox> (*row) : nullptr;
-        EXPECT_NE (combo, nullptr) << label;
-        return *combo;
-    }
+    juce::ComboBox& comboOf (const juce::String& label) { return comboOfRow (*panel, label); }
 
     juce::Slider& sliderOf (const juce::String& label)
     {

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Finds the first property row labelled so anywhere below the component. */
@@ -33,6 +35,16 @@ template <typename Type> Type* findChildOfType (juce::Component& root)
     }
 
     return nullptr;
+}
+
+/** The combo box of the property row labelled so below the component; a missing one fails the test. */
+inline juce::ComboBox& comboOfRow (juce::Component& root, const juce::String& label)
+{
+    auto* row = findPropertyRow (root, label);
+    EXPECT_NE (row, nullptr) << label;
+    auto* combo = row != nullptr ? findChildOfType<juce::ComboBox> (*row) : nullptr;
+    EXPECT_NE (combo, nullptr) << label;
+    return *combo;
 }
 
 /** A component on the desktop that takes mouse input the way the window system delivers it. */
