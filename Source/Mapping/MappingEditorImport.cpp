@@ -76,8 +76,13 @@ void MappingEditor::importFiles (const juce::Array<juce::File>& files, std::func
     }
 
     // What the page showed before (a closed chooser, a drop highlight) is painted over first.
+    // The whole window is marked: the window system's note of what the chooser uncovered may
+    // not have arrived yet.
     if (auto* peer = getPeer())
+    {
+        peer->getComponent().repaint();
         peer->performAnyPendingRepaintsNow();
+    }
 
     if (importQueue == nullptr)
         importQueue = std::make_unique<SampleImportQueue>();
