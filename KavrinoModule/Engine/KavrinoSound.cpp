@@ -28,8 +28,17 @@ KavrinoSound::KavrinoSound (int soundIndex, int layer, int sample, const juce::S
     // The four samples after the end come from the file too, as the interpolation's guard.
     const auto numChannels = (int) std::min (2u, source.numChannels);
     data = std::make_unique<juce::AudioBuffer<float>> (numChannels, length + 4);
-    data->clear();
+
+    // The safe readers fill every frame asked for, silence past the end, so the buffer is not
+    // cleared first; only what lies past the source is cleared here, as a guard against a reader
+    // that leaves it.
     source.read (data.get(), 0, length + 4, 0, true, true);
+
+    const auto filled = (int) std::min ((juce::int64) length + 4, source.lengthInSamples);
+
+    if (filled < length + 4)
+        for (int channel = 0; channel < numChannels; ++channel)
+            juce::FloatVectorOperations::clear (data->getWritePointer (channel, filled), length + 4 - filled);
 
     if (reversed)
         data->reverse (0, length);

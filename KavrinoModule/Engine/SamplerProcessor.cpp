@@ -6,6 +6,7 @@
 #include "Parameters/KLog.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/SampleFileLocation.h"
+#include "SampleSoundBuilder.h"
 #include "System/SafeAudioOpener.h"
 
 #include <algorithm>
@@ -14,6 +15,26 @@
 namespace
 {
 void trace (const juce::String& text) { appendSamplerReloadTrace (text); }
+
+// Lines of the reload trace held back while the files decode, then written in their order with
+// the times they were made.
+class HeldTraces
+{
+public:
+    void add (const juce::String& text) { lines.emplace_back (text, juce::Time::getCurrentTime()); }
+
+    size_t size() const noexcept { return lines.size(); }
+
+    void writeUpTo (size_t end)
+    {
+        for (; written < end; ++written)
+            appendSamplerReloadTrace (lines[written].first, lines[written].second);
+    }
+
+private:
+    std::vector<std::pair<juce::String, juce::Time>> lines;
+    size_t written = 0;
+};
 
 juce::String boolText (bool value) { return value ? "true" : "false"; }
 
@@ -193,44 +214,48 @@ void SamplerProcessor::reloadSamples()
     const auto numLayers = preset->getNumLayers();
     trace ("reloadSamples preset layers=" + juce::String (numLayers));
 
-    // The sounds are read here, outside the lock; the list takes them all at once below.
-    std::vector<std::pair<KavrinoSound::Ptr, SoundKey>> built;
+    // What each sound needs is read here; the files are decoded outside the lock, on several
+    // threads, and the list takes the sounds all at once below.
+    std::vector<SampleSoundSource> sources;
+    std::vector<juce::String> positions;
+    std::vector<size_t> tracesBefore;
+    HeldTraces held;
 
     for (int L = 0; L < numLayers; ++L)
     {
-        trace ("reloadSamples layer begin index=" + juce::String (L));
+        held.add ("reloadSamples layer begin index=" + juce::String (L));
         auto* layer = preset->getLayer (L);
 
         if (layer == nullptr)
         {
-            trace ("reloadSamples null layer index=" + juce::String (L));
+            held.add ("reloadSamples null layer index=" + juce::String (L));
             continue;
         }
 
         addMissingPitchShift (*layer);
 
         const auto numSamples = layer->getNumSamples();
-        trace ("reloadSamples layer samples=" + juce::String (numSamples) +
-               " layerID=" + juce::String (layer->getLayerID()));
+        held.add ("reloadSamples layer samples=" + juce::String (numSamples) +
+                  " layerID=" + juce::String (layer->getLayerID()));
 
         for (int i = 0; i < numSamples; ++i)
         {
             const auto position = " layer=" + juce::String (L) + " sample=" + juce::String (i);
-            trace ("reloadSamples sample begin" + position);
+            held.add ("reloadSamples sample begin" + position);
             auto* sample = layer->getSample (i);
 
             if (sample == nullptr)
             {
-                trace ("reloadSamples null sample" + position);
+                held.add ("reloadSamples null sample" + position);
                 continue;
             }
 
             sample->addListener (this);
-            trace ("reloadSamples listener added" + position);
+            held.add ("reloadSamples listener added" + position);
 
-            trace ("reloadSamples raw path read begin");
+            held.add ("reloadSamples raw path read begin");
             const auto path = sample->getSampleFilePath().trim();
-            trace ("reloadSamples raw path read done path=" + path);
+            held.add ("reloadSamples raw path read done path=" + path);
 
             auto file = sampleFileFromStoredPath (path);
 
@@ -239,43 +264,54 @@ void SamplerProcessor::reloadSamples()
 
             if (resolveMissingSamples.load())
             {
-                trace ("reloadSamples resolve sample audio file begin");
+                held.add ("reloadSamples resolve sample audio file begin");
                 const auto resolved = locateSampleFile (*sample);
-                trace ("reloadSamples resolve sample audio file done path=" + resolved.getFullPathName());
+                held.add ("reloadSamples resolve sample audio file done path=" + resolved.getFullPathName());
 
                 if (isUsableFile (resolved))
                     file = resolved;
             }
 
-            std::unique_ptr<juce::InputStream> stream (file.createInputStream());
-            trace ("reloadSamples input stream created path=" + file.getFullPathName());
-
-            trace ("reloadSamples create reader begin" + position);
-            std::unique_ptr<juce::AudioFormatReader> reader;
-
-            if (stream != nullptr)
-                reader = SafeAudioOpener::openStream (std::move (stream));
-
-            trace ("reloadSamples create reader done ok=" + boolText (reader != nullptr));
-
-            appendSampleLoadingTrace ("Sample Loading: " + sample->getSampleName() + " ID: " + "0" +
-                                      (reader != nullptr ? " - SUCCESS" : " - FAILED"));
-
-            if (reader == nullptr)
-                continue;
-
-            const SoundKey key{ layer->getLayerID(), sample->getSampleID() };
             const auto& sampleTree = sample->getState();
-
-            KavrinoSound::Ptr sound = new KavrinoSound (
-                (int) built.size(), key.first, key.second, sample->getSampleName(), *reader,
-                makeNoteRangeSet (sample->getKeyRange()), makeNoteRangeSet (sample->getVelocityRange()),
-                sample->getRootNote(), soundAttackSeconds, soundReleaseSeconds, maximumSoundSeconds, 0.0f,
-                (bool) sampleTree.getProperty (IDs::sampleReversed));
-            sound->setRoundRobinGroup ((int) sampleTree.getProperty (IDs::rrGroup));
-            built.emplace_back (sound, key);
+            sources.push_back ({ file,
+                                 sample->getSampleName(),
+                                 { layer->getLayerID(), sample->getSampleID() },
+                                 sample->getKeyRange(),
+                                 sample->getVelocityRange(),
+                                 sample->getRootNote(),
+                                 (bool) sampleTree.getProperty (IDs::sampleReversed),
+                                 (int) sampleTree.getProperty (IDs::rrGroup) });
+            positions.push_back (position);
+            tracesBefore.push_back (held.size());
         }
     }
+
+    const auto decoded =
+        buildSampleSounds (sources, { soundAttackSeconds, soundReleaseSeconds, maximumSoundSeconds });
+
+    std::vector<std::pair<KavrinoSound::Ptr, SoundKey>> built;
+
+    for (size_t n = 0; n < sources.size(); ++n)
+    {
+        const auto& source = sources[n];
+        const auto& sound = decoded[n];
+
+        held.writeUpTo (tracesBefore[n]);
+        trace ("reloadSamples input stream created path=" + source.file.getFullPathName());
+        trace ("reloadSamples create reader begin" + positions[n]);
+        trace ("reloadSamples create reader done ok=" + boolText (sound != nullptr));
+
+        appendSampleLoadingTrace ("Sample Loading: " + source.name + " ID: " + "0" +
+                                  (sound != nullptr ? " - SUCCESS" : " - FAILED"));
+
+        if (sound == nullptr)
+            continue;
+
+        sound->setIndex ((int) built.size());
+        built.emplace_back (sound, source.key);
+    }
+
+    held.writeUpTo (held.size());
 
     {
         const juce::ScopedLock sl (synthesiser.getLock());
