@@ -29,12 +29,10 @@ KavrinoSound::KavrinoSound (int soundIndex, int layer, int sample, const juce::S
     const auto numChannels = (int) std::min (2u, source.numChannels);
     data = std::make_unique<juce::AudioBuffer<float>> (numChannels, length + 4);
 
-    // The safe readers fill every frame asked for, silence past the end, so the buffer is not
-    // cleared first; only what lies past the source is cleared here, as a guard against a reader
-    // that leaves it.
-    source.read (data.get(), 0, length + 4, 0, true, true);
-
+    // Only the frames the source holds are read, and only what lies past them is cleared: a read
+    // past the end would have the reader clear the whole range first, touching every byte twice.
     const auto filled = (int) std::min ((juce::int64) length + 4, source.lengthInSamples);
+    source.read (data.get(), 0, filled, 0, true, true);
 
     if (filled < length + 4)
         for (int channel = 0; channel < numChannels; ++channel)

@@ -42,8 +42,7 @@ std::vector<KavrinoSound::Ptr> buildSampleSounds (const std::vector<SampleSoundS
             sounds[i] = buildOne (sources[i], timing);
     };
 
-    const auto numThreads =
-        std::min (sources.size(), (size_t) std::max (1, juce::SystemStats::getNumCpus()));
+    const auto numThreads = std::min (sources.size(), (size_t) std::max (1, juce::SystemStats::getNumCpus()));
 
     if (numThreads <= 1)
     {

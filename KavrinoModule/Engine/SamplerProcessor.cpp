@@ -16,24 +16,36 @@ namespace
 {
 void trace (const juce::String& text) { appendSamplerReloadTrace (text); }
 
-// Lines of the reload trace held back while the files decode, then written in their order with
-// the times they were made.
+// The reload's trace lines, made while the files decode and written after in one go, in their
+// order and with the times they were made: the lines of the reading step are held until the
+// lines of the decoding before them are in.
 class HeldTraces
 {
 public:
-    void add (const juce::String& text) { lines.emplace_back (text, juce::Time::getCurrentTime()); }
+    void hold (const juce::String& text) { held.emplace_back (text, juce::Time::getCurrentTime()); }
 
-    size_t size() const noexcept { return lines.size(); }
+    size_t numHeld() const noexcept { return held.size(); }
 
-    void writeUpTo (size_t end)
+    void releaseUpTo (size_t end)
     {
-        for (; written < end; ++written)
-            appendSamplerReloadTrace (lines[written].first, lines[written].second);
+        for (; released < end; ++released)
+            reload.push_back (held[released]);
+    }
+
+    void add (const juce::String& text) { reload.emplace_back (text, juce::Time::getCurrentTime()); }
+
+    void addLoading (const juce::String& text) { loading.emplace_back (text, juce::Time::getCurrentTime()); }
+
+    void write()
+    {
+        releaseUpTo (held.size());
+        appendSamplerReloadTraces (reload);
+        appendSampleLoadingTraces (loading);
     }
 
 private:
-    std::vector<std::pair<juce::String, juce::Time>> lines;
-    size_t written = 0;
+    std::vector<TraceLine> held, reload, loading;
+    size_t released = 0;
 };
 
 juce::String boolText (bool value) { return value ? "true" : "false"; }
@@ -223,39 +235,39 @@ void SamplerProcessor::reloadSamples()
 
     for (int L = 0; L < numLayers; ++L)
     {
-        held.add ("reloadSamples layer begin index=" + juce::String (L));
+        held.hold ("reloadSamples layer begin index=" + juce::String (L));
         auto* layer = preset->getLayer (L);
 
         if (layer == nullptr)
         {
-            held.add ("reloadSamples null layer index=" + juce::String (L));
+            held.hold ("reloadSamples null layer index=" + juce::String (L));
             continue;
         }
 
         addMissingPitchShift (*layer);
 
         const auto numSamples = layer->getNumSamples();
-        held.add ("reloadSamples layer samples=" + juce::String (numSamples) +
-                  " layerID=" + juce::String (layer->getLayerID()));
+        held.hold ("reloadSamples layer samples=" + juce::String (numSamples) +
+                   " layerID=" + juce::String (layer->getLayerID()));
 
         for (int i = 0; i < numSamples; ++i)
         {
             const auto position = " layer=" + juce::String (L) + " sample=" + juce::String (i);
-            held.add ("reloadSamples sample begin" + position);
+            held.hold ("reloadSamples sample begin" + position);
             auto* sample = layer->getSample (i);
 
             if (sample == nullptr)
             {
-                held.add ("reloadSamples null sample" + position);
+                held.hold ("reloadSamples null sample" + position);
                 continue;
             }
 
             sample->addListener (this);
-            held.add ("reloadSamples listener added" + position);
+            held.hold ("reloadSamples listener added" + position);
 
-            held.add ("reloadSamples raw path read begin");
+            held.hold ("reloadSamples raw path read begin");
             const auto path = sample->getSampleFilePath().trim();
-            held.add ("reloadSamples raw path read done path=" + path);
+            held.hold ("reloadSamples raw path read done path=" + path);
 
             auto file = sampleFileFromStoredPath (path);
 
@@ -264,9 +276,9 @@ void SamplerProcessor::reloadSamples()
 
             if (resolveMissingSamples.load())
             {
-                held.add ("reloadSamples resolve sample audio file begin");
+                held.hold ("reloadSamples resolve sample audio file begin");
                 const auto resolved = locateSampleFile (*sample);
-                held.add ("reloadSamples resolve sample audio file done path=" + resolved.getFullPathName());
+                held.hold ("reloadSamples resolve sample audio file done path=" + resolved.getFullPathName());
 
                 if (isUsableFile (resolved))
                     file = resolved;
@@ -282,7 +294,7 @@ void SamplerProcessor::reloadSamples()
                                  (bool) sampleTree.getProperty (IDs::sampleReversed),
                                  (int) sampleTree.getProperty (IDs::rrGroup) });
             positions.push_back (position);
-            tracesBefore.push_back (held.size());
+            tracesBefore.push_back (held.numHeld());
         }
     }
 
@@ -296,13 +308,13 @@ void SamplerProcessor::reloadSamples()
         const auto& source = sources[n];
         const auto& sound = decoded[n];
 
-        held.writeUpTo (tracesBefore[n]);
-        trace ("reloadSamples input stream created path=" + source.file.getFullPathName());
-        trace ("reloadSamples create reader begin" + positions[n]);
-        trace ("reloadSamples create reader done ok=" + boolText (sound != nullptr));
+        held.releaseUpTo (tracesBefore[n]);
+        held.add ("reloadSamples input stream created path=" + source.file.getFullPathName());
+        held.add ("reloadSamples create reader begin" + positions[n]);
+        held.add ("reloadSamples create reader done ok=" + boolText (sound != nullptr));
 
-        appendSampleLoadingTrace ("Sample Loading: " + source.name + " ID: " + "0" +
-                                  (sound != nullptr ? " - SUCCESS" : " - FAILED"));
+        held.addLoading ("Sample Loading: " + source.name + " ID: " + "0" +
+                         (sound != nullptr ? " - SUCCESS" : " - FAILED"));
 
         if (sound == nullptr)
             continue;
@@ -311,7 +323,7 @@ void SamplerProcessor::reloadSamples()
         built.emplace_back (sound, source.key);
     }
 
-    held.writeUpTo (held.size());
+    held.write();
 
     {
         const juce::ScopedLock sl (synthesiser.getLock());
