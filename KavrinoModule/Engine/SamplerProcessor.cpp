@@ -6,6 +6,7 @@
 #include "Parameters/KLog.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/SampleFileLocation.h"
+#include "SampleSoundBuilder.h"
 #include "System/SafeAudioOpener.h"
 
 #include <algorithm>
@@ -14,6 +15,38 @@
 namespace
 {
 void trace (const juce::String& text) { appendSamplerReloadTrace (text); }
+
+// The reload's trace lines, made while the files decode and written after in one go, in their
+// order and with the times they were made: the lines of the reading step are held until the
+// lines of the decoding before them are in.
+class HeldTraces
+{
+public:
+    void hold (const juce::String& text) { held.emplace_back (text, juce::Time::getCurrentTime()); }
+
+    size_t numHeld() const noexcept { return held.size(); }
+
+    void releaseUpTo (size_t end)
+    {
+        for (; released < end; ++released)
+            reload.push_back (held[released]);
+    }
+
+    void add (const juce::String& text) { reload.emplace_back (text, juce::Time::getCurrentTime()); }
+
+    void addLoading (const juce::String& text) { loading.emplace_back (text, juce::Time::getCurrentTime()); }
+
+    void write()
+    {
+        releaseUpTo (held.size());
+        appendSamplerReloadTraces (reload);
+        appendSampleLoadingTraces (loading);
+    }
+
+private:
+    std::vector<TraceLine> held, reload, loading;
+    size_t released = 0;
+};
 
 juce::String boolText (bool value) { return value ? "true" : "false"; }
 
@@ -193,44 +226,48 @@ void SamplerProcessor::reloadSamples()
     const auto numLayers = preset->getNumLayers();
     trace ("reloadSamples preset layers=" + juce::String (numLayers));
 
-    // The sounds are read here, outside the lock; the list takes them all at once below.
-    std::vector<std::pair<KavrinoSound::Ptr, SoundKey>> built;
+    // What each sound needs is read here; the files are decoded outside the lock, on several
+    // threads, and the list takes the sounds all at once below.
+    std::vector<SampleSoundSource> sources;
+    std::vector<juce::String> positions;
+    std::vector<size_t> tracesBefore;
+    HeldTraces held;
 
     for (int L = 0; L < numLayers; ++L)
     {
-        trace ("reloadSamples layer begin index=" + juce::String (L));
+        held.hold ("reloadSamples layer begin index=" + juce::String (L));
         auto* layer = preset->getLayer (L);
 
         if (layer == nullptr)
         {
-            trace ("reloadSamples null layer index=" + juce::String (L));
+            held.hold ("reloadSamples null layer index=" + juce::String (L));
             continue;
         }
 
         addMissingPitchShift (*layer);
 
         const auto numSamples = layer->getNumSamples();
-        trace ("reloadSamples layer samples=" + juce::String (numSamples) +
-               " layerID=" + juce::String (layer->getLayerID()));
+        held.hold ("reloadSamples layer samples=" + juce::String (numSamples) +
+                   " layerID=" + juce::String (layer->getLayerID()));
 
         for (int i = 0; i < numSamples; ++i)
         {
             const auto position = " layer=" + juce::String (L) + " sample=" + juce::String (i);
-            trace ("reloadSamples sample begin" + position);
+            held.hold ("reloadSamples sample begin" + position);
             auto* sample = layer->getSample (i);
 
             if (sample == nullptr)
             {
-                trace ("reloadSamples null sample" + position);
+                held.hold ("reloadSamples null sample" + position);
                 continue;
             }
 
             sample->addListener (this);
-            trace ("reloadSamples listener added" + position);
+            held.hold ("reloadSamples listener added" + position);
 
-            trace ("reloadSamples raw path read begin");
+            held.hold ("reloadSamples raw path read begin");
             const auto path = sample->getSampleFilePath().trim();
-            trace ("reloadSamples raw path read done path=" + path);
+            held.hold ("reloadSamples raw path read done path=" + path);
 
             auto file = sampleFileFromStoredPath (path);
 
@@ -239,43 +276,54 @@ void SamplerProcessor::reloadSamples()
 
             if (resolveMissingSamples.load())
             {
-                trace ("reloadSamples resolve sample audio file begin");
+                held.hold ("reloadSamples resolve sample audio file begin");
                 const auto resolved = locateSampleFile (*sample);
-                trace ("reloadSamples resolve sample audio file done path=" + resolved.getFullPathName());
+                held.hold ("reloadSamples resolve sample audio file done path=" + resolved.getFullPathName());
 
                 if (isUsableFile (resolved))
                     file = resolved;
             }
 
-            std::unique_ptr<juce::InputStream> stream (file.createInputStream());
-            trace ("reloadSamples input stream created path=" + file.getFullPathName());
-
-            trace ("reloadSamples create reader begin" + position);
-            std::unique_ptr<juce::AudioFormatReader> reader;
-
-            if (stream != nullptr)
-                reader = SafeAudioOpener::openStream (std::move (stream));
-
-            trace ("reloadSamples create reader done ok=" + boolText (reader != nullptr));
-
-            appendSampleLoadingTrace ("Sample Loading: " + sample->getSampleName() + " ID: " + "0" +
-                                      (reader != nullptr ? " - SUCCESS" : " - FAILED"));
-
-            if (reader == nullptr)
-                continue;
-
-            const SoundKey key{ layer->getLayerID(), sample->getSampleID() };
             const auto& sampleTree = sample->getState();
-
-            KavrinoSound::Ptr sound = new KavrinoSound (
-                (int) built.size(), key.first, key.second, sample->getSampleName(), *reader,
-                makeNoteRangeSet (sample->getKeyRange()), makeNoteRangeSet (sample->getVelocityRange()),
-                sample->getRootNote(), soundAttackSeconds, soundReleaseSeconds, maximumSoundSeconds, 0.0f,
-                (bool) sampleTree.getProperty (IDs::sampleReversed));
-            sound->setRoundRobinGroup ((int) sampleTree.getProperty (IDs::rrGroup));
-            built.emplace_back (sound, key);
+            sources.push_back ({ file,
+                                 sample->getSampleName(),
+                                 { layer->getLayerID(), sample->getSampleID() },
+                                 sample->getKeyRange(),
+                                 sample->getVelocityRange(),
+                                 sample->getRootNote(),
+                                 (bool) sampleTree.getProperty (IDs::sampleReversed),
+                                 (int) sampleTree.getProperty (IDs::rrGroup) });
+            positions.push_back (position);
+            tracesBefore.push_back (held.numHeld());
         }
     }
+
+    const auto decoded =
+        buildSampleSounds (sources, { soundAttackSeconds, soundReleaseSeconds, maximumSoundSeconds });
+
+    std::vector<std::pair<KavrinoSound::Ptr, SoundKey>> built;
+
+    for (size_t n = 0; n < sources.size(); ++n)
+    {
+        const auto& source = sources[n];
+        const auto& sound = decoded[n];
+
+        held.releaseUpTo (tracesBefore[n]);
+        held.add ("reloadSamples input stream created path=" + source.file.getFullPathName());
+        held.add ("reloadSamples create reader begin" + positions[n]);
+        held.add ("reloadSamples create reader done ok=" + boolText (sound != nullptr));
+
+        held.addLoading ("Sample Loading: " + source.name + " ID: " + "0" +
+                         (sound != nullptr ? " - SUCCESS" : " - FAILED"));
+
+        if (sound == nullptr)
+            continue;
+
+        sound->setIndex ((int) built.size());
+        built.emplace_back (sound, source.key);
+    }
+
+    held.write();
 
     {
         const juce::ScopedLock sl (synthesiser.getLock());

@@ -244,6 +244,20 @@ void appendTraceLine (const juce::String& fileName, const juce::String& line)
 
 juce::String traceTime (juce::Time when) { return when.toString (true, true, true, true); }
 
+void appendTraceLines (const juce::String& fileName, const std::vector<TraceLine>& lines,
+                       const juce::String& prefix)
+{
+    if (lines.empty())
+        return;
+
+    juce::MemoryOutputStream text;
+
+    for (const auto& line : lines)
+        text << traceTime (line.second) << " - " << prefix << line.first << "\n";
+
+    appendTraceLine (fileName, text.toString().dropLastCharacters (1));
+}
+
 const char* const samplerReloadTraceName = "KavrinoSamplerReloadTrace.txt";
 const char* const crashTraceName = "PluginCrashTrace.txt";
 } // namespace
@@ -265,6 +279,11 @@ void appendSamplerReloadTrace (const juce::String& text, juce::Time when)
     appendTraceFileLine (samplerReloadTraceName, text, when);
 }
 
+void appendSamplerReloadTraces (const std::vector<TraceLine>& lines)
+{
+    appendTraceLines (samplerReloadTraceName, lines, {});
+}
+
 void appendNoteOnTrace (int midiNoteNumber, juce::Time when)
 {
     appendTraceLine (crashTraceName,
@@ -274,4 +293,9 @@ void appendNoteOnTrace (int midiNoteNumber, juce::Time when)
 void appendSampleLoadingTrace (const juce::String& text, juce::Time when)
 {
     appendTraceLine (crashTraceName, traceTime (when) + " - [SAMPLER] " + text);
+}
+
+void appendSampleLoadingTraces (const std::vector<TraceLine>& lines)
+{
+    appendTraceLines (crashTraceName, lines, "[SAMPLER] ");
 }

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <utility>
+#include <vector>
 
 /**
     The process-wide registry of log listeners. It also works out the per-day log
@@ -198,8 +199,17 @@ void appendTraceFileLine (const juce::String& fileName, const juce::String& text
 /** Appends "<time> - <text>" to "KavrinoSamplerReloadTrace.txt". */
 void appendSamplerReloadTrace (const juce::String& text, juce::Time when = juce::Time::getCurrentTime());
 
+/** A trace line and the time it was made. */
+using TraceLine = std::pair<juce::String, juce::Time>;
+
+/** Appends each "<time> - <text>" to "KavrinoSamplerReloadTrace.txt" in one write, in order. */
+void appendSamplerReloadTraces (const std::vector<TraceLine>& lines);
+
 /** Appends "<time> - [SYNTH] Found Sound for Note <note>" to the crash trace "PluginCrashTrace.txt". */
 void appendNoteOnTrace (int midiNoteNumber, juce::Time when = juce::Time::getCurrentTime());
 
 /** Appends "<time> - [SAMPLER] <text>" to the crash trace "PluginCrashTrace.txt". */
 void appendSampleLoadingTrace (const juce::String& text, juce::Time when = juce::Time::getCurrentTime());
+
+/** Appends each "<time> - [SAMPLER] <text>" to the crash trace in one write, in order. */
+void appendSampleLoadingTraces (const std::vector<TraceLine>& lines);

@@ -387,12 +387,13 @@ void LayerParameters::deleteAllSamples()
 
 int LayerParameters::getNextSampleID() const
 {
+    // The sample objects follow the tree's SAMPLE children and cache their IDs: reading those
+    // keeps a large import's additions from walking the tree once each.
     int nextID = 0;
 
-    for (const auto& child : layerTree)
-        if (child.hasType (IDs::SAMPLE))
-            nextID = juce::jmax (
-                nextID, juce::jmin (readInt (child, IDs::sampleID), std::numeric_limits<int>::max() - 1) + 1);
+    for (const auto* sample : samples)
+        nextID =
+            juce::jmax (nextID, juce::jmin (sample->getSampleID(), std::numeric_limits<int>::max() - 1) + 1);
 
     return nextID;
 }

@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -122,11 +123,70 @@ bool sfIsStereoLinked (const SoundFontData& font, const SoundFontSampleHeader& h
 
 int sfRoundToEven (double value) { return (int) std::nearbyint (value); }
 
-// Writes frames produced block by block into a hidden temporary file beside the output, and moves
-// it into place only when every frame is written and the file reads back whole.
+// The value the WAV writer makes of a 16-bit sample read as a float (sample / 32768) on its way to
+// 16-bit PCM, so that writing it straight gives the bytes the float round trip gives.
+int sfWriterValue (juce::int16 sample) noexcept
+{
+    const auto value = (double) ((float) sample / 32768.0f);
+    return value <= -1.0 ? std::numeric_limits<int>::min()
+                         : juce::roundToInt ((double) std::numeric_limits<int>::max() * value);
+}
+
+// sfWriterValue for every 16-bit pattern, as read from the bank (little-endian, unsigned).
+const std::vector<int>& sfWriterValues()
+{
+    static const std::vector<int> values = []
+    {
+        std::vector<int> table (65536);
+        for (size_t bits = 0; bits < table.size(); ++bits)
+            table[bits] = sfWriterValue ((juce::int16) (juce::uint16) bits);
+        return table;
+    }();
+    return values;
+}
+
+// Floats produced block by block, through the writer's float conversion.
 template <typename Fill>
+bool sfWriteFloatBlocks (juce::AudioFormatWriter& writer, int channels, juce::int64 frames, Fill&& fill)
+{
+    juce::AudioBuffer<float> block (channels, (int) juce::jmin (frames, (juce::int64) sfWriteBlockFrames));
+
+    for (juce::int64 done = 0; done < frames;)
+    {
+        const int count = (int) juce::jmin (frames - done, (juce::int64) sfWriteBlockFrames);
+        block.clear();
+        if (! fill (block, done, count) || ! writer.writeFromAudioSampleBuffer (block, 0, count))
+            return false;
+        done += count;
+    }
+    return true;
+}
+
+// Writer values (sfWriterValues) produced block by block, straight to the writer's PCM conversion.
+template <typename Fill>
+bool sfWriteValueBlocks (juce::AudioFormatWriter& writer, int channels, juce::int64 frames, Fill&& fill)
+{
+    const int blockFrames = (int) juce::jmin (frames, (juce::int64) sfWriteBlockFrames);
+    std::vector<int> block ((size_t) channels * (size_t) blockFrames);
+    int* channelData[] = { block.data(), channels > 1 ? block.data() + blockFrames : nullptr, nullptr };
+
+    for (juce::int64 done = 0; done < frames;)
+    {
+        const int count = (int) juce::jmin (frames - done, (juce::int64) sfWriteBlockFrames);
+        fill (channelData, done, count);
+        if (! writer.write (const_cast<const int**> (channelData), count))
+            return false;
+        done += count;
+    }
+    return true;
+}
+
+// Writes the frames (writeFrames writes them all to the writer) into a hidden temporary file
+// beside the output, and moves it into place only when every frame is written and the file reads
+// back whole.
+template <typename WriteFrames>
 SoundFontWrittenSample sfWriteWavAtomically (const juce::File& output, double sampleRate, int channels,
-                                             juce::int64 frames, Fill&& fill)
+                                             juce::int64 frames, WriteFrames&& writeFrames)
 {
     // A header's rate or length beyond what the opener reads back is refused before anything is
     // written (the WAV writer's header arithmetic overflows from about 1 GHz).
@@ -148,17 +208,8 @@ SoundFontWrittenSample sfWriteWavAtomically (const juce::File& output, double sa
             return {};
         stream.release();
 
-        juce::AudioBuffer<float> block (channels,
-                                        (int) juce::jmin (frames, (juce::int64) sfWriteBlockFrames));
-
-        for (juce::int64 done = 0; done < frames;)
-        {
-            const int count = (int) juce::jmin (frames - done, (juce::int64) sfWriteBlockFrames);
-            block.clear();
-            if (! fill (block, done, count) || ! writer->writeFromAudioSampleBuffer (block, 0, count))
-                return {};
-            done += count;
-        }
+        if (! writeFrames (*writer))
+            return {};
 
         if (! writer->flush() || rawStream->getStatus().failed())
             return {};
@@ -400,31 +451,36 @@ SoundFontWrittenSample writeSoundFontSampleAsWav (const juce::MemoryBlock& bytes
     const SoundFontSampleHeader* partner = stereo ? &font.samples[(size_t) header.sampleLink] : nullptr;
     const bool thisIsLeft = (header.sampleType & 0x7fff) == 4;
 
-    // Reads frames [from, from + count) of one sample; outside its own range and the data they are 0.
-    const auto readChannel = [&] (float* dest, juce::int64 from, int count, juce::int64 lo, juce::int64 hi)
+    // Frames [from, from + count) of one sample as writer values; outside its own range and the
+    // data they are 0.
+    const auto& values = sfWriterValues();
+    const auto readChannel = [&] (int* dest, juce::int64 from, int count, juce::int64 lo, juce::int64 hi)
     {
         hi = juce::jmin (hi, dataFrames);
         for (int i = 0; i < count; ++i)
         {
             const auto index = from + i;
-            dest[i] = index >= lo && index < hi
-                          ? (float) (juce::int16) sfReadU16 (samples + 2 * index) / 32768.0f
-                          : 0.0f;
+            dest[i] = index >= lo && index < hi ? values[sfReadU16 (samples + 2 * index)] : 0;
         }
     };
 
     const auto partnerOffset = partner != nullptr ? (juce::int64) partner->start - headerStart : 0;
+    const int channels = stereo ? 2 : 1;
 
     auto written = sfWriteWavAtomically (
-        output, header.sampleRate == 0 ? 44100.0 : (double) header.sampleRate, stereo ? 2 : 1, last - first,
-        [&] (juce::AudioBuffer<float>& block, juce::int64 done, int count)
+        output, header.sampleRate == 0 ? 44100.0 : (double) header.sampleRate, channels, last - first,
+        [&] (juce::AudioFormatWriter& writer)
         {
-            const int own = stereo && ! thisIsLeft ? 1 : 0;
-            readChannel (block.getWritePointer (own), first + done, count, 0, dataFrames);
-            if (partner != nullptr)
-                readChannel (block.getWritePointer (1 - own), first + partnerOffset + done, count,
-                             (juce::int64) partner->start, (juce::int64) partner->end);
-            return true;
+            return sfWriteValueBlocks (writer, channels, last - first,
+                                       [&] (int* const* block, juce::int64 done, int count)
+                                       {
+                                           const int own = stereo && ! thisIsLeft ? 1 : 0;
+                                           readChannel (block[own], first + done, count, 0, dataFrames);
+                                           if (partner != nullptr)
+                                               readChannel (block[1 - own], first + partnerOffset + done,
+                                                            count, (juce::int64) partner->start,
+                                                            (juce::int64) partner->end);
+                                       });
         });
 
     written.writtenStart = first;
@@ -457,22 +513,24 @@ SoundFontWrittenSample writeCompressedSampleAsWav (const juce::MemoryBlock& byte
     const int channels = partner != nullptr ? 2 : (int) reader->numChannels;
     const int own = partner != nullptr && (header.sampleType & 0x7fff) != 4 ? 1 : 0;
 
-    return sfWriteWavAtomically (
-        output, reader->sampleRate, channels, frames,
-        [&] (juce::AudioBuffer<float>& block, juce::int64 done, int count)
-        {
-            if (partner == nullptr)
-                return reader->read (block.getArrayOfWritePointers(), channels, done, count);
+    const auto fill = [&] (juce::AudioBuffer<float>& block, juce::int64 done, int count)
+    {
+        if (partner == nullptr)
+            return reader->read (block.getArrayOfWritePointers(), channels, done, count);
 
-            float* ownChannel[] = { block.getWritePointer (own) };
-            if (! reader->read (ownChannel, 1, done, count))
-                return false;
+        float* ownChannel[] = { block.getWritePointer (own) };
+        if (! reader->read (ownChannel, 1, done, count))
+            return false;
 
-            const int partnerCount =
-                (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, partnerFrames - done);
-            float* partnerChannel[] = { block.getWritePointer (1 - own) };
-            return partnerCount == 0 || partner->read (partnerChannel, 1, done, partnerCount);
-        });
+        const int partnerCount =
+            (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, partnerFrames - done);
+        float* partnerChannel[] = { block.getWritePointer (1 - own) };
+        return partnerCount == 0 || partner->read (partnerChannel, 1, done, partnerCount);
+    };
+
+    return sfWriteWavAtomically (output, reader->sampleRate, channels, frames,
+                                 [&] (juce::AudioFormatWriter& writer)
+                                 { return sfWriteFloatBlocks (writer, channels, frames, fill); });
 }
 
 //==============================================================================

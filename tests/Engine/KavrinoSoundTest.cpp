@@ -1,4 +1,5 @@
 #include "SampleVoiceFixtures.h"
+#include "System/SafeAudioOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,47 @@ TEST (KavrinoSound, AppliesToItsKeysOnEveryChannel)
     EXPECT_FALSE (sound->appliesToNote (-1));
     EXPECT_TRUE (sound->appliesToChannel (1));
     EXPECT_TRUE (sound->appliesToChannel (16));
+}
+
+TEST (KavrinoSound, FileShorterThanItsHeaderSaysKeepsWhatItHoldsWithSilentGuard)
+{
+    // A 16-bit stereo file of 100 frames whose data is cut after 60: the header still says 100.
+    const juce::TemporaryFile temp (".wav");
+    juce::AudioBuffer<float> audio (2, 100);
+    for (int i = 0; i < 100; ++i)
+    {
+        audio.setSample (0, i, (float) (i + 1) / 128.0f);
+        audio.setSample (1, i, -(float) (i + 1) / 128.0f);
+    }
+
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, 100);
+    }
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (temp.getFile().loadFileAsData (bytes));
+    bytes.setSize (bytes.getSize() - 40 * 4);
+    ASSERT_TRUE (temp.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto reader = SafeAudioOpener::openFile (temp.getFile());
+    ASSERT_NE (reader, nullptr);
+    KavrinoSound sound (0, 0, 0, "cut", *reader, makeNoteRangeSet ({ 0, 127 }), makeNoteRangeSet ({ 0, 127 }),
+                        60, 0.1, 0.1, 10.0, 0.0f, false);
+
+    ASSERT_EQ (sound.getLength(), 60);
+    const auto& data = *sound.getAudioData();
+    ASSERT_EQ (data.getNumSamples(), 64);
+    for (int i = 0; i < 60; ++i)
+    {
+        ASSERT_EQ (data.getSample (0, i), audio.getSample (0, i)) << i;
+        ASSERT_EQ (data.getSample (1, i), audio.getSample (1, i)) << i;
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 60; i < 64; ++i)
+            EXPECT_EQ (data.getSample (c, i), 0.0f) << c << " " << i;
 }

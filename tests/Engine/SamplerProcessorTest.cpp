@@ -277,6 +277,57 @@ TEST_F (SamplerProcessorTest, ReloadTraceLinesAreExactForEachKindOfSample)
     EXPECT_EQ (processor.findSound ({ 0, 2 }), nullptr);
 }
 
+TEST_F (SamplerProcessorTest, ReloadOfManySamplesKeepsTheirOrderAndSkipsTheUnreadable)
+{
+    // More samples than cores, of different lengths, with unreadable ones between them: the
+    // sounds come in layer and sample order, numbered without gaps.
+    const auto notAudio = folder.getChildFile ("text.wav");
+    notAudio.replaceWithText ("this is not audio at all, just text long enough to be read");
+
+    std::vector<std::vector<juce::ValueTree>> layers (2);
+    std::vector<std::pair<std::pair<int, int>, int>> expected; // (layerID, sampleID), length
+
+    for (int n = 0; n < 60; ++n)
+    {
+        const int layer = n < 25 ? 0 : 1;
+        const int length = 500 + 37 * n;
+
+        if (n % 7 == 3)
+        {
+            layers[(size_t) layer].push_back (makeSample (n, notAudio, 100));
+            continue;
+        }
+
+        const auto file = sineFile ("s" + juce::String (n) + ".wav", 441.0, length);
+        layers[(size_t) layer].push_back (makeSample (n, file, length));
+        expected.push_back ({ { layer, n }, length });
+    }
+
+    SamplerProcessor processor (makeInstrument (layers));
+    crashTraceFile().deleteFile();
+    processor.reloadSamples();
+
+    auto& synth = processor.getSynthesiser();
+    ASSERT_EQ (countSounds (synth, true), (int) expected.size());
+
+    for (int i = 0; i < (int) expected.size(); ++i)
+    {
+        auto* sound = dynamic_cast<KavrinoSound*> (synth.getSound (i).get());
+        ASSERT_NE (sound, nullptr) << i;
+        EXPECT_EQ (sound->getIndex(), i);
+        EXPECT_EQ (std::make_pair (sound->getLayerId(), sound->getSampleId()), expected[(size_t) i].first)
+            << i;
+        EXPECT_EQ (sound->getLength(), expected[(size_t) i].second) << i;
+        EXPECT_EQ (sound->getName(), "s" + juce::String (sound->getSampleId()) + ".wav");
+        EXPECT_EQ (processor.findSound (expected[(size_t) i].first), sound);
+    }
+
+    const auto crashLines = traceTexts (crashTraceFile());
+    EXPECT_EQ (crashLines.size(), 60);
+    EXPECT_EQ (crashLines[3], "[SAMPLER] Sample Loading: text.wav ID: 0 - FAILED");
+    EXPECT_EQ (crashLines[4], "[SAMPLER] Sample Loading: s4.wav ID: 0 - SUCCESS");
+}
+
 TEST_F (SamplerProcessorTest, WithoutResolvingTheStoredPathIsReadAndNoResolveLinesAreWritten)
 {
     const auto valid = sineFile ("valid.wav", 441.0, 2000);

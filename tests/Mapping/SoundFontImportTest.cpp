@@ -355,6 +355,51 @@ TEST_F (SoundFontImportTest, LinkedLeftAndRightSamplesGiveStereoFiles)
     EXPECT_EQ (readSoundFontWav (sampleFile (2)).channels, 2);
 }
 
+TEST_F (SoundFontImportTest, WrittenWavsHoldTheBytesAWavWriterGivesTheSamplesAsFloats)
+{
+    // Every 16-bit value, mono and as a stereo pair (the right channel runs the other way).
+    std::vector<float> rising (65536), falling (65536);
+    for (int i = 0; i < 65536; ++i)
+    {
+        rising[(size_t) i] = (float) (i - 32768) / 32768.0f;
+        falling[(size_t) i] = (float) (32767 - i) / 32768.0f;
+    }
+
+    sfw::Bank bank;
+    bank.samples = { { "M", rising, 22050, 60, 0, 0, 1 },
+                     { "L", rising, 44100, 60, 0, 2, 4 },
+                     { "R", falling, 44100, 60, 0, 1, 2 } };
+    bank.instruments = { { "All", { { { sfw::gen (53, 0) } }, { { sfw::gen (53, 1) } } } } };
+    bank.presets = { { "All", 0, { { { sfw::gen (41, 0) } } } } };
+
+    std::vector<SoundFontImportedSample> result;
+    const auto out = folder.getChildFile ("every-value");
+    ASSERT_TRUE (SoundFontReader::extractBank (writeBank (bank, "every-value.sf2"), out, result));
+    ASSERT_EQ (result.size(), 2u);
+
+    const auto expectedBytes = [] (const std::vector<std::vector<float>>& channels, double rate)
+    {
+        juce::AudioBuffer<float> audio ((int) channels.size(), (int) channels[0].size());
+        for (size_t c = 0; c < channels.size(); ++c)
+            std::copy (channels[c].begin(), channels[c].end(), audio.getWritePointer ((int) c));
+
+        juce::MemoryBlock bytes;
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                juce::WavAudioFormat().createWriterFor (new juce::MemoryOutputStream (bytes, false), rate,
+                                                        (unsigned int) channels.size(), 16, {}, 0));
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+        return bytes;
+    };
+
+    juce::MemoryBlock mono, stereo;
+    ASSERT_TRUE (result[0].file.loadFileAsData (mono));
+    ASSERT_TRUE (result[1].file.loadFileAsData (stereo));
+    EXPECT_TRUE (mono == expectedBytes ({ rising }, 22050.0));
+    EXPECT_TRUE (stereo == expectedBytes ({ rising, falling }, 44100.0));
+}
+
 TEST_F (SoundFontImportTest, WithoutValidInstrumentsEverySampleHeaderIsImported)
 {
     sfw::Bank bank;

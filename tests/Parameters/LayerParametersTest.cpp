@@ -180,6 +180,16 @@ TEST_F (LayerParametersTest, NewSampleNeverReusesALiveID)
     EXPECT_EQ (layer.getSample (0)->getSampleID(), 0);
 }
 
+TEST_F (LayerParametersTest, NewSampleFollowsAnIDChangedInTheTree)
+{
+    addSamples (2);
+    layer.getSample (0)->getState().setProperty (IDs::sampleID, 41, nullptr);
+
+    layer.addSample (sampleFile ("c"), 60, 0, 127, 0, 127);
+
+    EXPECT_EQ (layer.getSample (2)->getSampleID(), 42);
+}
+
 TEST_F (LayerParametersTest, InsertingAChildInTheMiddleRenumbersTheLaterSamples)
 {
     addSamples (3);
