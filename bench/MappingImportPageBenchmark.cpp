@@ -84,8 +84,10 @@ struct ImportPageBenchHome
 {
     ImportPageBenchHome()
     {
-        folder.createDirectory();
-        ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+        folder.getChildFile (".config").createDirectory();
+        // JUCE finds the user's application data folder below HOME.
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     }
 
     ~ImportPageBenchHome() { folder.deleteRecursively(); }
@@ -113,7 +115,7 @@ void runImportThroughThePage (benchmark::State& state, const juce::File& file)
     {
         state.PauseTiming();
         // Every import writes its bank's WAVs anew, as a bank's first import does.
-        home.folder.getChildFile ("Kavrino").deleteRecursively();
+        home.folder.getChildFile (".config/Kavrino").deleteRecursively();
         auto bench = std::make_unique<ImportPageBench>();
         const int refreshesBefore = MappingEditorTestAccess::sampleRefreshes (*bench->page);
         state.ResumeTiming();

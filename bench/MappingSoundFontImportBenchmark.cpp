@@ -91,8 +91,11 @@ void BM_SoundFontImport30MB (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::createTempFile ("soundfont-bench");
     folder.createDirectory();
-    // The extracted files go below this folder, not into the user's own.
-    ::setenv ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    // The extracted files go below this folder, not into the user's own: JUCE finds the
+    // application data folder below HOME.
+    folder.getChildFile (".config").createDirectory();
+    ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     const auto bankFile = sfwb::write (soundFontBenchBank(), folder.getChildFile ("Large Bank.sf2"));
 
     juce::ValueTree instrumentTree (IDs::INSTRUMENT);

@@ -16,6 +16,7 @@ int main (int argc, char** argv)
     std::signal (SIGPIPE, SIG_IGN);
     TestSupport::makeFreshHome();
     testing::InitGoogleTest (&argc, argv);
+    TestSupport::startOwnDisplayIfNeeded (GTEST_FLAG_GET (filter));
 
     int result = 0;
     {
@@ -33,6 +34,7 @@ int main (int argc, char** argv)
 #endif
     }
 
+    TestSupport::stopOwnDisplay();
     TestSupport::removeFreshHome();
     return result;
 }

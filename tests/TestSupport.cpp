@@ -2,10 +2,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -36,6 +39,82 @@ void TestSupport::makeFreshHome()
 }
 
 juce::File TestSupport::testHome() { return homeFolder(); }
+
+namespace
+{
+std::set<std::string>& ownDisplayNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+pid_t ownDisplayServer = 0;
+} // namespace
+
+bool TestSupport::needsOwnDisplay (const char* suiteOrTest)
+{
+    ownDisplayNames().insert (suiteOrTest);
+    return true;
+}
+
+void TestSupport::startOwnDisplayIfNeeded (const std::string& gtestFilter)
+{
+    const auto dot = gtestFilter.find ('.');
+    if (dot == std::string::npos || gtestFilter.find_first_of ("*?:-") != std::string::npos)
+        return;
+
+    if (ownDisplayNames().count (gtestFilter) == 0 &&
+        ownDisplayNames().count (gtestFilter.substr (0, dot)) == 0)
+        return;
+
+    // The server picks a free display number itself and writes it down the pipe once it listens.
+    int ready[2];
+    if (pipe (ready) != 0)
+        return;
+
+    const auto server = fork();
+    if (server == 0)
+    {
+        close (ready[0]);
+        const auto quiet = open ("/dev/null", O_WRONLY);
+        dup2 (quiet, STDOUT_FILENO);
+        dup2 (quiet, STDERR_FILENO);
+        const auto fd = std::to_string (ready[1]);
+        execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "+xinerama",
+                "-nolisten", "tcp", (char*) nullptr);
+        _exit (127);
+    }
+
+    close (ready[1]);
+    std::string number;
+    char c = 0;
+    while (server > 0 && read (ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close (ready[0]);
+
+    if (server <= 0)
+        return;
+
+    if (number.empty())
+    {
+        waitpid (server, nullptr, 0);
+        std::fprintf (stderr, "no private X server; the test runs on the shared display\n");
+        return;
+    }
+
+    ownDisplayServer = server;
+    setenv ("DISPLAY", (":" + number).c_str(), 1);
+}
+
+void TestSupport::stopOwnDisplay()
+{
+    if (ownDisplayServer <= 0)
+        return;
+
+    kill (ownDisplayServer, SIGTERM);
+    waitpid (ownDisplayServer, nullptr, 0);
+    ownDisplayServer = 0;
+}
 
 void TestSupport::pumpMessages (int milliseconds)
 {

@@ -17,6 +17,19 @@ void removeFreshHome();
 /** The fresh folder that HOME, XDG_CONFIG_HOME and TMPDIR point at for this test process. */
 juce::File testHome();
 
+/** Marks a test suite, or one "Suite.Test", whose windows need the X display to themselves: on
+    the display the other test processes share, its keyboard focus or the pixels it reads back from
+    the screen can be another process's. Called at namespace scope of the test file. */
+bool needsOwnDisplay (const char* suiteOrTest);
+
+/** When the gtest filter names one marked test (as ctest runs each), starts a private X server
+    and points DISPLAY at it; main calls it before JUCE opens the display. Stays on the shared
+    display when the server cannot start. */
+void startOwnDisplayIfNeeded (const std::string& gtestFilter);
+
+/** Ends the server startOwnDisplayIfNeeded started, if any. */
+void stopOwnDisplay();
+
 /** Runs the message loop for up to the given time, so that async updates and timers fire. */
 void pumpMessages (int milliseconds);
 

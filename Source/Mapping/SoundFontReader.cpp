@@ -4,9 +4,14 @@
 #include <System/SafeAudioOpener.h>
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -607,9 +612,13 @@ SoundFontReader::SoundFontReader (const juce::MemoryBlock& bankBytes, const Soun
 std::vector<SoundFontImportedSample> SoundFontReader::extractSamples()
 {
     std::vector<SoundFontImportedSample> result;
-    walkPresets (result);
-    if (result.empty())
-        importEverySample (result);
+    walkPresets();
+    writeQueued (result);
+    if (result.empty() && ! extraction->stopped)
+    {
+        importEverySample();
+        writeQueued (result);
+    }
     return result;
 }
 
@@ -669,26 +678,133 @@ bool SoundFontReader::extractBank (const juce::File& bankFile, const juce::File&
     return true;
 }
 
-SoundFontWrittenSample SoundFontReader::write (const SoundFontSampleHeader& header, juce::int64 start,
-                                               juce::int64 end, const juce::String& name)
+void SoundFontReader::queueWrite (size_t sampleIndex, juce::int64 start, juce::int64 end,
+                                  const juce::String& name, decltype (PendingWrite::finish) finish)
 {
-    if (extraction->stopped || (extraction->shouldStop != nullptr && extraction->shouldStop()))
-    {
-        extraction->stopped = true;
-        return {};
-    }
-
-    const auto file = makeImportedSampleFile (folder, fileNumber++, name);
-    const bool existed = file.exists();
-    auto written = font.compressed ? writeCompressedSampleAsWav (bytes, font, header, file)
-                                   : writeSoundFontSampleAsWav (bytes, font, header, start, end, file);
-
-    if (! existed && file.existsAsFile())
-        extraction->createdFiles.push_back (file);
-    return written;
+    PendingWrite pending;
+    pending.sampleIndex = sampleIndex;
+    pending.start = start;
+    pending.end = end;
+    pending.file = makeImportedSampleFile (folder, fileNumber++, name);
+    pending.finish = std::move (finish);
+    queued.push_back (std::move (pending));
 }
 
-void SoundFontReader::walkPresets (std::vector<SoundFontImportedSample>& result)
+namespace
+{
+// A second name for a written WAV: made under a hidden name, then renamed over the target, so a
+// reader sees the old file or the new one. False where the file system has no hard links.
+bool sfLinkWav (const juce::File& written, const juce::File& target)
+{
+    const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".link");
+    ::unlink (hidden.getFullPathName().toRawUTF8());
+    if (::link (written.getFullPathName().toRawUTF8(), hidden.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    if (std::rename (hidden.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        ::unlink (hidden.getFullPathName().toRawUTF8());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void SoundFontReader::writeQueued (std::vector<SoundFontImportedSample>& result)
+{
+    // Zones that play the same frames of one sample share its WAV: the first is written, the
+    // others are hard links to it under their own names. A general MIDI bank's zones would
+    // otherwise take twenty times the bank's size on disk, and most of the import's time.
+    std::vector<size_t> firsts, copies;
+    {
+        std::map<std::tuple<size_t, juce::int64, juce::int64>, size_t> firstOfFrames;
+        for (size_t i = 0; i < queued.size(); ++i)
+        {
+            auto& pending = queued[i];
+            // A compressed sample is always written whole.
+            const auto key = font.compressed
+                                 ? std::make_tuple (pending.sampleIndex, (juce::int64) 0, (juce::int64) 0)
+                                 : std::make_tuple (pending.sampleIndex, pending.start, pending.end);
+            const auto [first, isFirst] = firstOfFrames.emplace (key, i);
+            (isFirst ? firsts : copies).push_back (i);
+            pending.copyOf = isFirst ? i : first->second;
+        }
+    }
+
+    std::atomic<bool> stopped{ extraction->stopped };
+
+    // The WAVs are mostly conversion and disk writes: one thread per core, each its own file.
+    const auto onThreads = [&] (const std::vector<size_t>& jobs, const auto& work)
+    {
+        std::atomic<size_t> next{ 0 };
+        const auto workSome = [&]
+        {
+            for (auto j = next++; j < jobs.size(); j = next++)
+            {
+                if (stopped || (extraction->shouldStop != nullptr && extraction->shouldStop()))
+                {
+                    stopped = true;
+                    return;
+                }
+
+                auto& pending = queued[jobs[j]];
+                const bool existed = pending.file.exists();
+                work (pending);
+                pending.created = ! existed && pending.file.existsAsFile();
+            }
+        };
+
+        const auto threads =
+            juce::jmin ((size_t) juce::jlimit (1, 8, juce::SystemStats::getNumCpus()), jobs.size());
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back (workSome);
+        workSome();
+        for (auto& helper : helpers)
+            helper.join();
+    };
+
+    const auto writeWav = [this] (PendingWrite& pending)
+    {
+        const auto& header = font.samples[pending.sampleIndex];
+        pending.written = font.compressed ? writeCompressedSampleAsWav (bytes, font, header, pending.file)
+                                          : writeSoundFontSampleAsWav (bytes, font, header, pending.start,
+                                                                       pending.end, pending.file);
+    };
+
+    onThreads (firsts, writeWav);
+    onThreads (copies,
+               [&] (PendingWrite& pending)
+               {
+                   const auto& first = queued[pending.copyOf];
+                   if (first.written.frames <= 0)
+                       return;
+
+                   if (sfLinkWav (first.written.file, pending.file))
+                   {
+                       pending.written = first.written;
+                       pending.written.file = pending.file;
+                   }
+                   else
+                   {
+                       writeWav (pending);
+                   }
+               });
+
+    for (const auto& pending : queued)
+        if (pending.created)
+            extraction->createdFiles.push_back (pending.file);
+
+    extraction->stopped = stopped;
+    if (! stopped)
+        for (const auto& pending : queued)
+            if (pending.written.file.existsAsFile() && pending.written.frames > 0)
+                pending.finish (pending.written, result);
+
+    queued.clear();
+}
+
+void SoundFontReader::walkPresets()
 {
     const auto& bags = font.presetBags;
 
@@ -713,13 +829,13 @@ void SoundFontReader::walkPresets (std::vector<SoundFontImportedSample>& result)
 
             const int instrumentIndex = zone.asUnsigned (sfGenInstrument);
             if ((size_t) instrumentIndex + 1 < font.instruments.size())
-                walkInstrument (font.presets[p], zoneSet, instrumentIndex, result);
+                walkInstrument (font.presets[p], zoneSet, instrumentIndex);
         }
     }
 }
 
 void SoundFontReader::walkInstrument (const SoundFontPresetHeader& preset, const Generators& zoneSet,
-                                      int instrumentIndex, std::vector<SoundFontImportedSample>& result)
+                                      int instrumentIndex)
 {
     const auto& bags = font.instrumentBags;
     const auto& instrument = font.instruments[(size_t) instrumentIndex];
@@ -746,12 +862,11 @@ void SoundFontReader::walkInstrument (const SoundFontPresetHeader& preset, const
             continue;
 
         addZoneSample (preset.name + "-" + instrument.name + "-" + font.samples[(size_t) sampleIndex].name,
-                       combined, sampleIndex, result);
+                       combined, sampleIndex);
     }
 }
 
-void SoundFontReader::addZoneSample (const juce::String& name, const Generators& set, int sampleIndex,
-                                     std::vector<SoundFontImportedSample>& result)
+void SoundFontReader::addZoneSample (const juce::String& name, const Generators& set, int sampleIndex)
 {
     const auto& header = font.samples[(size_t) sampleIndex];
     if (! (header.start < header.end) || header.sampleRate == 0)
@@ -764,10 +879,16 @@ void SoundFontReader::addZoneSample (const juce::String& name, const Generators&
     if (end <= start)
         return;
 
-    const auto written = write (header, start, end, name);
-    if (! written.file.existsAsFile() || written.frames <= 0)
-        return;
+    queueWrite ((size_t) sampleIndex, start, end, name,
+                [this, set, sampleIndex] (const SoundFontWrittenSample& written,
+                                          std::vector<SoundFontImportedSample>& finished)
+                { finishZoneSample (written, set, sampleIndex, finished); });
+}
 
+void SoundFontReader::finishZoneSample (const SoundFontWrittenSample& written, const Generators& set,
+                                        int sampleIndex, std::vector<SoundFontImportedSample>& result) const
+{
+    const auto& header = font.samples[(size_t) sampleIndex];
     SoundFontImportedSample sample;
     sample.file = written.file;
     sample.frames = written.frames;
@@ -811,7 +932,7 @@ void SoundFontReader::addZoneSample (const juce::String& name, const Generators&
     result.push_back (sample);
 }
 
-void SoundFontReader::importEverySample (std::vector<SoundFontImportedSample>& result)
+void SoundFontReader::importEverySample()
 {
     for (size_t i = 0; i + 1 < font.samples.size(); ++i)
     {
@@ -824,38 +945,44 @@ void SoundFontReader::importEverySample (std::vector<SoundFontImportedSample>& r
         if ((header.sampleType & 0x7fff) == 2 && sfIsStereoLinked (font, header))
             continue;
 
-        const auto written = write (header, header.start, header.end, "SoundFont-" + header.name);
-        if (! written.file.existsAsFile() || written.frames <= 0)
-            continue;
-
-        SoundFontImportedSample sample;
-        sample.file = written.file;
-        sample.frames = written.frames;
-        sample.rootKey = header.originalPitch > 127 ? 60 : header.originalPitch;
-        sample.keys = { sample.rootKey, sample.rootKey };
-
-        const auto frames = (juce::int64) written.frames;
-        const auto origin = font.compressed ? 0 : written.writtenStart;
-        const auto loopStart = (juce::int64) header.loopStart, loopEnd = (juce::int64) header.loopEnd;
-        const bool loopInside =
-            font.compressed ? loopEnd <= frames
-                            : loopStart >= (juce::int64) header.start && loopEnd <= (juce::int64) header.end;
-
-        if (loopStart + 4 < loopEnd && loopInside)
-        {
-            const auto first = juce::jlimit ((juce::int64) 0, frames - 1, loopStart - origin);
-            const auto last = juce::jmin (juce::jmax (loopEnd - origin, first + 1), frames);
-            sample.loopOn = true;
-            sample.loop = { (int) first, (int) last };
-        }
-        else
-        {
-            sample.loop = { 0, written.frames };
-        }
-
-        if (header.pitchCorrection != 0)
-            sample.tune = sfRoundToEven (header.pitchCorrection / 100.0);
-
-        result.push_back (sample);
+        queueWrite (
+            i, header.start, header.end, "SoundFont-" + header.name,
+            [this, i] (const SoundFontWrittenSample& written, std::vector<SoundFontImportedSample>& finished)
+            { finishWholeSample (written, i, finished); });
     }
+}
+
+void SoundFontReader::finishWholeSample (const SoundFontWrittenSample& written, size_t sampleIndex,
+                                         std::vector<SoundFontImportedSample>& result) const
+{
+    const auto& header = font.samples[sampleIndex];
+    SoundFontImportedSample sample;
+    sample.file = written.file;
+    sample.frames = written.frames;
+    sample.rootKey = header.originalPitch > 127 ? 60 : header.originalPitch;
+    sample.keys = { sample.rootKey, sample.rootKey };
+
+    const auto frames = (juce::int64) written.frames;
+    const auto origin = font.compressed ? 0 : written.writtenStart;
+    const auto loopStart = (juce::int64) header.loopStart, loopEnd = (juce::int64) header.loopEnd;
+    const bool loopInside =
+        font.compressed ? loopEnd <= frames
+                        : loopStart >= (juce::int64) header.start && loopEnd <= (juce::int64) header.end;
+
+    if (loopStart + 4 < loopEnd && loopInside)
+    {
+        const auto first = juce::jlimit ((juce::int64) 0, frames - 1, loopStart - origin);
+        const auto last = juce::jmin (juce::jmax (loopEnd - origin, first + 1), frames);
+        sample.loopOn = true;
+        sample.loop = { (int) first, (int) last };
+    }
+    else
+    {
+        sample.loop = { 0, written.frames };
+    }
+
+    if (header.pitchCorrection != 0)
+        sample.tune = sfRoundToEven (header.pitchCorrection / 100.0);
+
+    result.push_back (sample);
 }

@@ -135,7 +135,7 @@ struct SoundFontImportedSample
     abandoned import can take its files back. Files it replaced are the same bank's and stay. */
 struct SoundFontExtraction
 {
-    /** Asked before each WAV is written (on the extracting thread); true abandons the bank. */
+    /** Asked before each WAV is written, from the threads that write them; true abandons the bank. */
     std::function<bool()> shouldStop;
 
     std::vector<juce::File> createdFiles;
@@ -173,14 +173,34 @@ public:
 private:
     struct Generators;
 
-    void walkPresets (std::vector<SoundFontImportedSample>& result);
-    void walkInstrument (const SoundFontPresetHeader& preset, const Generators& zoneSet, int instrumentIndex,
-                         std::vector<SoundFontImportedSample>& result);
-    void addZoneSample (const juce::String& name, const Generators& set, int sampleIndex,
-                        std::vector<SoundFontImportedSample>& result);
-    void importEverySample (std::vector<SoundFontImportedSample>& result);
-    SoundFontWrittenSample write (const SoundFontSampleHeader& header, juce::int64 start, juce::int64 end,
-                                  const juce::String& name);
+    void walkPresets();
+    void walkInstrument (const SoundFontPresetHeader& preset, const Generators& zoneSet, int instrumentIndex);
+    void addZoneSample (const juce::String& name, const Generators& set, int sampleIndex);
+    void finishZoneSample (const SoundFontWrittenSample& written, const Generators& set, int sampleIndex,
+                           std::vector<SoundFontImportedSample>& result) const;
+    void finishWholeSample (const SoundFontWrittenSample& written, size_t sampleIndex,
+                            std::vector<SoundFontImportedSample>& result) const;
+    void importEverySample();
+
+    /** A WAV the walk asked for; written later, with the others, on several threads. */
+    struct PendingWrite
+    {
+        size_t sampleIndex = 0;
+        juce::int64 start = 0, end = 0;
+        juce::File file;
+        // Turns what was written into the zone's sample (on the extracting thread, in walk order).
+        std::function<void (const SoundFontWrittenSample&, std::vector<SoundFontImportedSample>&)> finish;
+        SoundFontWrittenSample written;
+        bool created = false;
+        size_t copyOf = 0; // the queued write whose frames these are (itself when it is the first)
+    };
+
+    void queueWrite (size_t sampleIndex, juce::int64 start, juce::int64 end, const juce::String& name,
+                     decltype (PendingWrite::finish) finish);
+    /** Writes the queued WAVs, then finishes their samples in the order they were queued. */
+    void writeQueued (std::vector<SoundFontImportedSample>& result);
+
+    std::vector<PendingWrite> queued;
 
     const juce::MemoryBlock& bytes;
     const SoundFontData& font;

@@ -19,6 +19,9 @@
 */
 namespace
 {
+// The window must win the keyboard focus and keep it, which another process's window can take.
+[[maybe_unused]] const bool firstUseOnItsOwnDisplay = TestSupport::needsOwnDisplay ("MainWindowFirstUse");
+
 const auto ctrl = juce::ModifierKeys::commandModifier;
 
 juce::Component* findOpenMenuWindow()

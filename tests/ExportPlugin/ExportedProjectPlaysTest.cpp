@@ -20,6 +20,10 @@ using namespace SamplePackEntry;
 
 namespace
 {
+// The knob is found in the window's pixels as the screen holds them: no other window may cover it.
+[[maybe_unused]] const bool filmstripOnItsOwnDisplay =
+    TestSupport::needsOwnDisplay ("ExportedFixture.EditorBuildsTheStaticImageAndShowsTheFilmstripKnob");
+
 constexpr double hostRate = 44100.0;
 constexpr int hostBlock = 512;
 

@@ -292,7 +292,7 @@ TEST_F (ImportProgressTest, ABankAskedToStopWritesNoMoreAndTakesBackItsWavs)
         SCOPED_TRACE (allowedWavs);
         importProgressBankRoot().deleteRecursively();
 
-        int asked = 0;
+        std::atomic<int> asked{ 0 };
         SoundFontExtraction extraction;
         extraction.shouldStop = [&asked, allowedWavs] { return asked++ >= allowedWavs; };
         std::vector<SoundFontImportedSample> result;

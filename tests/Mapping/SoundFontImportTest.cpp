@@ -1,4 +1,5 @@
 #include "ImportPageFixture.h"
+#include "Mapping/SampleEditFileWriter.h"
 #include "Mapping/SoundFontReader.h"
 #include "SoundFontWriter.h"
 #include "TestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace
 {
@@ -148,6 +150,44 @@ TEST_F (SoundFontImportTest, EveryZoneIsWrittenUnderItsOwnNumberAndName)
     ASSERT_TRUE (editor->importSoundFont (bank));
     EXPECT_EQ (layer().getNumSamples(), 8);
     EXPECT_EQ (sampleFile (4), sampleFile (0));
+    EXPECT_EQ (soundFontFilesBelow (soundFontImportRoot()).size(), 4);
+}
+
+TEST_F (SoundFontImportTest, ZonesOfTheSameFramesShareOneWavThatAnEditOfOneLeavesAlone)
+{
+    const auto bank = writeBank (soundFontTwoPresetBank(), "Shared.sf2");
+    ASSERT_TRUE (editor->importSoundFont (bank));
+    ASSERT_EQ (layer().getNumSamples(), 4);
+
+    const auto inode = [] (const juce::File& file)
+    {
+        struct stat info
+        {
+        };
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (long long) info.st_ino : -1LL;
+    };
+
+    // s1 under Piano and under Bright: one file on disk, two names; the other samples their own.
+    EXPECT_NE (sampleFile (0), sampleFile (3));
+    EXPECT_EQ (inode (sampleFile (0)), inode (sampleFile (3)));
+    EXPECT_NE (inode (sampleFile (0)), inode (sampleFile (1)));
+    EXPECT_NE (inode (sampleFile (1)), inode (sampleFile (2)));
+
+    // The sample editor's write replaces its file: the other zone keeps the bank's audio.
+    const auto bankAudio = TestSupport::fileBytes (sampleFile (3));
+    juce::AudioBuffer<float> edited (1, 100);
+    edited.clear();
+    auto target = sampleFile (0);
+    juce::String error;
+    ASSERT_TRUE (SampleEditFileWriter::write (edited, 44100.0, target, error)) << error;
+    EXPECT_EQ (target, sampleFile (0));
+    EXPECT_NE (TestSupport::fileBytes (sampleFile (0)), bankAudio);
+    EXPECT_EQ (TestSupport::fileBytes (sampleFile (3)), bankAudio);
+
+    // A second import puts the shared file back; no hidden file stays behind.
+    ASSERT_TRUE (editor->importSoundFont (bank));
+    EXPECT_EQ (TestSupport::fileBytes (sampleFile (0)), bankAudio);
+    EXPECT_EQ (inode (sampleFile (0)), inode (sampleFile (3)));
     EXPECT_EQ (soundFontFilesBelow (soundFontImportRoot()).size(), 4);
 }
 
