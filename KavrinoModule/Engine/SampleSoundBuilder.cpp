@@ -17,17 +17,20 @@ KavrinoSound::Ptr buildOne (const SampleSoundSource& source, const SampleSoundTi
 
     auto reader = SafeAudioOpener::openStream (std::move (stream));
 
-    if (reader == nullptr)
-        return nullptr;
+    return reader != nullptr ? makeSampleSound (source, *reader, timing) : nullptr;
+}
+} // namespace
 
+KavrinoSound::Ptr makeSampleSound (const SampleSoundSource& source, juce::AudioFormatReader& reader,
+                                   const SampleSoundTiming& timing)
+{
     KavrinoSound::Ptr sound = new KavrinoSound (
-        0, source.key.first, source.key.second, source.name, *reader, makeNoteRangeSet (source.keyRange),
+        0, source.key.first, source.key.second, source.name, reader, makeNoteRangeSet (source.keyRange),
         makeNoteRangeSet (source.velocityRange), source.rootNote, timing.attackSeconds, timing.releaseSeconds,
         timing.maximumLengthSeconds, 0.0f, source.reversed);
     sound->setRoundRobinGroup (source.roundRobinGroup);
     return sound;
 }
-} // namespace
 
 std::vector<KavrinoSound::Ptr> buildSampleSounds (const std::vector<SampleSoundSource>& sources,
                                                   const SampleSoundTiming& timing)

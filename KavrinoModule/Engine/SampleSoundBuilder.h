@@ -29,6 +29,10 @@ struct SampleSoundTiming
     double maximumLengthSeconds = 10.0;
 };
 
+/** Decodes one source from a reader already open on its file; the sound's index is left at 0. */
+KavrinoSound::Ptr makeSampleSound (const SampleSoundSource& source, juce::AudioFormatReader& reader,
+                                   const SampleSoundTiming& timing);
+
 /** Opens and decodes each source's file into a sound, on as many threads as there are cores.
     The result has one entry per source, in the sources' order: null where the file could not be
     opened. Each sound's index is left at 0 for the caller to number.

@@ -373,12 +373,12 @@ void SamplerProcessor::loadSample (const juce::File& file, int layerIndex, int s
     auto& sampleTree = sample->getState();
     const auto length = (int) reader->lengthInSamples;
 
-    KavrinoSound::Ptr sound = new KavrinoSound (
-        synthesiser.getNumSounds(), key.first, key.second, file.getFileNameWithoutExtension(), *reader,
-        makeNoteRangeSet (sample->getKeyRange()), makeNoteRangeSet (sample->getVelocityRange()),
-        sample->getRootNote(), soundAttackSeconds, soundReleaseSeconds, maximumSoundSeconds, 0.0f,
-        (bool) sampleTree.getProperty (IDs::sampleReversed));
-    sound->setRoundRobinGroup ((int) sampleTree.getProperty (IDs::rrGroup));
+    // A single load names the sound by its file; a reload names it by the sample.
+    const auto sound = makeSampleSound (
+        { file, file.getFileNameWithoutExtension(), key, sample->getKeyRange(), sample->getVelocityRange(),
+          sample->getRootNote(), (bool) sampleTree.getProperty (IDs::sampleReversed),
+          (int) sampleTree.getProperty (IDs::rrGroup) },
+        *reader, { soundAttackSeconds, soundReleaseSeconds, maximumSoundSeconds });
 
     {
         const juce::ScopedLock sl (synthesiser.getLock());
