@@ -25,13 +25,19 @@ juce::Rectangle<float> granularNonNegative (float x, float y, float w, float h) 
     return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
 }
 
-juce::String granularModeText (const CloudLatticeGranularDisplay::State& s)
+/** The rectangle inside the one-pixel frame. */
+juce::Rectangle<float> granularInner (juce::Rectangle<float> area) noexcept
 {
-    if (CloudLatticeGranularDisplay::readPercent (s.freeze) > 0.5f)
-        return "FREEZE";
+    return granularNonNegative (area.getX() + 1.0f, area.getY() + 1.0f, area.getWidth() - 2.0f,
+                                area.getHeight() - 2.0f);
+}
 
-    static const char* const names[] = { "FORWARD", "REVERSE", "MORPH", "PING" };
-    return names[juce::jlimit (0, 3, s.direction)];
+/** Where the badge and the value line sit, even when the content falls back to a narrower inset. */
+juce::Rectangle<float> granularPadded (juce::Rectangle<float> area) noexcept
+{
+    const auto inner = granularInner (area);
+    return granularNonNegative (area.getX() + 19.0f, area.getY() + 19.0f, inner.getWidth() - 36.0f,
+                                inner.getHeight() - 36.0f);
 }
 } // namespace
 
@@ -91,6 +97,60 @@ int CloudLatticeGranularDisplay::getNumGrains (const State& s) noexcept
     return juce::jlimit (16, 110, count + 18);
 }
 
+float CloudLatticeGranularDisplay::getGrainPosition (const State& s, int grain, int numGrains) noexcept
+{
+    const auto t = static_cast<float> (grain) / static_cast<float> (juce::jmax (numGrains - 1, 1));
+    auto p = t + (0.0025f * s.motionRate + 0.015f) * s.phase;
+
+    if (s.direction == 1)
+        p = 1.0f - p;
+    else if (s.direction == 2)
+        p += std::sin (7.0f * t + 0.31f * s.phase) * (0.1f + 0.16f * readPercent (s.spray));
+    else if (s.direction == 3)
+        p = 0.5f + 0.5f * std::sin (granularFullTurn * t + s.phase);
+
+    return p - std::floor (p);
+}
+
+juce::Rectangle<float> CloudLatticeGranularDisplay::getContentArea (juce::Rectangle<float> area) noexcept
+{
+    const auto padded = granularPadded (area);
+
+    if (padded.getWidth() >= 20.0f && padded.getHeight() >= 20.0f)
+        return padded;
+
+    const auto inner = granularInner (area);
+    return granularNonNegative (area.getX() + 7.0f, area.getY() + 7.0f, inner.getWidth() - 12.0f,
+                                inner.getHeight() - 12.0f);
+}
+
+juce::Rectangle<float> CloudLatticeGranularDisplay::getBadgeArea (juce::Rectangle<float> area) noexcept
+{
+    const auto padded = granularPadded (area);
+    const auto bw = juce::jmin (padded.getWidth(), 118.0f);
+    const auto bh = juce::jmin (padded.getHeight(), 24.0f);
+
+    if (bw - 8.0f <= 0.0f || bh - 6.0f <= 0.0f)
+        return {};
+
+    return { padded.getRight() - bw + 4.0f, padded.getY() + 3.0f, bw - 8.0f, bh - 6.0f };
+}
+
+juce::String CloudLatticeGranularDisplay::getModeText (const State& s)
+{
+    if (readPercent (s.freeze) > 0.5f)
+        return "FREEZE";
+
+    static const char* const names[] = { "FORWARD", "REVERSE", "MORPH", "PING" };
+    return names[juce::jlimit (0, 3, s.direction)];
+}
+
+juce::StringArray CloudLatticeGranularDisplay::getValueTexts (const State& s)
+{
+    return { "MIX " + juce::String (s.mix) + "%", "SIZE " + juce::String (s.grainSizeMs) + "ms",
+             "TEXTURE " + juce::String (s.texture) + "%" };
+}
+
 //==============================================================================
 void CloudLatticeGranularDisplay::timerCallback()
 {
@@ -148,13 +208,7 @@ void CloudLatticeGranularDisplay::drawDisplay (juce::Graphics& g, juce::Rectangl
     g.drawRoundedRectangle (granularNonNegative (x + 5.0f, y + 5.0f, W - 8.0f, H - 8.0f), 0.75f * corner,
                             1.0f);
 
-    // Content area, with a narrower inset when the padded one has no room.
-    const auto padded = granularNonNegative (x + 19.0f, y + 19.0f, W - 36.0f, H - 36.0f);
-    auto content = padded;
-
-    if (content.getWidth() < 20.0f || content.getHeight() < 20.0f)
-        content = granularNonNegative (x + 7.0f, y + 7.0f, W - 12.0f, H - 12.0f);
-
+    const auto content = getContentArea (area);
     const auto ax = content.getX();
     const auto ay = content.getY();
     const auto aw = content.getWidth();
@@ -209,16 +263,7 @@ void CloudLatticeGranularDisplay::drawDisplay (juce::Graphics& g, juce::Rectangl
     for (int j = 0; j < numGrains; ++j)
     {
         const auto t = static_cast<float> (j) / static_cast<float> (juce::jmax (numGrains - 1, 1));
-        auto p = t + (0.0025f * s.motionRate + 0.015f) * s.phase;
-
-        if (s.direction == 1)
-            p = 1.0f - p;
-        else if (s.direction == 2)
-            p += std::sin (7.0f * t + 0.31f * s.phase) * (0.1f + 0.16f * spray);
-        else if (s.direction == 3)
-            p = 0.5f + 0.5f * std::sin (granularFullTurn * t + s.phase);
-
-        const auto gx = ax + aw * (p - std::floor (p));
+        const auto gx = ax + aw * getGrainPosition (s, j, numGrains);
         const auto gy =
             cy + ah * (0.16f + 0.28f * spray + 0.08f * spread) * std::sin ((t + 0.6f) * s.phase + 14.0f * t);
         const auto r = (0.65f * std::abs (std::sin (9.0f * t + s.phase)) + 0.35f + 0.7f * e) * grainScale;
@@ -240,15 +285,14 @@ void CloudLatticeGranularDisplay::drawDisplay (juce::Graphics& g, juce::Rectangl
     g.fillEllipse (cx - R, cy - R, 2.0f * R, 2.0f * R);
 
     // Mode badge and value line, on the padded area even when the content fell back.
+    const auto padded = granularPadded (area);
     const auto px = padded.getX();
     const auto py = padded.getY();
     const auto pw = padded.getWidth();
     const auto ph = padded.getHeight();
-    const auto bw = juce::jmin (pw, 118.0f);
     const auto bh = juce::jmin (ph, 24.0f);
-    const auto badge = juce::Rectangle<float> (px + pw - bw + 4.0f, py + 3.0f, bw - 8.0f, bh - 6.0f);
 
-    if (badge.getWidth() > 0.0f && badge.getHeight() > 0.0f)
+    if (const auto badge = getBadgeArea (area); ! badge.isEmpty())
     {
         g.setColour (juce::Colour (0xaa061018));
         g.fillRoundedRectangle (badge, 5.0f);
@@ -256,7 +300,7 @@ void CloudLatticeGranularDisplay::drawDisplay (juce::Graphics& g, juce::Rectangl
         g.drawRoundedRectangle (badge, 5.0f, 1.0f);
         g.setFont (juce::Font (9.5f, juce::Font::bold));
         g.setColour (juce::Colours::white.withAlpha (0.76f));
-        g.drawText (granularModeText (s), badge, juce::Justification::centred, true);
+        g.drawText (getModeText (s), badge, juce::Justification::centred, true);
     }
 
     const auto rowTop = py + ph - bh;
@@ -267,10 +311,9 @@ void CloudLatticeGranularDisplay::drawDisplay (juce::Graphics& g, juce::Rectangl
     g.setFont (juce::Font (10.5f, juce::Font::bold));
     g.setColour (juce::Colours::white.withAlpha (0.78f));
     const auto left = juce::Justification::centredLeft;
-    g.drawText ("MIX " + juce::String (s.mix) + "%", granularNonNegative (px, rowTop, w1, bh), left, true);
-    g.drawText ("SIZE " + juce::String (s.grainSizeMs) + "ms", granularNonNegative (px + w1, rowTop, w2, bh),
-                left, true);
-    g.drawText ("TEXTURE " + juce::String (s.texture) + "%",
-                granularNonNegative (px + w1 + w2, rowTop, w3, bh), left, true);
+    const auto texts = getValueTexts (s);
+    g.drawText (texts[0], granularNonNegative (px, rowTop, w1, bh), left, true);
+    g.drawText (texts[1], granularNonNegative (px + w1, rowTop, w2, bh), left, true);
+    g.drawText (texts[2], granularNonNegative (px + w1 + w2, rowTop, w3, bh), left, true);
 }
 } // namespace Kavrino::GUI

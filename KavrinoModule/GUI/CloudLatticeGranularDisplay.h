@@ -70,6 +70,22 @@ public:
     /** The number of grains drawn for the state, 16..110. */
     static int getNumGrains (const State& s) noexcept;
 
+    /** Where grain j of n sits across the content area, 0..1 from its left edge. */
+    static float getGrainPosition (const State& s, int grain, int numGrains) noexcept;
+
+    /** The area of the wave and the grains for a picture drawn into the area: the padded area,
+        or a narrower inset when that has less than 20 pixels either way. */
+    static juce::Rectangle<float> getContentArea (juce::Rectangle<float> area) noexcept;
+
+    /** The mode badge's rectangle for a picture drawn into the area; empty when it has no room. */
+    static juce::Rectangle<float> getBadgeArea (juce::Rectangle<float> area) noexcept;
+
+    /** The badge's text: "FREEZE" while frozen, else the direction's name. */
+    static juce::String getModeText (const State& s);
+
+    /** The value line: the mix, grain size and texture texts, left to right. */
+    static juce::StringArray getValueTexts (const State& s);
+
     /** Draws the whole picture into the area. */
     static void drawDisplay (juce::Graphics& g, juce::Rectangle<float> area, const State& s);
 

@@ -1,11 +1,13 @@
 #include "GUI/CloudLatticeGranularDisplay.h"
 
 #include "ControlTestHelpers.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 using Kavrino::GUI::CloudLatticeGranularDisplay;
 
@@ -227,4 +229,152 @@ TEST (CloudLatticeGranularDisplay, PaintingShowsTheStateAndSkipsTinyAreas)
     CloudLatticeGranularDisplay tiny;
     tiny.setSize (4, 4);
     EXPECT_TRUE (cloudImageIsBlank (snapshot (tiny)));
+}
+
+TEST (CloudLatticeGranularDisplay, AnimatesOnItsOwnTimer)
+{
+    CloudLatticeGranularDisplay display;
+    display.setSize (120, 60);
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return display.getState().phase > 0.0f; }, 5000));
+}
+
+TEST (CloudLatticeGranularDisplay, BadgeNamesTheDirectionUnlessFrozen)
+{
+    struct Case
+    {
+        float freeze;
+        int direction;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { 0, 0, "FORWARD" },  { 0, 1, "REVERSE" },  { 0, 2, "MORPH" },    { 0, 3, "PING" },
+        { 50, 1, "REVERSE" }, { 100, 0, "FREEZE" }, { 100, 3, "FREEZE" }, { 0.6f, 2, "FREEZE" },
+        { 51, 1, "FREEZE" },  { 0.5f, 2, "MORPH" },
+    };
+
+    for (const auto& c : cases)
+    {
+        CloudLatticeGranularDisplay display;
+        display.setGranularState (54, 120, 62, c.freeze, 35, 0, c.direction, 0, 50, 0, 0.35f, 0);
+        EXPECT_EQ (CloudLatticeGranularDisplay::getModeText (display.getState()), c.text)
+            << c.freeze << " / " << c.direction;
+    }
+}
+
+TEST (CloudLatticeGranularDisplay, ValueLineWritesTheStoredNumbersAsTheyAre)
+{
+    CloudLatticeGranularDisplay display;
+    EXPECT_EQ (CloudLatticeGranularDisplay::getValueTexts (display.getState()),
+               juce::StringArray ({ "MIX 54%", "SIZE 120ms", "TEXTURE 62%" }));
+
+    display.setGranularState (54.5f, 8, 0.5f, 0, 35, 0, 0, 0, 50, 0, 0.35f, 0);
+    EXPECT_EQ (CloudLatticeGranularDisplay::getValueTexts (display.getState()),
+               juce::StringArray ({ "MIX 54.5%", "SIZE 8ms", "TEXTURE 0.5%" }));
+}
+
+TEST (CloudLatticeGranularDisplay, SmallPicturesFallBackToTheNarrowInsetWithoutABadge)
+{
+    using R = juce::Rectangle<float>;
+    struct Case
+    {
+        R area, content, badge;
+    };
+
+    const Case cases[] = {
+        { { 0, 0, 240, 120 }, { 19, 19, 202, 82 }, { 107, 22, 110, 18 } },
+        { { 0, 0, 30, 30 }, { 7, 7, 16, 16 }, {} },
+        { { 0, 0, 60, 30 }, { 7, 7, 46, 16 }, {} }, // padded is 22 x 0: no badge, no text
+        { { 10, 20, 80, 80 }, { 29, 39, 42, 42 }, { 33, 42, 34, 18 } },
+        { { 0, 0, 3, 3 }, { 7, 7, 0, 0 }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.area.toString());
+        EXPECT_EQ (CloudLatticeGranularDisplay::getContentArea (c.area), c.content);
+        EXPECT_EQ (CloudLatticeGranularDisplay::getBadgeArea (c.area), c.badge);
+    }
+
+    // At 30 x 30 the wave and the grains are still drawn, inside the narrow inset.
+    CloudLatticeGranularDisplay display;
+    display.stopTimer();
+    display.setSize (30, 30);
+    const auto image = snapshot (display);
+    EXPECT_FALSE (cloudImageIsBlank (image));
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // outside the rounded inner rectangle
+}
+
+TEST (CloudLatticeGranularDisplay, GrainsDriftInThePlaybackDirection)
+{
+    CloudLatticeGranularDisplay::State s;
+    s.motionRate = 2.0f;
+    const auto n = 40;
+    const auto drift = (0.0025f * s.motionRate + 0.015f) * 0.5f; // per half a radian of phase
+
+    // Signed distance on the circle 0..1, so a grain crossing the edge still moves a little.
+    const auto moved = [] (float from, float to)
+    {
+        auto d = to - from;
+        return d - std::round (d);
+    };
+
+    const auto at = [&] (int direction, float phase, int j)
+    {
+        auto state = s;
+        state.direction = direction;
+        state.phase = phase;
+        return CloudLatticeGranularDisplay::getGrainPosition (state, j, n);
+    };
+
+    for (int j = 0; j < n; ++j)
+    {
+        SCOPED_TRACE (j);
+        const auto t = (float) j / (float) (n - 1);
+        EXPECT_NEAR (moved (at (0, 1.0f, j), at (0, 1.5f, j)), drift, 1.0e-4f);
+        EXPECT_NEAR (moved (at (1, 1.0f, j), at (1, 1.5f, j)), -drift, 1.0e-4f);
+        EXPECT_NEAR (at (0, 0.0f, j) + at (1, 0.0f, j), (j == 0 || j == n - 1) ? 0.0f : 1.0f,
+                     1.0e-5f); // mirrored
+
+        for (const auto phase : { 0.0f, 1.3f, 40.0f })
+        {
+            const auto ping = 0.5f + 0.5f * std::sin (juce::MathConstants<float>::twoPi * t + phase);
+            EXPECT_NEAR (at (3, phase, j), ping - std::floor (ping), 1.0e-5f);
+        }
+
+        const auto morph = at (2, 1.0f, j);
+        EXPECT_GE (morph, 0.0f);
+        EXPECT_LT (morph, 1.0f);
+    }
+}
+
+TEST (CloudLatticeGranularDisplay, EachDirectionAndFreezeDrawsItsOwnPicture)
+{
+    const auto picture = [] (int direction, float freeze)
+    {
+        CloudLatticeGranularDisplay display;
+        display.stopTimer();
+        display.setSize (320, 140);
+        display.setGranularState (54, 120, 62, freeze, 35, 40, direction, 0, 50, 0, 0.35f, 0);
+
+        for (int i = 0; i < 12; ++i)
+            display.timerCallback();
+
+        return snapshot (display);
+    };
+
+    std::vector<juce::Image> pictures;
+
+    for (int direction = 0; direction < 4; ++direction)
+        pictures.push_back (picture (direction, 0.0f));
+
+    pictures.push_back (picture (0, 100.0f));
+
+    // The same state draws the same picture.
+    EXPECT_FALSE (cloudImagesDiffer (pictures[1], picture (1, 0.0f)));
+
+    for (size_t a = 0; a < pictures.size(); ++a)
+        for (size_t b = a + 1; b < pictures.size(); ++b)
+            EXPECT_TRUE (cloudImagesDiffer (pictures[a], pictures[b])) << a << " vs " << b;
 }
