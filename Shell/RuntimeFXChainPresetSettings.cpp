@@ -31,12 +31,6 @@ float readPercent (const juce::ValueTree& preset, const char* name, float fallba
     return readFloat (preset, name, fallback);
 }
 
-// The program stores attack and release in milliseconds: 1 is 1 ms, never a second.
-float readMilliseconds (const juce::ValueTree& preset, const char* name, float fallback)
-{
-    return readFloat (preset, name, fallback);
-}
-
 // Without a fallback, a missing property reads as its parameter table default.
 float tableDefault (const char* name)
 {
@@ -60,6 +54,7 @@ bool readBool (const juce::ValueTree& preset, const char* name)
 
 float readPercent (const juce::ValueTree& preset, const char* name) { return readFloat (preset, name); }
 
+// The program stores attack and release in milliseconds: 1 is 1 ms, never a second.
 float readMilliseconds (const juce::ValueTree& preset, const char* name) { return readFloat (preset, name); }
 
 float clampedOr (float value, float low, float high, float fallback) noexcept
