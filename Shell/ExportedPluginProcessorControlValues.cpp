@@ -6,6 +6,7 @@
 
 #include "Parameters/EmbeddedImageNames.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/ParameterTables.h"
 #include "Parameters/VisualEQState.h"
 
 #include <cmath>
@@ -31,6 +32,13 @@ float readFloat (const juce::ValueTree& tree, const juce::Identifier& property, 
 
     const auto value = (float) tree.getProperty (property);
     return std::isfinite (value) ? value : fallback;
+}
+
+/** A choice's position among its parameter's table choices: 0 for the first, 1 for the last. */
+float choicePosition (int choice, const juce::Identifier& property)
+{
+    const auto count = getParameterChoices (findParameterIndexForId (property)).size();
+    return count > 1 ? (float) choice / (float) (count - 1) : 0.0f;
 }
 
 bool has (const juce::String& n, const char* word) { return n.contains (word); }
@@ -211,11 +219,11 @@ bool ExportedPluginProcessor::readEffectControlValue (const juce::String& n, flo
     auto gain24 = [] (float dB) { return (dB + 24.0f) / 48.0f; };
 
     if (has (n, "filtertype"))
-        return done ((float) fx.filterType * 0.5f);
+        return done (choicePosition (fx.filterType, IDs::filterType));
     if (has (n, "filtercutoff") || has (n, "filterfrequency"))
         return done (logFrequencyRule (fx.filterCutoff));
     if (has (n, "filterslope"))
-        return done ((float) fx.filterSlope / 3.0f);
+        return done (choicePosition (fx.filterSlope, IDs::filterSlope));
     if (has (n, "delaytime"))
         return done ((fx.delayTimeMSec - 1.0f) / 1999.0f);
     if (has (n, "delayfeedback"))
@@ -225,11 +233,11 @@ bool ExportedPluginProcessor::readEffectControlValue (const juce::String& n, flo
     if (has (n, "delaysync"))
         return done (fx.delaySync ? 1.0f : 0.0f);
     if (has (n, "delaydivision"))
-        return done ((float) fx.delayDivision / 14.0f);
+        return done (choicePosition (fx.delayDivision, IDs::delayDivision));
     // Before the reverb rows: "convreverbmix" also contains "reverbmix".
     const bool convolution = has (n, "convolution") && has (n, "reverb");
     if (n == "convreverbir" || (convolution && has (n, "ir")))
-        return done ((float) fx.convReverbIR * 0.25f);
+        return done (choicePosition (fx.convReverbIR, IDs::convReverbIR));
     if (n == "convreverbmix" || (convolution && has (n, "mix")))
         return done (fractionRule (fx.convReverbMix));
     if (has (n, "reverbsize") || has (n, "reverbtime"))

@@ -1,6 +1,7 @@
 #include "RuntimeFXChain.h"
 
 #include "Parameters/Identifiers.h"
+#include "Parameters/ParameterTables.h"
 
 #include <cmath>
 
@@ -30,11 +31,31 @@ float readPercent (const juce::ValueTree& preset, const char* name, float fallba
     return readFloat (preset, name, fallback);
 }
 
-// The program stores attack and release in milliseconds: 1 is 1 ms, never a second.
-float readMilliseconds (const juce::ValueTree& preset, const char* name, float fallback)
+// Without a fallback, a missing property reads as its parameter table default.
+float tableDefault (const char* name)
 {
-    return readFloat (preset, name, fallback);
+    return getParameterDefault (findParameterIndexForId (juce::Identifier (name)));
 }
+
+float readFloat (const juce::ValueTree& preset, const char* name)
+{
+    return readFloat (preset, name, tableDefault (name));
+}
+
+int readInt (const juce::ValueTree& preset, const char* name)
+{
+    return readInt (preset, name, static_cast<int> (tableDefault (name)));
+}
+
+bool readBool (const juce::ValueTree& preset, const char* name)
+{
+    return readBool (preset, name, tableDefault (name) != 0.0f);
+}
+
+float readPercent (const juce::ValueTree& preset, const char* name) { return readFloat (preset, name); }
+
+// The program stores attack and release in milliseconds: 1 is 1 ms, never a second.
+float readMilliseconds (const juce::ValueTree& preset, const char* name) { return readFloat (preset, name); }
 
 float clampedOr (float value, float low, float high, float fallback) noexcept
 {
@@ -48,9 +69,9 @@ float percentOr (float value, float fallback) noexcept { return std::isfinite (v
 void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
 {
     // Filter.
-    filterType = readInt (preset, "filterType", 0);
-    filterCutoff = readFloat (preset, "filterCutoff", 20000.0f);
-    filterSlope = readInt (preset, "filterSlope", 0);
+    filterType = readInt (preset, "filterType");
+    filterCutoff = readFloat (preset, "filterCutoff");
+    filterSlope = readInt (preset, "filterSlope");
     filterStage.type = filterType;
     filterStage.cutoff =
         std::isfinite (filterCutoff) ? juce::jlimit (20.0f, 20000.0f, filterCutoff) : 20000.0f;
@@ -58,51 +79,52 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
     updateFilterCoefficients();
 
     // Delay.
-    delayTimeMSec = readFloat (preset, "delayTimeMSec", 500.0f);
-    delayFeedbackPct = readPercent (preset, "delayFeedbackPct", 25.0f);
-    delayMix = readPercent (preset, "delayMix", 0.0f);
-    delaySync = readBool (preset, "delaySync", false);
-    delayDivision = readInt (preset, "delayDivision", 4);
+    delayTimeMSec = readFloat (preset, "delayTimeMSec");
+    delayFeedbackPct = readPercent (preset, "delayFeedbackPct");
+    delayMix = readPercent (preset, "delayMix");
+    delaySync = readBool (preset, "delaySync");
+    delayDivision = readInt (preset, "delayDivision");
     updateDelayTime();
 
     // Reverb.
-    reverbSize = readPercent (preset, "reverbSize", 50.0f);
-    reverbDamping = readPercent (preset, "reverbDamping", 20.0f);
-    reverbMix = readPercent (preset, "reverbMix", 0.0f);
+    reverbSize = readPercent (preset, "reverbSize");
+    reverbDamping = readPercent (preset, "reverbDamping");
+    reverbMix = readPercent (preset, "reverbMix");
     reverbStage.setParameters (reverbSize, reverbDamping, reverbMix);
 
     // Chorus.
-    setChorusRate (readFloat (preset, "chorusRate", 0.25f));
-    setChorusDepth (readPercent (preset, "chorusDepth", 50.0f));
-    setChorusMix (readPercent (preset, "chorusMix", 0.0f));
+    setChorusRate (readFloat (preset, "chorusRate"));
+    setChorusDepth (readPercent (preset, "chorusDepth"));
+    setChorusMix (readPercent (preset, "chorusMix"));
 
     // Three-band EQ.
-    eqLowFc = readFloat (preset, "eqLowFc", 125.0f);
-    eqLowGain = readFloat (preset, "eqLowGain", 0.0f);
-    eqLowQ = readFloat (preset, "eqLowQ", 0.707f);
-    eqMidFc = readFloat (preset, "eqMidFc", 1000.0f);
-    eqMidGain = readFloat (preset, "eqMidGain", 0.0f);
-    eqMidQ = readFloat (preset, "eqMidQ", 0.707f);
-    eqHighFc = readFloat (preset, "eqHighFc", 8000.0f);
-    eqHighGain = readFloat (preset, "eqHighGain", 0.0f);
-    eqHighQ = readFloat (preset, "eqHighQ", 0.707f);
+    eqLowFc = readFloat (preset, "eqLowFc");
+    eqLowGain = readFloat (preset, "eqLowGain");
+    eqLowQ = readFloat (preset, "eqLowQ");
+    eqMidFc = readFloat (preset, "eqMidFc");
+    eqMidGain = readFloat (preset, "eqMidGain");
+    eqMidQ = readFloat (preset, "eqMidQ");
+    eqHighFc = readFloat (preset, "eqHighFc");
+    eqHighGain = readFloat (preset, "eqHighGain");
+    eqHighQ = readFloat (preset, "eqHighQ");
     updateEQCoefficients (eqLowFc, eqLowGain, eqLowQ, eqMidFc, eqMidGain, eqMidQ, eqHighFc, eqHighGain,
                           eqHighQ);
 
     // Compressor. The program stores the knee in dB and its chain limits it to 10 dB.
-    compressorThreshold = readFloat (preset, "compressorThreshold", -20.0f);
-    compressorRatio = readFloat (preset, "compressorRatio", 1.0f);
-    compressorAttack = readMilliseconds (preset, "compressorAttack", 15.0f);
-    compressorRelease = readMilliseconds (preset, "compressorRelease", 50.0f);
-    compressorMakeup = readFloat (preset, "compressorMakeup", 0.0f);
-    compressorMix = readPercent (preset, "compressorMix", 0.0f);
+    compressorThreshold = readFloat (preset, "compressorThreshold");
+    compressorRatio = readFloat (preset, "compressorRatio");
+    compressorAttack = readMilliseconds (preset, "compressorAttack");
+    compressorRelease = readMilliseconds (preset, "compressorRelease");
+    compressorMakeup = readFloat (preset, "compressorMakeup");
+    compressorMix = readPercent (preset, "compressorMix");
     compressorStage.setParameters (compressorThreshold, compressorRatio, compressorAttack, compressorRelease,
                                    compressorMakeup, compressorMix);
-    setCompressorKnee (juce::jmin (readFloat (preset, "compressorKnee", 0.0f), 10.0f));
+    setCompressorKnee (
+        juce::jmin (readFloat (preset, "compressorKnee", 0.0f), 10.0f)); // no knee when missing
 
     // Drive.
-    setDriveOnOff (readBool (preset, "driveOnOff", false));
-    setDrive (readFloat (preset, "drive", 0.0f));
+    setDriveOnOff (readBool (preset, "driveOnOff"));
+    setDrive (readFloat (preset, "drive"));
 
     // Master gain.
     const auto gainValue =
@@ -110,29 +132,30 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
     setMasterGainDb ((float) (double) gainValue);
 
     // Phaser.
-    phaserMix = readPercent (preset, "phaserMix", 0.0f);
+    phaserMix = readPercent (preset, "phaserMix");
+    // The chain's own fallbacks for rate, feedback and centre, not the table's defaults.
     phaserRate = readFloat (preset, "phaserRate", 0.25f);
-    phaserDepth = readPercent (preset, "phaserDepth", 50.0f);
+    phaserDepth = readPercent (preset, "phaserDepth");
     phaserFeedback = readPercent (preset, "phaserFeedback", 0.0f);
     phaserCenterFreq = readFloat (preset, "phaserCenterFreq", 1000.0f);
     for (auto& unit : phaserUnits)
         unit.setParameters (phaserRate, phaserDepth, phaserFeedback, phaserCenterFreq, phaserMix);
 
     // Distortion.
-    distInputGain = readFloat (preset, "distInputGain", 0.0f);
-    distOutputGain = readFloat (preset, "distOutputGain", 0.0f);
+    distInputGain = readFloat (preset, "distInputGain");
+    distOutputGain = readFloat (preset, "distOutputGain");
     // The program stores `distFilterGain` as the gain (dB) of its distortion's shelf, and its
     // distortion is on whenever one of the three gains is not 0: so is the stage here, fully.
-    distFilterGain = readFloat (preset, "distFilterGain", 0.0f);
+    distFilterGain = readFloat (preset, "distFilterGain");
     distortionMixPercent =
         (distInputGain != 0.0f || distOutputGain != 0.0f || distFilterGain != 0.0f) ? 100.0f : 0.0f;
     distortionStage.setParameters (distInputGain, distOutputGain, distortionMixPercent);
 
     // Convolution reverb.
-    setConvolutionReverb (readInt (preset, "convReverbIR", 0), readPercent (preset, "convReverbMix", 0.0f));
+    setConvolutionReverb (readInt (preset, "convReverbIR"), readPercent (preset, "convReverbMix"));
 
     // Limiter.
-    setLimiterOnOff (readBool (preset, "limiterOnOff", false));
+    setLimiterOnOff (readBool (preset, "limiterOnOff"));
 
     // Granular cloud (non-finite values take the defaults the stage uses for them).
     granularMix = percentOr (readPercent (preset, "granularMix", 0.0f), 0.0f);

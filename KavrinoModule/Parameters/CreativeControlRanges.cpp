@@ -23,36 +23,37 @@ struct CreativeRangeRow
     const char* id; // nullptr: the per-step arpeggiator pitches
     float start, end, interval, skew, defaultValue;
     unsigned lookups;
+    const char* unit; // shown after a value, without a leading space
 };
 
 // The settings that live only as preset properties, in lookup order.
 const CreativeRangeRow creativeRangeRows[] = {
-    { "bitcrusherMix", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "ringModMix", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "ringModDepth", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "granularMix", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "granularTexture", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "granularFreeze", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "granularDensity", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "granularSpray", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "granularSpread", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "granularFeedback", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "granularMotionDepth", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "shimmerMix", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "shimmerSize", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "shimmerFeedback", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { nullptr, -24.0f, 24.0f, 1.0f, 1.0f, 0.0f, creativeInFull | creativeInMacro },
-    { "granularSizeMs", 8.0f, 640.0f, 0.1f, 0.45f, 120.0f, creativeInAll },
-    { "granularDirection", 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, creativeInAll },
-    { "granularPitch", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, creativeInAll },
-    { "granularMotionRate", 0.0f, 12.0f, 0.01f, 0.55f, 0.35f, creativeInAll },
-    { "ringModFrequency", 0.1f, 5000.0f, 0.1f, 0.35f, 30.0f, creativeInAll },
-    { "stereoWidth", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, creativeInAll },
-    { "monoBassHz", 0.0f, 500.0f, 1.0f, 0.45f, 0.0f, creativeInAll },
-    { "bitcrusherBits", 1.0f, 16.0f, 1.0f, 1.0f, 16.0f, creativeInAll },
-    { "bitcrusherDownsample", 1.0f, 64.0f, 1.0f, 0.6f, 1.0f, creativeInAll },
-    { "arpRateSyncDiv", 0.0f, 9.0f, 1.0f, 1.0f, 3.0f, creativeInFull | creativeInDisplay },
-    { "arpRateSyncMode", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, creativeInFull | creativeInDisplay },
+    { "bitcrusherMix", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "%" },
+    { "ringModMix", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "%" },
+    { "ringModDepth", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "%" },
+    { "granularMix", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "" },
+    { "granularTexture", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "" },
+    { "granularFreeze", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "" },
+    { "granularDensity", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "" },
+    { "granularSpray", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "" },
+    { "granularSpread", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "" },
+    { "granularFeedback", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "" },
+    { "granularMotionDepth", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "" },
+    { "shimmerMix", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "%" },
+    { "shimmerSize", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "%" },
+    { "shimmerFeedback", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "%" },
+    { nullptr, -24.0f, 24.0f, 1.0f, 1.0f, 0.0f, creativeInFull | creativeInMacro, "" },
+    { "granularSizeMs", 8.0f, 640.0f, 0.1f, 0.45f, 120.0f, creativeInAll, "" },
+    { "granularDirection", 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, creativeInAll, "" },
+    { "granularPitch", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "" },
+    { "granularMotionRate", 0.0f, 12.0f, 0.01f, 0.55f, 0.35f, creativeInAll, "" },
+    { "ringModFrequency", 0.1f, 5000.0f, 0.1f, 0.35f, 30.0f, creativeInAll, "Hz" },
+    { "stereoWidth", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, creativeInAll, "%" },
+    { "monoBassHz", 0.0f, 500.0f, 1.0f, 0.45f, 0.0f, creativeInAll, "Hz" },
+    { "bitcrusherBits", 1.0f, 16.0f, 1.0f, 1.0f, 16.0f, creativeInAll, "" },
+    { "bitcrusherDownsample", 1.0f, 64.0f, 1.0f, 0.6f, 1.0f, creativeInAll, "x" },
+    { "arpRateSyncDiv", 0.0f, 9.0f, 1.0f, 1.0f, 3.0f, creativeInFull | creativeInDisplay, "" },
+    { "arpRateSyncMode", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, creativeInFull | creativeInDisplay, "" },
 };
 
 bool findCreativeRange (const juce::String& id, unsigned lookup, juce::NormalisableRange<float>& range,
@@ -74,6 +75,19 @@ bool findCreativeRange (const juce::String& id, unsigned lookup, juce::Normalisa
     return false;
 }
 
+} // namespace
+
+juce::String getCreativeControlUnit (const juce::String& id)
+{
+    for (const auto& row : creativeRangeRows)
+        if (row.id != nullptr && id == row.id)
+            return row.unit;
+
+    return {};
+}
+
+namespace
+{
 float creativeClamp01 (float value)
 {
     return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;

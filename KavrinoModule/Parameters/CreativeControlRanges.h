@@ -27,6 +27,10 @@ bool getCreativeFXRange (const juce::String& id, juce::NormalisableRange<float>&
 bool getCreativeFXDisplayRange (const juce::String& id, juce::NormalisableRange<float>& range,
                                 float& defaultValue);
 
+/** The unit text shown after a creative control's value, without a leading space ("%", "Hz",
+    "x"); empty for unitless rows and for other ids. */
+juce::String getCreativeControlUnit (const juce::String& id);
+
 /** Stores a 0..1 control value (clamped; non-finite counts as 0) as tree[id] through the
     creative-FX range, as a floating-point number without undo. False, writing nothing, for an
     invalid tree or an id without a creative-FX row. */

@@ -1,6 +1,7 @@
 #include "DefaultTrees.h"
 
 #include "Identifiers.h"
+#include "ParameterTables.h"
 
 #include <algorithm>
 #include <random>
@@ -11,6 +12,115 @@ namespace
 // Some defaults are single-precision constants stored as doubles. Saved projects
 // hold the widened value (0.6f -> 0.6000000238418579), so keep producing it that way.
 constexpr double widened (float value) noexcept { return static_cast<double> (value); }
+
+// How a preset property is stored; its value is the parameter table's default.
+enum class Stored
+{
+    integer,
+    real,
+    flag
+};
+
+struct PresetProperty
+{
+    const juce::Identifier& id;
+    Stored stored;
+};
+
+// In the order a saved project lists them. arpEnabled has no table row and starts off.
+// clang-format off
+const PresetProperty presetProperties[] = {
+    { IDs::synthMode, Stored::integer },
+    { IDs::numVoices, Stored::integer },
+    { IDs::glideTime, Stored::real },
+    { IDs::pitchBendRange, Stored::real },
+    { IDs::attack, Stored::real },
+    { IDs::decay, Stored::real },
+    { IDs::sustain, Stored::real },
+    { IDs::release, Stored::real },
+    { IDs::lfoType, Stored::integer },
+    { IDs::lfoRate, Stored::real },
+    { IDs::lfoDepth, Stored::real },
+    { IDs::lfoRouting, Stored::integer },
+    { IDs::driveOnOff, Stored::flag },
+    { IDs::drive, Stored::real },
+    { IDs::filterType, Stored::integer },
+    { IDs::filterCutoff, Stored::real },
+    { IDs::filterSlope, Stored::integer },
+    { IDs::chorusMix, Stored::real },
+    { IDs::chorusRate, Stored::real },
+    { IDs::chorusDepth, Stored::real },
+    { IDs::phaserMix, Stored::real },
+    { IDs::phaserRate, Stored::real },
+    { IDs::phaserDepth, Stored::real },
+    { IDs::phaserFeedback, Stored::real },
+    { IDs::phaserCenterFreq, Stored::real },
+    { IDs::delayMix, Stored::real },
+    { IDs::delayTimeMSec, Stored::real },
+    { IDs::delayFeedbackPct, Stored::real },
+    { IDs::delaySync, Stored::real },
+    { IDs::delayDivision, Stored::real },
+    { IDs::reverbMix, Stored::real },
+    { IDs::reverbSize, Stored::real },
+    { IDs::reverbDamping, Stored::real },
+    { IDs::convReverbIR, Stored::real },
+    { IDs::convReverbMix, Stored::real },
+    { IDs::eqLowFc, Stored::real },
+    { IDs::eqLowGain, Stored::real },
+    { IDs::eqLowQ, Stored::real },
+    { IDs::eqMidFc, Stored::real },
+    { IDs::eqMidGain, Stored::real },
+    { IDs::eqMidQ, Stored::real },
+    { IDs::eqHighFc, Stored::real },
+    { IDs::eqHighGain, Stored::real },
+    { IDs::eqHighQ, Stored::real },
+    { IDs::distInputGain, Stored::real },
+    { IDs::distOutputGain, Stored::real },
+    { IDs::distFilterFrequency, Stored::real },
+    { IDs::distFilterGain, Stored::real },
+    { IDs::gain, Stored::real },
+    { IDs::limiterOnOff, Stored::real },
+    { IDs::synthEnabled, Stored::flag },
+    { IDs::synthWaveform, Stored::integer },
+    { IDs::synthPulseWidth, Stored::real },
+    { IDs::synthDetune, Stored::real },
+    { IDs::synthUnison, Stored::integer },
+    { IDs::synthSpread, Stored::real },
+    { IDs::synthPhase, Stored::real },
+    { IDs::synthPan, Stored::real },
+    { IDs::arpEnabled, Stored::flag },
+    { IDs::arpMode, Stored::integer },
+    { IDs::arpSpeed, Stored::real },
+    { IDs::arpOctaves, Stored::integer },
+    { IDs::arpGate, Stored::integer },
+    { IDs::arpSwing, Stored::real },
+    { IDs::arpSteps, Stored::integer },
+    { IDs::arpPattern, Stored::integer },
+    { IDs::compressorThreshold, Stored::real },
+    { IDs::compressorRatio, Stored::real },
+    { IDs::compressorKnee, Stored::real },
+    { IDs::compressorAttack, Stored::real },
+    { IDs::compressorRelease, Stored::real },
+    { IDs::compressorMakeup, Stored::real },
+    { IDs::compressorMix, Stored::real },
+};
+// clang-format on
+
+juce::var presetDefault (const PresetProperty& property)
+{
+    const auto value = getParameterDefault (findParameterIndexForId (property.id));
+
+    switch (property.stored)
+    {
+        case Stored::integer:
+            return static_cast<int> (value);
+        case Stored::flag:
+            return value != 0.0f;
+        case Stored::real:
+        default:
+            return widened (value);
+    }
+}
 
 // The property order below is the order in which a saved project lists them.
 void setGuiProperties (juce::ValueTree& gui)
@@ -84,79 +194,9 @@ juce::ValueTree createDefaultPresetState (const juce::String& presetName)
     { preset.setProperty (id, value, nullptr); };
 
     set (IDs::presetName, presetName);
-    set (IDs::synthMode, 1);
-    set (IDs::numVoices, 32);
-    set (IDs::glideTime, 0.0);
-    set (IDs::pitchBendRange, 2.0);
-    set (IDs::attack, 0.0);
-    set (IDs::decay, widened (0.6f));
-    set (IDs::sustain, 1.0);
-    set (IDs::release, widened (0.05f));
-    set (IDs::lfoType, 0);
-    set (IDs::lfoRate, 3.0);
-    set (IDs::lfoDepth, 0.0);
-    set (IDs::lfoRouting, 0);
-    set (IDs::driveOnOff, false);
-    set (IDs::drive, 0.0);
-    set (IDs::filterType, 0);
-    set (IDs::filterCutoff, 20000.0);
-    set (IDs::filterSlope, 0);
-    set (IDs::chorusMix, 0.0);
-    set (IDs::chorusRate, 0.25);
-    set (IDs::chorusDepth, 50.0);
-    set (IDs::phaserMix, 0.0);
-    set (IDs::phaserRate, widened (0.48f));
-    set (IDs::phaserDepth, 50.0);
-    set (IDs::phaserFeedback, 58.0);
-    set (IDs::phaserCenterFreq, 500.0);
-    set (IDs::delayMix, 0.0);
-    set (IDs::delayTimeMSec, 500.0);
-    set (IDs::delayFeedbackPct, 25.0);
-    set (IDs::delaySync, 0.0);
-    set (IDs::delayDivision, 4.0);
-    set (IDs::reverbMix, 0.0);
-    set (IDs::reverbSize, 50.0);
-    set (IDs::reverbDamping, 20.0);
-    set (IDs::convReverbIR, 0.0);
-    set (IDs::convReverbMix, 0.0);
-    set (IDs::eqLowFc, 125.0);
-    set (IDs::eqLowGain, 0.0);
-    set (IDs::eqLowQ, widened (0.707f));
-    set (IDs::eqMidFc, 1000.0);
-    set (IDs::eqMidGain, 0.0);
-    set (IDs::eqMidQ, widened (0.707f));
-    set (IDs::eqHighFc, 8000.0);
-    set (IDs::eqHighGain, 0.0);
-    set (IDs::eqHighQ, widened (0.707f));
-    set (IDs::distInputGain, 0.0);
-    set (IDs::distOutputGain, 0.0);
-    set (IDs::distFilterFrequency, 7000.0);
-    set (IDs::distFilterGain, 0.0);
-    set (IDs::gain, 0.0);
-    set (IDs::limiterOnOff, 0.0);
-    set (IDs::synthEnabled, false);
-    set (IDs::synthWaveform, 0);
-    set (IDs::synthPulseWidth, 0.5);
-    set (IDs::synthDetune, 0.0);
-    set (IDs::synthUnison, 0);
-    set (IDs::synthSpread, 0.0);
-    set (IDs::synthPhase, 0.0);
-    set (IDs::synthPan, 0.0);
-    set (IDs::arpEnabled, false);
-    set (IDs::arpMode, 0);
-    set (IDs::arpSpeed, 1.0);
-    set (IDs::arpOctaves, 1);
-    set (IDs::arpGate, 2);
-    set (IDs::arpSwing, 0.0);
-    set (IDs::arpSteps, 3);
-    set (IDs::arpPattern, 0);
-    set (IDs::compressorThreshold, -20.0);
-    set (IDs::compressorRatio, 1.0);
-    set (IDs::compressorKnee, widened (0.6f));
-    set (IDs::compressorAttack, 15.0);
-    set (IDs::compressorRelease, 50.0);
-    set (IDs::compressorMakeup, 0.0);
-    set (IDs::compressorMix, 0.0);
+    for (const auto& property : presetProperties)
+        set (property.id, presetDefault (property));
+
     return preset;
 }
 

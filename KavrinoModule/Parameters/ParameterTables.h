@@ -29,6 +29,25 @@ constexpr int kParameterKindFloat = 0;
 constexpr int kParameterKindSwitch = 1;
 constexpr int kParameterKindChoice = 2;
 
+/** The heading under which the parameter pickers group an entry; none for the entries
+    they do not offer. */
+enum class ParameterCategory
+{
+    none,
+    voicesAndPitch,
+    envelope,
+    oscillator,
+    lfo,
+    arpeggiator,
+    driveAndDistortion,
+    filter,
+    eq,
+    modulation,
+    timeAndSpace,
+    dynamics,
+    output
+};
+
 //==============================================================================
 // The logarithmic frequency mapping of frequencyRange
 
@@ -117,6 +136,21 @@ const juce::String& getParameterDisplayName (int index);
 int getParameterKind (int index);
 const juce::NormalisableRange<float>& getParameterRange (int index);
 const juce::StringArray& getParameterChoices (int index);
+/** The value a new preset holds; 0 for the entries whose property a preset does not create,
+    which is also what a missing property reads as. 0 outside 0..183. */
+float getParameterDefault (int index);
+/** The unit text shown after a value, without a leading space ("dB", "Hz", "%", "mSecs",
+    "ms", ...); empty for unitless entries and outside 0..183. */
+const juce::String& getParameterUnit (int index);
+/** The picker heading of an entry; none outside 0..183. */
+ParameterCategory getParameterCategory (int index);
+/** The heading text of a category ("Voices & Pitch", "Time & Space", ...); empty for none. */
+const juce::String& getParameterCategoryName (ParameterCategory category);
+
+/** Index 0..183 of the entry whose identifier is the given one, -1 when none. */
+int findParameterIndexForId (const juce::Identifier& identifier);
+/** The entries 0..178 of a category, in table order. */
+juce::Array<int> getParameterIndicesInCategory (ParameterCategory category);
 
 //==============================================================================
 // The layer parameter table, 0 <= index < kLayerParameterCount

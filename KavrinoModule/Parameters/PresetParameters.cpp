@@ -5,6 +5,7 @@
 #include "KUndoManager.h"
 #include "LinkIDs.h"
 #include "ListenerCalls.h"
+#include "ParameterTables.h"
 #include "SampleParameters.h"
 #include "TreeValues.h"
 
@@ -455,48 +456,53 @@ void PresetParameters::addMissingProperties (juce::ValueTree state)
             state.setProperty (property, value, nullptr);
     };
 
-    addIfMissing (IDs::eqLowFc, 125.0);
-    addIfMissing (IDs::eqLowGain, 0.0);
-    addIfMissing (IDs::eqLowQ, widenedValue (0.707f));
-    addIfMissing (IDs::eqMidFc, 1000.0);
-    addIfMissing (IDs::eqMidGain, 0.0);
-    addIfMissing (IDs::eqMidQ, widenedValue (0.707f));
-    addIfMissing (IDs::eqHighFc, 8000.0);
-    addIfMissing (IDs::eqHighGain, 0.0);
-    addIfMissing (IDs::eqHighQ, widenedValue (0.707f));
+    // Parameters with a table row start at the table's default (a switch as a bool); the
+    // others carry their own.
+    const auto addTableDefault = [&addIfMissing] (const juce::Identifier& property)
+    { addIfMissing (property, widenedValue (getParameterDefault (findParameterIndexForId (property)))); };
+    const auto addTableSwitch = [&addIfMissing] (const juce::Identifier& property)
+    { addIfMissing (property, getParameterDefault (findParameterIndexForId (property)) != 0.0f); };
 
-    addIfMissing (IDs::flangerMix, 0.0);
-    addIfMissing (IDs::flangerRate, 0.25);
-    addIfMissing (IDs::flangerDepth, 0.0);
-    addIfMissing (IDs::flangerFeedback, 0.0);
-    addIfMissing (IDs::flangerDelay, widenedValue (0.1f));
-    addIfMissing (IDs::tremoloMix, 0.0);
-    addIfMissing (IDs::tremoloRate, 0.25);
-    addIfMissing (IDs::tremoloDepth, 0.0);
-    addIfMissing (IDs::tremoloWaveform, 0.0);
-    addIfMissing (IDs::autoPanMix, 0.0);
-    addIfMissing (IDs::autoPanRate, 0.25);
-    addIfMissing (IDs::autoPanDepth, 0.0);
-    addIfMissing (IDs::delaySync, 0.0);
-    addIfMissing (IDs::delayDivision, 4.0);
-    addIfMissing (IDs::visualEQEnabled, false);
-    addIfMissing (IDs::limiterOnOff, false);
+    addTableDefault (IDs::eqLowFc);
+    addTableDefault (IDs::eqLowGain);
+    addTableDefault (IDs::eqLowQ);
+    addTableDefault (IDs::eqMidFc);
+    addTableDefault (IDs::eqMidGain);
+    addTableDefault (IDs::eqMidQ);
+    addTableDefault (IDs::eqHighFc);
+    addTableDefault (IDs::eqHighGain);
+    addTableDefault (IDs::eqHighQ);
+    addTableDefault (IDs::flangerMix);
+    addTableDefault (IDs::flangerRate);
+    addTableDefault (IDs::flangerDepth);
+    addTableDefault (IDs::flangerFeedback);
+    addTableDefault (IDs::flangerDelay);
+    addTableDefault (IDs::tremoloMix);
+    addTableDefault (IDs::tremoloRate);
+    addTableDefault (IDs::tremoloDepth);
+    addTableDefault (IDs::tremoloWaveform);
+    addTableDefault (IDs::autoPanMix);
+    addTableDefault (IDs::autoPanRate);
+    addTableDefault (IDs::autoPanDepth);
+    addTableDefault (IDs::delaySync);
+    addTableDefault (IDs::delayDivision);
+    addTableSwitch (IDs::visualEQEnabled);
+    addTableSwitch (IDs::limiterOnOff);
     addIfMissing (IDs::arpEnabled, 0.0);
-    addIfMissing (IDs::arpGate, 2.0);
-    addIfMissing (IDs::arpSwing, 0.0);
-    addIfMissing (IDs::arpSteps, 3.0);
-    addIfMissing (IDs::arpPattern, 0.0);
+    addTableDefault (IDs::arpGate);
+    addTableDefault (IDs::arpSwing);
+    addTableDefault (IDs::arpSteps);
+    addTableDefault (IDs::arpPattern);
     addIfMissing (IDs::arpRateSyncMode, 0.0);
     addIfMissing (IDs::arpRateSyncDiv, 3.0);
-    addIfMissing (IDs::synthEnabled, false);
-    addIfMissing (IDs::synthWaveform, 0.0);
-
-    addIfMissing (IDs::synthPulseWidth, 0.5);
-    addIfMissing (IDs::synthDetune, 0.0);
-    addIfMissing (IDs::synthUnison, 0.0);
-    addIfMissing (IDs::synthSpread, 0.0);
-    addIfMissing (IDs::synthPhase, 0.0);
-    addIfMissing (IDs::synthPan, 0.0);
+    addTableSwitch (IDs::synthEnabled);
+    addTableDefault (IDs::synthWaveform);
+    addTableDefault (IDs::synthPulseWidth);
+    addTableDefault (IDs::synthDetune);
+    addTableDefault (IDs::synthUnison);
+    addTableDefault (IDs::synthSpread);
+    addTableDefault (IDs::synthPhase);
+    addTableDefault (IDs::synthPan);
     addIfMissing (IDs::bitcrusherMix, 0.0);
     addIfMissing (IDs::bitcrusherBits, 16.0);
     addIfMissing (IDs::bitcrusherDownsample, 1.0);

@@ -1,6 +1,7 @@
 #include "Mapping/SampleMapperRules.h"
 
 #include <Parameters/Identifiers.h>
+#include <Parameters/ParameterTables.h>
 #include <Parameters/VisualEQState.h>
 
 #include <algorithm>
@@ -139,70 +140,93 @@ struct SampleMapperDryValue
 // The single-precision constants of the effect tables, widened as the engine reads them.
 juce::var sampleMapperWidened (float value) { return (double) value; }
 
+// Most parameters go back to their table default, stored as the engine reads them.
+float sampleMapperTableDefault (const juce::Identifier& property)
+{
+    return getParameterDefault (findParameterIndexForId (property));
+}
+
+SampleMapperDryValue tableReal (const juce::Identifier& property)
+{
+    return { property, sampleMapperWidened (sampleMapperTableDefault (property)) };
+}
+
+SampleMapperDryValue tableInt (const juce::Identifier& property)
+{
+    return { property, static_cast<int> (sampleMapperTableDefault (property)) };
+}
+
+SampleMapperDryValue tableFlag (const juce::Identifier& property)
+{
+    return { property, sampleMapperTableDefault (property) != 0.0f };
+}
+
 const std::vector<SampleMapperDryValue>& sampleMapperDryValues()
 {
+    // A dry preset keeps depths, feedback and some rates lower than a new preset's: those
+    // and the settings without a table row give their own value.
     static const std::vector<SampleMapperDryValue> values{
-        { IDs::synthEnabled, false },
+        tableFlag (IDs::synthEnabled),
         { IDs::toggleHybridMode, false },
-        { IDs::driveOnOff, false },
-        { IDs::drive, 0.0 },
-        { IDs::filterType, 0 },
-        { IDs::filterCutoff, 20000.0 },
-        { IDs::filterSlope, 0 },
-        { IDs::chorusMix, 0.0 },
-        { IDs::chorusRate, 0.25 },
-        { IDs::chorusDepth, 0.0 },
-        { IDs::phaserMix, 0.0 },
-        { IDs::phaserRate, 0.25 },
-        { IDs::phaserDepth, 0.0 },
-        { IDs::phaserFeedback, 0.0 },
-        { IDs::phaserCenterFreq, 500.0 },
-        { IDs::delayMix, 0.0 },
-        { IDs::delayTimeMSec, 500.0 },
-        { IDs::delayFeedbackPct, 0.0 },
-        { IDs::delaySync, false },
-        { IDs::delayDivision, 4 },
-        { IDs::reverbMix, 0.0 },
-        { IDs::reverbSize, 50.0 },
-        { IDs::reverbDamping, 20.0 },
-        { IDs::convReverbIR, 0 },
-        { IDs::convReverbMix, 0.0 },
-        { IDs::eqLowFc, 125.0 },
-        { IDs::eqLowGain, 0.0 },
-        { IDs::eqLowQ, sampleMapperWidened (0.707f) },
-        { IDs::eqMidFc, 1000.0 },
-        { IDs::eqMidGain, 0.0 },
-        { IDs::eqMidQ, sampleMapperWidened (0.707f) },
-        { IDs::eqHighFc, 8000.0 },
-        { IDs::eqHighGain, 0.0 },
-        { IDs::eqHighQ, sampleMapperWidened (0.707f) },
-        { IDs::distInputGain, 0.0 },
-        { IDs::distOutputGain, 0.0 },
-        { IDs::distFilterFrequency, 7000.0 },
-        { IDs::distFilterGain, 0.0 },
-        { IDs::gain, 0.0 },
-        { IDs::limiterOnOff, false },
-        { IDs::compressorThreshold, -20.0 },
-        { IDs::compressorRatio, 1.0 },
-        { IDs::compressorKnee, sampleMapperWidened (0.6f) },
-        { IDs::compressorAttack, 15.0 },
-        { IDs::compressorRelease, 50.0 },
-        { IDs::compressorMakeup, 0.0 },
-        { IDs::compressorMix, 0.0 },
+        tableFlag (IDs::driveOnOff),
+        tableReal (IDs::drive),
+        tableInt (IDs::filterType),
+        tableReal (IDs::filterCutoff),
+        tableInt (IDs::filterSlope),
+        tableReal (IDs::chorusMix),
+        tableReal (IDs::chorusRate),
+        { IDs::chorusDepth, 0.0 }, // own dry value
+        tableReal (IDs::phaserMix),
+        { IDs::phaserRate, 0.25 },    // own dry value
+        { IDs::phaserDepth, 0.0 },    // own dry value
+        { IDs::phaserFeedback, 0.0 }, // own dry value
+        tableReal (IDs::phaserCenterFreq),
+        tableReal (IDs::delayMix),
+        tableReal (IDs::delayTimeMSec),
+        { IDs::delayFeedbackPct, 0.0 }, // own dry value
+        tableFlag (IDs::delaySync),
+        tableInt (IDs::delayDivision),
+        tableReal (IDs::reverbMix),
+        tableReal (IDs::reverbSize),
+        tableReal (IDs::reverbDamping),
+        tableInt (IDs::convReverbIR),
+        tableReal (IDs::convReverbMix),
+        tableReal (IDs::eqLowFc),
+        tableReal (IDs::eqLowGain),
+        tableReal (IDs::eqLowQ),
+        tableReal (IDs::eqMidFc),
+        tableReal (IDs::eqMidGain),
+        tableReal (IDs::eqMidQ),
+        tableReal (IDs::eqHighFc),
+        tableReal (IDs::eqHighGain),
+        tableReal (IDs::eqHighQ),
+        tableReal (IDs::distInputGain),
+        tableReal (IDs::distOutputGain),
+        tableReal (IDs::distFilterFrequency),
+        tableReal (IDs::distFilterGain),
+        tableReal (IDs::gain),
+        tableFlag (IDs::limiterOnOff),
+        tableReal (IDs::compressorThreshold),
+        tableReal (IDs::compressorRatio),
+        tableReal (IDs::compressorKnee),
+        tableReal (IDs::compressorAttack),
+        tableReal (IDs::compressorRelease),
+        tableReal (IDs::compressorMakeup),
+        tableReal (IDs::compressorMix),
         { IDs::flangerOnOff, false },
-        { IDs::flangerMix, 0.0 },
-        { IDs::flangerRate, 0.25 },
-        { IDs::flangerDepth, 0.0 },
-        { IDs::flangerFeedback, 0.0 },
-        { IDs::flangerDelay, 2.5 },
+        tableReal (IDs::flangerMix),
+        tableReal (IDs::flangerRate),
+        tableReal (IDs::flangerDepth),
+        tableReal (IDs::flangerFeedback),
+        { IDs::flangerDelay, 2.5 }, // own dry value
         { IDs::tremoloOnOff, false },
-        { IDs::tremoloMix, 0.0 },
-        { IDs::tremoloRate, 4.0 },
-        { IDs::tremoloDepth, 0.0 },
-        { IDs::tremoloWaveform, 0 },
-        { IDs::autoPanMix, 0.0 },
-        { IDs::autoPanRate, 0.5 },
-        { IDs::autoPanDepth, 0.0 },
+        tableReal (IDs::tremoloMix),
+        { IDs::tremoloRate, 4.0 }, // own dry value
+        tableReal (IDs::tremoloDepth),
+        tableInt (IDs::tremoloWaveform),
+        tableReal (IDs::autoPanMix),
+        { IDs::autoPanRate, 0.5 }, // own dry value
+        tableReal (IDs::autoPanDepth),
         { IDs::bitcrusherMix, 0.0 },
         { IDs::bitcrusherBits, 16.0 },
         { IDs::bitcrusherDownsample, 1.0 },
@@ -226,7 +250,7 @@ const std::vector<SampleMapperDryValue>& sampleMapperDryValues()
         { IDs::shimmerFeedback, 35.0 },
         { IDs::stereoWidth, 100.0 },
         { IDs::monoBassHz, 0.0 },
-        { IDs::visualEQEnabled, false },
+        tableFlag (IDs::visualEQEnabled),
     };
 
     return values;

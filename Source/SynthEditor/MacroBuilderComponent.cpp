@@ -327,6 +327,12 @@ void MacroBuilderComponent::addParameterItem (juce::PopupMenu& menu, const juce:
     addRawParameterSubMenu (menu, menuTitle, items);
 }
 
+void MacroBuilderComponent::addParameterCategory (juce::PopupMenu& menu, ParameterCategory category)
+{
+    const auto indexes = getParameterIndicesInCategory (category);
+    addParameterItem (menu, getParameterCategoryName (category), { indexes.begin(), indexes.end() });
+}
+
 void MacroBuilderComponent::addRawParameterSubMenu (
     juce::PopupMenu& menu, const juce::String& menuTitle,
     const std::vector<std::pair<juce::String, juce::String>>& items)
@@ -421,28 +427,22 @@ void MacroBuilderComponent::addSequencerLaneSubMenu (juce::PopupMenu& menu)
 juce::PopupMenu MacroBuilderComponent::createSamplerMenu()
 {
     juce::PopupMenu menu;
-    addParameterItem (menu, "Voices & Pitch",
-                      macroBuilderIndexesOf ({ "synthMode", "numVoices", "glideTime", "pitchBendRange" }));
-    addParameterItem (menu, "Envelope", macroBuilderIndexesOf ({ "attack", "decay", "sustain", "release" }));
+    addParameterCategory (menu, ParameterCategory::voicesAndPitch);
+    addParameterCategory (menu, ParameterCategory::envelope);
     return menu;
 }
 
 juce::PopupMenu MacroBuilderComponent::createSynthMenu()
 {
     juce::PopupMenu menu;
-    addParameterItem (
-        menu, "Oscillator",
-        macroBuilderIndexesOf ({ "synthEnabled", "synthWaveform", "synthPulseWidth", "synthDetune",
-                                 "synthUnison", "synthSpread", "synthPhase", "synthPan" }));
-    addParameterItem (menu, "LFO",
-                      macroBuilderIndexesOf ({ "lfoType", "lfoRate", "lfoDepth", "lfoRouting" }));
-    addParameterItem (menu, "Arpeggiator",
-                      macroBuilderIndexesOf ({ "arpMode", "arpSpeed", "arpOctaves", "arpGate", "arpSwing",
-                                               "arpSteps", "arpPattern" }));
+    addParameterCategory (menu, ParameterCategory::oscillator);
+    addParameterCategory (menu, ParameterCategory::lfo);
+    addParameterCategory (menu, ParameterCategory::arpeggiator);
     addSequencerLaneSubMenu (menu);
     return menu;
 }
 
+// A shorter choice of effects than the link picker's, its own: the limiter sits under Dynamics.
 juce::PopupMenu MacroBuilderComponent::createFXMenu()
 {
     juce::PopupMenu menu;

@@ -7,6 +7,7 @@
 #include <vector>
 
 class AppDialogs;
+enum class ParameterCategory;
 
 //==============================================================================
 /**
@@ -72,6 +73,8 @@ public:
     /** Adds a sub-menu of parameters of the preset parameter table by index; only when any of
         them has a display name and an id. */
     void addParameterItem (juce::PopupMenu& menu, const juce::String& title, const std::vector<int>& indexes);
+    /** A sub-menu of every table parameter of the category, under its heading. */
+    void addParameterCategory (juce::PopupMenu& menu, ParameterCategory category);
     /** Adds a sub-menu of (id, label) pairs. */
     void addRawParameterSubMenu (juce::PopupMenu& menu, const juce::String& title,
                                  const std::vector<std::pair<juce::String, juce::String>>& items);

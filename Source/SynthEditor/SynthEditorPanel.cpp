@@ -32,7 +32,7 @@ struct SynthEditorPanel::RowSpec
     Kind kind;
     const juce::Identifier* id;
     const char* label;
-    const char* unit;
+    const char* ownUnit = nullptr; // nullptr: the unit of the parameter's table row
 };
 
 namespace
@@ -44,107 +44,108 @@ using SynthPanelRow = SynthEditorPanel::RowSpec;
 namespace
 {
 const SynthEditorPanel::RowSpec synthPanelCoreRows[] = {
-    { SynthPanelRow::choice, &IDs::synthMode, "Synth Mode", "" },
-    { SynthPanelRow::voices, &IDs::numVoices, "Number of Voices", "" },
-    { SynthPanelRow::slider, &IDs::glideTime, "Glide Time", "s" },
-    { SynthPanelRow::choice, &IDs::pitchBendRange, "Pitch Bend Range", "" },
+    { SynthPanelRow::choice, &IDs::synthMode, "Synth Mode" },
+    { SynthPanelRow::voices, &IDs::numVoices, "Number of Voices" },
+    { SynthPanelRow::slider, &IDs::glideTime, "Glide Time" },
+    { SynthPanelRow::choice, &IDs::pitchBendRange, "Pitch Bend Range" },
 };
 
 // "Unison Voices" stores the choice's index, which the engine reads as 1, 2, 3, 4 or 8 voices.
 const SynthEditorPanel::RowSpec synthPanelOscillatorRows[] = {
-    { SynthPanelRow::choice, &IDs::synthWaveform, "Waveform", "" },
-    { SynthPanelRow::fractionPercent, &IDs::synthPulseWidth, "Pulse Width", "%" },
-    { SynthPanelRow::choice, &IDs::synthUnison, "Unison Voices", "" },
-    { SynthPanelRow::fractionPercent, &IDs::synthSpread, "Unison Spread", "%" },
-    { SynthPanelRow::slider, &IDs::synthDetune, "Detune", "cents" },
-    { SynthPanelRow::fractionDegrees, &IDs::synthPhase, "Phase / Morph", "deg" },
-    { SynthPanelRow::fractionSignedPercent, &IDs::synthPan, "Pan", "%" },
+    { SynthPanelRow::choice, &IDs::synthWaveform, "Waveform" },
+    { SynthPanelRow::fractionPercent, &IDs::synthPulseWidth, "Pulse Width" },
+    { SynthPanelRow::choice, &IDs::synthUnison, "Unison Voices" },
+    { SynthPanelRow::fractionPercent, &IDs::synthSpread, "Unison Spread" },
+    { SynthPanelRow::slider, &IDs::synthDetune, "Detune" },
+    { SynthPanelRow::fractionDegrees, &IDs::synthPhase, "Phase / Morph" },
+    { SynthPanelRow::fractionSignedPercent, &IDs::synthPan, "Pan" },
 };
 
 const SynthEditorPanel::RowSpec synthPanelEnvelopeRows[] = {
-    { SynthPanelRow::envelope, &IDs::attack, "Attack", "" },
-    { SynthPanelRow::envelope, &IDs::decay, "Decay", "" },
-    { SynthPanelRow::envelope, &IDs::sustain, "Sustain", "" },
-    { SynthPanelRow::envelope, &IDs::release, "Release", "" },
+    { SynthPanelRow::envelope, &IDs::attack, "Attack" },
+    { SynthPanelRow::envelope, &IDs::decay, "Decay" },
+    { SynthPanelRow::envelope, &IDs::sustain, "Sustain" },
+    { SynthPanelRow::envelope, &IDs::release, "Release" },
 };
 
 const SynthEditorPanel::RowSpec synthPanelLFORows[] = {
-    { SynthPanelRow::choice, &IDs::lfoType, "LFO Type", "" },
-    { SynthPanelRow::slider, &IDs::lfoRate, "Rate", "Hz" },
-    { SynthPanelRow::slider, &IDs::lfoDepth, "Depth", "%" },
-    { SynthPanelRow::choice, &IDs::lfoRouting, "Destination", "" },
+    { SynthPanelRow::choice, &IDs::lfoType, "LFO Type" },
+    { SynthPanelRow::slider, &IDs::lfoRate, "Rate" },
+    { SynthPanelRow::slider, &IDs::lfoDepth, "Depth" },
+    { SynthPanelRow::choice, &IDs::lfoRouting, "Destination" },
 };
 
 const SynthEditorPanel::RowSpec synthPanelArpRows[] = {
-    { SynthPanelRow::toggle, &IDs::arpEnabled, "Enabled", "" },
-    { SynthPanelRow::choice, &IDs::arpMode, "Mode", "" },
-    { SynthPanelRow::slider, &IDs::arpSpeed, "Speed", "Hz" },
-    { SynthPanelRow::choice, &IDs::arpOctaves, "Octaves", "" },
-    { SynthPanelRow::choice, &IDs::arpGate, "Gate", "" },
-    { SynthPanelRow::slider, &IDs::arpSwing, "Swing", "%" },
-    { SynthPanelRow::choice, &IDs::arpSteps, "Steps", "" },
-    { SynthPanelRow::choice, &IDs::arpPattern, "Pattern", "" },
+    { SynthPanelRow::toggle, &IDs::arpEnabled, "Enabled" },
+    { SynthPanelRow::choice, &IDs::arpMode, "Mode" },
+    { SynthPanelRow::slider, &IDs::arpSpeed, "Speed" },
+    { SynthPanelRow::choice, &IDs::arpOctaves, "Octaves" },
+    { SynthPanelRow::choice, &IDs::arpGate, "Gate" },
+    { SynthPanelRow::slider, &IDs::arpSwing, "Swing" },
+    { SynthPanelRow::choice, &IDs::arpSteps, "Steps" },
+    { SynthPanelRow::choice, &IDs::arpPattern, "Pattern" },
 };
 
 const SynthEditorPanel::RowSpec synthPanelFilterRows[] = {
-    { SynthPanelRow::choice, &IDs::filterType, "Filter Type", "" },
-    { SynthPanelRow::choice, &IDs::filterSlope, "Slope", "" },
-    { SynthPanelRow::slider, &IDs::filterCutoff, "Cutoff", "Hz" },
+    { SynthPanelRow::choice, &IDs::filterType, "Filter Type" },
+    { SynthPanelRow::choice, &IDs::filterSlope, "Slope" },
+    { SynthPanelRow::slider, &IDs::filterCutoff, "Cutoff" },
 };
 
 const SynthEditorPanel::RowSpec synthPanelDriveRows[] = {
-    { SynthPanelRow::toggle, &IDs::driveOnOff, "Drive Enabled", "" },
-    { SynthPanelRow::slider, &IDs::drive, "Drive Amount", "dB" },
-    { SynthPanelRow::slider, &IDs::distInputGain, "Distortion In", "dB" },
-    { SynthPanelRow::slider, &IDs::distFilterFrequency, "Distortion Tone", "Hz" },
-    { SynthPanelRow::slider, &IDs::distOutputGain, "Distortion Out", "dB" },
+    { SynthPanelRow::toggle, &IDs::driveOnOff, "Drive Enabled" },
+    { SynthPanelRow::slider, &IDs::drive, "Drive Amount" },
+    { SynthPanelRow::slider, &IDs::distInputGain, "Distortion In" },
+    { SynthPanelRow::slider, &IDs::distFilterFrequency, "Distortion Tone" },
+    { SynthPanelRow::slider, &IDs::distOutputGain, "Distortion Out" },
 };
 
 const SynthEditorPanel::RowSpec synthPanelModulationRows[] = {
-    { SynthPanelRow::slider, &IDs::chorusMix, "Chorus Mix", "%" },
-    { SynthPanelRow::slider, &IDs::chorusRate, "Chorus Rate", "Hz" },
-    { SynthPanelRow::slider, &IDs::chorusDepth, "Chorus Depth", "%" },
-    { SynthPanelRow::slider, &IDs::phaserMix, "Phaser Mix", "%" },
-    { SynthPanelRow::slider, &IDs::phaserRate, "Phaser Rate", "Hz" },
-    { SynthPanelRow::slider, &IDs::phaserDepth, "Phaser Depth", "%" },
-    { SynthPanelRow::slider, &IDs::flangerMix, "Flanger Mix", "%" },
-    { SynthPanelRow::slider, &IDs::flangerRate, "Flanger Rate", "Hz" },
-    { SynthPanelRow::slider, &IDs::flangerDepth, "Flanger Depth", "%" },
-    { SynthPanelRow::slider, &IDs::tremoloMix, "Tremolo Mix", "%" },
-    { SynthPanelRow::slider, &IDs::tremoloRate, "Tremolo Rate", "Hz" },
-    { SynthPanelRow::slider, &IDs::tremoloDepth, "Tremolo Depth", "%" },
-    { SynthPanelRow::slider, &IDs::autoPanMix, "Auto-Pan Mix", "%" },
-    { SynthPanelRow::slider, &IDs::autoPanRate, "Auto-Pan Rate", "Hz" },
-    { SynthPanelRow::slider, &IDs::autoPanDepth, "Auto-Pan Depth", "%" },
+    { SynthPanelRow::slider, &IDs::chorusMix, "Chorus Mix" },
+    { SynthPanelRow::slider, &IDs::chorusRate, "Chorus Rate" },
+    { SynthPanelRow::slider, &IDs::chorusDepth, "Chorus Depth" },
+    { SynthPanelRow::slider, &IDs::phaserMix, "Phaser Mix" },
+    { SynthPanelRow::slider, &IDs::phaserRate, "Phaser Rate" },
+    { SynthPanelRow::slider, &IDs::phaserDepth, "Phaser Depth" },
+    { SynthPanelRow::slider, &IDs::flangerMix, "Flanger Mix" },
+    { SynthPanelRow::slider, &IDs::flangerRate, "Flanger Rate" },
+    { SynthPanelRow::slider, &IDs::flangerDepth, "Flanger Depth" },
+    { SynthPanelRow::slider, &IDs::tremoloMix, "Tremolo Mix" },
+    { SynthPanelRow::slider, &IDs::tremoloRate, "Tremolo Rate" },
+    { SynthPanelRow::slider, &IDs::tremoloDepth, "Tremolo Depth" },
+    { SynthPanelRow::slider, &IDs::autoPanMix, "Auto-Pan Mix" },
+    { SynthPanelRow::slider, &IDs::autoPanRate, "Auto-Pan Rate" },
+    { SynthPanelRow::slider, &IDs::autoPanDepth, "Auto-Pan Depth" },
 };
 
 const SynthEditorPanel::RowSpec synthPanelCreativeRows[] = {
-    { SynthPanelRow::creative, &IDs::bitcrusherMix, "Bitcrusher Mix", "%" },
-    { SynthPanelRow::creative, &IDs::bitcrusherBits, "Bit Depth", "" },
-    { SynthPanelRow::creative, &IDs::bitcrusherDownsample, "Downsample", "x" },
-    { SynthPanelRow::creative, &IDs::ringModMix, "Ring Mod Mix", "%" },
-    { SynthPanelRow::creative, &IDs::ringModFrequency, "Ring Mod Freq", "Hz" },
-    { SynthPanelRow::creative, &IDs::stereoWidth, "Stereo Width", "%" },
-    { SynthPanelRow::creative, &IDs::shimmerMix, "Shimmer Mix", "%" },
-    { SynthPanelRow::creative, &IDs::shimmerFeedback, "Shimmer Feedback", "%" },
+    { SynthPanelRow::creative, &IDs::bitcrusherMix, "Bitcrusher Mix" },
+    { SynthPanelRow::creative, &IDs::bitcrusherBits, "Bit Depth" },
+    { SynthPanelRow::creative, &IDs::bitcrusherDownsample, "Downsample" },
+    { SynthPanelRow::creative, &IDs::ringModMix, "Ring Mod Mix" },
+    { SynthPanelRow::creative, &IDs::ringModFrequency, "Ring Mod Freq" },
+    { SynthPanelRow::creative, &IDs::stereoWidth, "Stereo Width" },
+    { SynthPanelRow::creative, &IDs::shimmerMix, "Shimmer Mix" },
+    { SynthPanelRow::creative, &IDs::shimmerFeedback, "Shimmer Feedback" },
 };
 
+// This panel shows the delay time in "ms", where the table's unit is "mSecs".
 const SynthEditorPanel::RowSpec synthPanelTimeRows[] = {
-    { SynthPanelRow::slider, &IDs::delayMix, "Delay Mix", "%" },
+    { SynthPanelRow::slider, &IDs::delayMix, "Delay Mix" },
     { SynthPanelRow::slider, &IDs::delayTimeMSec, "Delay Time", "ms" },
-    { SynthPanelRow::slider, &IDs::delayFeedbackPct, "Delay Feedback", "%" },
-    { SynthPanelRow::toggle, &IDs::delaySync, "Delay Sync", "" },
-    { SynthPanelRow::choice, &IDs::delayDivision, "Delay Division", "" },
-    { SynthPanelRow::slider, &IDs::reverbMix, "Reverb Mix", "%" },
-    { SynthPanelRow::slider, &IDs::reverbSize, "Reverb Size", "%" },
-    { SynthPanelRow::slider, &IDs::reverbDamping, "Reverb Damping", "%" },
-    { SynthPanelRow::choice, &IDs::convReverbIR, "Convolution IR", "" },
-    { SynthPanelRow::slider, &IDs::convReverbMix, "Convolution Mix", "%" },
+    { SynthPanelRow::slider, &IDs::delayFeedbackPct, "Delay Feedback" },
+    { SynthPanelRow::toggle, &IDs::delaySync, "Delay Sync" },
+    { SynthPanelRow::choice, &IDs::delayDivision, "Delay Division" },
+    { SynthPanelRow::slider, &IDs::reverbMix, "Reverb Mix" },
+    { SynthPanelRow::slider, &IDs::reverbSize, "Reverb Size" },
+    { SynthPanelRow::slider, &IDs::reverbDamping, "Reverb Damping" },
+    { SynthPanelRow::choice, &IDs::convReverbIR, "Convolution IR" },
+    { SynthPanelRow::slider, &IDs::convReverbMix, "Convolution Mix" },
 };
 
 const SynthEditorPanel::RowSpec synthPanelOutputRows[] = {
-    { SynthPanelRow::slider, &IDs::gain, "Output Gain", "dB" },
-    { SynthPanelRow::toggle, &IDs::limiterOnOff, "Limiter", "" },
+    { SynthPanelRow::slider, &IDs::gain, "Output Gain" },
+    { SynthPanelRow::toggle, &IDs::limiterOnOff, "Limiter" },
 };
 
 /** Keywords looked for in a lower-cased parameter id, and the section they lead to. */
@@ -313,24 +314,27 @@ void SynthEditorPanel::addRow (Rows& rows, const RowSpec& spec)
 {
     const auto& id = *spec.id;
     const auto index = getParameterIndex (id.toString());
+    const juce::String unit = spec.ownUnit != nullptr          ? juce::String (spec.ownUnit)
+                              : spec.kind == RowSpec::creative ? getCreativeControlUnit (id.toString())
+                                                               : getParameterUnit (index);
 
     switch (spec.kind)
     {
         case RowSpec::slider:
         {
             const auto& tableRange = getParameterRange (index);
-            addSliderForRange (rows, id, valueFor (id), spec.label, tableRange, spec.unit, false);
+            addSliderForRange (rows, id, valueFor (id), spec.label, tableRange, unit, false);
             break;
         }
         case RowSpec::fractionPercent:
         case RowSpec::fractionDegrees:
         case RowSpec::fractionSignedPercent:
         {
-            const auto unit = spec.kind == RowSpec::fractionPercent   ? FractionUnit::percent
-                              : spec.kind == RowSpec::fractionDegrees ? FractionUnit::degrees
-                                                                      : FractionUnit::signedPercent;
-            addSliderForRange (rows, id, fractionInUnit (valueFor (id), unit), spec.label,
-                               getParameterRange (index), spec.unit, false);
+            const auto fraction = spec.kind == RowSpec::fractionPercent   ? FractionUnit::percent
+                                  : spec.kind == RowSpec::fractionDegrees ? FractionUnit::degrees
+                                                                          : FractionUnit::signedPercent;
+            addSliderForRange (rows, id, fractionInUnit (valueFor (id), fraction), spec.label,
+                               getParameterRange (index), unit, false);
             break;
         }
         case RowSpec::creative:
@@ -338,7 +342,7 @@ void SynthEditorPanel::addRow (Rows& rows, const RowSpec& spec)
             juce::NormalisableRange<float> range;
             float defaultValue = 0.0f;
             getCreativeFXRange (id.toString(), range, defaultValue);
-            addSliderForRange (rows, id, valueFor (id), spec.label, range, spec.unit, false);
+            addSliderForRange (rows, id, valueFor (id), spec.label, range, unit, false);
             break;
         }
         case RowSpec::envelope:

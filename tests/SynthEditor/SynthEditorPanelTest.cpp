@@ -350,3 +350,49 @@ TEST_F (SynthEditorPanelTest, HybridRowsDriveTheEngineDirectly)
                       0.5);
     p.setAudioModuleManager (nullptr);
 }
+
+TEST_F (SynthEditorPanelTest, EverySliderShowsItsUnit)
+{
+    struct Case
+    {
+        const char* label;
+        const char* unit;
+    };
+
+    const Case cases[] = {
+        { "Glide Time", "s" },      { "Pulse Width", "%" },
+        { "Unison Spread", "%" },   { "Detune", "cents" },
+        { "Phase / Morph", "deg" }, { "Pan", "%" },
+        { "Rate", "Hz" },           { "Depth", "%" },
+        { "Speed", "Hz" },          { "Swing", "%" },
+        { "Cutoff", "Hz" },         { "Drive Amount", "dB" },
+        { "Distortion In", "dB" },  { "Distortion Tone", "Hz" },
+        { "Distortion Out", "dB" }, { "Chorus Mix", "%" },
+        { "Chorus Rate", "Hz" },    { "Chorus Depth", "%" },
+        { "Phaser Mix", "%" },      { "Phaser Rate", "Hz" },
+        { "Phaser Depth", "%" },    { "Flanger Mix", "%" },
+        { "Flanger Rate", "Hz" },   { "Flanger Depth", "%" },
+        { "Tremolo Mix", "%" },     { "Tremolo Rate", "Hz" },
+        { "Tremolo Depth", "%" },   { "Auto-Pan Mix", "%" },
+        { "Auto-Pan Rate", "Hz" },  { "Auto-Pan Depth", "%" },
+        { "Bitcrusher Mix", "%" },  { "Bit Depth", "" },
+        { "Downsample", "x" },      { "Ring Mod Mix", "%" },
+        { "Ring Mod Freq", "Hz" },  { "Stereo Width", "%" },
+        { "Shimmer Mix", "%" },     { "Shimmer Feedback", "%" },
+        { "Delay Mix", "%" },       { "Delay Time", "ms" },
+        { "Delay Feedback", "%" },  { "Reverb Mix", "%" },
+        { "Reverb Size", "%" },     { "Reverb Damping", "%" },
+        { "Convolution Mix", "%" }, { "Output Gain", "dB" },
+    };
+
+    auto& p = make();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto* row = dynamic_cast<ThumbSliderPropertyComponent*> (findPropertyRow (p, c.label));
+        ASSERT_NE (row, nullptr);
+        const auto text = row->getValueText (1.0);
+        EXPECT_EQ (text.fromFirstOccurrenceOf (" ", false, false), juce::String (c.unit)) << text;
+    }
+}

@@ -12,22 +12,18 @@ using RawEntries = std::vector<std::pair<juce::String, juce::String>>;
 
 const juce::Identifier categorizedChoiceConnectionType{ "Connection" };
 
-int categorizedChoiceTableIndex (const juce::String& id)
+// The picker's entries of a heading: the table's rows of that category, in table order,
+// except that the EQ heading ends with the visual EQ switch.
+juce::Array<int> categorizedChoiceRows (ParameterCategory category)
 {
-    for (int i = 0; i < kPresetParameterCount; ++i)
-        if (getParameterIdentifier (i).toString() == id)
-            return i;
+    auto rows = getParameterIndicesInCategory (category);
 
-    return -1;
-}
-
-juce::Array<int> categorizedChoiceRows (std::initializer_list<const char*> ids)
-{
-    juce::Array<int> rows;
-
-    for (const auto* id : ids)
-        if (const auto index = categorizedChoiceTableIndex (id); index >= 0)
-            rows.add (index);
+    if (category == ParameterCategory::eq)
+    {
+        const auto visualEQ = findParameterIndexForId (IDs::visualEQEnabled);
+        rows.removeFirstMatchingValue (visualEQ);
+        rows.add (visualEQ);
+    }
 
     return rows;
 }
@@ -174,17 +170,16 @@ void CategorizedChoicePropertyComponent::addParameterMenuItem (juce::PopupMenu& 
 }
 
 void CategorizedChoicePropertyComponent::addParameterCategory (juce::PopupMenu& parent,
-                                                               const juce::String& title,
-                                                               const juce::Array<int>& rows,
+                                                               ParameterCategory category,
                                                                const juce::String& currentLink)
 {
     juce::PopupMenu sub;
 
-    for (const auto row : rows)
+    for (const auto row : categorizedChoiceRows (category))
         addParameterMenuItem (sub, row, currentLink);
 
     if (sub.getNumItems() > 0)
-        parent.addSubMenu (title, sub);
+        parent.addSubMenu (getParameterCategoryName (category), sub);
 }
 
 void CategorizedChoicePropertyComponent::addRawParameterSubMenu (juce::PopupMenu& parent,
@@ -237,26 +232,15 @@ juce::PopupMenu CategorizedChoicePropertyComponent::buildMenu()
     juce::PopupMenu menu;
 
     juce::PopupMenu sampler;
-    addParameterCategory (sampler, "Voices & Pitch",
-                          categorizedChoiceRows ({ "synthMode", "numVoices", "glideTime", "pitchBendRange" }),
-                          current);
-    addParameterCategory (sampler, "Envelope",
-                          categorizedChoiceRows ({ "attack", "decay", "sustain", "release" }), current);
+    addParameterCategory (sampler, ParameterCategory::voicesAndPitch, current);
+    addParameterCategory (sampler, ParameterCategory::envelope, current);
     if (sampler.getNumItems() > 0)
         menu.addSubMenu ("Sampler", sampler);
 
     juce::PopupMenu synth;
-    addParameterCategory (
-        synth, "Oscillator",
-        categorizedChoiceRows ({ "synthEnabled", "synthWaveform", "synthPulseWidth", "synthDetune",
-                                 "synthUnison", "synthSpread", "synthPhase", "synthPan" }),
-        current);
-    addParameterCategory (
-        synth, "LFO", categorizedChoiceRows ({ "lfoType", "lfoRate", "lfoDepth", "lfoRouting" }), current);
-    addParameterCategory (synth, "Arpeggiator",
-                          categorizedChoiceRows ({ "arpMode", "arpSpeed", "arpOctaves", "arpGate", "arpSwing",
-                                                   "arpSteps", "arpPattern" }),
-                          current);
+    addParameterCategory (synth, ParameterCategory::oscillator, current);
+    addParameterCategory (synth, ParameterCategory::lfo, current);
+    addParameterCategory (synth, ParameterCategory::arpeggiator, current);
     addRawParameterSubMenu (synth, "Arpeggiator (Sync)",
                             { { "arpEnabled", "Arp Enable" },
                               { "arpRateSyncMode", "Arp Rate Sync Mode" },
@@ -272,37 +256,11 @@ juce::PopupMenu CategorizedChoicePropertyComponent::buildMenu()
     addLaneMenus (menu, current);
 
     juce::PopupMenu fx;
-    addParameterCategory (fx, "Drive & Distortion",
-                          categorizedChoiceRows ({ "driveOnOff", "drive", "distInputGain", "distOutputGain",
-                                                   "distFilterFrequency", "distFilterGain" }),
-                          current);
-    addParameterCategory (
-        fx, "Filter",
-        categorizedChoiceRows ({ "filterType", "filterCutoff", "filterSlope", "highPassFilterCutoff",
-                                 "highPassFilterSlope", "lowPassFilterCutoff", "lowPassFilterSlope",
-                                 "bandPassFilterCutoff", "bandPassFilterQ", "notchFilterCutoff",
-                                 "notchFilterQ", "allPassFilterCutoff", "allPassFilterQ" }),
-        current);
-    addParameterCategory (
-        fx, "EQ",
-        categorizedChoiceRows ({ "eqLowFc", "eqLowGain", "eqLowQ", "eqMidFc", "eqMidGain", "eqMidQ",
-                                 "eqHighFc", "eqHighGain", "eqHighQ", "parametricEQFc", "parametricEQGain",
-                                 "parametricEQQ", "graphicEQLow", "graphicEQMid", "graphicEQHigh",
-                                 "shelvingFiltersLowGain", "shelvingFiltersHighGain", "visualEQEnabled" }),
-        current);
-    addParameterCategory (
-        fx, "Modulation",
-        categorizedChoiceRows ({ "chorusMix",       "chorusRate",  "chorusDepth",    "phaserMix",
-                                 "phaserRate",      "phaserDepth", "phaserFeedback", "phaserCenterFreq",
-                                 "flangerMix",      "flangerRate", "flangerDepth",   "flangerFeedback",
-                                 "flangerDelay",    "tremoloMix",  "tremoloRate",    "tremoloDepth",
-                                 "tremoloWaveform", "autoPanMix",  "autoPanRate",    "autoPanDepth" }),
-        current);
-    addParameterCategory (fx, "Time & Space",
-                          categorizedChoiceRows ({ "delayMix", "delayTimeMSec", "delayFeedbackPct",
-                                                   "delaySync", "delayDivision", "reverbMix", "reverbSize",
-                                                   "reverbDamping", "convReverbIR", "convReverbMix" }),
-                          current);
+    addParameterCategory (fx, ParameterCategory::driveAndDistortion, current);
+    addParameterCategory (fx, ParameterCategory::filter, current);
+    addParameterCategory (fx, ParameterCategory::eq, current);
+    addParameterCategory (fx, ParameterCategory::modulation, current);
+    addParameterCategory (fx, ParameterCategory::timeAndSpace, current);
     addRawParameterSubMenu (fx, "Lo-Fi",
                             { { "bitcrusherMix", "Bitcrusher Mix" },
                               { "bitcrusherBits", "Bit Depth" },
@@ -320,46 +278,8 @@ juce::PopupMenu CategorizedChoicePropertyComponent::buildMenu()
                             current);
     addRawParameterSubMenu (fx, "Stereo Tools",
                             { { "stereoWidth", "Stereo Width" }, { "monoBassHz", "Mono Bass" } }, current);
-    addParameterCategory (fx, "Dynamics",
-                          categorizedChoiceRows ({ "compressorThreshold",
-                                                   "compressorRatio",
-                                                   "compressorKnee",
-                                                   "compressorAttack",
-                                                   "compressorRelease",
-                                                   "compressorMakeup",
-                                                   "compressorMix",
-                                                   "expanderOnOff",
-                                                   "expanderThreshold",
-                                                   "expanderRatio",
-                                                   "expanderAttack",
-                                                   "expanderRelease",
-                                                   "expanderMix",
-                                                   "noiseGateOnOff",
-                                                   "noiseGateThreshold",
-                                                   "noiseGateRatio",
-                                                   "noiseGateAttack",
-                                                   "noiseGateRelease",
-                                                   "noiseGateHold",
-                                                   "deEsserOnOff",
-                                                   "deEsserFrequency",
-                                                   "deEsserAmount",
-                                                   "deEsserMix",
-                                                   "multibandCompressorOnOff",
-                                                   "multibandCompressorLowThreshold",
-                                                   "multibandCompressorMidThreshold",
-                                                   "multibandCompressorHighThreshold",
-                                                   "multibandCompressorLowRatio",
-                                                   "multibandCompressorMidRatio",
-                                                   "multibandCompressorHighRatio",
-                                                   "multibandCompressorLowAttack",
-                                                   "multibandCompressorMidAttack",
-                                                   "multibandCompressorHighAttack",
-                                                   "multibandCompressorLowRelease",
-                                                   "multibandCompressorMidRelease",
-                                                   "multibandCompressorHighRelease",
-                                                   "multibandCompressorMix" }),
-                          current);
-    addParameterCategory (fx, "Output", categorizedChoiceRows ({ "gain", "limiterOnOff" }), current);
+    addParameterCategory (fx, ParameterCategory::dynamics, current);
+    addParameterCategory (fx, ParameterCategory::output, current);
     if (fx.getNumItems() > 0)
         menu.addSubMenu ("FX", fx);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ParameterConnectionManager;
+enum class ParameterCategory;
 
 /**
     The "Control Link" row: a button naming a control's link id that opens a categorised menu
@@ -36,9 +37,10 @@ public:
 
     /** Adds one table parameter (index 0..178) when it passes the kind filter. */
     void addParameterMenuItem (juce::PopupMenu& menu, int tableIndex, const juce::String& currentLink);
-    /** A sub-menu of the table parameters that pass the filter, added when not empty. */
-    void addParameterCategory (juce::PopupMenu& parent, const juce::String& title,
-                               const juce::Array<int>& rows, const juce::String& currentLink);
+    /** A sub-menu, under the category's heading, of its table parameters that pass the filter;
+        added when not empty. */
+    void addParameterCategory (juce::PopupMenu& parent, ParameterCategory category,
+                               const juce::String& currentLink);
     /** A sub-menu of ids that are not table rows, only for the filters -1, 0 and 2. */
     void addRawParameterSubMenu (juce::PopupMenu& parent, const juce::String& title,
                                  const std::vector<std::pair<juce::String, juce::String>>& entries,

@@ -184,6 +184,62 @@ TEST_F (CategorizedChoicePropertyComponentTest, TheKindFilterShapesTheMenu)
                                   "Multiband Compressor On/Off"));
 }
 
+TEST_F (CategorizedChoicePropertyComponentTest, EachHeadingListsItsParametersInOrder)
+{
+    struct Case
+    {
+        const char* path;
+        juce::StringArray items;
+    };
+
+    const Case cases[] = {
+        { "Sampler > Voices & Pitch",
+          { "Synth Mode", "Number of Voices", "Glide Time", "Pitch Bend Range" } },
+        { "Synth > Oscillator",
+          { "Synth Enabled", "Synth Waveform", "Synth Pulse Width", "Synth Detune", "Synth Unison",
+            "Synth Spread", "Synth Phase", "Synth Pan" } },
+        { "Synth > LFO", { "LFO Type", "LFO Rate", "LFO Depth", "LFO Routing" } },
+        { "Synth > Arpeggiator",
+          { "Arp Mode", "Arp Speed", "Arp Octaves", "Arp Gate", "Arp Swing", "Arp Steps", "Arp Pattern" } },
+        { "FX > Drive & Distortion",
+          { "Drive On/Off", "Drive", "Distortion Input Gain", "Distortion Output Gain",
+            "Distortion Filter Frequency", "Distortion Filter Gain" } },
+        { "FX > Filter",
+          { "Filter Type", "Filter Cutoff", "Filter Slope", "High-Pass Filter Cutoff",
+            "High-Pass Filter Slope", "Low-Pass Filter Cutoff", "Low-Pass Filter Slope",
+            "Band-Pass Filter Cutoff", "Band-Pass Filter Q", "Notch Filter Cutoff", "Notch Filter Q",
+            "All-Pass Filter Cutoff", "All-Pass Filter Q" } },
+        // The visual EQ switch comes last, after the table's EQ rows.
+        { "FX > EQ",
+          { "EQ Low Fc", "EQ Low Gain", "EQ Low Q", "EQ Mid Fc", "EQ Mid Gain", "EQ Mid Q", "EQ High Fc",
+            "EQ High Gain", "EQ High Q", "Parametric EQ Fc", "Parametric EQ Gain", "Parametric EQ Q",
+            "Graphic EQ Low", "Graphic EQ Mid", "Graphic EQ High", "Shelving Filters Low Gain",
+            "Shelving Filters High Gain", "Visual EQ Enabled" } },
+        // The flanger's LFO shape and phase are not offered.
+        { "FX > Modulation", { "Chorus Mix",    "Chorus Rate",  "Chorus Depth",    "Phaser Mix",
+                               "Phaser Rate",   "Phaser Depth", "Phaser Feedback", "Phaser Center Frequency",
+                               "Flanger Mix",   "Flanger Rate", "Flanger Depth",   "Flanger Feedback",
+                               "Flanger Delay", "Tremolo Mix",  "Tremolo Rate",    "Tremolo Depth",
+                               "Tremolo Shape", "Auto Pan Mix", "Auto Pan Rate",   "Auto Pan Depth" } },
+        { "FX > Time & Space",
+          { "Delay Mix", "Delay Time", "Delay Feedback", "Delay Sync", "Delay Division", "Reverb Mix",
+            "Reverb Size", "Reverb Damping", "Convolution Reverb IR", "Convolution Reverb Mix" } },
+    };
+
+    makeRow (-1);
+    const auto entries = menuEntries();
+
+    for (const auto& c : cases)
+        EXPECT_EQ (pickerMenuLevel (entries, c.path), c.items) << c.path;
+
+    const auto dynamics = pickerMenuLevel (entries, "FX > Dynamics");
+    ASSERT_EQ (dynamics.size(), 37);
+    EXPECT_EQ (dynamics[0], "Compressor Threshold");
+    EXPECT_EQ (dynamics[6], "Compressor Mix");
+    EXPECT_EQ (dynamics[7], "Expander On/Off");
+    EXPECT_EQ (dynamics[36], "Multiband Compressor Mix");
+}
+
 TEST_F (CategorizedChoicePropertyComponentTest, TheButtonNamesTheLinkAndTicksItsItem)
 {
     struct Case
