@@ -13,7 +13,9 @@ const juce::String saveTitle{ "Save FX Chain Preset" };
 
 FXChainPresetSaver::FXChainPresetSaver (AppDialogs& dialogsToUse, FXStateGetter fxState,
                                         FolderGetter presetFolder)
-    : dialogs (dialogsToUse), getFXState (std::move (fxState)), getPresetFolder (std::move (presetFolder))
+    : dialogs (dialogsToUse)
+    , getFXState (std::move (fxState))
+    , getPresetFolder (std::move (presetFolder))
 {
     if (getPresetFolder == nullptr)
         getPresetFolder = [] { return getFXPresetFolder ("Kavrino", {}); };
@@ -27,7 +29,13 @@ void FXChainPresetSaver::saveCurrentFXChain()
     request.patterns = "*" + fxPresetExtension;
     request.forSaving = true;
 
-    dialogs.chooseFile (request, [this] (const juce::File& chosen) { writeFXChainPreset (chosen); });
+    // The chooser may answer after the panel that holds this saver has gone.
+    dialogs.chooseFile (request,
+                        [weakThis = juce::WeakReference<FXChainPresetSaver> (this)] (const juce::File& chosen)
+                        {
+                            if (weakThis != nullptr)
+                                weakThis->writeFXChainPreset (chosen);
+                        });
 }
 
 bool FXChainPresetSaver::writeFXChainPreset (const juce::File& chosenFile)

@@ -41,5 +41,6 @@ private:
     FXStateGetter getFXState;
     FolderGetter getPresetFolder;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (FXChainPresetSaver)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXChainPresetSaver)
 };

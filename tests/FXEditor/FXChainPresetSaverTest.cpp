@@ -61,7 +61,8 @@ protected:
         if (folder == juce::File())
             return FXChainPresetSaver (dialogs, [this] { return fxState; });
 
-        return FXChainPresetSaver (dialogs, [this] { return fxState; }, [folder] { return folder; });
+        return FXChainPresetSaver (
+            dialogs, [this] { return fxState; }, [folder] { return folder; });
     }
 
     juce::File folder = TestSupport::freshFolder ("FXPresetSaves");
@@ -113,8 +114,10 @@ TEST_F (FXChainPresetSaverTest, TheWrittenTextMatchesTheGoldenFiles)
 TEST_F (FXChainPresetSaverTest, TheExtensionIsMadeFXPreset)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "Warm", "Warm.fxpreset" },          { "Warm.fxpreset", "Warm.fxpreset" },
-        { "Warm.FXPRESET", "Warm.fxpreset" }, { "Warm.xml", "Warm.fxpreset" },
+        { "Warm", "Warm.fxpreset" },
+        { "Warm.fxpreset", "Warm.fxpreset" },
+        { "Warm.FXPRESET", "Warm.fxpreset" },
+        { "Warm.xml", "Warm.fxpreset" },
         { "Warm.Pad.xml", "Warm.Pad.fxpreset" },
     };
 
@@ -147,6 +150,17 @@ TEST_F (FXChainPresetSaverTest, CancellingOrAnInvalidStateWritesNothing)
     EXPECT_TRUE (dialogs.messages.empty());
 }
 
+TEST_F (FXChainPresetSaverTest, AnAnswerAfterTheSaverHasGoneWritesNothing)
+{
+    {
+        auto saver = makeSaver (folder);
+        saver.saveCurrentFXChain();
+    }
+
+    ASSERT_TRUE (dialogs.answerChooser (folder.getChildFile ("Late.fxpreset")));
+    EXPECT_FALSE (folder.getChildFile ("Late.fxpreset").exists());
+}
+
 TEST_F (FXChainPresetSaverTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole)
 {
     auto saver = makeSaver (folder);
@@ -160,7 +174,8 @@ TEST_F (FXChainPresetSaverTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole)
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (dialogs.messages[0].title, "Save FX Chain Preset");
-    EXPECT_TRUE (dialogs.messages[0].text.contains (blocker.getChildFile ("Inner.fxpreset").getFullPathName()));
+    EXPECT_TRUE (
+        dialogs.messages[0].text.contains (blocker.getChildFile ("Inner.fxpreset").getFullPathName()));
     EXPECT_EQ (TestSupport::fileBytes (blocker), oldBytes);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
