@@ -1,6 +1,7 @@
 #include "PresetLists.h"
 
 #include "Parameters/ExpansionFolders.h"
+#include "Parameters/FXChainPreset.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/SafeReaders.h"
 #include "ShellFlavour.h"
@@ -104,12 +105,7 @@ juce::File findFxPresetsFolder (const juce::String& companyName, const juce::Str
 juce::File findFxPresetsFolder (const juce::String& companyName, const juce::String& pluginName,
                                 const juce::File& moduleFolder)
 {
-    if (const auto nearModule = findFolderInOrAbove (
-            moduleFolder, { "FX Presets", "Presets/FX Chains", "Presets/FX", "Assets/FX Presets" });
-        nearModule != juce::File())
-        return nearModule;
-
-    return getUserDocumentsFolderFor (companyName, pluginName, "Presets/FX Chains");
+    return getFXPresetFolderFrom (companyName, pluginName, moduleFolder);
 }
 
 juce::Array<juce::File> findUserPresetFiles (const juce::File& presetsFolder)

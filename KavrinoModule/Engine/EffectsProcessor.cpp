@@ -1,6 +1,7 @@
 #include "EffectsProcessor.h"
 
 #include "Parameters/DeferredRelease.h"
+#include "Parameters/FXChainPreset.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/ParameterTables.h"
@@ -205,29 +206,6 @@ void EffectsProcessor::setInstrumentState (juce::ValueTree newInstrumentTree)
 }
 
 //==============================================================================
-const std::array<juce::Identifier, EffectsProcessor::numFXPresetProperties>&
-EffectsProcessor::getFXPresetPropertyNames()
-{
-    // clang-format off
-    static const std::array<juce::Identifier, numFXPresetProperties> names{
-        IDs::driveOnOff,          IDs::drive,            IDs::filterType,          IDs::filterCutoff,
-        IDs::filterSlope,         IDs::chorusMix,        IDs::chorusRate,          IDs::chorusDepth,
-        IDs::phaserMix,           IDs::phaserRate,       IDs::phaserDepth,         IDs::phaserFeedback,
-        IDs::phaserCenterFreq,    IDs::delayMix,         IDs::delayTimeMSec,       IDs::delayFeedbackPct,
-        IDs::delaySync,           IDs::delayDivision,    IDs::reverbMix,           IDs::reverbSize,
-        IDs::reverbDamping,       IDs::convReverbIR,     IDs::convReverbMix,       IDs::eqLowFc,
-        IDs::eqLowGain,           IDs::eqLowQ,           IDs::eqMidFc,             IDs::eqMidGain,
-        IDs::eqMidQ,              IDs::eqHighFc,         IDs::eqHighGain,          IDs::eqHighQ,
-        IDs::distInputGain,       IDs::distOutputGain,   IDs::distFilterFrequency, IDs::distFilterGain,
-        IDs::compressorThreshold, IDs::compressorRatio,  IDs::compressorKnee,      IDs::compressorAttack,
-        IDs::compressorRelease,   IDs::compressorMakeup, IDs::compressorMix,       IDs::visualEQEnabled,
-        IDs::limiterOnOff,        IDs::gain
-    };
-    // clang-format on
-
-    return names;
-}
-
 juce::var EffectsProcessor::limitFXPresetValue (const juce::Identifier& property, const juce::var& value)
 {
     const auto& names = getFXPresetPropertyNames();
@@ -284,7 +262,7 @@ void EffectsProcessor::loadFXPresetIntoSelectedPreset (const juce::File& file)
 
     const auto xml = SafeReaders::parseXmlFile (file);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (IDs::FX_PRESET.toString()))
+    if (xml == nullptr || ! isFXChainPresetRoot (xml->getTagName()))
         return;
 
     const auto loaded = juce::ValueTree::fromXml (*xml);

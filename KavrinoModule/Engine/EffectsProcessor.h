@@ -104,15 +104,9 @@ public:
     /** The sample rate of the last prepare; 0 before. */
     double getSampleRate() const noexcept { return sampleRate; }
 
-    /** The number of properties an FX chain preset file may carry. */
-    static constexpr int numFXPresetProperties = 46;
-
-    /** The properties taken from an FX chain preset file, in the order they are written. */
-    static const std::array<juce::Identifier, numFXPresetProperties>& getFXPresetPropertyNames();
-
     /** Limits a value read from an FX chain preset file for one of its properties: to the
         parameter's range, and further to what the chain accepts. Returns a void var when the
-        value is not a number (or the name is not one of the list).
+        value is not a number (or the name is not one of getFXPresetPropertyNames()).
     */
     static juce::var limitFXPresetValue (const juce::Identifier& property, const juce::var& value);
 

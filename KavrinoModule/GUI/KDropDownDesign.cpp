@@ -2,6 +2,7 @@
 
 #include "GuiLayoutTree.h"
 #include "Parameters/ExpansionFolders.h"
+#include "Parameters/FXChainPreset.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/ListenerCalls.h"
 #include "Parameters/ParameterTables.h"
@@ -168,7 +169,7 @@ void KDropDownDesign::addItems (KDropDown& box)
             return;
         }
 
-        const auto folder = getFXPresetFolders (productName, {});
+        const auto folder = getFXPresetFolder (productName, {});
 
         if (folder.isDirectory())
             addFiles (listPresetFiles (folder, "*.fxpreset"));
@@ -312,7 +313,7 @@ void KDropDownDesign::selectionChanged()
         if (canvas != nullptr)
             if (auto load = canvas->getLoadFXPresetFileCallback())
             {
-                const auto files = listPresetFiles (getFXPresetFolders (productName, {}), "*.fxpreset");
+                const auto files = listPresetFiles (getFXPresetFolder (productName, {}), "*.fxpreset");
 
                 if (index >= 0 && index < files.size())
                     load (files[index]);
@@ -384,22 +385,6 @@ juce::File KDropDownDesign::findPresetsFolder (const juce::String& company, cons
 juce::File KDropDownDesign::findPresetsFolder (const juce::String& company, const juce::String& product)
 {
     return findPresetsFolder (company, product, executableFolder());
-}
-
-juce::File KDropDownDesign::getFXPresetFolders (const juce::String& company, const juce::String& product,
-                                                const juce::File& startFolder)
-{
-    if (const auto found = findFolderInOrAbove (
-            startFolder, { "FX Presets", "Presets/FX Chains", "Presets/FX", "Assets/FX Presets" });
-        found != juce::File())
-        return found;
-
-    return getUserDocumentsFolderFor (company, product, "Presets/FX Chains");
-}
-
-juce::File KDropDownDesign::getFXPresetFolders (const juce::String& company, const juce::String& product)
-{
-    return getFXPresetFolders (company, product, executableFolder());
 }
 
 juce::Array<juce::File> KDropDownDesign::listPresetFiles (const juce::File& folder,

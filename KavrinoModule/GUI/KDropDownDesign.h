@@ -64,17 +64,6 @@ public:
     /** findPresetsFolder() searching from the running executable's folder. */
     static juce::File findPresetsFolder (const juce::String& company, const juce::String& product);
 
-    /** The FX preset folder: "FX Presets", "Presets/FX Chains", "Presets/FX" or
-        "Assets/FX Presets" in the start folder or its ancestors, else
-        <documents>/company/product/Presets/FX Chains, else <documents>/Kavrino/Presets/FX Chains
-        when it exists, else the first candidate, created.
-    */
-    static juce::File getFXPresetFolders (const juce::String& company, const juce::String& product,
-                                          const juce::File& startFolder);
-
-    /** getFXPresetFolders() searching from the running executable's folder. */
-    static juce::File getFXPresetFolders (const juce::String& company, const juce::String& product);
-
     /** The files of the pattern directly in the folder, sorted by path; names that are not UTF-8
         are left out. */
     static juce::Array<juce::File> listPresetFiles (const juce::File& folder, const juce::String& pattern);

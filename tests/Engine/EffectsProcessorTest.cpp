@@ -1,6 +1,7 @@
 #include "Engine/EffectsProcessor.h"
 
 #include "Parameters/DefaultTrees.h"
+#include "Parameters/FXChainPreset.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/ParameterTables.h"
@@ -397,7 +398,7 @@ TEST_F (EffectsProcessorTest, LoadTakesOnlyTheFixedListOfProperties)
         EXPECT_EQ (preset().getProperty (name), before.getProperty (name)) << name;
 
     // The list itself: 46 distinct table parameters, none of them creative or modulation.
-    const auto& names = EffectsProcessor::getFXPresetPropertyNames();
+    const auto& names = getFXPresetPropertyNames();
     std::set<juce::String> distinct;
 
     for (const auto& name : names)

@@ -1,6 +1,7 @@
 #include "GUI/KDropDown.h"
 #include "GUI/KDropDownDesign.h"
 #include "GUI/KLookAndFeel.h"
+#include "Parameters/FXChainPreset.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
 #include "Parameters/ParameterTables.h"
@@ -469,19 +470,17 @@ TEST (KDropDownTest, PresetFolderSearch)
     EXPECT_EQ (created.getFullPathName(),
                TestSupport::testHome().getChildFile ("Documents/Acme/Synth/Presets").getFullPathName());
     EXPECT_TRUE (created.isDirectory());
-    EXPECT_EQ (KDropDownDesign::getFXPresetFolders ("Acme", "", start).getFullPathName(),
+    EXPECT_EQ (getFXPresetFolderFrom ("Acme", "", start).getFullPathName(),
                TestSupport::testHome().getChildFile ("Documents/Acme/Presets/FX Chains").getFullPathName());
 
     base.getChildFile ("one/Assets/Presets").createDirectory();
     base.getChildFile ("one/two/Presets/FX").createDirectory();
     EXPECT_EQ (KDropDownDesign::findPresetsFolder ("Acme", "Synth", start),
                base.getChildFile ("one/two/Presets"));
-    EXPECT_EQ (KDropDownDesign::getFXPresetFolders ("Acme", "", start),
-               base.getChildFile ("one/two/Presets/FX"));
+    EXPECT_EQ (getFXPresetFolderFrom ("Acme", "", start), base.getChildFile ("one/two/Presets/FX"));
 
     base.getChildFile ("one/two/three/FX Presets").createDirectory();
-    EXPECT_EQ (KDropDownDesign::getFXPresetFolders ("Acme", "", start),
-               base.getChildFile ("one/two/three/FX Presets"));
+    EXPECT_EQ (getFXPresetFolderFrom ("Acme", "", start), base.getChildFile ("one/two/three/FX Presets"));
 
     // Names that would leave the documents folder find nothing.
     EXPECT_EQ (KDropDownDesign::findPresetsFolder ("..", "", TestSupport::testHome()), juce::File());

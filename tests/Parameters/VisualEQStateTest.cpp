@@ -432,3 +432,81 @@ TEST (VisualEQStateTest, ScalingFunctions)
     EXPECT_FLOAT_EQ (normaliseLogarithmic (1.0e9f, 20.0f, 20000.0f), 1.0f);
     EXPECT_FLOAT_EQ (normaliseLogarithmic (-5.0f, 20.0f, 20000.0f), 0.0f);
 }
+
+namespace
+{
+struct GrowthCase
+{
+    const char* id;
+    float expected;
+    bool createsState;
+    int parametricBands; // children of ParametricEQ after the read
+    int dynamicBands;    // children of DynamicEQ after the read
+};
+
+// Reads from a fresh FX state, and what each read leaves in the tree.
+// clang-format off
+const GrowthCase growthCases[] = {
+    { "veq:band:0:freq",          0.201f,          true,  5,   1 },
+    { "veq:band:4:freq",          0.926f,          true,  5,   1 },
+    { "veq:band:7:freq",          0.566f,          true,  8,   1 },
+    { "veq:band:7:gain",          0.5f,            true,  8,   1 },
+    { "veq_band_7_gain",          0.5f,            true,  8,   1 },
+    { "veq:band:abc:freq",        0.201f,          true,  5,   1 },
+    { "veq:band:-3:freq",         0.201f,          true,  5,   1 },
+    { "veq:band:255:gain",        0.5f,            true,  256, 1 },
+    { "veq:band:256:gain",        0.0f,            true,  5,   1 },
+    { "veq:band:1000000:gain",    0.0f,            true,  5,   1 },
+    { "veq:band:2",               0.0f,            true,  5,   1 },
+    { "veq:mb:x2",                0.640f,          true,  5,   1 },
+    { "veq:mb:xover:9",           0.8673f,         true,  5,   1 },
+    { "veq:mb:xover:abc",         0.2634f,         true,  5,   1 },
+    { "veq:mb:band:6:ratio",      1.0f / 19.0f,    true,  5,   1 },
+    { "veq:mb:band:abc:ratio",    1.0f / 19.0f,    true,  5,   1 },
+    { "veq:dynamic:threshold",    0.75f,           true,  5,   1 },
+    { "veq:dynamic:0:threshold",  0.75f,           true,  5,   1 },
+    { "veq:dynamic:3:threshold",  0.75f,           true,  5,   4 },
+    { "veq:dynamic:abc:threshold",0.75f,           true,  5,   1 },
+    { "veq:dynamic:1000000:q",    0.0f,            true,  5,   1 },
+    { "veq:graphic:abc",          0.5f,            true,  5,   1 },
+    { "veq:transient:attack",     0.5f,            true,  5,   1 },
+    { "VEQ:ON",                   0.0f,            true,  5,   1 },
+    { "Veq:Display",              1.0f,            true,  5,   1 },
+    { "veq:",                     0.0f,            true,  5,   1 },
+    { "veq_",                     0.0f,            true,  5,   1 },
+    { "veq",                      0.0f,            false, 0,   0 },
+    { "eq:band:0:freq",           0.0f,            false, 0,   0 },
+};
+// clang-format on
+} // namespace
+
+TEST (VisualEQStateTest, ControlValuesAndWhatTheReadAddsToTheTree)
+{
+    for (const auto& c : growthCases)
+    {
+        SCOPED_TRACE (c.id);
+        auto preset = makePreset();
+        EXPECT_NEAR (getVisualEQControlValue (preset, c.id), c.expected, 0.001f);
+
+        const auto state = preset.getChildWithName (IDs::visualEQState);
+        ASSERT_EQ (state.isValid(), c.createsState);
+
+        if (! c.createsState)
+        {
+            EXPECT_EQ (preset.getNumProperties(), 0);
+            continue;
+        }
+
+        const auto parametric = section (state, IDs::ParametricEQ);
+        const auto dynamic = section (state, IDs::DynamicEQ);
+        EXPECT_EQ (parametric.getNumChildren(), c.parametricBands);
+        EXPECT_EQ (dynamic.getNumChildren(), c.dynamicBands);
+
+        // Bands a read adds are empty; the guaranteed ones keep their defaults.
+        for (int i = 5; i < parametric.getNumChildren(); ++i)
+            EXPECT_EQ (parametric.getChild (i).getNumProperties(), 0) << i;
+        for (int i = 1; i < dynamic.getNumChildren(); ++i)
+            EXPECT_EQ (dynamic.getChild (i).getNumProperties(), 0) << i;
+        EXPECT_EQ (section (state, IDs::MultibandDynamics).getNumChildren(), 7);
+    }
+}

@@ -181,6 +181,35 @@ TEST_F (SliderPropertyRowsTest, LeavingTheBoxWithoutTypingWritesNothing)
     EXPECT_DOUBLE_EQ (stored(), 64.0);
 }
 
+TEST_F (SliderPropertyRowsTest, AMovedSliderRewritesTheBoxWithTheRowsDecimalsAndUnit)
+{
+    struct Case
+    {
+        double minimum, maximum, interval;
+        const char* unit;
+        double movedTo;
+        const char* shown;
+    };
+
+    const Case cases[] = {
+        { 20.0, 20000.0, 0.1, "Hz", 1234.5, "1234.5 Hz" }, { 0.0, 1.0, 0.01, "", 0.25, "0.25" },
+        { -60.0, 12.0, 1.0, "dB", -6.0, "-6 dB" },         { 0.0, 10.0, 0.001, " s ", 0.125, "0.125 s" },
+        { 0.0, 100.0, 0.5, "%", 33.5, "33.5 %" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shown);
+        auto& r = makeThumbRow (c.minimum, c.minimum, c.maximum, c.interval, c.unit);
+        PropertyRowWindow window (r);
+
+        r.getSlider().setValue (c.movedTo, juce::sendNotificationSync);
+
+        EXPECT_NEAR (stored(), c.movedTo, 1.0e-9);
+        EXPECT_EQ (r.getTypedValueBox().getText(), juce::String (c.shown));
+    }
+}
+
 TEST_F (SliderPropertyRowsTest, ABlockRowShowsOnlyTheNumberAndKeepsItsBar)
 {
     node.setProperty (sliderRowsFrequencyKey, 0.01, nullptr);
