@@ -8,6 +8,7 @@
 #include "Engine/EffectsProcessor.h"
 #include "Engine/SamplerProcessor.h"
 #include "EngineFixtures.h"
+#include "MessageThreadBenchmarkMain.h"
 #include "Parameters/DefaultTrees.h"
 #include "Parameters/Identifiers.h"
 #include "VisualEQBenchSettings.h"
@@ -371,17 +372,4 @@ BENCHMARK (BM_Sampler64NoteOnsInOneBlock)->Arg (1)->Arg (2)->Unit (benchmark::kM
 BENCHMARK (BM_Reload100Samples)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 // The sample engine's listeners and timer need a message manager on this thread.
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main (int argc, char** argv) { return runBenchmarksOnTheMessageThread (argc, argv); }

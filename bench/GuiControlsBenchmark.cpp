@@ -3,6 +3,7 @@
 // once with each frame's content inset so the strip is trimmed, once fully opaque.
 #include "GUI/KStepSequencerDesign.h"
 #include "GUI/KVUMeter.h"
+#include "MessageThreadBenchmarkMain.h"
 #include "Parameters/Identifiers.h"
 
 #include <benchmark/benchmark.h>
@@ -78,17 +79,4 @@ BENCHMARK (BM_StepSequencer64StepsPaint)->DenseRange (0, 6)->Unit (benchmark::kM
 BENCHMARK (BM_VUMeterFromStrip256x25600)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 // The controls' timers and tree listeners need a message manager on this thread.
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main (int argc, char** argv) { return runBenchmarksOnTheMessageThread (argc, argv); }

@@ -2,6 +2,7 @@
 // 1920 x 400: with the display's own settings and with the busiest cloud (110 grains, full
 // glow, the largest grains). Each frame advances the animation a step, as the 30 Hz timer does.
 #include "GUI/CloudLatticeGranularDisplay.h"
+#include "MessageThreadBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,17 +44,4 @@ BENCHMARK (BM_GranularDisplayPaint)
     ->Unit (benchmark::kMillisecond);
 
 // The display's timer and repaints need a message manager on this thread.
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main (int argc, char** argv) { return runBenchmarksOnTheMessageThread (argc, argv); }
