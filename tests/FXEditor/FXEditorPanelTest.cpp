@@ -483,7 +483,10 @@ TEST_F (FXEditorPanelTest, TouchingARowReportsItsConnectId)
     window.click (*mix, { 8, mix->getHeight() / 2 });
 
     panel->onParameterClicked = [&] (const juce::String& id) { reported.add (id); };
-    TestSupport::pumpMessages (50); // nothing is reported by the build itself
+    // Nothing is reported by the build itself: every message queued by it runs before this one.
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    ASSERT_TRUE (TestSupport::pumpUntil ([delivered] { return *delivered; }));
     EXPECT_TRUE (reported.isEmpty());
 
     window.click (*mix, { 8, mix->getHeight() / 2 });

@@ -650,7 +650,6 @@ TEST_F (PresetParametersTest, AVisualEQStateBesideTheLayersIsNoLayer)
 
     // The last layer still stays, and a layer is not moved past the last layer.
     before.removeLayer (1);
-    TestSupport::pumpMessages (50);
     undo().clearUndoHistory();
     before.removeLayer (0);
     before.moveLayerDown (0);
