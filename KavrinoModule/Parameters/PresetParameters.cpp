@@ -409,6 +409,18 @@ juce::File fileForPath (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+// A preset also holds other children (its visual EQ state): only its layers count.
+int countLayerChildren (const juce::ValueTree& preset)
+{
+    int count = 0;
+
+    for (const auto& child : preset)
+        if (child.hasType (IDs::LAYER))
+            ++count;
+
+    return count;
+}
+
 } // namespace
 
 //==============================================================================
@@ -752,7 +764,7 @@ void PresetParameters::valueTreeChildAdded (juce::ValueTree& parent, juce::Value
     if (parent != state || ! child.hasType (IDs::LAYER))
         return;
 
-    numLayers.store (state.getNumChildren());
+    numLayers.store (countLayerChildren (state));
 
     // The layer's place among the layer objects, counted in tree order.
     int position = 0;
@@ -796,7 +808,7 @@ void PresetParameters::valueTreeChildRemoved (juce::ValueTree& parent, juce::Val
     if (parent != state || ! child.hasType (IDs::LAYER))
         return;
 
-    numLayers.store (state.getNumChildren());
+    numLayers.store (countLayerChildren (state));
 
     // Normally the object at the former index; found by its tree in case the list
     // still waits for the rebuild after a reorder.
@@ -828,7 +840,7 @@ void PresetParameters::valueTreeChildOrderChanged (juce::ValueTree&, int, int) {
 
 void PresetParameters::valueTreeRedirected (juce::ValueTree&)
 {
-    numLayers.store (state.getNumChildren());
+    numLayers.store (countLayerChildren (state));
     refreshCreativeValues();
 }
 
@@ -924,7 +936,7 @@ void PresetParameters::removeLayer (int index)
 {
     beginUndoTransaction ("Remove Layer");
 
-    if (state.getNumChildren() < 2 || index < 0)
+    if (countLayerChildren (state) < 2 || index < 0)
         return; // the last layer stays
 
     if (auto* layer = layers[index])
@@ -938,7 +950,7 @@ void PresetParameters::moveLayerUp (int index)
 {
     beginUndoTransaction ("Move Layer Up");
 
-    if (index <= 0 || index >= state.getNumChildren())
+    if (index <= 0 || index >= countLayerChildren (state))
         return;
 
     state.moveChild (index, index - 1, KUndoManager::getInstance());
@@ -948,7 +960,7 @@ void PresetParameters::moveLayerDown (int index)
 {
     beginUndoTransaction ("Move Layer Up"); // one name for both directions
 
-    if (index < 0 || index >= state.getNumChildren() - 1)
+    if (index < 0 || index >= countLayerChildren (state) - 1)
         return;
 
     state.moveChild (index, index + 1, KUndoManager::getInstance());
@@ -969,7 +981,7 @@ void PresetParameters::rebuildLayers()
         }
     }
 
-    numLayers.store (state.getNumChildren());
+    numLayers.store (countLayerChildren (state));
 }
 
 //==============================================================================

@@ -361,9 +361,7 @@ void visualEQSetNumber (juce::ValueTree node, const juce::Identifier& name, floa
 
 void visualEQSetSwitchPair (juce::ValueTree node, float value)
 {
-    const auto on = visualEQSwitch (value);
-    node.setProperty (IDs::enabled, on, nullptr);
-    node.setProperty (IDs::bandEnabled, on, nullptr);
+    setVisualEQBandProperty (node, IDs::bandEnabled, visualEQSwitch (value), nullptr);
 }
 
 bool writeParametricBand (juce::ValueTree band, const juce::String& parameter, float v)
@@ -372,9 +370,7 @@ bool writeParametricBand (juce::ValueTree band, const juce::String& parameter, f
         visualEQSetSwitchPair (band, v);
     else if (parameter == "type")
     {
-        const auto type = visualEQChoice (v, 8);
-        band.setProperty (typeID, type, nullptr);
-        band.setProperty (IDs::bandType, type, nullptr);
+        setVisualEQBandProperty (band, IDs::bandType, visualEQChoice (v, 8), nullptr);
     }
     else if (parameter == "frequency" || parameter == "freq")
         visualEQSetNumber (band, IDs::frequency, denormaliseLogarithmic (v, 20.0f, 20000.0f));
@@ -580,6 +576,34 @@ juce::ValueTree ensureBandChildren (juce::ValueTree parent, int index)
     }
 
     return child;
+}
+
+juce::Identifier getVisualEQBandPartner (const juce::Identifier& property)
+{
+    if (property == IDs::enabled)
+        return IDs::bandEnabled;
+    if (property == IDs::bandEnabled)
+        return IDs::enabled;
+    if (property == typeID)
+        return IDs::bandType;
+    if (property == IDs::bandType)
+        return typeID;
+    return {};
+}
+
+void setVisualEQBandProperty (juce::ValueTree band, const juce::Identifier& property, const juce::var& value,
+                              juce::UndoManager* undoManager)
+{
+    const auto partner = getVisualEQBandPartner (property);
+
+    // The engine's property first, as the link writer always did.
+    if (partner == IDs::enabled || partner == typeID)
+        band.setProperty (partner, value, undoManager);
+
+    band.setProperty (property, value, undoManager);
+
+    if (! partner.isNull() && partner != IDs::enabled && partner != typeID)
+        band.setProperty (partner, value, undoManager);
 }
 
 juce::String formatGraphicEQGains (const juce::ValueTree& graphicNode)

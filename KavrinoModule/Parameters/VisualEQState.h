@@ -28,6 +28,16 @@ juce::ValueTree getOrCreateChildWithType (juce::ValueTree parent, const juce::Id
 */
 juce::ValueTree ensureBandChildren (juce::ValueTree parent, int index);
 
+/** The property a visual EQ band keeps beside the given one with the same value: `enabled` and
+    `bandEnabled`, `type` and `bandType`, each for the other. A null identifier for any other
+    property. The engine reads the first of each pair, older files carry only the second. */
+juce::Identifier getVisualEQBandPartner (const juce::Identifier& property);
+
+/** Sets a band property and, when it has one, its partner to the same value, through the undo
+    manager when one is given (both then join the same transaction). */
+void setVisualEQBandProperty (juce::ValueTree band, const juce::Identifier& property, const juce::var& value,
+                              juce::UndoManager* undoManager);
+
 /** gain0, gain1 ... of a GraphicEQ node up to the first missing one (at most gain30), each
     with two decimals, joined with ",". */
 juce::String formatGraphicEQGains (const juce::ValueTree& graphicNode);

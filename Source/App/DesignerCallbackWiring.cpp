@@ -122,6 +122,13 @@ void DesignerCallbackWiring::wireRightDockPanelCallbacks()
     dock->onParameterClicked = [this] (const juce::String& parameterID)
     { context.connectModeController()->connectParameterToPendingControl (parameterID); };
 
+    dock->getFXEditorPanel().onSendToPlayground =
+        [this] (const juce::ValueTree& chain, const juce::String& name, bool flag)
+    {
+        if (context.sendFXChainToPlayground != nullptr)
+            context.sendFXChainToPlayground (chain, name, flag);
+    };
+
     if (auto* synth = context.synthEditor())
     {
         for (auto* browser : { &synth->getLayerBrowser(), &synth->getDockLayerBrowser() })

@@ -304,6 +304,8 @@ ProgramContext MainComponent::makeProgramContext()
     context.valueRouter = [this] { return valueRouter.get(); };
     context.connectModeController = [this] { return connectModeController.get(); };
     context.exportManager = [this] { return exportManager.get(); };
+    context.sendFXChainToPlayground = [this] (const juce::ValueTree& chain, const juce::String& name,
+                                              bool flag) { sendFXChainToPlayground (chain, name, flag); };
 
     context.engine = [this] { return audioModuleManager.get(); };
     context.state = [this]() -> juce::ValueTree& { return state; };
@@ -511,6 +513,8 @@ bool MainComponent::loadPluginIntoPlayground (const juce::File& plugin, juce::St
     playgroundEngine->unloadPlugin();
     return playgroundEngine->loadPlugin (plugin, error);
 }
+
+void MainComponent::sendFXChainToPlayground (const juce::ValueTree&, const juce::String&, bool) {}
 
 //==============================================================================
 void MainComponent::timerCallback()

@@ -323,6 +323,9 @@ public:
     /** Shows the Playground page and loads the plug-in there; false with the reason in error. */
     bool loadPluginIntoPlayground (const juce::File& plugin, juce::String& error);
 
+    /** Receives an FX chain sent from the FX parameter panel; the Playground takes nothing yet. */
+    void sendFXChainToPlayground (const juce::ValueTree& fxChain, const juce::String& name, bool);
+
     ExportManager* getExportManager() noexcept { return exportManager.get(); }
     PlaygroundEngine* getPlaygroundEngine() noexcept { return playgroundEngine.get(); }
 

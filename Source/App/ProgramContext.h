@@ -113,6 +113,9 @@ struct ProgramContext
     std::function<std::function<void()> (const juce::String& fullPath)> createOpenFileFunction;
     std::function<void (const juce::String& templateName)> loadFXTemplate;
     std::function<void (bool silent)> checkForUpdates;
+    /** The FX parameter panel's "Send to Playground": a copy of an FX chain and its name. */
+    std::function<void (const juce::ValueTree& fxChain, const juce::String& name, bool)>
+        sendFXChainToPlayground;
 
     //==============================================================================
     /** The small dialogs. */

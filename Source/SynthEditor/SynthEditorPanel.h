@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SynthEditor/SectionStateFile.h"
+#include "Common/Services/SectionStateFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

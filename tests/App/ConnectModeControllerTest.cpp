@@ -368,3 +368,70 @@ TEST (ConnectModeContext, TheNavigationToggleServesTheEditorOfThePageShown)
         EXPECT_FALSE (dock.isConnectArmed()) << "page " << c.page;
     }
 }
+
+TEST_F (ConnectModeTest, APressOnAnFXPanelRowLinksTheSelectedKnobToItsParameter)
+{
+    auto knob = addKnob ("gain");
+    mc->setPage (MainComponent::fxEditorPage);
+    select (indexOf (knob));
+    arm (RightDockPanel::fxEditor);
+    ASSERT_EQ (connect().getPendingConnectionIndex(), indexOf (knob));
+
+    // The program's window as the user has it, with only REVERB open in the dock's panel.
+    juce::Component window;
+    window.setBounds (0, 0, juce::jmax (1500, mc->getWidth()), juce::jmax (900, mc->getHeight()));
+    mc->setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (*mc);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    auto& panel = dock().getFXEditorPanel();
+    ASSERT_EQ (panel.getFXState(), mc->getAudioModuleManager()
+                                       ->getSamplerProcessor()
+                                       .getInstrumentParameters()
+                                       .getSelectedPreset()
+                                       ->getState());
+    panel.setAllSectionsOpen (false);
+    panel.navigateToParameter ("reverbMix");
+
+    juce::PropertyComponent* mix = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* row = dynamic_cast<juce::PropertyComponent*> (child);
+                row != nullptr && row->getName() == "Mix" && row->getParentComponent()->getName() == "REVERB")
+                mix = row;
+            else
+                find (*child);
+        }
+    };
+    find (panel);
+    ASSERT_NE (mix, nullptr);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mix->isShowing() && window.getPeer() != nullptr; }));
+
+    const auto at = window.getLocalPoint (mix, juce::Point<int> (8, mix->getHeight() / 2)).toFloat();
+    auto* peer = window.getPeer();
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                            juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, now + 100);
+
+    EXPECT_EQ (knob[IDs::linkID].toString(), "reverbMix");
+    EXPECT_FALSE (dock().isConnectArmed());
+
+    // Disarmed, a press reports the id all the same, and nothing is linked.
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, now + 200);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                            juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, now + 300);
+    EXPECT_EQ (knob[IDs::linkID].toString(), "reverbMix");
+
+    window.removeChildComponent (mc.get());
+    window.removeFromDesktop();
+}

@@ -137,8 +137,11 @@ TEST_F (MainComponentDock, TheFXAndSynthPagesHandTheDockTheSelectedPreset)
     EXPECT_FALSE (dock().getSynthState().isValid());
 
     // On screen: the FX page's panel over the dock's page colour, the tab bar above it.
+    // The panel's own colour shows between its "Expand All" and "Collapse All" buttons.
     const auto image = mc->createComponentSnapshot (mc->getLocalBounds(), true, 1.0f);
-    EXPECT_EQ (image.getPixelAt (1250, 500).getARGB(), 0xff1a1a1au);
+    const auto gap = mc->getLocalPoint (&dock().getFXEditorPanel(), juce::Point<int> (107, 14));
+    EXPECT_GT (gap.x, 1040);
+    EXPECT_EQ (image.getPixelAt (gap.x, gap.y).getARGB(), 0xff1a1a1au);
     EXPECT_NE (image.getPixelAt (1250, 130).getARGB(), 0xff1a1a1au);
 
     open (MainComponent::synthEditorPage);

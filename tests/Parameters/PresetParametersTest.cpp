@@ -634,6 +634,30 @@ TEST_F (PresetParametersTest, RefusedLayerEditsRecordNoStep)
     EXPECT_EQ (preset.getLayer (3), nullptr);
 }
 
+TEST_F (PresetParametersTest, AVisualEQStateBesideTheLayersIsNoLayer)
+{
+    // Trailing, as the FX panel appends it; the preset object made before and after it alike.
+    auto tree = makePreset (2);
+    PresetParameters before (tree, 0);
+    tree.appendChild (juce::ValueTree (IDs::visualEQState), nullptr);
+    PresetParameters after (tree, 1);
+
+    for (auto* preset : { &before, &after })
+    {
+        EXPECT_EQ (preset->getNumLayers(), 2);
+        EXPECT_NE (preset->getLayer (1), nullptr);
+    }
+
+    // The last layer still stays, and a layer is not moved past the last layer.
+    before.removeLayer (1);
+    undo().clearUndoHistory();
+    before.removeLayer (0);
+    before.moveLayerDown (0);
+    EXPECT_FALSE (undo().canUndo());
+    EXPECT_EQ (before.getNumLayers(), 1);
+    EXPECT_TRUE (tree.getChild (1).hasType (IDs::visualEQState));
+}
+
 TEST_F (PresetParametersTest, MovesRebuildTheLayerListOnceAsynchronously)
 {
     PresetParameters preset (makePreset (3), 0);

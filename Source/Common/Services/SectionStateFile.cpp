@@ -2,15 +2,19 @@
 
 #include <Parameters/SafeReaders.h>
 
-juce::File SectionStateFile::getDefaultFile()
+juce::File SectionStateFile::getFileInFolder (const juce::String& folderName)
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("Kavrino")
-        .getChildFile ("SynthEditor")
+        .getChildFile (folderName)
         .getChildFile ("section_state.txt");
 }
 
-void SectionStateFile::parseInto (const juce::String& text, States& states)
+juce::File SectionStateFile::getDefaultFile() { return getFileInFolder ("SynthEditor"); }
+
+juce::File SectionStateFile::getFXSectionStateFile() { return getFileInFolder ("FXEditor"); }
+
+void SectionStateFile::parseInto (const juce::String& text, States& states, OpenWhen rule)
 {
     juce::StringArray lines;
     lines.addLines (text);
@@ -26,7 +30,7 @@ void SectionStateFile::parseInto (const juce::String& text, States& states)
 
         const auto key = line.substring (0, equals).trim();
         const auto value = line.substring (equals + 1).trim();
-        states[key] = (value == "1");
+        states[key] = rule == OpenWhen::valueIsOne ? value == "1" : value != "0";
     }
 }
 
@@ -40,13 +44,13 @@ juce::String SectionStateFile::format (const States& states)
     return text;
 }
 
-void SectionStateFile::load (const juce::File& file, States& states)
+void SectionStateFile::load (const juce::File& file, States& states, OpenWhen rule)
 {
     if (! file.existsAsFile())
         return;
 
     if (const auto text = SafeReaders::readTextFile (file))
-        parseInto (*text, states);
+        parseInto (*text, states, rule);
 }
 
 bool SectionStateFile::save (const juce::File& file, const States& states)
