@@ -122,6 +122,7 @@ void DesignerCallbackWiring::wireRightDockPanelCallbacks()
     dock->onParameterClicked = [this] (const juce::String& parameterID)
     { context.connectModeController()->connectParameterToPendingControl (parameterID); };
 
+    dock->getFXEditorPanel().setDialogs (context.dialogs());
     dock->getFXEditorPanel().onSendToPlayground =
         [this] (const juce::ValueTree& chain, const juce::String& name, bool flag)
     {

@@ -43,11 +43,7 @@ FXEditorPanel::FXEditorPanel()
     collapseButton.onClick = [this] { setAllSectionsOpen (false); };
     resetButton.onClick = [this] { resetFXOff(); };
     playgroundButton.onClick = [this] { sendToPlayground(); };
-    savePresetButton.onClick = [this]
-    {
-        if (onSavePreset != nullptr)
-            onSavePreset();
-    };
+    savePresetButton.onClick = [this] { saveCurrentFXChain(); };
 
     for (auto* button :
          { &expandButton, &collapseButton, &resetButton, &playgroundButton, &savePresetButton })
@@ -240,3 +236,19 @@ void FXEditorPanel::resized()
 }
 
 void FXEditorPanel::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff1a1a1a)); }
+
+void FXEditorPanel::setDialogs (AppDialogs& dialogs)
+{
+    presetSaver = std::make_unique<FXChainPresetSaver> (dialogs, [this] { return fxState; });
+}
+
+void FXEditorPanel::saveCurrentFXChain()
+{
+    if (presetSaver != nullptr)
+        presetSaver->saveCurrentFXChain();
+}
+
+bool FXEditorPanel::writeFXChainPreset (const juce::File& chosenFile)
+{
+    return presetSaver != nullptr && presetSaver->writeFXChainPreset (chosenFile);
+}

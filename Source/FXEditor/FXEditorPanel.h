@@ -2,6 +2,7 @@
 
 #include "Common/Services/SectionStateFile.h"
 #include "FXEditor/ClickToConnectMouseListener.h"
+#include "FXEditor/FXChainPresetSaver.h"
 #include "FXEditor/FXPanelSections.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,8 +27,9 @@ public:
     /** Told the connect id of a row the user touches; the dock forwards it. */
     ClickToConnectMouseListener::Callback onParameterClicked;
 
-    /** Asked to save the current FX chain as a preset ("Save Preset"). */
-    std::function<void()> onSavePreset;
+    /** Where "Save Preset" asks for its file and reports a failed write; until it is given,
+        the button does nothing. */
+    void setDialogs (AppDialogs& dialogs);
 
     /** Asked to hand a copy of the FX chain to the Playground ("Send to Playground"). */
     std::function<void (const juce::ValueTree& fxChain, const juce::String& name, bool)> onSendToPlayground;
@@ -58,6 +60,11 @@ public:
 
     /** Completes the visual EQ trees the rows bind to; returns the visualEQState child. */
     juce::ValueTree ensureVisualEQState();
+
+    /** "Save Preset": asks for an ".fxpreset" file and writes the FX chain of the state into it. */
+    void saveCurrentFXChain();
+    /** Completes a save with the chosen file (empty: cancelled); true when it was written. */
+    bool writeFXChainPreset (const juce::File& chosenFile);
 
     /** Hands a copy of the FX state and its name to onSendToPlayground, when the panel sits in
         a window's hierarchy and has a state. */
@@ -106,6 +113,7 @@ private:
         resetButton{ "Reset FX Off" }, playgroundButton{ "Send to Playground" },
         savePresetButton{ "Save Preset" };
     std::unique_ptr<VisibilityWatcher> visibilityWatcher;
+    std::unique_ptr<FXChainPresetSaver> presetSaver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXEditorPanel)
 };

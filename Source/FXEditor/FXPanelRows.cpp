@@ -65,9 +65,10 @@ RowSpec choice (S s, T t, const juce::Identifier& id, const char* label, const c
 }
 
 // Minimum, maximum, step and skew come from the parameter table.
-RowSpec tableSlider (S s, const juce::Identifier& id, const char* label, const char* suffix)
+// Range and unit come from the parameter table.
+RowSpec tableSlider (S s, const juce::Identifier& id, const char* label)
 {
-    return { s, K::tableSlider, T::fx, &id, label, nullptr, nullptr, 0, 0, 0, 0, suffix };
+    return { s, K::tableSlider, T::fx, &id, label, nullptr, nullptr, 0, 0, 0, 0, "" };
 }
 
 RowSpec slider (S s, T t, const juce::Identifier& id, const char* label, double minimum, double maximum,
@@ -82,45 +83,45 @@ const char* const displayModes = "Parametric=0|Graphic=1|Both=2";
 // The rows of every shown section, in display order within each section.
 const RowSpec fxPanelRows[] = {
     toggle (S::drive, T::fx, IDs::driveOnOff, "Enabled"),
-    tableSlider (S::drive, IDs::drive, "Drive", "dB"),
+    tableSlider (S::drive, IDs::drive, "Drive"),
 
     choice (S::filter, T::fx, IDs::filterType, "Filter Type", "None=0|Low-pass=1|High-pass=2"),
     choice (S::filter, T::fx, IDs::filterSlope, "Filter Slope", "12 dB/oct=0|24 dB/oct=1|36 dB/oct=2|48 dB/oct=3"),
-    tableSlider (S::filter, IDs::filterCutoff, "Filter Cutoff", "Hz"),
+    tableSlider (S::filter, IDs::filterCutoff, "Filter Cutoff"),
 
-    tableSlider (S::chorus, IDs::chorusMix, "Mix", "%"),
-    tableSlider (S::chorus, IDs::chorusRate, "Rate", "Hz"),
-    tableSlider (S::chorus, IDs::chorusDepth, "Depth", "%"),
+    tableSlider (S::chorus, IDs::chorusMix, "Mix"),
+    tableSlider (S::chorus, IDs::chorusRate, "Rate"),
+    tableSlider (S::chorus, IDs::chorusDepth, "Depth"),
 
-    tableSlider (S::phaser, IDs::phaserMix, "Mix", "%"),
-    tableSlider (S::phaser, IDs::phaserRate, "Rate", "Hz"),
-    tableSlider (S::phaser, IDs::phaserDepth, "Depth", "%"),
-    tableSlider (S::phaser, IDs::phaserFeedback, "Feedback", "%"),
-    tableSlider (S::phaser, IDs::phaserCenterFreq, "Center Hz", "Hz"),
+    tableSlider (S::phaser, IDs::phaserMix, "Mix"),
+    tableSlider (S::phaser, IDs::phaserRate, "Rate"),
+    tableSlider (S::phaser, IDs::phaserDepth, "Depth"),
+    tableSlider (S::phaser, IDs::phaserFeedback, "Feedback"),
+    tableSlider (S::phaser, IDs::phaserCenterFreq, "Center Hz"),
 
-    tableSlider (S::delay, IDs::delayMix, "Mix", "%"),
-    tableSlider (S::delay, IDs::delayTimeMSec, "Time", "mSecs"),
-    tableSlider (S::delay, IDs::delayFeedbackPct, "Feedback", "%"),
+    tableSlider (S::delay, IDs::delayMix, "Mix"),
+    tableSlider (S::delay, IDs::delayTimeMSec, "Time"),
+    tableSlider (S::delay, IDs::delayFeedbackPct, "Feedback"),
     toggle (S::delay, T::fx, IDs::delaySync, "Sync"),
     choice (S::delay, T::fx, IDs::delayDivision, "Division",
             "1/1=0|1/2=1|1/2 D=2|1/2 T=3|1/4=4|1/4 D=5|1/4 T=6|1/8=7|1/8 D=8|1/8 T=9|1/16=10|1/16 D=11|1/16 T=12|1/32=13|1/32 T=14"),
 
-    tableSlider (S::reverb, IDs::reverbMix, "Mix", "%"),
-    tableSlider (S::reverb, IDs::reverbSize, "Size", "%"),
-    tableSlider (S::reverb, IDs::reverbDamping, "Damping", "%"),
+    tableSlider (S::reverb, IDs::reverbMix, "Mix"),
+    tableSlider (S::reverb, IDs::reverbSize, "Size"),
+    tableSlider (S::reverb, IDs::reverbDamping, "Damping"),
 
     choice (S::convolutionReverb, T::fx, IDs::convReverbIR, "Impulse Response", "Plate=0|Room=1|Hall=2|Church=3|Gallery=4"),
-    tableSlider (S::convolutionReverb, IDs::convReverbMix, "Mix", "%"),
+    tableSlider (S::convolutionReverb, IDs::convReverbMix, "Mix"),
 
-    tableSlider (S::equalizer, IDs::eqLowFc, "Low Fc", "Hz"),
-    tableSlider (S::equalizer, IDs::eqLowGain, "Low Gain", "dB"),
-    tableSlider (S::equalizer, IDs::eqLowQ, "Low Q", ""),
-    tableSlider (S::equalizer, IDs::eqMidFc, "Mid Fc", "Hz"),
-    tableSlider (S::equalizer, IDs::eqMidGain, "Mid Gain", "dB"),
-    tableSlider (S::equalizer, IDs::eqMidQ, "Mid Q", ""),
-    tableSlider (S::equalizer, IDs::eqHighFc, "High Fc", "Hz"),
-    tableSlider (S::equalizer, IDs::eqHighGain, "High Gain", "dB"),
-    tableSlider (S::equalizer, IDs::eqHighQ, "High Q", ""),
+    tableSlider (S::equalizer, IDs::eqLowFc, "Low Fc"),
+    tableSlider (S::equalizer, IDs::eqLowGain, "Low Gain"),
+    tableSlider (S::equalizer, IDs::eqLowQ, "Low Q"),
+    tableSlider (S::equalizer, IDs::eqMidFc, "Mid Fc"),
+    tableSlider (S::equalizer, IDs::eqMidGain, "Mid Gain"),
+    tableSlider (S::equalizer, IDs::eqMidQ, "Mid Q"),
+    tableSlider (S::equalizer, IDs::eqHighFc, "High Fc"),
+    tableSlider (S::equalizer, IDs::eqHighGain, "High Gain"),
+    tableSlider (S::equalizer, IDs::eqHighQ, "High Q"),
 
     toggle (S::visualEQ, T::fx, IDs::visualEQEnabled, "Enabled", "veq:enabled"),
     choice (S::visualEQ, T::visualEQ, IDs::displayMode, "Display Mode", displayModes, "veq:display"),
@@ -176,10 +177,10 @@ const RowSpec fxPanelRows[] = {
     slider (S::graphicEQ, T::visualEQ, IDs::spectrumOpacity, "Spectrum Opacity", 0, 1, 0.01, 1, "", "veq:spectrumopacity"),
     toggle (S::graphicEQ, T::visualEQ, IDs::enableGlow, "Glow", "veq:glow"),
 
-    tableSlider (S::distortion, IDs::distInputGain, "Input Gain", "dB"),
-    tableSlider (S::distortion, IDs::distOutputGain, "Output Gain", "dB"),
-    tableSlider (S::distortion, IDs::distFilterFrequency, "Filter Frequency", "Hz"),
-    tableSlider (S::distortion, IDs::distFilterGain, "Filter Gain", "dB"),
+    tableSlider (S::distortion, IDs::distInputGain, "Input Gain"),
+    tableSlider (S::distortion, IDs::distOutputGain, "Output Gain"),
+    tableSlider (S::distortion, IDs::distFilterFrequency, "Filter Frequency"),
+    tableSlider (S::distortion, IDs::distFilterGain, "Filter Gain"),
 
     slider (S::bitCrusher, T::fx, IDs::bitcrusherMix, "Mix", 0, 100, 0.1, 1, "%"),
     slider (S::bitCrusher, T::fx, IDs::bitcrusherBits, "Bits", 1, 16, 1, 1, ""),
@@ -198,15 +199,15 @@ const RowSpec fxPanelRows[] = {
 
     toggle (S::limiter, T::fx, IDs::limiterOnOff, "Enabled"),
 
-    tableSlider (S::compressor, IDs::compressorThreshold, "Threshold", "dB"),
-    tableSlider (S::compressor, IDs::compressorRatio, "Ratio", ""),
-    tableSlider (S::compressor, IDs::compressorKnee, "Knee", "dB"),
-    tableSlider (S::compressor, IDs::compressorAttack, "Attack", "ms"),
-    tableSlider (S::compressor, IDs::compressorRelease, "Release", "ms"),
-    tableSlider (S::compressor, IDs::compressorMakeup, "Makeup", "dB"),
-    tableSlider (S::compressor, IDs::compressorMix, "Mix", "%"),
+    tableSlider (S::compressor, IDs::compressorThreshold, "Threshold"),
+    tableSlider (S::compressor, IDs::compressorRatio, "Ratio"),
+    tableSlider (S::compressor, IDs::compressorKnee, "Knee"),
+    tableSlider (S::compressor, IDs::compressorAttack, "Attack"),
+    tableSlider (S::compressor, IDs::compressorRelease, "Release"),
+    tableSlider (S::compressor, IDs::compressorMakeup, "Makeup"),
+    tableSlider (S::compressor, IDs::compressorMix, "Mix"),
 
-    tableSlider (S::outputGain, IDs::gain, "Output Gain", "dB"),
+    tableSlider (S::outputGain, IDs::gain, "Output Gain"),
 };
 // clang-format on
 
@@ -306,10 +307,11 @@ juce::PropertyComponent* makeRow (const RowSpec& spec, juce::ValueTree tree, con
         case K::tableSlider:
         {
             // Only the four numbers reach the slider: a table range's own mapping does not.
-            const auto& range = getParameterRange (getParameterIndex (id.toString()));
+            const auto index = getParameterIndex (id.toString());
+            const auto& range = getParameterRange (index);
             return new ThumbSliderPropertyComponent (
                 tree.getPropertyAsValue (id, KUndoManager::getInstance(), false), label, range.start,
-                range.end, range.interval, range.skew, false, spec.suffix);
+                range.end, range.interval, range.skew, false, getParameterUnit (index));
         }
 
         case K::slider:

@@ -1,4 +1,5 @@
 #include "FXEditor/FXEditorPanel.h"
+#include "App/FakeAppDialogs.h"
 #include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include "SynthEditor/SynthPanelTestSupport.h"
@@ -608,10 +609,18 @@ TEST_F (FXEditorPanelTest, ButtonsSitAroundThePanelOnItsBackground)
     panel->setSize (250, 20);
     EXPECT_EQ (panel->getResetButton().getBounds(), juce::Rectangle<int> (216, 0, 30, 20));
 
-    int saves = 0;
-    panel->onSavePreset = [&] { ++saves; };
+    // Save Preset asks for the file through the dialogs and writes the chain into it.
+    panel->saveCurrentFXChain(); // no dialogs given yet: nothing happens
+    FakeAppDialogs dialogs;
+    panel->setDialogs (dialogs);
     panel->getSavePresetButton().triggerClick();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return saves == 1; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! dialogs.requests.empty(); }));
+    EXPECT_EQ (dialogs.requests.size(), 1u);
+    EXPECT_EQ (dialogs.requests.back().title, "Save FX Chain Preset");
+    EXPECT_TRUE (dialogs.requests.back().forSaving);
+    const auto chosen = TestSupport::freshFolder ("fx-panel-save").getChildFile ("Warm");
+    ASSERT_TRUE (dialogs.answerChooser (chosen));
+    EXPECT_TRUE (chosen.withFileExtension (".fxpreset").existsAsFile());
 
     // Without a state only the background and the buttons show.
     make (juce::ValueTree());
