@@ -242,6 +242,37 @@ private:
     juce::Value watched;
 };
 
+// The visual EQ's "Enabled" rows: a write sets the preset's visualEQEnabled and the state's own
+// enabled as one edit, as the control links do, since the engine takes its switch from the state.
+class VisualEQSwitchSource : public juce::Value::ValueSource, private juce::Value::Listener
+{
+public:
+    explicit VisualEQSwitchSource (juce::ValueTree fxState)
+        : fx (std::move (fxState))
+        , watched (fx.getPropertyAsValue (IDs::visualEQEnabled, nullptr))
+    {
+        watched.addListener (this);
+    }
+
+    ~VisualEQSwitchSource() override { watched.removeListener (this); }
+
+    juce::var getValue() const override { return fx[IDs::visualEQEnabled]; }
+
+    void setValue (const juce::var& newValue) override
+    {
+        auto* undoManager = KUndoManager::getInstance();
+        fx.setProperty (IDs::visualEQEnabled, newValue, undoManager);
+        if (auto state = fx.getChildWithName (IDs::visualEQState); state.isValid())
+            state.setProperty (IDs::enabled, newValue, undoManager);
+    }
+
+private:
+    void valueChanged (juce::Value&) override { sendChangeMessage (true); }
+
+    juce::ValueTree fx;
+    juce::Value watched;
+};
+
 juce::ValueTree visualEQChild (const juce::ValueTree& fx, const juce::Identifier& type)
 {
     return fx.getChildWithName (IDs::visualEQState).getChildWithName (type);
@@ -274,7 +305,9 @@ juce::Value valueFor (juce::ValueTree tree, const juce::Identifier& property, co
 {
     const auto paired = ! getVisualEQBandPartner (property).isNull() && tree.hasType (IDs::Band);
     const auto bound = paired ? juce::Value (new BandPairSource (tree, property))
-                              : tree.getPropertyAsValue (property, KUndoManager::getInstance(), false);
+                       : property == IDs::visualEQEnabled
+                           ? juce::Value (new VisualEQSwitchSource (tree))
+                           : tree.getPropertyAsValue (property, KUndoManager::getInstance(), false);
 
     // Each click or choice is an undo step of its own, named after the row.
     return PropertyRowUndoStep (label).wrap (bound);

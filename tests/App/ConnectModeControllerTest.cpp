@@ -435,3 +435,47 @@ TEST_F (ConnectModeTest, APressOnAnFXPanelRowLinksTheSelectedKnobToItsParameter)
     window.removeChildComponent (mc.get());
     window.removeFromDesktop();
 }
+
+// Every page's rows show the reset values, and none writes its own snapped version back as a
+// step of its own: one undo takes the whole reset back.
+TEST_F (ConnectModeTest, ResetFXOffIsOneUndoStepWithEveryPageBuilt)
+{
+    mc->setPage (MainComponent::fxEditorPage);
+    juce::Component window;
+    window.setBounds (0, 0, juce::jmax (1500, mc->getWidth()), juce::jmax (900, mc->getHeight()));
+    mc->setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (*mc);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    auto& panel = dock().getFXEditorPanel();
+    auto preset = panel.getFXState();
+    ASSERT_TRUE (preset.isValid());
+    auto* undoManager = KUndoManager::getInstance();
+
+    // The rows' change messages are posted: a message posted after them runs after them.
+    const auto afterThePostedChanges = []
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            auto ran = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([ran] { *ran = true; });
+            if (! TestSupport::pumpUntil ([ran] { return *ran; }))
+                return false;
+        }
+        return true;
+    };
+
+    undoManager->beginNewTransaction ("Size");
+    preset.setProperty (IDs::reverbSize, 91.0, undoManager);
+    ASSERT_TRUE (afterThePostedChanges());
+
+    panel.resetFXOff();
+    ASSERT_TRUE (afterThePostedChanges());
+    EXPECT_EQ (undoManager->getUndoDescription(), "Reset FX Defaults Off");
+    EXPECT_TRUE (preset[IDs::reverbSize].equalsWithSameType (50.0));
+    EXPECT_TRUE (preset[IDs::phaserRate].equalsWithSameType (0.25));
+
+    ASSERT_TRUE (undoManager->undo());
+    EXPECT_EQ ((double) preset[IDs::reverbSize], 91.0);
+}

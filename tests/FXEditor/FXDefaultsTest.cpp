@@ -220,4 +220,13 @@ TEST_F (FXDefaultsTest, TheResetButtonKeepsEachSectionsOpenState)
     EXPECT_TRUE (properties.isSectionOpen (reverb)); // its mix is 0 now, it stays open all the same
     EXPECT_FALSE (properties.isSectionOpen (drive));
     EXPECT_EQ ((double) preset[IDs::reverbMix], 0.0);
+
+    // With the rows built again, one undo still takes the whole reset back.
+    KUndoManager::getInstance()->beginNewTransaction ("Size");
+    preset.setProperty (IDs::reverbSize, 91.0, KUndoManager::getInstance());
+    panel.getResetButton().triggerClick();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (double) preset[IDs::reverbSize] == 50.0; }));
+    EXPECT_EQ (KUndoManager::getInstance()->getUndoDescription(), "Reset FX Defaults Off");
+    ASSERT_TRUE (KUndoManager::getInstance()->undo());
+    EXPECT_EQ ((double) preset[IDs::reverbSize], 91.0);
 }

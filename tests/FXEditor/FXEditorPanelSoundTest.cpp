@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 
 namespace
@@ -75,6 +77,26 @@ juce::PropertyComponent& rowLabelled (FXEditorPanel& panel, const juce::String& 
     return *row;
 }
 
+// The row of that label in one section; several sections have an "Enabled" row.
+juce::PropertyComponent& rowOfSection (FXEditorPanel& panel, const juce::String& section,
+                                       const juce::String& label)
+{
+    juce::PropertyComponent* found = nullptr;
+    std::function<void (juce::Component&)> search = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* row = dynamic_cast<juce::PropertyComponent*> (child);
+                row != nullptr && row->getName() == label && parent.getName() == section)
+                found = found != nullptr ? found : row;
+            search (*child);
+        }
+    };
+    search (panel.getPropertyPanel());
+    EXPECT_NE (found, nullptr) << section << " " << label;
+    return *found;
+}
+
 // A clean undo history and no section state file before and after, also when an assertion ends a test early.
 class FXEditorPanelSound : public ::testing::Test
 {
@@ -95,12 +117,6 @@ TEST_F (FXEditorPanelSound, BandSwitchClickedInTheDockIsHeardAndUndone)
 {
     auto instrument = createDefaultInstrumentState();
     auto preset = instrument.getChild (0);
-    preset.setProperty (IDs::visualEQEnabled, true, nullptr);
-    // The state's own switch on too, as the control links leave it beside visualEQEnabled: a state
-    // the dock builds itself starts switched off, and the engine then plays no band at all.
-    juce::ValueTree state (IDs::visualEQState);
-    state.setProperty (IDs::enabled, true, nullptr);
-    preset.appendChild (state, nullptr);
 
     EffectsProcessor chain (instrument);
     chain.prepare (sampleRate, blockSize, 2, 2);
@@ -114,6 +130,29 @@ TEST_F (FXEditorPanelSound, BandSwitchClickedInTheDockIsHeardAndUndone)
         panel.setAllSectionsOpen (false);
         auto& sections = panel.getPropertyPanel();
         sections.setSectionOpen (sections.getSectionNames().indexOf ("PARAMETRIC EQ"), true);
+
+        // The visual EQ switched on with the section's own "Enabled" row, in a visual EQ state the
+        // dock built itself: the preset's switch and the state's own both turn on.
+        const auto state = preset.getChildWithName (IDs::visualEQState);
+        ASSERT_TRUE (state.isValid());
+        ASSERT_FALSE ((bool) state[IDs::enabled]);
+        auto* visualEQSwitch =
+            findChildOfType<juce::ToggleButton> (rowOfSection (panel, "PARAMETRIC EQ", "Enabled"));
+        ASSERT_NE (visualEQSwitch, nullptr);
+        // Scrolled to, as a user scrolls the dock to the row.
+        auto& viewport = sections.getViewport();
+        viewport.setViewPosition (
+            0, viewport.getViewedComponent()->getLocalPoint (visualEQSwitch, juce::Point<int>()).y - 40);
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&]
+            {
+                return visualEQSwitch->isShowing() && panel.getLocalBounds().contains (panel.getLocalArea (
+                                                          visualEQSwitch, visualEQSwitch->getLocalBounds()));
+            }));
+        window.click (*visualEQSwitch, visualEQSwitch->getLocalBounds().getCentre());
+        viewport.setViewPosition (0, 0);
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&] { return (bool) preset[IDs::visualEQEnabled] && (bool) state[IDs::enabled]; }));
 
         const auto band = state.getChildWithName (IDs::ParametricEQ).getChild (0);
         ASSERT_TRUE (band.hasType (IDs::Band));

@@ -47,18 +47,13 @@ private:
         sendChangeMessage (true);
     }
 
-    // While a change made elsewhere is shown, a widget writes it back as its own text ("145"
-    // for 145, "" for a property an undo removed). Such an echo must not begin a step: it would
-    // split a canvas drag under way into steps named after this row, or add one that drops the
-    // redo.
-    bool isEcho (const juce::var& newValue) const
-    {
-        if (! relaying)
-            return false;
-
-        const auto current = bound.getValue();
-        return current == newValue || (current.isVoid() && newValue.toString().isEmpty());
-    }
+    // While a change made elsewhere is shown, a widget writes it back: as its own text ("145"
+    // for 145, "" for a property an undo removed), or snapped to its own range and interval (a
+    // reset's 0.25 Hz on a slider that starts higher). Such an echo must not begin a step nor
+    // change the stored value: it would split a canvas drag under way into steps named after this
+    // row, add steps after another edit's own (one undo of it would then seem to do nothing), and
+    // drop the redo.
+    bool isEcho (const juce::var&) const { return relaying; }
 
     juce::Value bound;
     std::shared_ptr<State> state;
