@@ -34,6 +34,14 @@ inline int readInt (const juce::ValueTree& tree, const juce::Identifier& propert
     return truncateToInt ((double) tree[property]);
 }
 
+/** Fills in a default without undo, only where the property is missing: a stored value is never
+    overwritten. */
+inline void setIfMissing (juce::ValueTree node, const juce::Identifier& name, const juce::var& value)
+{
+    if (! node.hasProperty (name))
+        node.setProperty (name, value, nullptr);
+}
+
 /** Writes a number without undo unless the property already holds it: the same number in
     another type (the text a file gives) would still reach every listener as a change. */
 inline void setNumberUnlessHeld (juce::ValueTree& tree, const juce::Identifier& property,

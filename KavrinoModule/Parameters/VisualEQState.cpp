@@ -17,12 +17,6 @@ constexpr int maxGraphicGains = 31;
 constexpr int numMultibandChildren = 7;
 constexpr int numMultibandCrossovers = 3;
 
-void setIfMissing (juce::ValueTree& node, const juce::Identifier& name, const juce::var& value)
-{
-    if (! node.hasProperty (name))
-        node.setProperty (name, value, nullptr);
-}
-
 bool isCrossover (const juce::ValueTree& node)
 {
     return node.hasType (IDs::crossover) || node.hasType (capitalCrossoverID);

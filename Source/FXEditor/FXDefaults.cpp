@@ -2,6 +2,7 @@
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
+#include <Parameters/TreeValues.h>
 #include <Parameters/VisualEQState.h>
 
 namespace
@@ -87,12 +88,6 @@ constexpr int numMultibandCrossovers = 3;
 const char* const zeroGraphicGains = "0,0,0,0,0,0,0,0,0,0";
 
 juce::var single (float value) { return static_cast<double> (value); }
-
-void setIfMissing (juce::ValueTree node, const juce::Identifier& name, const juce::var& value)
-{
-    if (! node.hasProperty (name))
-        node.setProperty (name, value, nullptr);
-}
 
 juce::Identifier graphicGain (int index) { return juce::Identifier ("gain" + juce::String (index)); }
 

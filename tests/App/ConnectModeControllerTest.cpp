@@ -1,5 +1,6 @@
 #include "App/MainComponent.h"
 #include "FakeAppDialogs.h"
+#include "SynthEditor/SynthPanelTestSupport.h"
 #include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
@@ -394,19 +395,7 @@ TEST_F (ConnectModeTest, APressOnAnFXPanelRowLinksTheSelectedKnobToItsParameter)
     panel.setAllSectionsOpen (false);
     panel.navigateToParameter ("reverbMix");
 
-    juce::PropertyComponent* mix = nullptr;
-    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
-    {
-        for (auto* child : c.getChildren())
-        {
-            if (auto* row = dynamic_cast<juce::PropertyComponent*> (child);
-                row != nullptr && row->getName() == "Mix" && row->getParentComponent()->getName() == "REVERB")
-                mix = row;
-            else
-                find (*child);
-        }
-    };
-    find (panel);
+    auto* mix = findSectionRow (panel, "REVERB", "Mix");
     ASSERT_NE (mix, nullptr);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mix->isShowing() && window.getPeer() != nullptr; }));
 

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <cmath>
 
 namespace
@@ -77,24 +75,12 @@ juce::PropertyComponent& rowLabelled (FXEditorPanel& panel, const juce::String& 
     return *row;
 }
 
-// The row of that label in one section; several sections have an "Enabled" row.
 juce::PropertyComponent& rowOfSection (FXEditorPanel& panel, const juce::String& section,
                                        const juce::String& label)
 {
-    juce::PropertyComponent* found = nullptr;
-    std::function<void (juce::Component&)> search = [&] (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* row = dynamic_cast<juce::PropertyComponent*> (child);
-                row != nullptr && row->getName() == label && parent.getName() == section)
-                found = found != nullptr ? found : row;
-            search (*child);
-        }
-    };
-    search (panel.getPropertyPanel());
-    EXPECT_NE (found, nullptr) << section << " " << label;
-    return *found;
+    auto* row = findSectionRow (panel.getPropertyPanel(), section, label);
+    EXPECT_NE (row, nullptr) << section << " " << label;
+    return *row;
 }
 
 // A clean undo history and no section state file before and after, also when an assertion ends a test early.

@@ -22,6 +22,24 @@ inline juce::PropertyComponent* findPropertyRow (juce::Component& root, const ju
     return nullptr;
 }
 
+/** The row labelled so inside the section of that title (a property panel's section component
+    carries its title as its name); several sections may have a row of the same label. */
+inline juce::PropertyComponent* findSectionRow (juce::Component& root, const juce::String& section,
+                                                const juce::String& label)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getName() == section && dynamic_cast<juce::PropertyComponent*> (child) == nullptr)
+            if (auto* row = findPropertyRow (*child, label))
+                return row;
+
+        if (auto* found = findSectionRow (*child, section, label))
+            return found;
+    }
+
+    return nullptr;
+}
+
 /** The first child of the given type below the component. */
 template <typename Type> Type* findChildOfType (juce::Component& root)
 {
