@@ -3,6 +3,7 @@
 #include "Common/Services/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
 #include "FXEditor/ControlPropertiesSection.h"
+#include "FXEditor/EditorPanelPaint.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
@@ -788,9 +789,4 @@ void SynthEditor::resized()
     canvas.setBounds (bounds);
 }
 
-void SynthEditor::paint (juce::Graphics& g)
-{
-    const auto base = ThemeManager::getInstance().currentColours.panelBackground;
-    g.fillAll (juce::Colour::fromFloatRGBA (base.getFloatRed() / 1.2f, base.getFloatGreen() / 1.2f,
-                                            base.getFloatBlue() / 1.2f, base.getFloatAlpha()));
-}
+void SynthEditor::paint (juce::Graphics& g) { paintEditorPanelBackground (g); }

@@ -1,4 +1,4 @@
-#include "SynthEditor/ModuleBrowser.h"
+#include "FXEditor/ModuleBrowser.h"
 
 ModuleTreeItem::ModuleTreeItem (const juce::String& itemName, const juce::String& itemId,
                                 SelectionCallback selectionCallback)

@@ -1,4 +1,4 @@
-#include "SynthEditor/ModuleBrowser.h"
+#include "FXEditor/ModuleBrowser.h"
 #include "SynthEditor/LayerBrowser.h"
 
 #include <gtest/gtest.h>
