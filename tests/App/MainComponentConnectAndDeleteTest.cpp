@@ -266,11 +266,15 @@ protected:
         return loudest;
     }
 
+    /** Ctrl+Z as the main component's key mappings hear it once the window is active. Sent
+        through the peer, it would reach them only while the window holds the X server's focus,
+        which a shared display under load does not promise. */
     void pressCtrlZ()
     {
-        auto* peer = mc->getPeer();
-        ASSERT_NE (peer, nullptr);
-        peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+        auto* mappings = mc->getCommandManager()->getKeyMappings();
+        ASSERT_NE (mappings, nullptr);
+        EXPECT_TRUE (
+            mappings->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0), mc.get()));
     }
 
     FakeAudioDevice device{ deleteTestRate, deleteTestBlock };
