@@ -11,7 +11,7 @@
 class CollapsibleCategoryHeader : public juce::Component
 {
 public:
-    CollapsibleCategoryHeader (const juce::String& category, juce::Colour categoryColour = {});
+    explicit CollapsibleCategoryHeader (const juce::String& category, juce::Colour categoryColour = {});
 
     bool isExpanded() const noexcept { return expanded; }
     void setExpanded (bool shouldBeExpanded);

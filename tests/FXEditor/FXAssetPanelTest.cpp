@@ -609,3 +609,42 @@ TEST (FXAssetPanelLookTest, HeaderAndControlRowsPaintTheirParts)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (FXAssetPanelLookTest, ModuleRowsCardsAndTabButtonsFillTheirParts)
+{
+    ModuleListItem container ({ "Rack", "Master", "With a box", { "gain" }, true });
+    ModuleListItem strip ({ "Strip", "Master", "Loose", { "gain" }, false });
+    TemplateGridItem card ({ "Gate", "Noise gate", {}, {}, {} });
+    FXTabButton selected ("Templates"), plain ("Modules");
+    selected.setSelected (true);
+
+    struct Case
+    {
+        juce::Component* component;
+        juce::Rectangle<int> bounds;
+        juce::Point<int> at;
+        juce::Colour colour;
+    };
+    const Case cases[] = {
+        // The "C" badge in the right-most 24 pixels, reduced by 4.
+        { &container, { 300, 56 }, { 280, 10 }, { 80, 140, 200 } },
+        { &strip, { 300, 56 }, { 280, 10 }, { 42, 42, 47 } },
+        { &container, { 300, 56 }, { 200, 50 }, { 42, 42, 47 } },
+        // The placeholder of a card without a thumbnail, and the card around it.
+        { &card, { 132, 140 }, { 20, 40 }, { 60, 60, 65 } },
+        { &card, { 132, 140 }, { 6, 100 }, { 40, 40, 45 } },
+        { &selected, { 95, 26 }, { 10, 13 }, { 200, 140, 60 } },
+        { &plain, { 95, 26 }, { 10, 13 }, juce::Colours::transparentBlack },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.component->setSize (c.bounds.getWidth(), c.bounds.getHeight());
+        const auto image = c.component->createComponentSnapshot (c.component->getLocalBounds(), false, 1.0f);
+        EXPECT_EQ (image.getPixelAt (c.at.x, c.at.y).getARGB(), c.colour.getARGB())
+            << c.component->getName() << " at " << c.at.toString();
+    }
+}
+} // namespace
