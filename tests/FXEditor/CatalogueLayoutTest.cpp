@@ -169,4 +169,20 @@ TEST (CatalogueSurplusCategoriesTest, CategoriesWithoutAHeaderUseTheLastOpenStat
     EXPECT_EQ (c1.getBounds(), juce::Rectangle<int> (4, 4 + 28 + 46 + 28 + 46, 200, 44));
     EXPECT_EQ (c2.getY(), c1.getY() + 46);
 }
+
+TEST (CatalogueSurplusCategoriesTest, AFirstEntryWithoutACategoryStillTakesTheFirstHeader)
+{
+    juce::Viewport viewport;
+    juce::Component content;
+    viewport.setBounds (0, 0, 212, 50);
+
+    CollapsibleCategoryHeader first ("Loose");
+    first.setExpanded (false);
+    juce::Component a1 ("a1");
+
+    layoutCatalogueEntries ({ { "a1", {}, {}, &a1 } }, { &first }, {}, viewport, content, { 44, 46, 8 });
+    EXPECT_TRUE (first.isVisible());
+    EXPECT_EQ (first.getY(), 4);
+    EXPECT_FALSE (a1.isVisible());
+}
 } // namespace
