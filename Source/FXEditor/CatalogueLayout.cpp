@@ -19,7 +19,7 @@ void layoutCatalogueEntries (const std::vector<CatalogueLayoutEntry>& entries,
     {
         const auto& entry = entries[i];
 
-        if (entry.category != currentCategory)
+        if (i == 0 || entry.category != currentCategory)
         {
             currentCategory = entry.category;
 

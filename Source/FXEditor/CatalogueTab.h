@@ -8,36 +8,36 @@
 #include <vector>
 
 /**
-    What the asset panel's catalogue tabs share: a search box over a scrolling list of items
-    grouped under collapsible category headers. The entries' item look and drags come with the
-    FX editor.
+    What the asset panel's catalogue tabs share: a search box over a scrolling list of rows
+    grouped under collapsible category headers. The tab is the drag container its rows start
+    their drags through.
 */
-class CatalogueTab : public juce::Component
+class CatalogueTab : public juce::Component, public juce::DragAndDropContainer
 {
 public:
-    /** Places the headers and items for the search text and the headers' open states. */
+    /** Makes `name` the current category and adds its header; a toggle of it lays the rows out again. */
+    void addCategory (const juce::String& name, juce::Colour colour);
+
+    /** Places the headers and rows for the search text and the headers' open states. */
     void layoutItems();
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
-    juce::OwnedArray<CollapsibleCategoryHeader> headers;
-    juce::OwnedArray<juce::Component> items;
     juce::TextEditor searchBox;
-    juce::Viewport viewport;
     juce::Component content;
-
-    /** One row per entry: its name, its category and the third text the search looks at. */
-    struct Row
-    {
-        juce::String name, category, searchText;
-    };
+    juce::Viewport viewport;
+    juce::OwnedArray<CollapsibleCategoryHeader> headers;
+    /** The category of the last header added; empty at start. */
+    juce::String currentCategory;
 
 protected:
-    /** One header per category in order of first appearance, one item per row. */
-    CatalogueTab (std::vector<Row> rows, CatalogueLayoutSizes sizes);
+    CatalogueTab (const juce::String& searchHint, CatalogueLayoutSizes sizes);
+
+    /** The tab's rows in order, each with the texts the search looks at. */
+    virtual std::vector<CatalogueLayoutEntry> getLayoutEntries() const = 0;
 
 private:
-    std::vector<Row> rows;
     CatalogueLayoutSizes sizes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CatalogueTab)

@@ -1,20 +1,43 @@
 #include "FXEditor/ComponentsTab.h"
 
-namespace
-{
-std::vector<CatalogueTab::Row> rowsOfComponentsTab (const juce::Array<ComponentsTab::Entry>& entries)
-{
-    std::vector<CatalogueTab::Row> rows;
+#include "FXEditor/FXAssetCatalogues.h"
 
-    for (const auto& entry : entries)
-        rows.push_back ({ entry.name, entry.category, entry.parameterId });
-
-    return rows;
+ComponentsTab::ComponentsTab (bool fillFromCatalogue)
+    : CatalogueTab ("Search components...", { 44, 46, 8 })
+{
+    if (fillFromCatalogue)
+        populateCatalog();
 }
-} // namespace
 
-ComponentsTab::ComponentsTab (const juce::Array<Entry>& entriesToShow)
-    : CatalogueTab (rowsOfComponentsTab (entriesToShow), { 44, 46, 8 })
-    , entries (entriesToShow)
+void ComponentsTab::addComponentItem (const FXComponentItem& entry)
 {
+    auto copy = entry;
+    if (currentCategory.isNotEmpty())
+        copy.category = currentCategory;
+
+    records.push_back (copy);
+    content.addAndMakeVisible (items.add (new DraggableComponentItem (copy)));
+}
+
+void ComponentsTab::populateCatalog()
+{
+    for (const auto& category : FXAssetCatalogues::components())
+    {
+        addCategory (category.name, category.colour);
+
+        for (const auto& entry : category.items)
+            addComponentItem (entry);
+    }
+}
+
+std::vector<CatalogueLayoutEntry> ComponentsTab::getLayoutEntries() const
+{
+    std::vector<CatalogueLayoutEntry> entries;
+    entries.reserve (records.size());
+
+    for (size_t i = 0; i < records.size(); ++i)
+        entries.push_back (
+            { records[i].name, records[i].category, records[i].linkedParameter, items[(int) i] });
+
+    return entries;
 }

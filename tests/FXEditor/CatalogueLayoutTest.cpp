@@ -8,20 +8,23 @@
 
 namespace
 {
-juce::Array<ComponentsTab::Entry> catalogueTestComponents()
+/** A small catalogue of three categories: the tab's own sizes with rows that are quick to read. */
+void addCatalogueTestComponents (ComponentsTab& tab)
 {
-    return std::initializer_list<ComponentsTab::Entry>{
-        { "Drive Knob", "Distortion", "drive", "Knob", "Amount of drive" },
-        { "Tone", "Distortion", "tone", "Knob", "Brightness" },
-        { "Reverb Mix", "Space", "reverbMix", "Knob", "Wet amount" },
-        { "Room Size", "Space", "reverbSize", "Slider", "Size of the room" },
-        { "Output", "Master", "gain", "Fader", "Output level" },
-    };
+    tab.addCategory ("Distortion", juce::Colours::orange);
+    tab.addComponentItem ({ "Drive Knob", {}, "drive", "knob" });
+    tab.addComponentItem ({ "Tone", {}, "tone", "knob" });
+    tab.addCategory ("Space", juce::Colours::blue);
+    tab.addComponentItem ({ "Reverb Mix", {}, "reverbMix", "knob" });
+    tab.addComponentItem ({ "Room Size", {}, "reverbSize", "slider" });
+    tab.addCategory ("Master", juce::Colours::grey);
+    tab.addComponentItem ({ "Output", {}, "gain", "fader" });
 }
 
 /** Where the layout put each header and item, "-" for a hidden one, in content order. */
+template <typename Row>
 juce::String catalogueTestPlaces (const juce::OwnedArray<CollapsibleCategoryHeader>& headers,
-                                  const juce::OwnedArray<juce::Component>& items)
+                                  const juce::OwnedArray<Row>& items)
 {
     juce::StringArray places;
     const auto place = [&places] (juce::Component& c)
@@ -37,9 +40,13 @@ juce::String catalogueTestPlaces (const juce::OwnedArray<CollapsibleCategoryHead
 
 struct CatalogueLayoutTest : public ::testing::Test
 {
-    CatalogueLayoutTest() { tab.setBounds (0, 0, 312, 630); }
+    CatalogueLayoutTest()
+    {
+        addCatalogueTestComponents (tab);
+        tab.setBounds (0, 0, 312, 628);
+    }
 
-    ComponentsTab tab{ catalogueTestComponents() };
+    ComponentsTab tab{ false };
 };
 
 TEST_F (CatalogueLayoutTest, EmptySearchShowsOpenCategoriesInOrder)
@@ -75,8 +82,8 @@ TEST_F (CatalogueLayoutTest, SearchShowsMatchesEvenInCollapsedCategories)
         { "spa", "Distortion- Space@4 Master- Drive Knob- Tone- Reverb Mix@32 Room Size@78 Output-" },
         // The third text (the parameter id) is searched too.
         { "gain", "Distortion- Space- Master@4 Drive Knob- Tone- Reverb Mix- Room Size- Output@32" },
-        // The description is not searched on this tab.
-        { "brightness", "Distortion- Space- Master- Drive Knob- Tone- Reverb Mix- Room Size- Output-" },
+        // The control's type is not searched.
+        { "slider", "Distortion- Space- Master- Drive Knob- Tone- Reverb Mix- Room Size- Output-" },
     };
 
     for (const auto& [search, expected] : cases)
@@ -110,12 +117,11 @@ TEST_F (CatalogueLayoutTest, HeaderClickTogglesItsCategory)
 
 TEST (CatalogueModulesTabTest, ModulesUseTheirOwnItemSizesAndSearchTheDescription)
 {
-    ModulesTab tab (std::initializer_list<ModulesTab::Entry>{
-        { "Chorus", "Modulation", "Wide stereo movement", { "chorusRate" }, false },
-        { "Phaser", "Modulation", "Sweeping notches", { "phaserRate" }, false },
-        { "Delay", "Time", "Echoes in tempo", { "delayTime" }, true },
-    });
-    tab.setBounds (0, 0, 300, 130);
+    ModulesTab tab (false);
+    tab.addModule ({ "Chorus", "Modulation", "Wide stereo movement", { "chorusRate" }, false });
+    tab.addModule ({ "Phaser", "Modulation", "Sweeping notches", { "phaserRate" }, false });
+    tab.addModule ({ "Delay", "Time", "Echoes in tempo", { "delayTime" }, true });
+    tab.setBounds (0, 0, 300, 128);
 
     EXPECT_EQ (catalogueTestPlaces (tab.headers, tab.items),
                "Modulation@4 Time@152 Chorus@32 Phaser@92 Delay@180");
@@ -162,5 +168,21 @@ TEST (CatalogueSurplusCategoriesTest, CategoriesWithoutAHeaderUseTheLastOpenStat
     layoutCatalogueEntries (entries, { &first, &second }, {}, viewport, content, { 44, 46, 8 });
     EXPECT_EQ (c1.getBounds(), juce::Rectangle<int> (4, 4 + 28 + 46 + 28 + 46, 200, 44));
     EXPECT_EQ (c2.getY(), c1.getY() + 46);
+}
+
+TEST (CatalogueSurplusCategoriesTest, AFirstEntryWithoutACategoryStillTakesTheFirstHeader)
+{
+    juce::Viewport viewport;
+    juce::Component content;
+    viewport.setBounds (0, 0, 212, 50);
+
+    CollapsibleCategoryHeader first ("Loose");
+    first.setExpanded (false);
+    juce::Component a1 ("a1");
+
+    layoutCatalogueEntries ({ { "a1", {}, {}, &a1 } }, { &first }, {}, viewport, content, { 44, 46, 8 });
+    EXPECT_TRUE (first.isVisible());
+    EXPECT_EQ (first.getY(), 4);
+    EXPECT_FALSE (a1.isVisible());
 }
 } // namespace
