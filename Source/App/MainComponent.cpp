@@ -176,7 +176,16 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     sampleBrowser->onPreviewFile = [this] (const juce::File& file) { samplePreview.play (file); };
     sampleBrowser->onStopPreview = [this] { samplePreview.stop(); };
     writeStartupLog ("SampleBrowser onSamplesImported set");
-    // 26. FX asset panel: comes with the panel.
+    // 26. FX asset panel; it fills the left panel on the FX Editor page until the asset browser
+    // exists and takes it as its content there.
+    writeStartupLog ("FXAssetPanel ctor begin");
+    fxAssetPanel = std::make_unique<FXAssetPanel>();
+    fxAssetPanel->onTemplateSelected = [this] (const juce::String& name) { loadFXTemplate (name); };
+    fxAssetPanel->loopPreviewBar.onLoopDropped = [this] (const juce::File& loop) { startFXLoopPreview (loop); };
+    fxAssetPanel->loopPreviewBar.onPlay = [this] { replayFXLoopPreview(); };
+    fxAssetPanel->loopPreviewBar.onStop = [this] { stopFXLoopPreview(); };
+    addChildComponent (*fxAssetPanel);
+    writeStartupLog ("FXAssetPanel ctor done");
 
     // 27. Left panel drag bar and the button that re-opens the collapsed panel.
     leftResizeBar = std::make_unique<LeftPanelResizeBar> (*this);
@@ -261,6 +270,7 @@ MainComponent::~MainComponent()
     // The pages hold the designer; the canvas plays into the keyboard state and records into
     // the undo manager.
     rightDockPanel = nullptr;
+    fxAssetPanel = nullptr;
     sampleBrowser = nullptr;
     synthEditor = nullptr;
     fxEditor = nullptr;

@@ -14,6 +14,7 @@
 #include "Designer/GUIDesigner.h"
 #include "Designer/LayerManager.h"
 #include "Export/ExportManager.h"
+#include "FXEditor/FXAssetPanel.h"
 #include "FXEditor/FXEditor.h"
 #include "Mapping/MappingEditor.h"
 #include "Mapping/SampleBrowser.h"
@@ -283,6 +284,16 @@ public:
     RightDockPanel* getRightDockPanel() const noexcept { return rightDockPanel.get(); }
     /** The sample library's panel; lives as long as this component. */
     SampleBrowser* getSampleBrowser() const noexcept { return sampleBrowser.get(); }
+    /** The FX Editor page's side panel; lives as long as this component. */
+    FXAssetPanel* getFXAssetPanel() const noexcept { return fxAssetPanel.get(); }
+
+    /** The FX asset panel's test loop: remembers the file, switches the engine to Effects mode and
+        plays the file repeated through the FX chain. */
+    void startFXLoopPreview (const juce::File& loop);
+    /** Plays the remembered loop again; nothing when there is none or its file is gone. */
+    void replayFXLoopPreview();
+    /** Ends the loop preview; the player keeps repeating what it plays next. */
+    void stopFXLoopPreview();
 
     //==============================================================================
     // Page wiring (DesignerCallbackWiring) and connect mode (ConnectModeController)
@@ -432,6 +443,8 @@ private:
     std::unique_ptr<RightDockPanel> rightDockPanel;
     // Its callbacks reach the mapping editor and the preview player; it goes before them.
     std::unique_ptr<SampleBrowser> sampleBrowser;
+    // Its loop callbacks reach the preview player.
+    std::unique_ptr<FXAssetPanel> fxAssetPanel;
     std::unique_ptr<DesignerCallbackWiring> callbackWiring;
     std::unique_ptr<ConnectModeController> connectModeController;
     // The command manager, the menu model and the menu bar.

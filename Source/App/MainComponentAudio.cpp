@@ -75,6 +75,34 @@ void MainComponent::setEngineMode (int mode)
     audioModuleManager->engineMode.store (mode);
 }
 
+void MainComponent::startFXLoopPreview (const juce::File& loop)
+{
+    fxLoopFile = loop;
+    samplePreview.looping = true;
+    fxLoopPreviewActive.store (true);
+    samplePreview.fxLoopMode.store (true);
+    setEngineMode (toInt (EngineMode::effects));
+    samplePreview.play (loop);
+}
+
+void MainComponent::replayFXLoopPreview()
+{
+    if (! fxLoopFile.existsAsFile())
+        return;
+
+    fxLoopPreviewActive.store (true);
+    samplePreview.fxLoopMode.store (true);
+    samplePreview.looping = true;
+    samplePreview.play (fxLoopFile);
+}
+
+void MainComponent::stopFXLoopPreview()
+{
+    fxLoopPreviewActive.store (false);
+    samplePreview.fxLoopMode.store (false);
+    samplePreview.stop();
+}
+
 void MainComponent::reloadEngineSamples()
 {
     // The hold also keeps the device blocks out of the engine while its sounds are rebuilt.

@@ -114,6 +114,10 @@ void MainComponent::applyLeftPanelVisibility()
     if (leftResizeBar != nullptr)
         leftResizeBar->setVisible (panelShown);
 
+    // The asset browser's content on the FX Editor page, until the browser holds it.
+    if (fxAssetPanel != nullptr)
+        fxAssetPanel->setVisible (panelShown && currentPage == fxEditorPage);
+
     showAssetBrowserButton.setVisible (leftPanelAvailable && assetBrowserCollapsed);
 }
 
@@ -348,6 +352,8 @@ void MainComponent::resized()
     if (leftPanelAvailable)
     {
         // assetBrowser: layout.leftPanel
+        if (fxAssetPanel != nullptr && fxAssetPanel->isVisible())
+            fxAssetPanel->setBounds (layout.leftPanel);
         if (leftResizeBar != nullptr && leftResizeBar->isVisible())
             leftResizeBar->setBounds (layout.leftResizeBar);
         else

@@ -97,6 +97,8 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "SampleBrowser ctor begin",
         "SampleBrowser ctor done",
         "SampleBrowser onSamplesImported set",
+        "FXAssetPanel ctor begin",
+        "FXAssetPanel ctor done",
         "showAssetBrowserButton onClick set",
         "addChildComponent(showAssetBrowserButton) done",
         "pageTitle setup done",
@@ -122,7 +124,7 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
         for (const auto* absent :
              { "AlignmentToolbar", "alignmentToolbar", "TemplateDrawer", "templateDrawer", "TemplateBrowser",
-               "AssetBrowser", "assetBrowser", "GuiAssetsBrowser", "FXAssetPanel",
+               "AssetBrowser", "assetBrowser", "GuiAssetsBrowser",
                "ensureProfessionalTemplates", "ensureBundledGuiLibraryAssets" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }

@@ -30,7 +30,8 @@ public:
 
     void setValue (const juce::var& newValue) override
     {
-        if (state->quiet || bound.getValue().equalsWithSameType (newValue) || isEcho (newValue))
+        if (state->quiet || bound.getValue().equalsWithSameType (newValue) || isEcho (newValue) ||
+            isSingleFloatCopy (newValue))
             return;
 
         if (! state->inGesture)
@@ -54,6 +55,18 @@ private:
     // row, add steps after another edit's own (one undo of it would then seem to do nothing), and
     // drop the redo.
     bool isEcho (const juce::var&) const { return relaying; }
+
+    // A widget that keeps its value as a float writes back 0.4999999888 for a stored 0.5, also
+    // later than the relay (a slider catching up with its text box). Nobody edits below float
+    // precision, so such a write is the stored value again, not a step.
+    bool isSingleFloatCopy (const juce::var& newValue) const
+    {
+        const auto stored = bound.getValue();
+        const auto isNumber = [] (const juce::var& v) { return v.isDouble() || v.isInt() || v.isInt64(); };
+
+        return isNumber (stored) && isNumber (newValue) && ! stored.equalsWithSameType (newValue) &&
+               (float) (double) stored == (float) (double) newValue;
+    }
 
     juce::Value bound;
     std::shared_ptr<State> state;
