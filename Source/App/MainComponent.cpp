@@ -148,7 +148,15 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     addChildComponent (showPropertiesButton);
     writeStartupLog ("addChildComponent(showPropertiesButton) done");
 
-    // 16. Alignment toolbar: comes with the toolbar.
+    // 16.
+    writeStartupLog ("AlignmentToolbar ctor begin");
+    alignmentToolbar = std::make_unique<AlignmentToolbar>();
+    writeStartupLog ("AlignmentToolbar ctor done");
+    alignmentToolbar->onAction = [this] (AlignmentToolbar::ActionType action)
+    { alignSelectedComponents (action); };
+    writeStartupLog ("AlignmentToolbar onAction set");
+    addChildComponent (*alignmentToolbar);
+    writeStartupLog ("addChildComponent(alignmentToolbar) done");
     // 17. Template drawer: comes with the drawer.
     // 18. Commands and their keys.
     commands = std::make_unique<MainCommands> (context);
@@ -181,7 +189,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     writeStartupLog ("FXAssetPanel ctor begin");
     fxAssetPanel = std::make_unique<FXAssetPanel>();
     fxAssetPanel->onTemplateSelected = [this] (const juce::String& name) { loadFXTemplate (name); };
-    fxAssetPanel->loopPreviewBar.onLoopDropped = [this] (const juce::File& loop) { startFXLoopPreview (loop); };
+    fxAssetPanel->loopPreviewBar.onLoopDropped = [this] (const juce::File& loop)
+    { startFXLoopPreview (loop); };
     fxAssetPanel->loopPreviewBar.onPlay = [this] { replayFXLoopPreview(); };
     fxAssetPanel->loopPreviewBar.onStop = [this] { stopFXLoopPreview(); };
     addChildComponent (*fxAssetPanel);
@@ -270,6 +279,7 @@ MainComponent::~MainComponent()
     // The pages hold the designer; the canvas plays into the keyboard state and records into
     // the undo manager.
     rightDockPanel = nullptr;
+    alignmentToolbar = nullptr;
     fxAssetPanel = nullptr;
     sampleBrowser = nullptr;
     synthEditor = nullptr;
@@ -597,6 +607,8 @@ void MainComponent::loadFXTemplate (const juce::String& templateName)
     if (loadFXTemplateObserver != nullptr)
         loadFXTemplateObserver (templateName);
 }
+// Applied to the designer canvas's selection with the template library and alignment.
+void MainComponent::alignSelectedComponents (AlignmentToolbar::ActionType) {}
 void MainComponent::newProjectFromTemplate() {}
 void MainComponent::checkForUpdates (bool) {}
 void MainComponent::launchAbout() { mainDialogs->launchAbout(); }

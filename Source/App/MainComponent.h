@@ -14,6 +14,7 @@
 #include "Designer/GUIDesigner.h"
 #include "Designer/LayerManager.h"
 #include "Export/ExportManager.h"
+#include "FXEditor/AlignmentToolbar.h"
 #include "FXEditor/FXAssetPanel.h"
 #include "FXEditor/FXEditor.h"
 #include "Mapping/MappingEditor.h"
@@ -236,6 +237,11 @@ public:
     juce::PopupMenu createFXTemplatesMenu();
     /** Loads a built-in FX template into the open project; comes with the program services. */
     void loadFXTemplate (const juce::String& templateName);
+    /** The alignment toolbar's action on the designer canvas's selection; comes with the
+        template library and alignment. */
+    void alignSelectedComponents (AlignmentToolbar::ActionType action);
+    /** The toolbar above the designer on the GUI Designer page; lives as long as this component. */
+    AlignmentToolbar* getAlignmentToolbar() const noexcept { return alignmentToolbar.get(); }
     /** "New From Template"; comes with the program services. */
     void newProjectFromTemplate();
     /** The self-updater's check; comes with the updater. */
@@ -443,6 +449,7 @@ private:
     std::unique_ptr<RightDockPanel> rightDockPanel;
     // Its callbacks reach the mapping editor and the preview player; it goes before them.
     std::unique_ptr<SampleBrowser> sampleBrowser;
+    std::unique_ptr<AlignmentToolbar> alignmentToolbar;
     // Its loop callbacks reach the preview player.
     std::unique_ptr<FXAssetPanel> fxAssetPanel;
     std::unique_ptr<DesignerCallbackWiring> callbackWiring;

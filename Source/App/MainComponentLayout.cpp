@@ -194,6 +194,9 @@ void MainComponent::setPage (int page)
     // follows its visibility rule below.
     showPropertiesButton.setVisible (false);
 
+    if (alignmentToolbar != nullptr)
+        alignmentToolbar->setVisible (page == guiDesignerPage);
+
     // The designer is live on the FX and synth editor pages, which show it too.
     if (guiDesigner != nullptr)
     {
@@ -383,7 +386,9 @@ void MainComponent::resized()
         mappingEditor->resized(); // also when the area stays the same: the column may have changed
     }
 
-    // Page 1: alignmentToolbar (layout.alignmentToolbar), templateDrawer (layout.templateDrawer).
+    // Page 1: templateDrawer (layout.templateDrawer) once it exists.
+    if (alignmentToolbar != nullptr && currentPage == guiDesignerPage)
+        alignmentToolbar->setBounds (layout.alignmentToolbar);
     driveRightDockForPage();
 }
 

@@ -74,6 +74,10 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "showPropertiesButton setButtonText done",
         "showPropertiesButton onClick set",
         "addChildComponent(showPropertiesButton) done",
+        "AlignmentToolbar ctor begin",
+        "AlignmentToolbar ctor done",
+        "AlignmentToolbar onAction set",
+        "addChildComponent(alignmentToolbar) done",
         "CommandManager ctor begin",
         "CommandManager ctor done",
         "CommandManager registerAllCommandsForTarget(this) begin",
@@ -123,9 +127,8 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
     {
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
         for (const auto* absent :
-             { "AlignmentToolbar", "alignmentToolbar", "TemplateDrawer", "templateDrawer", "TemplateBrowser",
-               "AssetBrowser", "assetBrowser", "GuiAssetsBrowser",
-               "ensureProfessionalTemplates", "ensureBundledGuiLibraryAssets" })
+             { "TemplateDrawer", "templateDrawer", "TemplateBrowser", "AssetBrowser", "assetBrowser",
+               "GuiAssetsBrowser", "ensureProfessionalTemplates", "ensureBundledGuiLibraryAssets" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }
 
