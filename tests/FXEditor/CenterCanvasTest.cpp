@@ -545,3 +545,5 @@ TEST_F (CenterCanvasTest, ADropPlacesTheDescribedControlAtThePointMeasuredFromTh
 
     window.removeChildComponent (&source);
 }
+
+#undef EXPECT_COLOUR
