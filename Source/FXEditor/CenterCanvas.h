@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Services/ThemeManager.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,12 +11,14 @@
     A small free-form canvas of placeholder controls that the synth editor and FX editor pages
     own. It owns the placed controls and reports selections and additions to its owner, which
     shows the control's position, size and link. Placed controls belong to no saved tree: they
-    live as long as the canvas. Message thread only.
+    live as long as the canvas. Drawn in the theme's colours. Message thread only.
 */
-class CenterCanvas : public juce::Component
+class CenterCanvas : public juce::Component, public juce::DragAndDropTarget, public ThemeChangeListener
 {
 public:
-    /** One placed control: the kind asked for, its name and whether it is selected. */
+    /** One placed control: the kind asked for, its name and whether it is selected. A plain
+        control shows its kind as text. Presses on the control itself (not on a child control)
+        fall through to the canvas, which selects and moves it. */
     class PlacedComponent : public juce::Component
     {
     public:
@@ -24,10 +28,62 @@ public:
         juce::String componentName;
         bool selected = false;
 
-        // Painting comes with the FX editor's canvas issue.
+        void paint (juce::Graphics& g) override;
+
+    protected:
+        /** The fill and, when selected, the outline that every kind draws under its child. */
+        void paintPlacedControl (juce::Graphics& g);
 
     private:
+        void paintFill (juce::Graphics& g);
+        void paintOutline (juce::Graphics& g);
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlacedComponent)
+    };
+
+    /** A rotary slider, 0 to 100 in steps of 1 at 50, inset by 10. */
+    class PlacedKnob : public PlacedComponent
+    {
+    public:
+        PlacedKnob (const juce::String& type, const juce::String& name);
+
+        void paint (juce::Graphics& g) override { paintPlacedControl (g); }
+        void resized() override;
+
+        juce::Slider slider;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlacedKnob)
+    };
+
+    /** A linear horizontal slider, 0 to 100 in steps of 1 at 50, inset by 10. */
+    class PlacedSlider : public PlacedComponent
+    {
+    public:
+        PlacedSlider (const juce::String& type, const juce::String& name);
+
+        void paint (juce::Graphics& g) override { paintPlacedControl (g); }
+        void resized() override;
+
+        juce::Slider slider;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlacedSlider)
+    };
+
+    /** A text button showing "Button", inset by 5. */
+    class PlacedButton : public PlacedComponent
+    {
+    public:
+        PlacedButton (const juce::String& type, const juce::String& name);
+
+        void paint (juce::Graphics& g) override { paintPlacedControl (g); }
+        void resized() override;
+
+        juce::TextButton button;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlacedButton)
     };
 
     CenterCanvas();
@@ -35,10 +91,11 @@ public:
 
     /** Told of a control that became selected; null when a press cleared the selection. */
     std::function<void (PlacedComponent*)> onComponentSelected;
-    /** Told of a control after it was added (and selected). */
+    /** Told of a control after it was added (and selected, unless it was dropped). */
     std::function<void (PlacedComponent*)> onComponentAdded;
 
-    /** Makes a control of that kind holding type and name. */
+    /** Makes the kind named exactly "Knob", "Slider" or "Fader", "Button", or else a plain
+        control, holding type and name. */
     std::unique_ptr<PlacedComponent> createComponent (const juce::String& type, const juce::String& name);
 
     /** Places a new 80 x 80 control at the centre, selects it and then reports it added. */
@@ -50,22 +107,37 @@ public:
     /** Unselects every control; reports nothing. */
     void clearSelection();
 
+    /** Pops up "Knob", "Slider", "Fader" and "Button" asynchronously at the canvas; the choice is
+        added with its text as type and name. The position is not used. */
+    void showAddComponentMenu (juce::Point<int> position);
+
     const juce::OwnedArray<PlacedComponent>& getPlacedComponents() const noexcept { return placedComponents; }
     PlacedComponent* getSelectedComponent() const noexcept { return selectedComponent; }
 
-    /** Selects the first control (in order of addition) under the press, or clears the selection.
-        Only presses on the canvas itself arrive: a press on a placed control goes to that control. */
+    /** Selects the first control (in order of addition) under the press and keeps the offset for
+        moving it, or clears the selection and, on a right press, opens the add menu. Presses on
+        a placed control's child control stay with that child. */
     void mouseDown (const juce::MouseEvent& event) override;
+    /** A left drag moves the selected control, unlimited and unsnapped. */
+    void mouseDrag (const juce::MouseEvent& event) override;
     /** Placed controls keep their own bounds. */
     void resized() override {}
+    void paint (juce::Graphics& g) override;
 
-    // The add menu (showAddComponentMenu on a right press), dragging the selected control, the
-    // drop target, painting and the theme listening come with the FX editor's canvas issue.
+    /** Only a description whose text is exactly "ComponentBrowser". */
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    /** Places a 100 x 30 control of the description's "type" and "id" at the drop point measured
+        from the drag's source, and reports it added without selecting it. */
+    void itemDropped (const SourceDetails& details) override;
+
+    void themeChanged() override { repaint(); }
 
 private:
     // In order of addition: a later control lies above an earlier one.
     juce::OwnedArray<PlacedComponent> placedComponents;
     PlacedComponent* selectedComponent = nullptr;
+    // The press position minus the selected control's top-left corner.
+    juce::Point<int> dragOffset;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CenterCanvas)
 };

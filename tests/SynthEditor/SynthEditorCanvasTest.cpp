@@ -266,6 +266,12 @@ TEST_F (SynthEditorCanvas, PressesOnTheCanvasSelectTheFirstControlHitOrClearTheS
         EXPECT_EQ (canvas.getSelectedComponent(), nullptr);
         EXPECT_FALSE (knob->selected);
         EXPECT_TRUE (sections().isEmpty());
+
+        // The right press also opens the add menu, dismissed here unchosen.
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return modal.getNumModalComponents() == 0; }));
+        EXPECT_EQ (canvas.getPlacedComponents().size(), 2);
     }
 
     // Nothing is moved by the presses.
