@@ -59,3 +59,23 @@ ControlPropertiesSection::describeLayer (const juce::String& layerName, int laye
 
     return descriptor;
 }
+
+juce::ValueTree ControlPropertiesSection::describePlacedControl (const juce::Component& control)
+{
+    juce::ValueTree description ("CanvasComponent");
+    description.setProperty (IDs::x, control.getX(), nullptr);
+    description.setProperty (IDs::y, control.getY(), nullptr);
+    description.setProperty (IDs::w, control.getWidth(), nullptr);
+    description.setProperty (IDs::h, control.getHeight(), nullptr);
+    description.setProperty (IDs::linkID, "", nullptr);
+    return description;
+}
+
+juce::ValueTree ControlPropertiesSection::findSelectedControl (const juce::ValueTree& guiTree, int selected)
+{
+    for (const auto& control : guiTree)
+        if ((int) control.getProperty (IDs::compIndex, 0) == selected)
+            return control;
+
+    return {};
+}

@@ -26,6 +26,15 @@ struct ControlPropertiesSection
                                                              ParameterConnectionManager* manager,
                                                              LayerDescriptors layers);
 
+    /** A detached CanvasComponent node holding a placed control's bounds and an empty link, no
+        compIndex: the rows then edit only this copy. */
+    static juce::ValueTree describePlacedControl (const juce::Component& control);
+
+    /** The node of the GUI tree whose compIndex is selected, as the designer selects; invalid when
+        there is none. A child's position differs from its index once a component was deleted or
+        the GUI node holds its layer list or images first. */
+    static juce::ValueTree findSelectedControl (const juce::ValueTree& guiTree, int selected);
+
     /** The picker's record of a layer: one module per OSC, LFO or ARP child, named by type and
         child position from 1 ("OSC 3" for a third child), other children counted but left out. */
     static CategorizedChoicePropertyComponent::LayerDescriptor

@@ -160,13 +160,7 @@ void FXEditor::showSelectedComponentProperties (CenterCanvas::PlacedComponent* c
     if (component == nullptr)
         return;
 
-    // Never stored: it only carries the placed control's bounds to the rows.
-    juce::ValueTree description ("CanvasComponent");
-    description.setProperty (IDs::x, component->getX(), nullptr);
-    description.setProperty (IDs::y, component->getY(), nullptr);
-    description.setProperty (IDs::w, component->getWidth(), nullptr);
-    description.setProperty (IDs::h, component->getHeight(), nullptr);
-    description.setProperty (IDs::linkID, "", nullptr);
+    const auto description = ControlPropertiesSection::describePlacedControl (*component);
 
     propertyPanel->addSection (component->componentType + " - PROPERTIES",
                                createControlPropertiesSection (description), true);
@@ -195,17 +189,9 @@ void FXEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
     if (designer == nullptr)
         return;
 
-    // By compIndex, as the designer selects: a child's position differs from it once a component
-    // was deleted or the GUI node holds its layer list or images first.
-    for (const auto& control : guiTree)
-    {
-        if ((int) control.getProperty (IDs::compIndex, 0) == selected)
-        {
-            propertyPanel->addSection (control[IDs::guiType].toString() + " - PROPERTIES",
-                                       createControlPropertiesSection (control), true);
-            return;
-        }
-    }
+    if (auto control = ControlPropertiesSection::findSelectedControl (guiTree, selected); control.isValid())
+        propertyPanel->addSection (control[IDs::guiType].toString() + " - PROPERTIES",
+                                   createControlPropertiesSection (control), true);
 }
 
 void FXEditor::resized()

@@ -714,17 +714,9 @@ void SynthEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
     if (designer == nullptr)
         return;
 
-    // By compIndex, as the designer selects: a child's position differs from it once a component
-    // was deleted or the GUI node holds its layer list or images first.
-    for (const auto& control : guiTree)
-    {
-        if ((int) control.getProperty (IDs::compIndex, 0) == selected)
-        {
-            settingsPanel->addSection (control[IDs::guiType].toString() + " - PROPERTIES",
-                                       createControlPropertiesSection (control), true);
-            return;
-        }
-    }
+    if (auto control = ControlPropertiesSection::findSelectedControl (guiTree, selected); control.isValid())
+        settingsPanel->addSection (control[IDs::guiType].toString() + " - PROPERTIES",
+                                   createControlPropertiesSection (control), true);
 }
 
 void SynthEditor::showSelectedComponentProperties (CenterCanvas::PlacedComponent* component)
@@ -734,13 +726,7 @@ void SynthEditor::showSelectedComponentProperties (CenterCanvas::PlacedComponent
     if (component == nullptr)
         return;
 
-    // Never stored: it only carries the placed control's bounds to the rows.
-    juce::ValueTree description ("CanvasComponent");
-    description.setProperty (IDs::x, component->getX(), nullptr);
-    description.setProperty (IDs::y, component->getY(), nullptr);
-    description.setProperty (IDs::w, component->getWidth(), nullptr);
-    description.setProperty (IDs::h, component->getHeight(), nullptr);
-    description.setProperty (IDs::linkID, "", nullptr);
+    const auto description = ControlPropertiesSection::describePlacedControl (*component);
 
     settingsPanel->addSection (component->componentName + " - PROPERTIES",
                                createControlPropertiesSection (description), true);

@@ -62,8 +62,8 @@ protected:
     {
         juce::AudioBuffer<float> output (2, loopBlock);
         output.clear();
-        Access::audioHost (*mc).audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2,
-                                                                  loopBlock, {});
+        Access::audioHost (*mc).audioDeviceIOCallbackWithContext (
+            nullptr, 0, output.getArrayOfWritePointers(), 2, loopBlock, {});
         return output.getMagnitude (0, loopBlock);
     }
 
