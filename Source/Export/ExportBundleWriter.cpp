@@ -1,8 +1,8 @@
 #include "Export/ExportBundleWriter.h"
 
-#include "Export/JsonEscaping.h"
 #include "Export/ModuleInfoJson.h"
 #include "Export/PluginIdentity.h"
+#include <System/JsonEscaping.h>
 
 #include <GUI/SafeImageReader.h>
 #include <Parameters/AssetsLocation.h>

@@ -1,7 +1,7 @@
 #include "Export/ModuleInfoJson.h"
 
-#include "Export/JsonEscaping.h"
 #include "Export/PluginIdentity.h"
+#include <System/JsonEscaping.h>
 
 #include <Parameters/PluginClassIds.h>
 

@@ -2,7 +2,7 @@
 
 #include "Export/ExportBundleWriter.h"
 #include "Export/PluginIdentity.h"
-#include "Export/ZipPackageWriter.h"
+#include <System/ZipPackageWriter.h>
 
 #include <Parameters/KMemoryLog.h>
 #include <Parameters/SafeReaders.h>

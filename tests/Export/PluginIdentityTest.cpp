@@ -1,6 +1,6 @@
 #include "Export/PluginIdentity.h"
-#include "Export/JsonEscaping.h"
 #include "Export/ModuleInfoJson.h"
+#include <System/JsonEscaping.h>
 
 #include <Parameters/Identifiers.h>
 

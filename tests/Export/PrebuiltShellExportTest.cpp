@@ -1,9 +1,9 @@
 #include "Export/PrebuiltShellExport.h"
 #include "Export/ExportJob.h"
 #include "Export/PluginIdentity.h"
-#include "Export/ZipPackageWriter.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
+#include <System/ZipPackageWriter.h>
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KMemoryLog.h>

@@ -6,7 +6,7 @@
 #include "Export/SamplePackEntry.h"
 #include "Export/SamplePackReader.h"
 #include "Export/SamplePathResolution.h"
-#include "Export/ZipPackageWriter.h"
+#include <System/ZipPackageWriter.h>
 
 #include <Parameters/ExpansionFolders.h>
 

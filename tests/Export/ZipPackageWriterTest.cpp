@@ -1,5 +1,5 @@
-#include "../../Source/Export/ZipPackageWriter.h"
 #include "../TestSupport.h"
+#include <System/ZipPackageWriter.h>
 
 #include <gtest/gtest.h>
 

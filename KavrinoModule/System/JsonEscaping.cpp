@@ -1,4 +1,4 @@
-#include "Export/JsonEscaping.h"
+#include <System/JsonEscaping.h>
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ZipPackageWriter.h"
+#include <System/ZipPackageWriter.h>
 
 #include <Parameters/ExpansionFolders.h>
 #include <Parameters/SafeReaders.h>
