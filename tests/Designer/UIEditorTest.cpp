@@ -1,4 +1,5 @@
 #include "Designer/UIEditor.h"
+#include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
@@ -47,14 +48,15 @@ TEST_F (UIEditorTest, TheRealTimerCoalescesSelectionsToo)
     UIEditor editor (root);
     addComponent (IDs::KNOB, 1);
     addComponent (IDs::BUTTON, 2);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&editor] { return editor.getRebuildCount() >= 1; }));
     const auto settled = editor.getRebuildCount();
-    EXPECT_GE (settled, 1);
 
+    // None of the ten rebuilds at once; the timer's one rebuild follows.
     for (int i = 0; i < 10; ++i)
         guiNode.setProperty (IDs::selectedComp, 1 + i % 2, nullptr);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (editor.getRebuildCount(), settled);
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return editor.getRebuildCount() > settled; }));
     EXPECT_EQ (editor.getRebuildCount(), settled + 1);
 }
 
