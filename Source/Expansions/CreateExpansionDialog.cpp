@@ -5,8 +5,8 @@
 CreateExpansionDialog::CreateExpansionDialog (AppDialogs* dialogsToUse)
     : dialogs (dialogsToUse)
 {
-    for (const auto* caption :
-         { "Name:", "Author:", "Version:", "Description:", "Plugin ID:", "Product ID:", "Store URL:", "Banner:" })
+    for (const auto* caption : { "Name:", "Author:", "Version:", "Description:", "Plugin ID:", "Product ID:",
+                                 "Store URL:", "Banner:" })
     {
         auto* label = labels.add (new juce::Label ({}, caption));
         addAndMakeVisible (label);
@@ -69,15 +69,16 @@ void CreateExpansionDialog::chooseBanner()
     request.title = "Select banner image";
     request.patterns = "*.png;*.jpg;*.jpeg";
 
-    dialogs->chooseFile (request,
-                         [safeThis = juce::Component::SafePointer<CreateExpansionDialog> (this)] (const juce::File& file)
-                         {
-                             if (safeThis == nullptr || ! file.existsAsFile())
-                                 return;
+    dialogs->chooseFile (
+        request,
+        [safeThis = juce::Component::SafePointer<CreateExpansionDialog> (this)] (const juce::File& file)
+        {
+            if (safeThis == nullptr || ! file.existsAsFile())
+                return;
 
-                             safeThis->bannerFile = file;
-                             safeThis->bannerButton.setButtonText (file.getFileName());
-                         });
+            safeThis->bannerFile = file;
+            safeThis->bannerButton.setButtonText (file.getFileName());
+        });
 }
 
 void CreateExpansionDialog::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff2a2a2a)); }

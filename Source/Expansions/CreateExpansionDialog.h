@@ -26,7 +26,8 @@ public:
 
     std::function<void (const juce::String& name, const juce::String& author, const juce::String& version,
                         const juce::String& description, const juce::String& pluginId,
-                        const juce::String& productId, const juce::String& storeUrl, const juce::File& banner)>
+                        const juce::String& productId, const juce::String& storeUrl,
+                        const juce::File& banner)>
         onCreate;
     std::function<void()> onCancel;
 

@@ -176,10 +176,11 @@ void ExpansionBrowser::showCreateDialog()
     auto dialog = std::make_unique<CreateExpansionDialog> (dialogs);
     auto* form = dialog.get();
 
-    form->onCreate = [safeThis = SafeBrowser (this), form] (const juce::String& name, const juce::String& author,
-                                                            const juce::String& version, const juce::String& description,
-                                                            const juce::String& pluginId, const juce::String& productId,
-                                                            const juce::String& storeUrl, const juce::File& banner)
+    form->onCreate =
+        [safeThis = SafeBrowser (this), form] (const juce::String& name, const juce::String& author,
+                                               const juce::String& version, const juce::String& description,
+                                               const juce::String& pluginId, const juce::String& productId,
+                                               const juce::String& storeUrl, const juce::File& banner)
     {
         if (safeThis == nullptr || safeThis->refuseName (name))
             return;
@@ -217,10 +218,11 @@ void ExpansionBrowser::showEditDialog()
     if (expansion->folder.getChildFile (Expansion::bannerFileName).existsAsFile())
         form->getBannerButton().setButtonText (Expansion::bannerFileName);
 
-    form->onCreate = [safeThis = SafeBrowser (this), form] (const juce::String& name, const juce::String& author,
-                                                            const juce::String& version, const juce::String& description,
-                                                            const juce::String& pluginId, const juce::String& productId,
-                                                            const juce::String& storeUrl, const juce::File& banner)
+    form->onCreate =
+        [safeThis = SafeBrowser (this), form] (const juce::String& name, const juce::String& author,
+                                               const juce::String& version, const juce::String& description,
+                                               const juce::String& pluginId, const juce::String& productId,
+                                               const juce::String& storeUrl, const juce::File& banner)
     {
         if (safeThis == nullptr || safeThis->refuseName (name))
             return;
@@ -250,7 +252,8 @@ void ExpansionBrowser::showAddPresetsDialog()
     auto* form = dialog.get();
     const auto folder = expansion->folder;
 
-    form->onAdd = [safeThis = SafeBrowser (this), form, folder] (const juce::Array<int>& indices, bool includeSkin)
+    form->onAdd =
+        [safeThis = SafeBrowser (this), form, folder] (const juce::Array<int>& indices, bool includeSkin)
     {
         if (safeThis == nullptr)
             return;
@@ -258,9 +261,9 @@ void ExpansionBrowser::showAddPresetsDialog()
         // The record the dialog was made for may have gone with a rescan; find it again by folder.
         for (int i = 0; i < safeThis->manager.getNumExpansions(); ++i)
         {
-            if (auto* expansion = safeThis->manager.getExpansion (i); expansion->folder == folder)
+            if (auto* target = safeThis->manager.getExpansion (i); target->folder == folder)
             {
-                safeThis->addPresetsToExpansion (*expansion, indices, includeSkin);
+                safeThis->addPresetsToExpansion (*target, indices, includeSkin);
                 break;
             }
         }
@@ -275,7 +278,8 @@ void ExpansionBrowser::showAddPresetsDialog()
 void ExpansionBrowser::addPresetsToExpansion (Expansion& expansion, const juce::Array<int>& presetIndices,
                                               bool includeSkin)
 {
-    const auto report = ExpansionContentWriter (expansion, parameters).addPresets (presetIndices, includeSkin);
+    const auto report =
+        ExpansionContentWriter (expansion, parameters).addPresets (presetIndices, includeSkin);
 
     if (! report.problems.isEmpty() && dialogs != nullptr)
         dialogs->showMessage (juce::MessageBoxIconType::WarningIcon, "Not Everything Was Added",
@@ -342,14 +346,15 @@ void ExpansionBrowser::importExpansionPackage()
                                  const auto name = imported->name;
                                  self.rebuildCards();
                                  self.selectExpansion (self.manager.getSelectedIndex());
-                                 self.dialogs->showMessage (juce::MessageBoxIconType::InfoIcon, "Expansion Imported",
+                                 self.dialogs->showMessage (juce::MessageBoxIconType::InfoIcon,
+                                                            "Expansion Imported",
                                                             "\"" + name + "\" is ready to use.");
                              }
                              else
                              {
-                                 self.dialogs->showMessage (juce::MessageBoxIconType::WarningIcon, "Import Failed",
-                                                            error.isNotEmpty() ? error
-                                                                               : "The expansion could not be imported.");
+                                 self.dialogs->showMessage (
+                                     juce::MessageBoxIconType::WarningIcon, "Import Failed",
+                                     error.isNotEmpty() ? error : "The expansion could not be imported.");
                              }
                          });
 }
@@ -364,7 +369,8 @@ juce::File ExpansionBrowser::getProposedPackageFile (const juce::String& expansi
     if (fileName.isEmpty())
         fileName = "Expansion";
 
-    return juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile (fileName + ".kvexp");
+    return juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+        .getChildFile (fileName + ".kvexp");
 }
 
 void ExpansionBrowser::exportSelectedExpansionPackage()
@@ -402,14 +408,14 @@ void ExpansionBrowser::exportTo (int index, const juce::File& target)
         return;
     }
 
-    const auto written = target.hasFileExtension ("kvexp") ? target : target.withFileExtension ("kvexp");
+    // The manager writes a ".kvexp" unless the chosen name ends in ".zip".
+    const auto written = target.hasFileExtension ("kvexp;zip") ? target : target.withFileExtension ("kvexp");
 
     AppDialogs::AlertRequest alert;
     alert.icon = juce::MessageBoxIconType::InfoIcon;
     alert.title = "Expansion Exported";
     alert.message = "Expansion package created:\n" + written.getFullPathName();
-    alert.buttons = { { "Open Folder", 1, {} },
-                      { "OK", 0, juce::KeyPress (juce::KeyPress::returnKey) } };
+    alert.buttons = { { "Open Folder", 1, {} }, { "OK", 0, juce::KeyPress (juce::KeyPress::returnKey) } };
     alert.associatedComponent = this;
 
     dialogs->showAlert (alert,
@@ -440,26 +446,30 @@ void ExpansionBrowser::confirmDeleteExpansion()
     alert.buttons = { { "Delete", 1, {} }, { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) } };
     alert.associatedComponent = this;
 
-    dialogs->showAlert (alert,
-                        [safeThis = SafeBrowser (this), index = selectedIndex, folder = expansion->folder] (int result)
-                        {
-                            if (result != 1 || safeThis == nullptr)
-                                return;
+    dialogs->showAlert (
+        alert,
+        [safeThis = SafeBrowser (this), index = selectedIndex, folder = expansion->folder] (int result)
+        {
+            if (result != 1 || safeThis == nullptr)
+                return;
 
-                            // Only the expansion the question named is deleted.
-                            auto* current = safeThis->manager.getExpansion (index);
+            // Only the expansion the question named is deleted.
+            auto* current = safeThis->manager.getExpansion (index);
 
-                            if (current == nullptr || current->folder != folder)
-                                return;
+            if (current == nullptr || current->folder != folder)
+                return;
 
-                            safeThis->manager.deleteExpansion (index);
-                            safeThis->selectedIndex = -1;
-                            safeThis->setSelectionButtonsEnabled (false);
-                        });
+            safeThis->manager.deleteExpansion (index);
+            safeThis->selectedIndex = -1;
+            safeThis->setSelectionButtonsEnabled (false);
+        });
 }
 
 //==============================================================================
-void ExpansionBrowser::paint (juce::Graphics& g) { g.fillAll (ThemeManager::getInstance().currentColours.background); }
+void ExpansionBrowser::paint (juce::Graphics& g)
+{
+    g.fillAll (ThemeManager::getInstance().currentColours.background);
+}
 
 void ExpansionBrowser::resized()
 {
@@ -478,10 +488,16 @@ void ExpansionBrowser::resized()
         }
     };
 
-    layoutRow ({ { &newButton, 120 }, { &importButton, 100 }, { &exportButton, 100 }, { &saveButton, 90 },
-                 { &editButton, 80 }, { &refreshButton, 80 } });
+    layoutRow ({ { &newButton, 120 },
+                 { &importButton, 100 },
+                 { &exportButton, 100 },
+                 { &saveButton, 90 },
+                 { &editButton, 80 },
+                 { &refreshButton, 80 } });
     area.removeFromTop (4);
-    layoutRow ({ { &importToProjectButton, 140 }, { &addCurrentButton, 100 }, { &openFolderButton, 100 },
+    layoutRow ({ { &importToProjectButton, 140 },
+                 { &addCurrentButton, 100 },
+                 { &openFolderButton, 100 },
                  { &deleteButton, 70 } });
     area.removeFromTop (8);
     viewport.setBounds (area);

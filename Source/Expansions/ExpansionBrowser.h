@@ -46,7 +46,8 @@ public:
 
     /** Writes the project's presets at the indices, and its skin when asked, into the expansion;
         warns about what could not be written, then rebuilds the cards. */
-    void addPresetsToExpansion (Expansion& expansion, const juce::Array<int>& presetIndices, bool includeSkin);
+    void addPresetsToExpansion (Expansion& expansion, const juce::Array<int>& presetIndices,
+                                bool includeSkin);
 
     /** The file an export proposes on the desktop for an expansion of that name. */
     static juce::File getProposedPackageFile (const juce::String& expansionName);
@@ -78,10 +79,10 @@ private:
     AppDialogs* dialogs = nullptr;
 
     juce::Label title{ {}, "Expansions" };
-    juce::TextButton newButton{ "New Expansion" }, importButton{ "Import Pack" }, exportButton{ "Export Pack" },
-        saveButton{ "Save Pack" }, editButton{ "Edit Info" }, refreshButton{ "Refresh" },
-        importToProjectButton{ "Import To Project" }, addCurrentButton{ "Add Current" },
-        openFolderButton{ "Open Folder" }, deleteButton{ "Delete" };
+    juce::TextButton newButton{ "New Expansion" }, importButton{ "Import Pack" },
+        exportButton{ "Export Pack" }, saveButton{ "Save Pack" }, editButton{ "Edit Info" },
+        refreshButton{ "Refresh" }, importToProjectButton{ "Import To Project" },
+        addCurrentButton{ "Add Current" }, openFolderButton{ "Open Folder" }, deleteButton{ "Delete" };
     juce::Viewport viewport;
     juce::Component content;
     juce::OwnedArray<ExpansionCard> cards;

@@ -46,7 +46,8 @@ void ExpansionCard::paint (juce::Graphics& g)
     if (expansion.banner.isValid())
     {
         g.drawImageWithin (expansion.banner, imageArea.getX(), imageArea.getY(), imageArea.getWidth(),
-                           imageArea.getHeight(), juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+                           imageArea.getHeight(),
+                           juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
     }
     else
     {
@@ -59,7 +60,8 @@ void ExpansionCard::paint (juce::Graphics& g)
 
     auto text = getLocalBounds().withLeft (imageArea.getRight() + 10).withTrimmedRight (8);
 
-    const auto line = [&g, &text] (int height, float fontHeight, juce::Colour colour, const juce::String& content)
+    const auto line =
+        [&g, &text] (int height, float fontHeight, juce::Colour colour, const juce::String& content)
     {
         g.setColour (colour);
         g.setFont (fontHeight);

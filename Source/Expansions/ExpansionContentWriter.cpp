@@ -3,7 +3,8 @@
 #include <Parameters/Identifiers.h>
 #include <Parameters/InstrumentParameters.h>
 
-ExpansionContentWriter::ExpansionContentWriter (Expansion& expansionToWrite, InstrumentParameters& parametersToRead)
+ExpansionContentWriter::ExpansionContentWriter (Expansion& expansionToWrite,
+                                                InstrumentParameters& parametersToRead)
     : expansion (expansionToWrite)
     , parameters (parametersToRead)
 {
@@ -11,9 +12,9 @@ ExpansionContentWriter::ExpansionContentWriter (Expansion& expansionToWrite, Ins
 
 const juce::Array<juce::Identifier>& ExpansionContentWriter::getSkinImageProperties()
 {
-    static const juce::Array<juce::Identifier> properties{ IDs::bgImagePath,  IDs::stripImagePath,
+    static const juce::Array<juce::Identifier> properties{ IDs::bgImagePath,     IDs::stripImagePath,
                                                            IDs::staticImagePath, IDs::onImagePath,
-                                                           IDs::offImagePath, IDs::faderImagePath,
+                                                           IDs::offImagePath,    IDs::faderImagePath,
                                                            IDs::drumImagePath };
     return properties;
 }
@@ -41,7 +42,8 @@ ExpansionContentWriter::Report ExpansionContentWriter::addPresets (const juce::A
         const auto presetName = copy.getProperty (IDs::presetName, "Preset").toString();
         juce::String problem;
 
-        if (copyPresetSamples (copy, presetName, problem) && expansion.addPresetFile (copy, presetName, &problem))
+        if (copyPresetSamples (copy, presetName, problem) &&
+            expansion.addPresetFile (copy, presetName, &problem))
             ++report.presetsWritten;
         else
             report.problems.add ("\"" + presetName + "\": " + problem);
@@ -62,9 +64,16 @@ ExpansionContentWriter::Report ExpansionContentWriter::addPresets (const juce::A
 bool ExpansionContentWriter::copyPresetSamples (juce::ValueTree& preset, const juce::String& presetName,
                                                 juce::String& problem)
 {
-    const auto samplesFolder = expansion.folder.getChildFile (Expansion::presetsFolderName)
-                                   .getChildFile (sanitisePresetFileName (presetName))
-                                   .getChildFile (Expansion::samplesFolderName);
+    // The samples go where addPresetFile() will put this preset, which may be a "_2" folder.
+    const auto presetFolder = expansion.findPresetFolderFor (preset, presetName);
+
+    if (presetFolder == juce::File())
+    {
+        problem = "the name cannot be a folder name.";
+        return false;
+    }
+
+    const auto samplesFolder = presetFolder.getChildFile (Expansion::samplesFolderName);
 
     for (auto layer : preset)
     {
@@ -95,7 +104,8 @@ bool ExpansionContentWriter::copyPresetSamples (juce::ValueTree& preset, const j
             }
 
             sample.setProperty (IDs::sampleFilePath,
-                                target.getRelativePathFrom (expansion.folder).replaceCharacter ('\\', '/'), nullptr);
+                                target.getRelativePathFrom (expansion.folder).replaceCharacter ('\\', '/'),
+                                nullptr);
         }
     }
 

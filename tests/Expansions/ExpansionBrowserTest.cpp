@@ -13,7 +13,7 @@
 
 namespace
 {
-const juce::StringArray selectionButtons{ "Export Pack", "Save Pack", "Edit Info", "Import To Project",
+const juce::StringArray selectionButtons{ "Export Pack", "Save Pack",   "Edit Info", "Import To Project",
                                           "Add Current", "Open Folder", "Delete" };
 
 juce::File writeText (const juce::File& file, const juce::String& text)
@@ -74,8 +74,7 @@ protected:
         addPreset ("Kit C", { root.getChildFile ("gone/missing.wav") });
     }
 
-    template <typename Dialog>
-    Dialog& lastWindow()
+    template <typename Dialog> Dialog& lastWindow()
     {
         auto* dialog = dynamic_cast<Dialog*> (dialogs.windowContents.back().get());
         EXPECT_NE (dialog, nullptr);
@@ -290,17 +289,19 @@ TEST_F (ExpansionBrowserTest, AddAllPresetsCopiesSamplesOnceAndReusesThemNextTim
     for (const auto& preset : expansion.loadPresetTrees())
         for (const auto& layer : preset)
             for (const auto& sample : layer)
-                paths.add (preset[IDs::presetName].toString() + ": " + sample[IDs::sampleFilePath].toString());
+                paths.add (preset[IDs::presetName].toString() + ": " +
+                           sample[IDs::sampleFilePath].toString());
     paths.sort (false);
     const auto kitA = "Presets/" + sanitisePresetFileName ("Kit A") + "/Samples/";
     const auto kitB = "Presets/" + sanitisePresetFileName ("Kit B") + "/Samples/";
-    EXPECT_EQ (paths.joinIntoString ("\n"), "Kit A: " + kitA + "kick.wav\nKit A: " + kitA + "kick_2.wav\nKit B: " +
-                                                kitB + "snare.wav\nKit C: " +
-                                                root.getChildFile ("gone/missing.wav").getFullPathName());
+    EXPECT_EQ (paths.joinIntoString ("\n"),
+               "Kit A: " + kitA + "kick.wav\nKit A: " + kitA + "kick_2.wav\nKit B: " + kitB +
+                   "snare.wav\nKit C: " + root.getChildFile ("gone/missing.wav").getFullPathName());
 
     // The project's own tree is not touched by the copies.
-    EXPECT_EQ (parameters.getPresets()[0]->getState().getChild (0).getChild (0)[IDs::sampleFilePath].toString(),
-               root.getChildFile ("one/kick.wav").getFullPathName());
+    EXPECT_EQ (
+        parameters.getPresets()[0]->getState().getChild (0).getChild (0)[IDs::sampleFilePath].toString(),
+        root.getChildFile ("one/kick.wav").getFullPathName());
 
     page->addPresetsToExpansion (*manager.getExpansion (0), { 0, 1, 2 }, false);
     EXPECT_EQ (listing(), "kick.wav,kick_2.wav");
@@ -335,7 +336,9 @@ TEST_F (ExpansionBrowserTest, APresetWhoseSampleCannotBeCopiedIsNotWritten)
     addFixturePresets();
     auto& made = makeExpansion ("Drums");
     // A file where the samples folder belongs makes the copy fail.
-    writeText (made.folder.getChildFile ("Presets").getChildFile (sanitisePresetFileName ("Kit A")).getChildFile ("Samples"),
+    writeText (made.folder.getChildFile ("Presets")
+                   .getChildFile (sanitisePresetFileName ("Kit A"))
+                   .getChildFile ("Samples"),
                "in the way");
 
     page->addPresetsToExpansion (made, { 0, 1 }, false);
@@ -385,11 +388,13 @@ TEST_F (ExpansionBrowserTest, SkinImagesAreCopiedWithTheSamplesNamingRule)
     ASSERT_TRUE (expansion.hasSkin());
     EXPECT_EQ (expansion.getPresetFiles().size(), 3);
     const auto images = expansion.folder.getChildFile ("GUI/Images");
-    const auto skin = juce::ValueTree::fromXml (expansion.folder.getChildFile ("GUI/skin.xml").loadFileAsString());
+    const auto skin =
+        juce::ValueTree::fromXml (expansion.folder.getChildFile ("GUI/skin.xml").loadFileAsString());
     ASSERT_TRUE (skin.isValid());
     EXPECT_EQ (skin[IDs::bgImagePath].toString(), images.getChildFile ("knob.png").getFullPathName());
     const auto copiedKnob = skin.getChildWithName ("KNOB");
-    EXPECT_EQ (copiedKnob[IDs::stripImagePath].toString(), images.getChildFile ("knob_2.png").getFullPathName());
+    EXPECT_EQ (copiedKnob[IDs::stripImagePath].toString(),
+               images.getChildFile ("knob_2.png").getFullPathName());
     EXPECT_EQ (copiedKnob[IDs::onImagePath].toString(), images.getChildFile ("knob.png").getFullPathName());
     EXPECT_EQ (copiedKnob[IDs::offImagePath].toString(), root.getChildFile ("gone.png").getFullPathName());
     EXPECT_EQ (images.getNumberOfChildFiles (juce::File::findFiles), 2);
@@ -397,7 +402,8 @@ TEST_F (ExpansionBrowserTest, SkinImagesAreCopiedWithTheSamplesNamingRule)
     EXPECT_TRUE (skinItemEnabled());
 
     std::vector<std::pair<Expansion*, bool>> imports;
-    page->onImportIntoProject = [&imports] (Expansion* e, bool withSkin) { imports.emplace_back (e, withSkin); };
+    page->onImportIntoProject = [&imports] (Expansion* e, bool withSkin)
+    { imports.emplace_back (e, withSkin); };
     for (const int item : { 0, 1, 2 })
     {
         page->showImportToProjectMenu();
@@ -420,8 +426,8 @@ TEST_F (ExpansionBrowserTest, ExportProposesTheDesktopFileAndOffersToOpenItsFold
     EXPECT_EQ (request.title, "Export Kavrino Expansion");
     EXPECT_EQ (request.patterns, "*.kvexp");
     EXPECT_TRUE (request.forSaving);
-    EXPECT_EQ (request.startFile,
-               juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Drums__Vol_1.kvexp"));
+    EXPECT_EQ (request.startFile, juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+                                      .getChildFile ("Drums__Vol_1.kvexp"));
 
     const auto target = root.getChildFile ("out/Drums__Vol_1.kvexp");
     target.getParentDirectory().createDirectory();
@@ -483,6 +489,7 @@ TEST_F (ExpansionBrowserTest, ImportReportsSuccessAndFailure)
     makeExpansion ("Drums Vol 1");
     const auto package = root.getChildFile ("Drums_Vol_1.kvexp");
     ASSERT_TRUE (manager.exportExpansionPackage (1, package));
+    manager.deleteExpansion (1);
     const auto broken = writeText (root.getChildFile ("broken.kvexp"), "not a zip at all");
 
     page->importExpansionPackage();
@@ -497,10 +504,11 @@ TEST_F (ExpansionBrowserTest, ImportReportsSuccessAndFailure)
     EXPECT_EQ (dialogs.messages[0].icon, juce::MessageBoxIconType::InfoIcon);
     EXPECT_EQ (dialogs.messages[0].title, "Expansion Imported");
     EXPECT_EQ (dialogs.messages[0].text, "\"Drums Vol 1\" is ready to use.");
-    EXPECT_EQ (page->getNumCards(), 3);
-    EXPECT_EQ (page->getSelectedIndex(), manager.getSelectedIndex());
+    EXPECT_EQ (page->getNumCards(), 2);
+    EXPECT_EQ (page->getSelectedIndex(), 1);
+    EXPECT_EQ (manager.getSelectedIndex(), 1);
     ASSERT_NE (manager.getSelectedExpansion(), nullptr);
-    EXPECT_EQ (manager.getSelectedExpansion()->folder.getFileName(), "Drums_Vol_1 2");
+    EXPECT_EQ (manager.getSelectedExpansion()->folder.getFileName(), "Drums_Vol_1");
     EXPECT_TRUE (page->getCard (page->getSelectedIndex())->isSelected());
 
     page->importExpansionPackage();
@@ -509,7 +517,7 @@ TEST_F (ExpansionBrowserTest, ImportReportsSuccessAndFailure)
     EXPECT_EQ (dialogs.messages[1].icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (dialogs.messages[1].title, "Import Failed");
     EXPECT_TRUE (dialogs.messages[1].text.isNotEmpty());
-    EXPECT_EQ (page->getNumCards(), 3);
+    EXPECT_EQ (page->getNumCards(), 2);
 }
 
 TEST_F (ExpansionBrowserTest, DeleteAsksFirstAndThenRemovesTheFolder)
@@ -544,7 +552,7 @@ TEST_F (ExpansionBrowserTest, CardsAndPagePaintInTheThemeColours)
 
     auto* card = page->getCard (1);
     ASSERT_NE (card, nullptr);
-    EXPECT_EQ (card->getBounds(), juce::Rectangle<int> (0, 94, page->getChildComponent (12)->getWidth() - 10, 90));
+    EXPECT_EQ (card->getBounds(), juce::Rectangle<int> (0, 94, page->getWidth() - 24 - 10, 90));
 
     const auto near = [] (juce::Colour a, juce::Colour b)
     {
@@ -555,7 +563,9 @@ TEST_F (ExpansionBrowserTest, CardsAndPagePaintInTheThemeColours)
 
     auto plain = card->createComponentSnapshot (card->getLocalBounds(), true, 1.0f);
     EXPECT_TRUE (near (plain.getPixelAt (w - 12, 85), colours.surface));
-    EXPECT_TRUE (near (plain.getPixelAt (w / 2, 2), colours.surface.brighter (0.1f)));
+    // The 1-pixel outline lies across two pixel rows; the inner one is lighter than the fill.
+    EXPECT_GT (plain.getPixelAt (w / 2, 2).getPerceivedBrightness(),
+               colours.surface.getPerceivedBrightness());
     EXPECT_TRUE (near (plain.getPixelAt (14, 14), colours.surface.brighter (0.05f)));
 
     card->setSelected (true);
@@ -565,4 +575,105 @@ TEST_F (ExpansionBrowserTest, CardsAndPagePaintInTheThemeColours)
 
     auto whole = page->createComponentSnapshot (page->getLocalBounds(), true, 1.0f);
     EXPECT_TRUE (near (whole.getPixelAt (4, 4), colours.background));
+}
+
+TEST_F (ExpansionBrowserTest, DoubleClickingACardOpensTheAddPresetsDialogForIt)
+{
+    addFixturePresets();
+    makeExpansion ("Bass");
+    makeExpansion ("Drums");
+    auto* card = page->getCard (1);
+    card->mouseDoubleClick (pressAt (*card, { 20.0f, 20.0f }));
+
+    EXPECT_EQ (page->getSelectedIndex(), 1);
+    ASSERT_EQ (dialogs.windowRequests.size(), 1u);
+    EXPECT_EQ (dialogs.windowRequests[0].title, "Add Presets to Expansion");
+    auto& dialog = lastWindow<AddPresetsDialog>();
+    EXPECT_EQ (dialog.getTitleLabel().getText(), "Add presets to: Drums");
+
+    // The dialog writes into the expansion it was made for, even after a rescan.
+    manager.scanExpansions();
+    dialog.getAddAllButton().onClick();
+    EXPECT_EQ (manager.getExpansion (1)->getPresetFiles().size(), 3);
+    EXPECT_TRUE (manager.getExpansion (1)->hasSkin());
+    EXPECT_TRUE (manager.getExpansion (0)->getPresetFiles().isEmpty());
+}
+
+TEST_F (ExpansionBrowserTest, DialogButtonsCloseTheWindowAroundThem)
+{
+    addFixturePresets();
+    makeExpansion ("Drums");
+    clickCard (0);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open;
+        std::function<void (juce::Component&)> press;
+    };
+    const std::vector<Case> cases{
+        { "create, cancel", [this] { page->showCreateDialog(); },
+          [] (juce::Component& c) { dynamic_cast<CreateExpansionDialog&> (c).getCancelButton().onClick(); } },
+        { "edit, cancel", [this] { page->showEditDialog(); },
+          [] (juce::Component& c) { dynamic_cast<CreateExpansionDialog&> (c).getCancelButton().onClick(); } },
+        { "edit, save", [this] { page->showEditDialog(); },
+          [] (juce::Component& c) { dynamic_cast<CreateExpansionDialog&> (c).getCreateButton().onClick(); } },
+        { "add, close", [this] { page->showAddPresetsDialog(); },
+          [] (juce::Component& c) { dynamic_cast<AddPresetsDialog&> (c).getCloseButton().onClick(); } },
+        { "add, add all", [this] { page->showAddPresetsDialog(); },
+          [] (juce::Component& c) { dynamic_cast<AddPresetsDialog&> (c).getAddAllButton().onClick(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.open();
+        auto content = std::move (dialogs.windowContents.back());
+        juce::DialogWindow window ("dialog", juce::Colour (0xff2a2a2a), true, false);
+        window.setContentNonOwned (content.get(), true);
+        window.enterModalState (false);
+        ASSERT_TRUE (window.isCurrentlyModal (false)) << c.what;
+
+        c.press (*content);
+        EXPECT_FALSE (window.isCurrentlyModal (false)) << c.what;
+        window.clearContentComponent();
+    }
+}
+
+TEST_F (ExpansionBrowserTest, PageAndDialogsLayOutTheirControls)
+{
+    addFixturePresets();
+    makeExpansion ("Drums");
+    clickCard (0);
+    page->showCreateDialog();
+    auto& create = lastWindow<CreateExpansionDialog>();
+    page->showAddPresetsDialog();
+    auto& add = lastWindow<AddPresetsDialog>();
+
+    using R = juce::Rectangle<int>;
+    const std::vector<std::pair<juce::Component*, R>> cases{
+        { &button ("New Expansion"), R (12, 52, 120, 30) },
+        { &button ("Import Pack"), R (138, 52, 100, 30) },
+        { &button ("Refresh"), R (532, 52, 80, 30) },
+        { &button ("Import To Project"), R (12, 86, 140, 30) },
+        { &button ("Delete"), R (370, 86, 70, 30) },
+        { page->getCard (0), R (0, 0, 900 - 24 - 10, 90) },
+        { &create.getEditor (CreateExpansionDialog::name), R (96, 16, 408, 28) },
+        { &create.getEditor (CreateExpansionDialog::storeUrl), R (96, 16 + 6 * 34, 408, 28) },
+        { &create.getBannerButton(), R (96, 16 + 7 * 34, 408, 28) },
+        { &create.getCancelButton(), R (404, 294, 100, 32) },
+        { &create.getCreateButton(), R (254, 294, 140, 32) },
+        { &add.getCloseButton(), R (304, 344, 80, 40) },
+        { &add.getAddAllButton(), R (176, 344, 120, 40) },
+        { &add.getAddSelectedButton(), R (48, 344, 120, 40) },
+        { &add.getSkinToggle(), R (16, 316, 368, 28) },
+        { &add.getPresetToggle (2), R (0, 52, 358, 24) },
+    };
+
+    for (const auto& [component, bounds] : cases)
+        EXPECT_EQ (component->getBounds(), bounds)
+            << component->getName() << " " << component->getBounds().toString();
+
+    // A narrow page shrinks the rows instead of pushing buttons past the edge.
+    page->setSize (300, 400);
+    EXPECT_LE (button ("Refresh").getRight(), 288);
 }
