@@ -123,9 +123,17 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 12. Installed expansions.
     expansionManager.setExpansionsFolder (getExpansionsFolder ("Kavrino", {}));
     expansionManager.scanExpansions();
+    expansionBrowser = std::make_unique<ExpansionBrowser> (
+        expansionManager, audioModuleManager->getSamplerProcessor().getInstrumentParameters());
+    expansionBrowser->setDialogs (&dialogs);
+    // The argument is not needed: choosing any expansion leaves the runtime state it applied.
+    expansionBrowser->onExpansionSelected = [this] (Expansion*) { leaveExpansionRuntime(); };
+    // Filled with the expansion content in the project.
+    expansionBrowser->onImportIntoProject = [] (Expansion*, bool) {};
 
     // 13.
     applyExpansionRuntimeBase();
+    expansionsPage.addAndMakeVisible (*expansionBrowser);
     addChildComponent (expansionsPage);
 
     // 14. Right dock, with the engine, the synth editor's second layer browser and the layer manager.
@@ -279,6 +287,7 @@ MainComponent::~MainComponent()
     // The pages hold the designer; the canvas plays into the keyboard state and records into
     // the undo manager.
     rightDockPanel = nullptr;
+    expansionBrowser = nullptr;
     alignmentToolbar = nullptr;
     fxAssetPanel = nullptr;
     sampleBrowser = nullptr;

@@ -13,6 +13,7 @@
 #include "Common/Services/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
 #include "Designer/LayerManager.h"
+#include "Expansions/ExpansionBrowser.h"
 #include "Export/ExportManager.h"
 #include "FXEditor/AlignmentToolbar.h"
 #include "FXEditor/FXAssetPanel.h"
@@ -197,6 +198,9 @@ public:
     juce::ValueTree getOrMigrateExpansionRuntimeNode();
     /** Copies BASE_INSTRUMENT and BASE_GUI over INSTRUMENT and GUI; true when either existed. */
     bool restoreBaseSnapshots();
+    /** Restores the base snapshots of an applied runtime expansion and drops its node; when
+        something was restored the project is modified and reloaded. */
+    void leaveExpansionRuntime();
 
     /** Runs the action at once when the project has no unsaved changes; otherwise asks first:
         "Save" saves (and runs the action only when the save succeeded), "Don't save" runs it,
@@ -292,6 +296,9 @@ public:
     SampleBrowser* getSampleBrowser() const noexcept { return sampleBrowser.get(); }
     /** The FX Editor page's side panel; lives as long as this component. */
     FXAssetPanel* getFXAssetPanel() const noexcept { return fxAssetPanel.get(); }
+    /** The Expansions page's browser; lives as long as this component. */
+    ExpansionBrowser* getExpansionBrowser() const noexcept { return expansionBrowser.get(); }
+    ExpansionManager& getExpansionManager() noexcept { return expansionManager; }
 
     /** The FX asset panel's test loop: remembers the file, switches the engine to Effects mode and
         plays the file repeated through the FX chain. */
@@ -426,6 +433,8 @@ private:
 
     juce::Component expansionsPage;
     ExpansionManager expansionManager;
+    // After the manager it listens to.
+    std::unique_ptr<ExpansionBrowser> expansionBrowser;
 
     std::unique_ptr<AudioModuleManager> audioModuleManager;
     std::unique_ptr<EngineOutputSpectrum> outputSpectrum;

@@ -319,7 +319,9 @@ void MainComponent::resized()
 
         case expansionsPageNumber:
             expansionsPage.setBounds (layout.page);
-            // expansionBrowser fills expansionsPage; the dock is hidden.
+            if (expansionBrowser != nullptr)
+                expansionBrowser->setBounds (expansionsPage.getLocalBounds());
+            // The dock is hidden.
             pageTitle.setBounds (layout.pageTitle);
             pageTitle.toFront (false);
             return;

@@ -546,6 +546,14 @@ void MainComponent::applyExpansionRuntimeBase()
             node = getOrMigrateExpansionRuntimeNode();
     }
 
+    if (node.isValid())
+        leaveExpansionRuntime();
+}
+
+void MainComponent::leaveExpansionRuntime()
+{
+    const auto node = state.getChildWithName (IDs::EXPANSION_RUNTIME);
+
     if (! node.isValid())
         return;
 
