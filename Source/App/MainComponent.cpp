@@ -123,6 +123,18 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 12. Installed expansions.
     expansionManager.setExpansionsFolder (getExpansionsFolder ("Kavrino", {}));
     expansionManager.scanExpansions();
+    {
+        ExpansionProjectImport::Hooks hooks;
+        hooks.state = [this]() -> juce::ValueTree& { return state; };
+        hooks.instrument = [this]() -> InstrumentParameters*
+        {
+            return audioModuleManager != nullptr ? &audioModuleManager->getSamplerProcessor().getInstrumentParameters()
+                                                 : nullptr;
+        };
+        hooks.markProjectModified = [this] { markProjectModified(); };
+        hooks.reloadSampler = [this] { reloadSampler(); };
+        expansionImport = std::make_unique<ExpansionProjectImport> (std::move (hooks));
+    }
 
     // 13.
     applyExpansionRuntimeBase();

@@ -2,6 +2,7 @@
 
 #include "App/ApplicationDataFolder.h"
 #include "App/ProjectVersionSnapshots.h"
+#include "App/RuntimeExpansionBuilder.h"
 #include "Common/Services/ProjectFiles.h"
 #include "Common/Services/SavePreparation.h"
 
@@ -557,6 +558,25 @@ void MainComponent::applyExpansionRuntimeBase()
         markProjectModified();
         loadProjectFlag = true;
     }
+}
+
+bool MainComponent::importExpansionIntoCurrentProject (Expansion& expansion, bool includeSkin)
+{
+    return expansionImport->importIntoProject (expansion, includeSkin);
+}
+
+bool MainComponent::replaceGUIFromExpansion (Expansion& expansion) { return expansionImport->replaceGUI (expansion); }
+
+bool MainComponent::createRuntimeExpansionFromCaptures (const juce::String& expansionName,
+                                                        const std::vector<Playground::OneShotCapture>& captures,
+                                                        juce::File& folder, juce::String& error)
+{
+    return ::createRuntimeExpansionFromCaptures (expansionManager, expansionName, captures, folder, error,
+                                                 [this]
+                                                 {
+                                                     markProjectModified();
+                                                     expansionsPage.repaint();
+                                                 });
 }
 
 juce::ValueTree MainComponent::getOrMigrateExpansionRuntimeNode()
