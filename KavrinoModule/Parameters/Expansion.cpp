@@ -5,9 +5,17 @@
 #include "Identifiers.h"
 #include "SafeReaders.h"
 
+#include <System/JsonEscaping.h>
+#include <System/ZipPackageWriter.h>
+
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -72,6 +80,67 @@ juce::String lastPathName (const juce::String& path)
     const auto trimmed = path.trim();
     const int cut = juce::jmax (trimmed.lastIndexOfChar ('/'), trimmed.lastIndexOfChar ('\\'));
     return trimmed.substring (cut + 1);
+}
+
+/** True for a plain file: not a link, a folder, a device or a pipe (reading a pipe would block). */
+bool isRegularFile (const juce::File& file)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    struct stat info;
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+#else
+    return file.existsAsFile() && ! file.isSymbolicLink();
+#endif
+}
+
+juce::String freshUuid() { return juce::Uuid().toString(); }
+
+/** Writes through a temporary file beside the target, so a link at the target is replaced rather
+    than written through and a failed write keeps the old file. */
+bool replaceFileWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+{
+    if (target.isDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+        if (! out.openedOk() || ! write (out))
+            return false;
+
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool writeXmlFile (const juce::File& target, const juce::ValueTree& tree)
+{
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return false;
+
+    return replaceFileWith (target,
+                            [&xml] (juce::OutputStream& out)
+                            {
+                                xml->writeTo (out);
+                                return true;
+                            });
+}
+
+/** presetName of the preset file in a folder, or nothing when there is no readable preset. */
+std::optional<juce::String> storedPresetName (const juce::File& presetFolder)
+{
+    const auto file = presetFolder.getChildFile ("preset.xml");
+    if (! isRegularFile (file))
+        return std::nullopt;
+
+    const auto tree = Expansion::readPresetFile (file);
+    if (! tree.isValid())
+        return std::nullopt;
+
+    return tree.getProperty (IDs::presetName).toString();
 }
 } // namespace
 
@@ -270,6 +339,165 @@ juce::File Expansion::findSampleFile (const juce::String& storedPath, bool ignor
     return findFileByName (fileName, ignoreCaseInSearch);
 }
 
+bool Expansion::saveMetadata (const juce::String& newName, const juce::String& newAuthor,
+                              const juce::String& newVersion, const juce::String& newDescription,
+                              const juce::String& newCompatiblePluginId, const juce::String& newProductId,
+                              const juce::String& newMarketplaceUrl)
+{
+    name = newName;
+    author = newAuthor;
+    version = newVersion;
+    description = newDescription;
+    compatiblePluginId = newCompatiblePluginId;
+    productId = newProductId;
+    marketplaceUrl = newMarketplaceUrl;
+
+    if (! metadata.isValid())
+        metadata = juce::ValueTree (IDs::EXPANSION);
+
+    metadata.setProperty (IDs::expansionName, name, nullptr);
+    metadata.setProperty (IDs::expansionAuthor, author, nullptr);
+    metadata.setProperty (IDs::expansionVersion, version, nullptr);
+    metadata.setProperty (IDs::expansionDescription, description, nullptr);
+    metadata.setProperty (compatiblePluginIdKey, compatiblePluginId, nullptr);
+    metadata.setProperty (productIdKey, productId, nullptr);
+    metadata.setProperty (marketplaceUrlKey, marketplaceUrl, nullptr);
+
+    if (metadata.getProperty (IDs::expansionUuid).toString().isEmpty())
+        metadata.setProperty (IDs::expansionUuid, freshUuid(), nullptr);
+
+    uuid = metadata.getProperty (IDs::expansionUuid).toString();
+    return writeMetadataFile();
+}
+
+bool Expansion::writeMetadataFile()
+{
+    if (! folder.isDirectory() || ! metadata.isValid())
+        return false;
+
+    return writeXmlFile (folder.getChildFile (metadataFileName), metadata);
+}
+
+bool Expansion::writeBanner (const juce::Image& image)
+{
+    if (! image.isValid() || ! folder.isDirectory())
+        return false;
+
+    return replaceFileWith (folder.getChildFile (bannerFileName),
+                            [&image] (juce::OutputStream& out)
+                            {
+                                juce::PNGImageFormat png;
+                                return png.writeImageToStream (image, out);
+                            });
+}
+
+juce::File Expansion::findPresetFolderFor (const juce::ValueTree& preset,
+                                           const juce::String& presetFileName) const
+{
+    auto base = presetFileName;
+    if (base.endsWithIgnoreCase (".xml"))
+        base = base.dropLastCharacters (4);
+
+    if (base.trim().isEmpty())
+        base = preset.getProperty (IDs::presetName, "Preset").toString();
+
+    const auto folderName = sanitisePresetFileName (base);
+    if (folder == juce::File() || ! isPlainPathName (folderName) ||
+        checkExpansionFileName (folderName).isNotEmpty())
+        return {};
+
+    const auto presets = folder.getChildFile (presetsFolderName);
+    const auto presetName = preset.getProperty (IDs::presetName).toString();
+
+    // A folder is taken over only when it holds this very preset, or none yet (its samples may
+    // have been copied in first); anything else keeps its folder.
+    auto usable = [&presetName] (const juce::File& candidate)
+    {
+        if (candidate.isSymbolicLink())
+            return false;
+        if (! candidate.exists())
+            return true;
+        if (! candidate.isDirectory())
+            return false;
+
+        const auto presetFile = candidate.getChildFile ("preset.xml");
+        if (! presetFile.exists() && ! presetFile.isSymbolicLink())
+            return true;
+
+        const auto stored = storedPresetName (candidate);
+        return stored.has_value() && *stored == presetName;
+    };
+
+    auto candidate = presets.getChildFile (folderName);
+    for (int n = 2; ! usable (candidate); ++n)
+        candidate = presets.getChildFile (folderName + "_" + juce::String (n));
+
+    return candidate;
+}
+
+bool Expansion::addPresetFile (const juce::ValueTree& preset, const juce::String& presetFileName,
+                               juce::String* error)
+{
+    const auto fail = [error] (const juce::String& message)
+    {
+        if (error != nullptr)
+            *error = message;
+        return false;
+    };
+
+    if (! preset.isValid())
+        return fail ("There is no preset to write.");
+
+    if (! folder.isDirectory())
+        return fail ("The expansion folder is missing.");
+
+    const auto presets = folder.getChildFile (presetsFolderName);
+    if (presets.isSymbolicLink() || (presets.exists() && ! containsFile (presets)))
+        return fail ("The expansion's Presets folder leads out of the expansion.");
+
+    const auto presetFolder = findPresetFolderFor (preset, presetFileName);
+    if (presetFolder == juce::File())
+        return fail (checkExpansionFileName (presetFileName).isNotEmpty()
+                         ? checkExpansionFileName (presetFileName)
+                         : juce::String ("The preset name cannot be used as a folder name."));
+
+    if (presetFolder.createDirectory().failed() || ! presetFolder.isDirectory())
+        return fail ("Could not create the preset folder " + presetFolder.getFullPathName());
+
+    if (! writeXmlFile (presetFolder.getChildFile ("preset.xml"), preset))
+        return fail ("Could not write the preset file in " + presetFolder.getFullPathName());
+
+    return true;
+}
+
+void Expansion::writeExpansionMarketplaceManifest (const juce::File& package) const
+{
+    const auto text = [] (const juce::String& value) { return "\"" + escapeJsonString (value) + "\""; };
+
+    const auto pluginProductId =
+        metadata.isValid() ? metadata.getProperty ("compatiblePluginProductId").toString() : juce::String();
+
+    juce::String json;
+    json << "{"
+         << "\"title\": " << text (name)
+         << ", \"source_product_id\": " << text (sanitiseExpansionFileName (name).toLowerCase())
+         << ", \"product_type\": " << text ("expansions")
+         << ", \"short_description\": " << text (description.substring (0, 140))
+         << ", \"description\": " << text (description) << ", \"price\": 0"
+         << ", \"version\": " << text (version)
+         << ", \"compatibility\": {\"kavrino_plugin_id\": " << text (compatiblePluginId)
+         << ", \"kellsmarket_product_id\": " << text (pluginProductId) << "}"
+         << ", \"kavrino_expansion\": {\"compatible_plugin_id\": " << text (compatiblePluginId)
+         << ", \"compatible_plugin_product_id\": " << text (pluginProductId)
+         << ", \"expansion_uuid\": " << text (uuid) << ", \"package_format\": " << text ("kvexp") << "}"
+         << ", \"tags\": [" << text ("kavrino") << ", " << text ("expansion") << "]}"
+         << "\r\n";
+
+    const auto manifest = package.withFileExtension (".kellsmarket.json");
+    replaceFileWith (manifest, [&json] (juce::OutputStream& out)
+                     { return out.write (json.toRawUTF8(), json.getNumBytesAsUTF8()); });
+}
+
 //==============================================================================
 juce::String sanitiseExpansionFileName (const juce::String& name)
 {
@@ -284,6 +512,122 @@ juce::String sanitiseExpansionFileName (const juce::String& name)
 juce::String sanitiseExpansionFileName (const Expansion& expansion)
 {
     return sanitiseExpansionFileName (expansion.name);
+}
+
+juce::String sanitisePresetFileName (const juce::String& name)
+{
+    auto result = name.trim();
+    if (result.isEmpty())
+        return "Preset";
+
+    for (const auto* reserved = " /\\:*?\"<>|"; *reserved != 0; ++reserved)
+        result = result.replaceCharacter ((juce::juce_wchar) *reserved, '_');
+
+    while (result.contains ("__"))
+        result = result.replace ("__", "_");
+
+    result = result.trimCharactersAtStart ("_").trimCharactersAtEnd ("_");
+    return result.isEmpty() ? juce::String ("Preset") : result.substring (0, 80);
+}
+
+juce::String checkExpansionFileName (const juce::String& typedName)
+{
+    const auto refused = [] (const juce::String& form)
+    { return form == "." || form == ".." || form.startsWithChar ('~'); };
+
+    if (refused (sanitiseExpansionFileName (typedName)) || refused (sanitisePresetFileName (typedName)))
+        return "The name \"" + typedName.trim() +
+               "\" cannot be used as a file name. Choose a name that is not \".\" or \"..\" and does not "
+               "start with \"~\".";
+
+    return {};
+}
+
+juce::File createExpansionFolder (const juce::File& parent, const juce::String& name,
+                                  const juce::String& author, const juce::String& version,
+                                  const juce::String& description, const juce::String& compatiblePluginId,
+                                  const juce::String& productId, const juce::String& marketplaceUrl)
+{
+    const auto base = sanitiseExpansionFileName (name);
+    if (parent == juce::File() || checkExpansionFileName (name).isNotEmpty() || ! isPlainPathName (base))
+        return {};
+
+    // A taken name gets the import's numbering: an installed expansion.xml is never overwritten.
+    auto folder = parent.getChildFile (base);
+    for (int n = 2; folder.exists() || folder.isSymbolicLink(); ++n)
+        folder = parent.getChildFile (base + " " + juce::String (n));
+
+    folder.createDirectory();
+    for (const auto* sub : { Expansion::presetsFolderName, Expansion::samplesFolderName, "GUI",
+                             Expansion::skinImagesFolderPath })
+        folder.getChildFile (sub).createDirectory();
+
+    juce::ValueTree tree (IDs::EXPANSION);
+    tree.setProperty (IDs::expansionName, name, nullptr);
+    tree.setProperty (IDs::expansionAuthor, author, nullptr);
+    tree.setProperty (IDs::expansionVersion, version, nullptr);
+    tree.setProperty (IDs::expansionDescription, description, nullptr);
+    tree.setProperty (IDs::expansionUuid, freshUuid(), nullptr);
+    tree.setProperty (compatiblePluginIdKey, compatiblePluginId, nullptr);
+    tree.setProperty (productIdKey, productId, nullptr);
+    tree.setProperty (marketplaceUrlKey, marketplaceUrl, nullptr);
+
+    writeXmlFile (folder.getChildFile (Expansion::metadataFileName), tree);
+    return folder;
+}
+
+juce::File copyIntoFolderReusingIdentical (const juce::File& source, const juce::File& folder)
+{
+    if (! source.existsAsFile() || ! folder.isDirectory() || ! isPlainPathName (source.getFileName()))
+        return {};
+
+    const auto stem = source.getFileNameWithoutExtension();
+    const auto extension = source.getFileExtension();
+
+    for (int n = 1;; ++n)
+    {
+        const auto candidate =
+            folder.getChildFile (n == 1 ? source.getFileName() : stem + "_" + juce::String (n) + extension);
+
+        if (! candidate.exists() && ! candidate.isSymbolicLink())
+        {
+            if (source.copyFileTo (candidate))
+                return candidate;
+
+            SafeReaders::deleteRecursively (candidate);
+            return {};
+        }
+
+        // A link is never reused nor written through: it could lead anywhere.
+        if (isRegularFile (candidate) && candidate.getSize() == source.getSize() &&
+            candidate.hasIdenticalContentTo (source))
+            return candidate;
+    }
+}
+
+void addFolderToZip (ZipPackageWriter& zip, const juce::File& root, const juce::File& current,
+                     const juce::String& rootName)
+{
+    juce::Array<juce::File> files, folders;
+    for (const auto& entry :
+         SafeReaders::findChildFiles (current, juce::File::findFilesAndDirectories, false))
+    {
+        if (entry.isSymbolicLink())
+            continue;
+        if (entry.isDirectory())
+            folders.add (entry);
+        else if (isRegularFile (entry))
+            files.add (entry);
+    }
+
+    sortByPathIgnoringCase (files);
+    sortByPathIgnoringCase (folders);
+
+    for (const auto& file : files)
+        zip.addFile (file, 9, rootName + "/" + file.getRelativePathFrom (root).replaceCharacter ('\\', '/'));
+
+    for (const auto& sub : folders)
+        addFolderToZip (zip, root, sub, rootName);
 }
 
 juce::File findExpansionRoot (const juce::File& unpackedFolder)

@@ -3,6 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+class ZipPackageWriter;
+
 /**
     One installed or unpacked expansion: a folder holding "expansion.xml", an optional
     "banner.png", the preset files below "Presets", an optional skin "GUI/skin.xml" with its
@@ -21,6 +23,37 @@ public:
     /** Fills the record from a folder: false when it is not a folder or its "expansion.xml"
         is missing or does not parse into a valid tree. */
     bool loadFromFolder (const juce::File& expansionFolder);
+
+    /** Sets the seven fields and their attributes in the metadata tree (made anew when it is
+        not valid; every other attribute and child is kept), gives it a uuid when it has none,
+        then writes "expansion.xml". */
+    bool saveMetadata (const juce::String& newName, const juce::String& newAuthor,
+                       const juce::String& newVersion, const juce::String& newDescription,
+                       const juce::String& newCompatiblePluginId, const juce::String& newProductId,
+                       const juce::String& newMarketplaceUrl);
+
+    /** Writes the metadata tree as "expansion.xml", replacing the old file only once the new one
+        is complete; false when the folder or the tree is missing or the write fails. */
+    bool writeMetadataFile();
+
+    /** Writes the image as "banner.png", replacing an earlier banner; false for a null image or
+        a failed write. */
+    bool writeBanner (const juce::Image& image);
+
+    /** Writes a preset tree as Presets/<sanitised name>/preset.xml. The name loses a trailing
+        ".xml"; a blank one takes the preset's presetName, else "Preset". A folder already holding
+        a preset of another presetName is kept: the next free name "_2", "_3", ... is taken. */
+    bool addPresetFile (const juce::ValueTree& preset, const juce::String& presetFileName,
+                        juce::String* error = nullptr);
+
+    /** The folder addPresetFile() would write this preset into, so that its samples can be
+        copied there first. An empty File when the name cannot be a folder name. */
+    juce::File findPresetFolderFor (const juce::ValueTree& preset, const juce::String& presetFileName) const;
+
+    /** Writes the marketplace manifest beside a package just written: the package's name with
+        ".kellsmarket.json" in place of its extension, one JSON line ending in CR LF. Failures are
+        ignored. */
+    void writeExpansionMarketplaceManifest (const juce::File& package) const;
 
     /** True when "GUI/skin.xml" exists as a file inside the folder. */
     bool hasSkin() const;
@@ -87,6 +120,35 @@ private:
 juce::String sanitiseExpansionFileName (const juce::String& name);
 /** The same for the record's name. */
 juce::String sanitiseExpansionFileName (const Expansion& expansion);
+
+/** A preset name as a folder name: trimmed ("Preset" when blank), reserved characters replaced
+    by "_", runs of "_" collapsed, "_" trimmed at both ends ("Preset" when nothing is left), cut
+    to 80 characters. */
+juce::String sanitisePresetFileName (const juce::String& name);
+
+/** Empty when a typed expansion or preset name may become a file name; otherwise the message to
+    show. A name whose file-name form is "." or ".." or starts with "~" would be read as a path. */
+juce::String checkExpansionFileName (const juce::String& typedName);
+
+/** Makes a new expansion folder below parent: the sanitised name (" 2", " 3", ... when that is
+    taken, so an installed expansion is never overwritten), its Presets, Samples, GUI and
+    GUI/Images folders and a fresh "expansion.xml". Failures are not reported here: loading the
+    folder tells whether it is usable. An empty File when the name cannot be a folder name. */
+juce::File createExpansionFolder (const juce::File& parent, const juce::String& name,
+                                  const juce::String& author, const juce::String& version,
+                                  const juce::String& description, const juce::String& compatiblePluginId,
+                                  const juce::String& productId, const juce::String& marketplaceUrl);
+
+/** Copies a file into a folder under its own name; when a different file already has that name,
+    an identical one named <stem>_2, <stem>_3, ... is reused, else the first free such name is
+    taken. Returns the file used, or an empty File when the copy failed. */
+juce::File copyIntoFolderReusingIdentical (const juce::File& source, const juce::File& folder);
+
+/** Adds the regular files below current (links and other special files left out), each folder's
+    files before its sub-folders, both sorted by path without regard to case, as
+    rootName/<path relative to root> at compression level 9. */
+void addFolderToZip (ZipPackageWriter& zip, const juce::File& root, const juce::File& current,
+                     const juce::String& rootName);
 
 /** Where an unpacked package keeps its expansion: the folder itself when "expansion.xml" is a
     file in it, else the first direct sub-folder holding one; an empty File otherwise. */

@@ -5,6 +5,8 @@
 #include "SafeReaders.h"
 #include "SafeZipUnpacker.h"
 
+#include <System/ZipPackageWriter.h>
+
 #include <algorithm>
 
 void ExpansionManager::scanExpansions()
@@ -34,6 +36,115 @@ void ExpansionManager::scanExpansions()
     }
 
     callListeners (listeners, [] (Listener& l) { l.expansionsChanged(); });
+}
+
+Expansion* ExpansionManager::createExpansion (const juce::String& name, const juce::String& author,
+                                              const juce::String& version, const juce::String& description,
+                                              const juce::String& compatiblePluginId,
+                                              const juce::String& productId,
+                                              const juce::String& marketplaceUrl, juce::String* error)
+{
+    const auto fail = [error] (const juce::String& message) -> Expansion*
+    {
+        if (error != nullptr)
+            *error = message;
+        return nullptr;
+    };
+
+    if (const auto refusal = checkExpansionFileName (name); refusal.isNotEmpty())
+        return fail (refusal);
+
+    if (! expansionsFolder.isDirectory())
+        expansionsFolder.createDirectory();
+
+    const auto folder = createExpansionFolder (expansionsFolder, name, author, version, description,
+                                               compatiblePluginId, productId, marketplaceUrl);
+
+    auto expansion = std::make_unique<Expansion>();
+    if (folder == juce::File() || ! expansion->loadFromFolder (folder))
+        return fail ("Could not create the expansion folder.");
+
+    auto* added = expansions.add (expansion.release());
+    callListeners (listeners, [] (Listener& l) { l.expansionsChanged(); });
+    return added;
+}
+
+void ExpansionManager::deleteExpansion (int index)
+{
+    if (! juce::isPositiveAndBelow (index, expansions.size()))
+        return;
+
+    const auto folder = expansions[index]->folder;
+    expansions.remove (index);
+
+    if (selectedIndex >= expansions.size())
+        selectedIndex = expansions.size() - 1;
+
+    callListeners (listeners, [] (Listener& l) { l.expansionsChanged(); });
+
+    // Only a direct child of the expansions folder: a record pointing elsewhere (or a name such
+    // as "..") must never take a parent or the home folder with it.
+    const auto isDirectChild = folder != juce::File() && expansionsFolder != juce::File() &&
+                               isPlainPathName (folder.getFileName()) &&
+                               folder.getParentDirectory() == expansionsFolder && folder != expansionsFolder;
+
+    if (isDirectChild)
+        SafeReaders::deleteRecursively (folder);
+}
+
+bool ExpansionManager::exportExpansionPackage (int index, const juce::File& target, juce::String* error)
+{
+    const auto fail = [error] (const juce::String& message)
+    {
+        if (error != nullptr)
+            *error = message;
+        return false;
+    };
+
+    const auto* expansion = expansions[index];
+    if (expansion == nullptr)
+        return fail ("No expansion is selected.");
+
+    if (! expansion->folder.isDirectory())
+        return fail ("The selected expansion folder is missing.");
+
+    if (! expansion->folder.getChildFile (Expansion::metadataFileName).existsAsFile())
+        return fail ("The selected expansion is missing expansion.xml.");
+
+    const auto rootName = sanitiseExpansionFileName (*expansion);
+    if (! ZipPackageWriter::isSafeEntryName (rootName))
+        return fail ("The expansion name cannot be used as a file name: " + expansion->name);
+
+    const auto package = target.hasFileExtension ("kvexp;zip") ? target : target.withFileExtension (".kvexp");
+    package.getParentDirectory().createDirectory();
+
+    if (package.isDirectory())
+        return fail ("Could not overwrite the existing expansion package.");
+
+    ZipPackageWriter zip;
+    addFolderToZip (zip, expansion->folder, expansion->folder, rootName);
+
+    // Written beside the target and moved over it only when complete: a failed export keeps the
+    // package that was there.
+    juce::TemporaryFile temporary (package, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+        if (! out.openedOk())
+            return fail ("Could not create the expansion package file.");
+
+        if (! zip.writeToStream (out))
+            return fail ("Could not write the expansion package.");
+
+        out.flush();
+        if (out.getStatus().failed())
+            return fail ("Could not write the expansion package.");
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return fail ("Could not overwrite the existing expansion package.");
+
+    expansion->writeExpansionMarketplaceManifest (package);
+    return true;
 }
 
 Expansion* ExpansionManager::selectExpansion (int index)

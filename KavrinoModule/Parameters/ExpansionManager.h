@@ -32,6 +32,23 @@ public:
         selection keeps its number. */
     void scanExpansions();
 
+    /** Creates a new expansion folder (the expansions folder made when missing) and appends its
+        record, telling the listeners; the new one is not selected. nullptr, with the message in
+        error, when the name is refused or the folder cannot be read back. */
+    Expansion* createExpansion (const juce::String& name, const juce::String& author,
+                                const juce::String& version, const juce::String& description,
+                                const juce::String& compatiblePluginId, const juce::String& productId,
+                                const juce::String& marketplaceUrl, juce::String* error = nullptr);
+
+    /** Removes the expansion at the index from the list and then its folder from disk, links
+        never followed. Only a direct child of the expansions folder is ever deleted. */
+    void deleteExpansion (int index);
+
+    /** Writes the expansion at the index as a package (".kvexp" unless the target ends in
+        ".zip"), beside the target first so that a failed write keeps an existing package, then
+        its marketplace manifest. On failure the message goes to error. */
+    bool exportExpansionPackage (int index, const juce::File& target, juce::String* error = nullptr);
+
     /** Makes the index the selected one. A different index is stored even when it names no
         expansion; when it does, the listeners hear expansionSelected. Returns the record at the
         index, or nullptr. */
