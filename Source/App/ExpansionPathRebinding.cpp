@@ -26,9 +26,9 @@ void rebindExpansionSamplePaths (juce::ValueTree node, const Expansion& expansio
 const juce::StringArray& getSkinPathProperties()
 {
     static const juce::StringArray properties{
-        IDs::bgImagePath.toString(),    IDs::stripImagePath.toString(), IDs::staticImagePath.toString(),
-        IDs::onImagePath.toString(),    IDs::offImagePath.toString(),   IDs::faderImagePath.toString(),
-        IDs::drumImagePath.toString(),  IDs::sampleFilePath.toString()
+        IDs::bgImagePath.toString(),   IDs::stripImagePath.toString(), IDs::staticImagePath.toString(),
+        IDs::onImagePath.toString(),   IDs::offImagePath.toString(),   IDs::faderImagePath.toString(),
+        IDs::drumImagePath.toString(), IDs::sampleFilePath.toString()
     };
     return properties;
 }

@@ -8,14 +8,14 @@
 
 namespace
 {
-bool isPresetNode (const juce::ValueTree& node)
+bool isInstrumentPreset (const juce::ValueTree& node)
 {
     const auto type = node.getType().toString();
     return type.equalsIgnoreCase (IDs::PRESET.toString()) || type.equalsIgnoreCase ("FX_PRESET");
 }
 
 // The preset a file contributes: itself, or the first PRESET of an instrument file.
-juce::ValueTree presetOf (const juce::ValueTree& tree)
+juce::ValueTree presetOfImportedFile (const juce::ValueTree& tree)
 {
     if (tree.hasType (IDs::PRESET))
         return tree;
@@ -26,18 +26,21 @@ juce::ValueTree presetOf (const juce::ValueTree& tree)
     return {};
 }
 
-juce::StringArray presetNamesOf (const juce::ValueTree& instrument)
+juce::StringArray instrumentPresetNames (const juce::ValueTree& instrument)
 {
     juce::StringArray names;
     for (const auto& child : instrument)
-        if (isPresetNode (child))
+        if (isInstrumentPreset (child))
             names.add (child.getProperty (IDs::presetName).toString());
     return names;
 }
 
-int countPresets (const juce::ValueTree& instrument) { return presetNamesOf (instrument).size(); }
+int countInstrumentPresets (const juce::ValueTree& instrument)
+{
+    return instrumentPresetNames (instrument).size();
+}
 
-juce::String freePresetName (const juce::String& wanted, const juce::StringArray& taken)
+juce::String freeImportedPresetName (const juce::String& wanted, const juce::StringArray& taken)
 {
     const auto base = wanted.isEmpty() ? juce::String ("Expansion Preset") : wanted;
     auto candidate = base;
@@ -49,7 +52,7 @@ juce::String freePresetName (const juce::String& wanted, const juce::StringArray
 }
 
 // Edits made without the undo manager leave steps that would replay onto the wrong nodes.
-void forgetUndoHistory()
+void clearUndoAfterUntrackedEdit()
 {
     if (auto* undo = KUndoManager::getInstance())
         undo->clearUndoHistory();
@@ -57,7 +60,10 @@ void forgetUndoHistory()
 } // namespace
 
 //==============================================================================
-ExpansionProjectImport::ExpansionProjectImport (Hooks hooksToUse) : hooks (std::move (hooksToUse)) {}
+ExpansionProjectImport::ExpansionProjectImport (Hooks hooksToUse)
+    : hooks (std::move (hooksToUse))
+{
+}
 
 bool ExpansionProjectImport::importIntoProject (const Expansion& expansion, bool includeSkin)
 {
@@ -72,19 +78,20 @@ bool ExpansionProjectImport::importIntoProject (const Expansion& expansion, bool
     if (trees.empty() && ! includeSkin)
         return false;
 
-    const auto before = countPresets (instrument);
+    const auto before = countInstrumentPresets (instrument);
     int added = 0;
 
     for (const auto& tree : trees)
     {
-        const auto preset = presetOf (tree);
+        const auto preset = presetOfImportedFile (tree);
         if (! preset.isValid())
             continue;
 
         auto copy = preset.createCopy();
         rebindExpansionSamplePaths (copy, expansion);
         copy.setProperty (IDs::presetName,
-                          freePresetName (copy.getProperty (IDs::presetName).toString(), presetNamesOf (instrument)),
+                          freeImportedPresetName (copy.getProperty (IDs::presetName).toString(),
+                                                  instrumentPresetNames (instrument)),
                           nullptr);
         copy.setProperty (IDs::presetIndex, before + added, nullptr);
         instrument.appendChild (copy, nullptr);
@@ -94,7 +101,7 @@ bool ExpansionProjectImport::importIntoProject (const Expansion& expansion, bool
     const bool skinApplied = includeSkin && replaceGUI (expansion);
 
     if (added > 0 || skinApplied)
-        forgetUndoHistory();
+        clearUndoAfterUntrackedEdit();
 
     if (added > 0)
         selectPreset (instrument, before);

@@ -128,8 +128,9 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
         hooks.state = [this]() -> juce::ValueTree& { return state; };
         hooks.instrument = [this]() -> InstrumentParameters*
         {
-            return audioModuleManager != nullptr ? &audioModuleManager->getSamplerProcessor().getInstrumentParameters()
-                                                 : nullptr;
+            return audioModuleManager != nullptr
+                       ? &audioModuleManager->getSamplerProcessor().getInstrumentParameters()
+                       : nullptr;
         };
         hooks.markProjectModified = [this] { markProjectModified(); };
         hooks.reloadSampler = [this] { reloadSampler(); };

@@ -565,11 +565,14 @@ bool MainComponent::importExpansionIntoCurrentProject (Expansion& expansion, boo
     return expansionImport->importIntoProject (expansion, includeSkin);
 }
 
-bool MainComponent::replaceGUIFromExpansion (Expansion& expansion) { return expansionImport->replaceGUI (expansion); }
+bool MainComponent::replaceGUIFromExpansion (Expansion& expansion)
+{
+    return expansionImport->replaceGUI (expansion);
+}
 
-bool MainComponent::createRuntimeExpansionFromCaptures (const juce::String& expansionName,
-                                                        const std::vector<Playground::OneShotCapture>& captures,
-                                                        juce::File& folder, juce::String& error)
+bool MainComponent::createRuntimeExpansionFromCaptures (
+    const juce::String& expansionName, const std::vector<Playground::OneShotCapture>& captures,
+    juce::File& folder, juce::String& error)
 {
     return ::createRuntimeExpansionFromCaptures (expansionManager, expansionName, captures, folder, error,
                                                  [this]

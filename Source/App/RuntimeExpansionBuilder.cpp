@@ -6,29 +6,30 @@
 
 namespace
 {
-const juce::String defaultPresetName{ "One Shot Preset" };
+const juce::String defaultCapturePresetName{ "One Shot Preset" };
 
-juce::String presetNameOf (const Playground::OneShotCapture& capture)
+juce::String capturePresetName (const Playground::OneShotCapture& capture)
 {
     const auto name = capture.presetName.trim();
-    return name.isEmpty() ? defaultPresetName : name;
+    return name.isEmpty() ? defaultCapturePresetName : name;
 }
 
-bool fileExists (const Playground::OneShotCapture& capture)
+bool captureFileExists (const Playground::OneShotCapture& capture)
 {
     return juce::File::isAbsolutePath (capture.filePath) && juce::File (capture.filePath).existsAsFile();
 }
 
-Expansion* findByName (ExpansionManager& manager, const juce::String& name)
+Expansion* findExpansionNamed (ExpansionManager& manager, const juce::String& name)
 {
     for (int i = 0; i < manager.getNumExpansions(); ++i)
-        if (auto* expansion = manager.getExpansion (i); expansion != nullptr && expansion->name.equalsIgnoreCase (name))
+        if (auto* expansion = manager.getExpansion (i);
+            expansion != nullptr && expansion->name.equalsIgnoreCase (name))
             return expansion;
 
     return nullptr;
 }
 
-int findIndex (ExpansionManager& manager, const juce::String& uuid, const juce::String& name)
+int findExpansionIndex (ExpansionManager& manager, const juce::String& uuid, const juce::String& name)
 {
     for (int i = 0; i < manager.getNumExpansions(); ++i)
         if (const auto* expansion = manager.getExpansion (i))
@@ -39,8 +40,8 @@ int findIndex (ExpansionManager& manager, const juce::String& uuid, const juce::
 }
 
 // The preset of one name: a layer with each capture's copied file on its own note.
-juce::ValueTree buildPreset (const Expansion& expansion, const juce::String& name, int presetIndex,
-                             const std::vector<Playground::OneShotCapture>& captures)
+juce::ValueTree buildCapturePreset (const Expansion& expansion, const juce::String& name, int presetIndex,
+                                    const std::vector<Playground::OneShotCapture>& captures)
 {
     auto preset = createDefaultPresetState (name);
     preset.setProperty (IDs::presetIndex, presetIndex, nullptr);
@@ -50,13 +51,16 @@ juce::ValueTree buildPreset (const Expansion& expansion, const juce::String& nam
     auto layer = createDefaultLayerState (0, name);
     int low = 127, high = 0, sampleIndex = 0;
 
-    const auto samplesFolder = expansion.folder.getChildFile (Expansion::presetsFolderName)
-                                   .getChildFile (sanitisePresetFileName (name))
-                                   .getChildFile (Expansion::samplesFolderName);
+    // The samples go where the preset file will, which keeps another preset's folder of that name.
+    const auto presetFolder = expansion.findPresetFolderFor (preset, name);
+    if (presetFolder == juce::File())
+        return {};
+
+    const auto samplesFolder = presetFolder.getChildFile (Expansion::samplesFolderName);
 
     for (const auto& capture : captures)
     {
-        if (! fileExists (capture) || ! presetNameOf (capture).equalsIgnoreCase (name))
+        if (! captureFileExists (capture) || ! capturePresetName (capture).equalsIgnoreCase (name))
             continue;
 
         samplesFolder.createDirectory();
@@ -66,9 +70,11 @@ juce::ValueTree buildPreset (const Expansion& expansion, const juce::String& nam
         if (copy == juce::File() || ! copy.existsAsFile())
             continue;
 
-        auto sample = createSampleTree (sampleIndex++, copy, capture.note, capture.note, capture.note, 0, 127);
+        auto sample =
+            createSampleTree (sampleIndex++, copy, capture.note, capture.note, capture.note, 0, 127);
         sample.setProperty (IDs::sampleFilePath,
-                            copy.getRelativePathFrom (expansion.folder).replaceCharacter ('\\', '/'), nullptr);
+                            copy.getRelativePathFrom (expansion.folder).replaceCharacter ('\\', '/'),
+                            nullptr);
         sample.setProperty (IDs::sourcePlugin, capture.pluginName, nullptr);
         sample.setProperty (IDs::captureLengthSeconds, capture.lengthSeconds, nullptr);
         layer.appendChild (sample, nullptr);
@@ -108,11 +114,11 @@ bool createRuntimeExpansionFromCaptures (ExpansionManager& manager, const juce::
         manager.scanExpansions();
     }
 
-    auto* expansion = findByName (manager, name);
+    auto* expansion = findExpansionNamed (manager, name);
 
     if (expansion == nullptr)
-        expansion = manager.createExpansion (name, "Kavrino User", "1.0", "Created with the Playground One Shot Maker.",
-                                             {}, {}, {});
+        expansion = manager.createExpansion (name, "Kavrino User", "1.0",
+                                             "Created with the Playground One Shot Maker.", {}, {}, {});
 
     if (expansion == nullptr || ! expansion->loaded)
     {
@@ -122,8 +128,8 @@ bool createRuntimeExpansionFromCaptures (ExpansionManager& manager, const juce::
 
     juce::StringArray presetNames;
     for (const auto& capture : captures)
-        if (fileExists (capture))
-            presetNames.addIfNotAlreadyThere (presetNameOf (capture), true);
+        if (captureFileExists (capture))
+            presetNames.addIfNotAlreadyThere (capturePresetName (capture), true);
 
     if (presetNames.isEmpty())
     {
@@ -135,7 +141,8 @@ bool createRuntimeExpansionFromCaptures (ExpansionManager& manager, const juce::
     int written = 0;
 
     for (const auto& presetName : presetNames)
-        if (const auto preset = buildPreset (*expansion, presetName, existing + written, captures); preset.isValid())
+        if (const auto preset = buildCapturePreset (*expansion, presetName, existing + written, captures);
+            preset.isValid())
             if (expansion->addPresetFile (preset, presetName))
                 ++written;
 
@@ -151,7 +158,7 @@ bool createRuntimeExpansionFromCaptures (ExpansionManager& manager, const juce::
 
     // The rescan replaces the records: nothing may touch the old pointer after it.
     manager.scanExpansions();
-    if (const auto index = findIndex (manager, uuid, name); index >= 0)
+    if (const auto index = findExpansionIndex (manager, uuid, name); index >= 0)
         manager.selectExpansion (index);
 
     if (projectModified != nullptr)

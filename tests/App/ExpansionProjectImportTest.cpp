@@ -18,6 +18,7 @@ class ExpansionProjectImportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        modified = reloads = 0;
         root = TestSupport::freshFolder ("project-import");
         folder = root.getChildFile ("Expansions/Warm Keys");
         writeTree (folder.getChildFile ("expansion.xml"),
@@ -85,11 +86,11 @@ TEST_F (ExpansionProjectImportTest, PresetsTakeFreeNamesAndTheFirstOneIsSelected
         const char* imported;
     };
     const Case cases[] = {
-        { "Lead", "Lead 3" },            // the next free number
-        { "", "Expansion Preset" },      // a blank name
-        { "lead", "lead" },              // names compare exactly
-        { "Pad", "Pad" },                //
-        { "Pad", "Pad 2" },              // a name this import took already
+        { "Lead", "Lead 3" },       // the next free number
+        { "", "Expansion Preset" }, // a blank name
+        { "lead", "lead" },         // names compare exactly
+        { "Pad", "Pad" },           //
+        { "Pad", "Pad 2" },         // a name this import took already
     };
 
     for (int i = 0; i < (int) std::size (cases); ++i)
@@ -101,7 +102,8 @@ TEST_F (ExpansionProjectImportTest, PresetsTakeFreeNamesAndTheFirstOneIsSelected
     instrumentFile.appendChild (presetWithSamples ("First"), nullptr);
     instrumentFile.appendChild (presetWithSamples ("Second"), nullptr);
     writeTree (folder.getChildFile ("Presets/8/instrument.xml"), instrumentFile);
-    writeTree (folder.getChildFile ("Presets/9/knob.xml"), juce::ValueTree ("KNOB").setProperty ("presetName", "Knob", nullptr));
+    writeTree (folder.getChildFile ("Presets/9/knob.xml"),
+               juce::ValueTree ("KNOB").setProperty ("presetName", "Knob", nullptr));
 
     const auto before = parameters->getNumPresets();
     ASSERT_EQ (before, 3);
@@ -137,12 +139,12 @@ TEST_F (ExpansionProjectImportTest, SamplePathsEndInsideTheExpansionOrAreCleared
         juce::String stored, expected;
     };
     const Case cases[] = {
-        { "C:\\Users\\ann\\Drums\\kick.wav", inside ("Samples/kick.wav") },        // another machine's folder
+        { "C:\\Users\\ann\\Drums\\kick.wav", inside ("Samples/kick.wav") }, // another machine's folder
         { "Presets/Drums/Samples/snare.wav", inside ("Presets/Drums/Samples/snare.wav") }, // relative
-        { "/Volumes/Old/SNARE.WAV", inside ("Presets/Drums/Samples/snare.wav") },  // found by name
-        { usersKick.getFullPathName(), inside ("Samples/kick.wav") },             // the expansion's own file
-        { usersOwn.getFullPathName(), "" },                                       // a foreign file is not taken
-        { "../../Private/secret.wav", "" },                                       // nor reached by climbing
+        { "/Volumes/Old/SNARE.WAV", inside ("Presets/Drums/Samples/snare.wav") },          // found by name
+        { usersKick.getFullPathName(), inside ("Samples/kick.wav") }, // the expansion's own file
+        { usersOwn.getFullPathName(), "" },                           // a foreign file is not taken
+        { "../../Private/secret.wav", "" },                           // nor reached by climbing
         { "/gone/missing.wav", "" },
     };
 
@@ -194,7 +196,8 @@ TEST_F (ExpansionProjectImportTest, TheSkinReplacesTheGuiWithItsPathsReanchored)
     const auto importedKnob = gui.getChildWithName ("KNOB");
     EXPECT_EQ (importedKnob[IDs::stripImagePath].toString(), inside ("GUI/Images/knob.png"));
     EXPECT_EQ (importedKnob[IDs::faderImagePath].toString(), "");
-    EXPECT_EQ (importedKnob.getChildWithName ("DRUMPAD")[IDs::sampleFilePath].toString(), inside ("Samples/clap.wav"));
+    EXPECT_EQ (importedKnob.getChildWithName ("DRUMPAD")[IDs::sampleFilePath].toString(),
+               inside ("Samples/clap.wav"));
 
     // A project without a GUI gets the skin as its GUI.
     state.removeChild (gui, nullptr);
@@ -211,7 +214,8 @@ TEST_F (ExpansionProjectImportTest, AnExpansionWithoutPresetsImportsOnlyItsSkin)
         SetUp();
 
         if (withSkin)
-            writeTree (folder.getChildFile ("GUI/skin.xml"), juce::ValueTree ("GUI").setProperty ("skinName", "Night", nullptr));
+            writeTree (folder.getChildFile ("GUI/skin.xml"),
+                       juce::ValueTree ("GUI").setProperty ("skinName", "Night", nullptr));
 
         EXPECT_EQ (import->importIntoProject (load(), true), withSkin);
         EXPECT_EQ (state.getChildWithName (IDs::GUI)["skinName"].toString(), withSkin ? "Night" : "");

@@ -18,7 +18,8 @@ inline juce::File writeWav (const juce::File& file, float frequency = 440.0f)
 
     juce::AudioBuffer<float> data (1, 2000);
     for (int i = 0; i < data.getNumSamples(); ++i)
-        data.setSample (0, i, 0.25f * std::sin ((float) i * frequency * juce::MathConstants<float>::twoPi / 44100.0f));
+        data.setSample (
+            0, i, 0.25f * std::sin ((float) i * frequency * juce::MathConstants<float>::twoPi / 44100.0f));
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
