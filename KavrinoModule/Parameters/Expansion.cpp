@@ -95,6 +95,17 @@ bool isRegularFile (const juce::File& file)
 
 juce::String freshUuid() { return juce::Uuid().toString(); }
 
+/** Lower-cases A-Z only: the C library's lower-casing follows the locale, and a product id must
+    come out the same on every machine. */
+juce::String asciiLowerCase (const juce::String& text)
+{
+    juce::String result;
+    for (auto c : text)
+        result << juce::String::charToString (c >= 'A' && c <= 'Z' ? (juce::juce_wchar) (c + ('a' - 'A'))
+                                                                   : c);
+    return result;
+}
+
 /** Writes through a temporary file beside the target, so a link at the target is replaced rather
     than written through and a failed write keeps the old file. */
 bool replaceFileWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
@@ -480,7 +491,7 @@ void Expansion::writeExpansionMarketplaceManifest (const juce::File& package) co
     juce::String json;
     json << "{"
          << "\"title\": " << text (name)
-         << ", \"source_product_id\": " << text (sanitiseExpansionFileName (name).toLowerCase())
+         << ", \"source_product_id\": " << text (asciiLowerCase (sanitiseExpansionFileName (name)))
          << ", \"product_type\": " << text ("expansions")
          << ", \"short_description\": " << text (description.substring (0, 140))
          << ", \"description\": " << text (description) << ", \"price\": 0"

@@ -308,6 +308,10 @@ inline const juce::Identifier expansionVersion{ "expansionVersion" };
 inline const juce::Identifier expansionDescription{ "expansionDescription" };
 inline const juce::Identifier expansionUuid{ "expansionUuid" };
 inline const juce::Identifier selectedExpansionIndex{ "selectedExpansionIndex" };
+// Where presets and samples made from rendered one-shots came from; nothing reads them back.
+inline const juce::Identifier runtimeExpansionAuthoring{ "runtimeExpansionAuthoring" };
+inline const juce::Identifier sourcePlugin{ "sourcePlugin" };
+inline const juce::Identifier captureLengthSeconds{ "captureLengthSeconds" };
 
 // Preset selection and pseudo-parameters
 inline const juce::Identifier selectedPreset{ "selectedPreset" };

@@ -3,17 +3,11 @@
 #include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
 
+#include <functional>
+
 juce::String resolveExpansionSampleFile (const Expansion& expansion, const juce::String& samplePath)
 {
-    const auto path = samplePath.trim().replaceCharacter ('\\', '/');
-    if (path.isEmpty())
-        return {};
-
-    // A path that works here already is the user's own file and is kept.
-    if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
-        return juce::File (path).getFullPathName();
-
-    const auto file = expansion.findSampleFile (path, true);
+    const auto file = expansion.findSampleFile (samplePath, true);
     return file == juce::File() ? juce::String() : file.getFullPathName();
 }
 
@@ -23,11 +17,41 @@ void rebindExpansionSamplePaths (juce::ValueTree node, const Expansion& expansio
         return;
 
     if (const auto stored = node.getProperty (IDs::sampleFilePath).toString(); stored.isNotEmpty())
-        if (const auto resolved = resolveExpansionSampleFile (expansion, stored); resolved.isNotEmpty())
-            node.setProperty (IDs::sampleFilePath, resolved, nullptr);
+        node.setProperty (IDs::sampleFilePath, resolveExpansionSampleFile (expansion, stored), nullptr);
 
     for (auto child : node)
         rebindExpansionSamplePaths (child, expansion);
+}
+
+const juce::StringArray& getSkinPathProperties()
+{
+    static const juce::StringArray properties{
+        IDs::bgImagePath.toString(),   IDs::stripImagePath.toString(), IDs::staticImagePath.toString(),
+        IDs::onImagePath.toString(),   IDs::offImagePath.toString(),   IDs::faderImagePath.toString(),
+        IDs::drumImagePath.toString(), IDs::sampleFilePath.toString()
+    };
+    return properties;
+}
+
+void rebindExpansionSkinPaths (juce::ValueTree node, const Expansion& expansion)
+{
+    const auto images = expansion.folder.getChildFile (Expansion::skinImagesFolderPath);
+    rebindExpansionImagePaths (node, getSkinPathProperties(), images);
+
+    std::function<void (juce::ValueTree)> confine = [&] (juce::ValueTree n)
+    {
+        for (const auto& property : getSkinPathProperties())
+        {
+            const juce::Identifier id (property);
+            if (const auto stored = n.getProperty (id).toString(); stored.isNotEmpty())
+                n.setProperty (id, resolveExpansionSampleFile (expansion, stored), nullptr);
+        }
+
+        for (auto child : n)
+            confine (child);
+    };
+
+    confine (node);
 }
 
 void rebindExpansionImagePaths (juce::ValueTree node, const juce::StringArray& imagePathProperties,

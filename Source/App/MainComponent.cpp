@@ -123,13 +123,26 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 12. Installed expansions.
     expansionManager.setExpansionsFolder (getExpansionsFolder ("Kavrino", {}));
     expansionManager.scanExpansions();
+    {
+        ExpansionProjectImport::Hooks hooks;
+        hooks.state = [this]() -> juce::ValueTree& { return state; };
+        hooks.instrument = [this]() -> InstrumentParameters*
+        {
+            return audioModuleManager != nullptr
+                       ? &audioModuleManager->getSamplerProcessor().getInstrumentParameters()
+                       : nullptr;
+        };
+        hooks.markProjectModified = [this] { markProjectModified(); };
+        hooks.reloadSampler = [this] { reloadSampler(); };
+        expansionImport = std::make_unique<ExpansionProjectImport> (std::move (hooks));
+    }
     expansionBrowser = std::make_unique<ExpansionBrowser> (
         expansionManager, audioModuleManager->getSamplerProcessor().getInstrumentParameters());
     expansionBrowser->setDialogs (&dialogs);
     // The argument is not needed: choosing any expansion leaves the runtime state it applied.
     expansionBrowser->onExpansionSelected = [this] (Expansion*) { leaveExpansionRuntime(); };
-    // Filled with the expansion content in the project.
-    expansionBrowser->onImportIntoProject = [] (Expansion*, bool) {};
+    expansionBrowser->onImportIntoProject = [this] (Expansion* expansion, bool includeSkin)
+    { importExpansionAndReport (expansion, includeSkin); };
 
     // 13.
     applyExpansionRuntimeBase();

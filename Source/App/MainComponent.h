@@ -6,6 +6,7 @@
 #include "App/ControlValueRouter.h"
 #include "App/DesignerCallbackWiring.h"
 #include "App/EngineOutputSpectrum.h"
+#include "App/ExpansionProjectImport.h"
 #include "App/MainDialogs.h"
 #include "App/SamplePreviewManager.h"
 #include "Common/Services/AppDialogs.h"
@@ -20,6 +21,7 @@
 #include "FXEditor/FXEditor.h"
 #include "Mapping/MappingEditor.h"
 #include "Mapping/SampleBrowser.h"
+#include "Playground/Playground.h"
 #include "Playground/PlaygroundEngine.h"
 #include "SynthEditor/RightDockPanel.h"
 #include "SynthEditor/SynthEditor.h"
@@ -201,6 +203,19 @@ public:
     /** Restores the base snapshots of an applied runtime expansion and drops its node; when
         something was restored the project is modified and reloaded. */
     void leaveExpansionRuntime();
+
+    /** Appends the expansion's presets to the project's instrument and, when asked, applies its
+        skin; true when a preset was added or the skin applied (the project is then reloaded). */
+    bool importExpansionIntoCurrentProject (Expansion& expansion, bool includeSkin);
+    /** Replaces the project's GUI with the expansion's skin; false when it has none. */
+    bool replaceGUIFromExpansion (Expansion& expansion);
+    /** The Expansions page's "Import To Project": imports and says how it went; nothing for null. */
+    void importExpansionAndReport (Expansion* expansion, bool includeSkin);
+    /** The Playground's hook: writes the captures as presets of the named expansion and selects
+        it; false with the message in error. */
+    bool createRuntimeExpansionFromCaptures (const juce::String& expansionName,
+                                             const std::vector<Playground::OneShotCapture>& captures,
+                                             juce::File& folder, juce::String& error);
 
     /** Runs the action at once when the project has no unsaved changes; otherwise asks first:
         "Save" saves (and runs the action only when the save succeeded), "Don't save" runs it,
@@ -435,6 +450,8 @@ private:
     ExpansionManager expansionManager;
     // After the manager it listens to.
     std::unique_ptr<ExpansionBrowser> expansionBrowser;
+    // Brings installed expansions into the project tree.
+    std::unique_ptr<ExpansionProjectImport> expansionImport;
 
     std::unique_ptr<AudioModuleManager> audioModuleManager;
     std::unique_ptr<EngineOutputSpectrum> outputSpectrum;

@@ -2,6 +2,7 @@
 
 #include "App/ApplicationDataFolder.h"
 #include "App/ProjectVersionSnapshots.h"
+#include "App/RuntimeExpansionBuilder.h"
 #include "Common/Services/ProjectFiles.h"
 #include "Common/Services/SavePreparation.h"
 
@@ -565,6 +566,43 @@ void MainComponent::leaveExpansionRuntime()
         markProjectModified();
         loadProjectFlag = true;
     }
+}
+
+bool MainComponent::importExpansionIntoCurrentProject (Expansion& expansion, bool includeSkin)
+{
+    return expansionImport->importIntoProject (expansion, includeSkin);
+}
+
+void MainComponent::importExpansionAndReport (Expansion* expansion, bool includeSkin)
+{
+    if (expansion == nullptr)
+        return;
+
+    const auto name = expansion->name;
+
+    if (importExpansionIntoCurrentProject (*expansion, includeSkin))
+        dialogs.showMessage (juce::MessageBoxIconType::InfoIcon, "Expansion Imported",
+                             "\"" + name + "\" was imported into the current project.");
+    else
+        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Expansion Import Failed",
+                             "Kavrino could not import presets from this expansion.");
+}
+
+bool MainComponent::replaceGUIFromExpansion (Expansion& expansion)
+{
+    return expansionImport->replaceGUI (expansion);
+}
+
+bool MainComponent::createRuntimeExpansionFromCaptures (
+    const juce::String& expansionName, const std::vector<Playground::OneShotCapture>& captures,
+    juce::File& folder, juce::String& error)
+{
+    return ::createRuntimeExpansionFromCaptures (expansionManager, expansionName, captures, folder, error,
+                                                 [this]
+                                                 {
+                                                     markProjectModified();
+                                                     expansionsPage.repaint();
+                                                 });
 }
 
 juce::ValueTree MainComponent::getOrMigrateExpansionRuntimeNode()

@@ -52,9 +52,9 @@ TEST (ExpansionPathRebinding, SamplePathsPointAtTheExpansionsFiles)
         { "C:\\Users\\ann\\Pads\\pad_C3.wav", in ("Samples/pad_C3.wav") },    // name in Samples
         { "/home/ann/lead_a2.WAV", in ("Presets/Lead/Samples/Lead_A2.wav") }, // found below, any case
         { "Presets/Lead/Samples/Lead_A2.wav", in ("Presets/Lead/Samples/Lead_A2.wav") }, // relative
-        { fixture.outside.getFullPathName(), fixture.outside.getFullPathName() }, // an existing file stays
-        { "/home/ann/gone.wav", "/home/ann/gone.wav" },                           // nothing to rebind to
-        { "../Elsewhere/missing.wav", "../Elsewhere/missing.wav" },               // never read outside
+        { fixture.outside.getFullPathName(), in ("Samples/pad_C3.wav") }, // a file outside is not taken
+        { "/home/ann/gone.wav", "" },                                     // nothing to rebind to: cleared
+        { "../Elsewhere/missing.wav", "" },                               // never read outside
         { "", "" },
     };
 
