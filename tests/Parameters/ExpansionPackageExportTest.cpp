@@ -1,12 +1,12 @@
-#include "Parameters/ExpansionManager.h"
 #include "ExpansionPackageMaker.h"
+#include "Parameters/ExpansionManager.h"
 #include "Parameters/SafeReaders.h"
 #include "System/ZipPackageWriter.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <sys/stat.h>
 
@@ -63,7 +63,8 @@ juce::File writeWav (const juce::File& file, float frequency)
     file.deleteFile();
     juce::AudioBuffer<float> buffer (1, 441);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
-        buffer.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * frequency * (float) i / 44100.0f));
+        buffer.setSample (
+            0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * frequency * (float) i / 44100.0f));
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -79,8 +80,9 @@ juce::ValueTree presetWithSamples (const juce::String& name, const juce::Array<j
     preset.setProperty ("presetName", name, nullptr);
     juce::ValueTree layer ("LAYER");
     for (const auto& sample : samples)
-        layer.appendChild (juce::ValueTree ("SAMPLE").setProperty ("sampleFilePath", sample.getFullPathName(), nullptr),
-                           nullptr);
+        layer.appendChild (
+            juce::ValueTree ("SAMPLE").setProperty ("sampleFilePath", sample.getFullPathName(), nullptr),
+            nullptr);
     preset.appendChild (layer, nullptr);
     return preset;
 }
@@ -96,12 +98,12 @@ bool addPresetWithSamples (Expansion& expansion, juce::ValueTree preset)
     for (auto layer : preset)
         for (auto sample : layer)
         {
-            const auto copy = copyIntoFolderReusingIdentical (juce::File (sample["sampleFilePath"].toString()),
-                                                              samplesFolder);
+            const auto copy = copyIntoFolderReusingIdentical (
+                juce::File (sample["sampleFilePath"].toString()), samplesFolder);
             if (copy == juce::File())
                 return false;
-            sample.setProperty ("sampleFilePath", copy.getRelativePathFrom (expansion.folder).replace ("\\", "/"),
-                                nullptr);
+            sample.setProperty ("sampleFilePath",
+                                copy.getRelativePathFrom (expansion.folder).replace ("\\", "/"), nullptr);
         }
 
     return expansion.addPresetFile (preset, preset["presetName"].toString());
@@ -113,7 +115,8 @@ protected:
     void SetUp() override
     {
         work = TestSupport::freshFolder (
-            "expansion-export/" + juce::String (testing::UnitTest::GetInstance()->current_test_info()->name()));
+            "expansion-export/" +
+            juce::String (testing::UnitTest::GetInstance()->current_test_info()->name()));
         expansions = work.getChildFile ("Expansions");
         manager.setExpansionsFolder (expansions);
         manager.addListener (&listener);
@@ -124,7 +127,8 @@ protected:
     Expansion* create (const juce::String& name)
     {
         juce::String error;
-        auto* created = manager.createExpansion (name, "Ann", "1.2", "Kit", "KVRN", "p-1", "https://x.test", &error);
+        auto* created =
+            manager.createExpansion (name, "Ann", "1.2", "Kit", "KVRN", "p-1", "https://x.test", &error);
         EXPECT_NE (created, nullptr) << error;
         return created;
     }
@@ -184,7 +188,8 @@ TEST_F (ExpansionExport, DeleteRemovesTheFolderAndMendsTheSelection)
     EXPECT_EQ (manager.getNumExpansions(), 1);
     manager.deleteExpansion (0);
     EXPECT_EQ (manager.getSelectedIndex(), -1);
-    EXPECT_EQ (SafeReaders::findChildFiles (expansions, juce::File::findFilesAndDirectories, false).size(), 0);
+    EXPECT_EQ (SafeReaders::findChildFiles (expansions, juce::File::findFilesAndDirectories, false).size(),
+               0);
 }
 
 TEST_F (ExpansionExport, DeleteNeverReachesOutsideTheExpansionsFolder)
@@ -192,14 +197,16 @@ TEST_F (ExpansionExport, DeleteNeverReachesOutsideTheExpansionsFolder)
     // An installed expansion that is a link: the link goes, what it points at stays.
     ASSERT_NE (createExpansionFolder (work, "Shared Pack", "", "", "", "", "", ""), juce::File());
     expansions.createDirectory();
-    ASSERT_TRUE (work.getChildFile ("Shared_Pack").createSymbolicLink (expansions.getChildFile ("Linked"), true));
+    ASSERT_TRUE (
+        work.getChildFile ("Shared_Pack").createSymbolicLink (expansions.getChildFile ("Linked"), true));
 
     // Inside a real one, a link to the user's files: removed as a link, never followed.
     create ("Real");
     const auto precious = work.getChildFile ("precious/file.txt");
     precious.getParentDirectory().createDirectory();
     precious.replaceWithText ("mine");
-    ASSERT_TRUE (precious.getParentDirectory().createSymbolicLink (expansions.getChildFile ("Real/Samples/link"), true));
+    ASSERT_TRUE (precious.getParentDirectory().createSymbolicLink (
+        expansions.getChildFile ("Real/Samples/link"), true));
 
     manager.scanExpansions();
     ASSERT_EQ (manager.getNumExpansions(), 2);
@@ -254,7 +261,8 @@ TEST_F (ExpansionExport, PackageOfPresetsSamplesAndSkinImportsElsewhereAsTheSame
     ASSERT_TRUE (project.createSymbolicLink (expansion->folder.getChildFile ("Linked Folder"), true));
     expansion->folder.getChildFile (".notes").replaceWithText ("hidden");
     // A pipe would block the writer for ever.
-    ASSERT_EQ (mkfifo (expansion->folder.getChildFile ("Samples/pipe").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (mkfifo (expansion->folder.getChildFile ("Samples/pipe").getFullPathName().toRawUTF8(), 0644),
+               0);
 
     juce::String error;
     ASSERT_TRUE (manager.exportExpansionPackage (0, work.getChildFile ("out/x.txt"), &error)) << error;
@@ -263,26 +271,29 @@ TEST_F (ExpansionExport, PackageOfPresetsSamplesAndSkinImportsElsewhereAsTheSame
     EXPECT_FALSE (work.getChildFile ("out/x.txt").exists());
     EXPECT_TRUE (work.getChildFile ("out/x.kellsmarket.json").existsAsFile());
 
-    EXPECT_EQ (entriesOf (package).joinIntoString ("\n"), juce::StringArray ({
-                                                              "Drums_Vol_1/.notes",
-                                                              "Drums_Vol_1/banner.png",
-                                                              "Drums_Vol_1/expansion.xml",
-                                                              "Drums_Vol_1/GUI/skin.xml",
-                                                              "Drums_Vol_1/GUI/Images/bg.png",
-                                                              "Drums_Vol_1/Presets/Kick_Kit/preset.xml",
-                                                              "Drums_Vol_1/Presets/Kick_Kit/Samples/kick.wav",
-                                                              "Drums_Vol_1/Presets/Kick_Kit/Samples/kick_2.wav",
-                                                              "Drums_Vol_1/Presets/Layered/preset.xml",
-                                                              "Drums_Vol_1/Presets/Layered/Samples/kick.wav",
-                                                              "Drums_Vol_1/Presets/Layered/Samples/snare.wav",
-                                                              "Drums_Vol_1/Presets/Snare/preset.xml",
-                                                              "Drums_Vol_1/Presets/Snare/Samples/snare.wav",
-                                                          })
-                                                              .joinIntoString ("\n"));
+    EXPECT_EQ (entriesOf (package).joinIntoString ("\n"),
+               juce::StringArray ({
+                                      "Drums_Vol_1/.notes",
+                                      "Drums_Vol_1/banner.png",
+                                      "Drums_Vol_1/expansion.xml",
+                                      "Drums_Vol_1/GUI/skin.xml",
+                                      "Drums_Vol_1/GUI/Images/bg.png",
+                                      "Drums_Vol_1/Presets/Kick_Kit/preset.xml",
+                                      "Drums_Vol_1/Presets/Kick_Kit/Samples/kick.wav",
+                                      "Drums_Vol_1/Presets/Kick_Kit/Samples/kick_2.wav",
+                                      "Drums_Vol_1/Presets/Layered/preset.xml",
+                                      "Drums_Vol_1/Presets/Layered/Samples/kick.wav",
+                                      "Drums_Vol_1/Presets/Layered/Samples/snare.wav",
+                                      "Drums_Vol_1/Presets/Snare/preset.xml",
+                                      "Drums_Vol_1/Presets/Snare/Samples/snare.wav",
+                                  })
+                   .joinIntoString ("\n"));
     EXPECT_TRUE (unzipTestPasses (package));
 
-    const auto kit = Expansion::readPresetFile (expansion->folder.getChildFile ("Presets/Kick_Kit/preset.xml"));
-    EXPECT_EQ (kit.getChild (0).getChild (1)["sampleFilePath"].toString(), "Presets/Kick_Kit/Samples/kick_2.wav");
+    const auto kit =
+        Expansion::readPresetFile (expansion->folder.getChildFile ("Presets/Kick_Kit/preset.xml"));
+    EXPECT_EQ (kit.getChild (0).getChild (1)["sampleFilePath"].toString(),
+               "Presets/Kick_Kit/Samples/kick_2.wav");
 
     // Installed elsewhere it is the same tree, links aside; a second import is numbered.
     ExpansionManager other;
@@ -292,7 +303,8 @@ TEST_F (ExpansionExport, PackageOfPresetsSamplesAndSkinImportsElsewhereAsTheSame
     EXPECT_EQ (imported->folder, work.getChildFile ("Other Expansions/Drums_Vol_1"));
     EXPECT_EQ (imported->uuid, expansion->uuid);
 
-    EXPECT_EQ (treeOf (imported->folder).joinIntoString ("\n"), treeOf (expansion->folder).joinIntoString ("\n"));
+    EXPECT_EQ (treeOf (imported->folder).joinIntoString ("\n"),
+               treeOf (expansion->folder).joinIntoString ("\n"));
     EXPECT_EQ (imported->getPresetFiles().size(), 3);
     EXPECT_EQ (imported->findSampleFile (kit.getChild (0).getChild (1)["sampleFilePath"].toString()),
                imported->folder.getChildFile ("Presets/Kick_Kit/Samples/kick_2.wav"));
@@ -343,7 +355,8 @@ TEST_F (ExpansionExport, TargetNamesAndEmptyFolders)
     auto* imported = other.importExpansionPackage (existing);
     ASSERT_NE (imported, nullptr);
     EXPECT_FALSE (imported->folder.getChildFile ("Presets").exists());
-    ASSERT_TRUE (imported->addPresetFile (juce::ValueTree ("PRESET").setProperty ("presetName", "P", nullptr), "P"));
+    ASSERT_TRUE (
+        imported->addPresetFile (juce::ValueTree ("PRESET").setProperty ("presetName", "P", nullptr), "P"));
     EXPECT_EQ (imported->getPresetFiles().size(), 1);
 }
 
@@ -392,11 +405,14 @@ TEST_F (ExpansionExport, ManifestMatchesItsGoldenFile)
 {
     auto* expansion = create ("Pads");
     ASSERT_NE (expansion, nullptr);
-    const auto description = juce::String (juce::CharPointer_UTF8 (
-                                  "Warm \"analogue\" pads \xe2\x80\x94 r\xc3\xa9sonance, \xf0\x9f\x8e\xb9 and a\\b\n")) +
-                              juce::String::repeatedString ("long ", 30);
-    ASSERT_TRUE (expansion->saveMetadata (juce::CharPointer_UTF8 ("\xc3\x9c" "ber Pads/2"), "Ann", "1.0 beta",
-                                          description, "com.kavrino.keys", "p-1", "https://x.test"));
+    const auto description =
+        juce::String (juce::CharPointer_UTF8 (
+            "Warm \"analogue\" pads \xe2\x80\x94 r\xc3\xa9sonance, \xf0\x9f\x8e\xb9 and a\\b\n")) +
+        juce::String::repeatedString ("long ", 30);
+    ASSERT_TRUE (expansion->saveMetadata (juce::CharPointer_UTF8 ("\xc3\x9c"
+                                                                  "ber Pads/2"),
+                                          "Ann", "1.0 beta", description, "com.kavrino.keys", "p-1",
+                                          "https://x.test"));
     expansion->metadata.setProperty ("expansionUuid", "00112233445566778899aabbccddeeff", nullptr);
     expansion->metadata.setProperty ("compatiblePluginProductId", "keys-9", nullptr);
     ASSERT_TRUE (expansion->writeMetadataFile());
@@ -406,7 +422,8 @@ TEST_F (ExpansionExport, ManifestMatchesItsGoldenFile)
     ASSERT_TRUE (manager.exportExpansionPackage (0, package));
     const auto manifest = work.getChildFile ("Uber.kellsmarket.json");
 
-    const auto golden = juce::File (KAVRINO_FIXTURES_DIR).getChildFile ("expansions/manifest.kellsmarket.json");
+    const auto golden =
+        juce::File (KAVRINO_FIXTURES_DIR).getChildFile ("expansions/manifest.kellsmarket.json");
     EXPECT_EQ (TestSupport::fileBytes (manifest), TestSupport::fileBytes (golden));
 
     // A JSON reader that knows surrogate pairs gets the same texts back.
@@ -449,11 +466,27 @@ TEST (ExpansionPackageImportNames, BackslashNamesAreSeparatorsAndNeverEscape)
     EXPECT_TRUE (error.contains ("outside its folder")) << error;
     EXPECT_FALSE (work.getChildFile ("escaped.txt").exists());
 
-    const auto windowsMade =
-        ExpansionPackageMaker::write (work.getChildFile ("windows.kvexp"),
-                                      { { "Keys\\expansion.xml", ExpansionPackageMaker::metadataText ("Keys") },
-                                        { "Keys\\Presets\\P\\preset.xml", ExpansionPackageMaker::presetText ("P") } });
+    const auto windowsMade = ExpansionPackageMaker::write (
+        work.getChildFile ("windows.kvexp"),
+        { { "Keys\\expansion.xml", ExpansionPackageMaker::metadataText ("Keys") },
+          { "Keys\\Presets\\P\\preset.xml", ExpansionPackageMaker::presetText ("P") } });
     auto* installed = manager.importExpansionPackage (windowsMade, &error);
     ASSERT_NE (installed, nullptr) << error;
     EXPECT_EQ (installed->getPresetFiles().size(), 1);
+}
+
+TEST_F (ExpansionExport, AnImportIsAnnouncedEvenWhenTheSelectedNumberStays)
+{
+    create ("Beta");
+    manager.selectExpansion (0);
+    listener.selections.clear();
+
+    const auto package = ExpansionPackageMaker::write (
+        work.getChildFile ("alpha.kvexp"),
+        { { "Alpha/expansion.xml", ExpansionPackageMaker::metadataText ("Alpha") } });
+    auto* imported = manager.importExpansionPackage (package);
+    ASSERT_NE (imported, nullptr);
+    EXPECT_EQ (imported->name, "Alpha");
+    EXPECT_EQ (manager.getSelectedIndex(), 0);
+    EXPECT_EQ (listener.selections, juce::Array<int> (0));
 }

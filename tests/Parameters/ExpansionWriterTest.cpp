@@ -32,7 +32,8 @@ juce::StringArray attributeNames (const juce::File& xmlFile)
 
 juce::File newExpansionIn (const juce::File& parent, const juce::String& name = "Warm Keys")
 {
-    return createExpansionFolder (parent, name, "Ann", "2.1", "Soft keys", "KVRN", "prod-7", "https://example.com/wk");
+    return createExpansionFolder (parent, name, "Ann", "2.1", "Soft keys", "KVRN", "prod-7",
+                                  "https://example.com/wk");
 }
 } // namespace
 
@@ -108,11 +109,13 @@ TEST (ExpansionFolderCreation, TakenNamesAreNumberedAndPathNamesRefused)
     EXPECT_EQ (newExpansionIn (parent, "Linked"), parent.getChildFile ("Linked 2"));
     EXPECT_FALSE (elsewhere.getChildFile ("expansion.xml").exists());
 
-    const auto before = SafeReaders::findChildFiles (parent.getParentDirectory(), juce::File::findFilesAndDirectories, false);
+    const auto before =
+        SafeReaders::findChildFiles (parent.getParentDirectory(), juce::File::findFilesAndDirectories, false);
     for (const auto* name : { "..", ".", "~x" })
         EXPECT_EQ (newExpansionIn (parent, name), juce::File()) << name;
-    EXPECT_EQ (SafeReaders::findChildFiles (parent.getParentDirectory(), juce::File::findFilesAndDirectories, false),
-               before);
+    EXPECT_EQ (
+        SafeReaders::findChildFiles (parent.getParentDirectory(), juce::File::findFilesAndDirectories, false),
+        before);
 }
 
 TEST (ExpansionMetadata, SaveKeepsWhatItDoesNotKnowAndTheUuid)
@@ -125,7 +128,8 @@ TEST (ExpansionMetadata, SaveKeepsWhatItDoesNotKnowAndTheUuid)
 
     Expansion record;
     ASSERT_TRUE (record.loadFromFolder (folder));
-    ASSERT_TRUE (record.saveMetadata (juce::CharPointer_UTF8 ("New \xc3\xa9"), "Bo", "3", "Desc", "KVRN", "prod", "https://x.test"));
+    ASSERT_TRUE (record.saveMetadata (juce::CharPointer_UTF8 ("New \xc3\xa9"), "Bo", "3", "Desc", "KVRN",
+                                      "prod", "https://x.test"));
 
     Expansion reread;
     ASSERT_TRUE (reread.loadFromFolder (folder));
@@ -195,7 +199,8 @@ TEST (ExpansionPresetFiles, NamesAndFoldersOfAddedPresets)
         SCOPED_TRACE (c.fileName);
         juce::String error;
         ASSERT_TRUE (record.addPresetFile (namedPreset (c.presetName), c.fileName, &error)) << error;
-        const auto written = Expansion::readPresetFile (presets.getChildFile (c.folder).getChildFile ("preset.xml"));
+        const auto written =
+            Expansion::readPresetFile (presets.getChildFile (c.folder).getChildFile ("preset.xml"));
         EXPECT_EQ (written.getProperty ("presetName").toString(), c.presetName);
     }
 
@@ -240,7 +245,8 @@ TEST (ExpansionPresetFiles, AFolderIsReplacedOnlyByThePresetOfItsName)
     // An unreadable preset there is kept too.
     presets.getChildFile ("Broken").createDirectory();
     presets.getChildFile ("Broken/preset.xml").replaceWithText ("<PRESET");
-    EXPECT_EQ (record.findPresetFolderFor (namedPreset ("Broken"), "Broken"), presets.getChildFile ("Broken_2"));
+    EXPECT_EQ (record.findPresetFolderFor (namedPreset ("Broken"), "Broken"),
+               presets.getChildFile ("Broken_2"));
 
     juce::String error;
     EXPECT_FALSE (record.addPresetFile (namedPreset ("x"), "..", &error));
