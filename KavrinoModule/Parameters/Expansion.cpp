@@ -93,8 +93,6 @@ bool isRegularFile (const juce::File& file)
 #endif
 }
 
-juce::String freshUuid() { return juce::Uuid().toString(); }
-
 /** Lower-cases A-Z only: the C library's lower-casing follows the locale, and a product id must
     come out the same on every machine. */
 juce::String asciiLowerCase (const juce::String& text)
@@ -375,7 +373,7 @@ bool Expansion::saveMetadata (const juce::String& newName, const juce::String& n
     metadata.setProperty (marketplaceUrlKey, marketplaceUrl, nullptr);
 
     if (metadata.getProperty (IDs::expansionUuid).toString().isEmpty())
-        metadata.setProperty (IDs::expansionUuid, freshUuid(), nullptr);
+        metadata.setProperty (IDs::expansionUuid, makeExpansionUuid(), nullptr);
 
     uuid = metadata.getProperty (IDs::expansionUuid).toString();
     return writeMetadataFile();
@@ -510,6 +508,18 @@ void Expansion::writeExpansionMarketplaceManifest (const juce::File& package) co
 }
 
 //==============================================================================
+juce::String makeExpansionUuid()
+{
+    for (;;)
+    {
+        // About one in a thousand reads as a number with a huge exponent ("12e1234567890..."),
+        // which the XML reader refuses, and the expansion would vanish from the list.
+        const auto uuid = juce::Uuid().toString();
+        if (SafeReaders::parseXml ("<U v=\"" + uuid + "\"/>") != nullptr)
+            return uuid;
+    }
+}
+
 juce::String sanitiseExpansionFileName (const juce::String& name)
 {
     auto result = name.trim();
@@ -578,7 +588,7 @@ juce::File createExpansionFolder (const juce::File& parent, const juce::String& 
     tree.setProperty (IDs::expansionAuthor, author, nullptr);
     tree.setProperty (IDs::expansionVersion, version, nullptr);
     tree.setProperty (IDs::expansionDescription, description, nullptr);
-    tree.setProperty (IDs::expansionUuid, freshUuid(), nullptr);
+    tree.setProperty (IDs::expansionUuid, makeExpansionUuid(), nullptr);
     tree.setProperty (compatiblePluginIdKey, compatiblePluginId, nullptr);
     tree.setProperty (productIdKey, productId, nullptr);
     tree.setProperty (marketplaceUrlKey, marketplaceUrl, nullptr);

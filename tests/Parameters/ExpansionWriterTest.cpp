@@ -92,6 +92,20 @@ TEST (ExpansionFolderCreation, SkeletonAndMetadataInTheirOrder)
     EXPECT_TRUE (record.uuid.containsOnly ("0123456789abcdef")) << record.uuid;
 }
 
+TEST (ExpansionFolderCreation, FreshUuidsAlwaysReadBack)
+{
+    // A uuid such as "1e1234567890..." would read as an overlong number and hide its expansion.
+    ASSERT_EQ (SafeReaders::parseXml ("<U v=\"1e1234567890abcdef0123456789abcd\"/>"), nullptr);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto uuid = makeExpansionUuid();
+        ASSERT_EQ (uuid.length(), 32);
+        ASSERT_TRUE (uuid.containsOnly ("0123456789abcdef")) << uuid;
+        ASSERT_NE (SafeReaders::parseXml ("<EXPANSION expansionUuid=\"" + uuid + "\"/>"), nullptr) << uuid;
+    }
+}
+
 TEST (ExpansionFolderCreation, TakenNamesAreNumberedAndPathNamesRefused)
 {
     const auto parent = writerFolder();
