@@ -38,15 +38,16 @@ void BM_Scan500Expansions (benchmark::State& state)
     for (int i = 0; i < 500; ++i)
     {
         const auto name = "Pack " + juce::String (i);
-        const auto folder = createExpansionFolder (scratch.folder, name, "Bench", "1.0", "A pack", "KVRN", "", "");
+        const auto folder =
+            createExpansionFolder (scratch.folder, name, "Bench", "1.0", "A pack", "KVRN", "", "");
         folder.getChildFile ("banner.png").replaceWithData (png.getData(), png.getDataSize());
 
         Expansion expansion;
         expansion.loadFromFolder (folder);
         for (int p = 0; p < 3; ++p)
-            expansion.addPresetFile (juce::ValueTree ("PRESET").setProperty ("presetName", "P" + juce::String (p),
-                                                                             nullptr),
-                                     "P" + juce::String (p));
+            expansion.addPresetFile (
+                juce::ValueTree ("PRESET").setProperty ("presetName", "P" + juce::String (p), nullptr),
+                "P" + juce::String (p));
     }
 
     ExpansionManager manager;

@@ -82,14 +82,16 @@ juce::String lastPathName (const juce::String& path)
     return trimmed.substring (cut + 1);
 }
 
-/** True for a plain file: not a link, a folder, a device or a pipe (reading a pipe would block). */
-bool isRegularFile (const juce::File& file)
+/** True for a plain file: not a link, a folder, a device or a pipe (reading a pipe would block).
+    With followLink, a link to a plain file counts as one. */
+bool isRegularFile (const juce::File& file, bool followLink = false)
 {
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     struct stat info;
-    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    const auto path = file.getFullPathName().toRawUTF8();
+    return (followLink ? stat (path, &info) : lstat (path, &info)) == 0 && S_ISREG (info.st_mode);
 #else
-    return file.existsAsFile() && ! file.isSymbolicLink();
+    return file.existsAsFile() && (followLink || ! file.isSymbolicLink());
 #endif
 }
 
@@ -599,7 +601,7 @@ juce::File createExpansionFolder (const juce::File& parent, const juce::String& 
 
 juce::File copyIntoFolderReusingIdentical (const juce::File& source, const juce::File& folder)
 {
-    if (! source.existsAsFile() || ! folder.isDirectory() || ! isPlainPathName (source.getFileName()))
+    if (! isRegularFile (source, true) || ! folder.isDirectory() || ! isPlainPathName (source.getFileName()))
         return {};
 
     const auto stem = source.getFileNameWithoutExtension();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 juce::File writerFolder()
@@ -297,5 +299,8 @@ TEST (ExpansionSampleCopies, IdenticalCopiesAreReusedOthersNumbered)
     EXPECT_EQ (samples.getChildFile ("kick_2.wav").loadFileAsString(), "other kick");
 
     EXPECT_EQ (copyIntoFolderReusingIdentical (work.getChildFile ("missing.wav"), samples), juce::File());
+    const auto pipe = work.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_EQ (copyIntoFolderReusingIdentical (pipe, samples), juce::File()); // never blocks on it
     EXPECT_EQ (copyIntoFolderReusingIdentical (a, work.getChildFile ("no folder")), juce::File());
 }
