@@ -135,6 +135,9 @@ write("corpus", "data_file", "state_and_sample.rom",
       pack_entry(1, 0, state_tree) + pack_entry(2, 5, b"RIFF....WAVE"))
 write("corpus", "expansion_files", "expansion.xml", expansion)
 write("corpus", "expansion_files", "preset.xml", preset)
+write("corpus", "expansion_files", "skin.xml",
+      '<GUI bgImagePath="C:\\Skins\\knob.png"><Knob id="k" onImagePath="/old/Images/knob.png"'
+      ' offImagePath="../../knob.png"/></GUI>')
 
 # Reproducers: each once hung or overran a reader.
 for target in ("xml_text", "fx_chain_file", "shell_side_files", "expansion_files"):

@@ -82,18 +82,18 @@ juce::String lastPathName (const juce::String& path)
     return trimmed.substring (cut + 1);
 }
 
-/** True for a plain file: not a link, a folder, a device or a pipe (reading a pipe would block). */
-bool isRegularFile (const juce::File& file)
+/** True for a plain file: not a link, a folder, a device or a pipe (reading a pipe would block).
+    With followLink, a link to a plain file counts as one. */
+bool isRegularFile (const juce::File& file, bool followLink = false)
 {
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     struct stat info;
-    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    const auto path = file.getFullPathName().toRawUTF8();
+    return (followLink ? stat (path, &info) : lstat (path, &info)) == 0 && S_ISREG (info.st_mode);
 #else
-    return file.existsAsFile() && ! file.isSymbolicLink();
+    return file.existsAsFile() && (followLink || ! file.isSymbolicLink());
 #endif
 }
-
-juce::String freshUuid() { return juce::Uuid().toString(); }
 
 /** Lower-cases A-Z only: the C library's lower-casing follows the locale, and a product id must
     come out the same on every machine. */
@@ -375,7 +375,7 @@ bool Expansion::saveMetadata (const juce::String& newName, const juce::String& n
     metadata.setProperty (marketplaceUrlKey, marketplaceUrl, nullptr);
 
     if (metadata.getProperty (IDs::expansionUuid).toString().isEmpty())
-        metadata.setProperty (IDs::expansionUuid, freshUuid(), nullptr);
+        metadata.setProperty (IDs::expansionUuid, makeExpansionUuid(), nullptr);
 
     uuid = metadata.getProperty (IDs::expansionUuid).toString();
     return writeMetadataFile();
@@ -510,6 +510,18 @@ void Expansion::writeExpansionMarketplaceManifest (const juce::File& package) co
 }
 
 //==============================================================================
+juce::String makeExpansionUuid()
+{
+    for (;;)
+    {
+        // About one in a thousand reads as a number with a huge exponent ("12e1234567890..."),
+        // which the XML reader refuses, and the expansion would vanish from the list.
+        const auto uuid = juce::Uuid().toString();
+        if (SafeReaders::parseXml ("<U v=\"" + uuid + "\"/>") != nullptr)
+            return uuid;
+    }
+}
+
 juce::String sanitiseExpansionFileName (const juce::String& name)
 {
     auto result = name.trim();
@@ -578,7 +590,7 @@ juce::File createExpansionFolder (const juce::File& parent, const juce::String& 
     tree.setProperty (IDs::expansionAuthor, author, nullptr);
     tree.setProperty (IDs::expansionVersion, version, nullptr);
     tree.setProperty (IDs::expansionDescription, description, nullptr);
-    tree.setProperty (IDs::expansionUuid, freshUuid(), nullptr);
+    tree.setProperty (IDs::expansionUuid, makeExpansionUuid(), nullptr);
     tree.setProperty (compatiblePluginIdKey, compatiblePluginId, nullptr);
     tree.setProperty (productIdKey, productId, nullptr);
     tree.setProperty (marketplaceUrlKey, marketplaceUrl, nullptr);
@@ -589,7 +601,7 @@ juce::File createExpansionFolder (const juce::File& parent, const juce::String& 
 
 juce::File copyIntoFolderReusingIdentical (const juce::File& source, const juce::File& folder)
 {
-    if (! source.existsAsFile() || ! folder.isDirectory() || ! isPlainPathName (source.getFileName()))
+    if (! isRegularFile (source, true) || ! folder.isDirectory() || ! isPlainPathName (source.getFileName()))
         return {};
 
     const auto stem = source.getFileNameWithoutExtension();

@@ -115,6 +115,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Expansion)
 };
 
+/** A fresh expansion uuid: 32 lower-case hexadecimal digits of a random version-4 UUID, never
+    one that the safe XML reader would take for an overlong number and refuse. */
+juce::String makeExpansionUuid();
+
 /** An expansion name as a folder name: trimmed, each of the ten reserved characters (space and
     / \ : * ? " < > |) replaced by "_", "Expansion" when nothing is left. */
 juce::String sanitiseExpansionFileName (const juce::String& name);

@@ -229,7 +229,12 @@ Expansion* ExpansionManager::importExpansionPackage (const juce::File& package, 
 
         if ((importedUuid.isNotEmpty() && candidate->uuid == importedUuid) ||
             candidate->folder.getFullPathName().equalsIgnoreCase (importedFolder.getFullPathName()))
-            return selectExpansion (i);
+        {
+            // Told even when the number stays: another expansion now has it.
+            selectedIndex = i;
+            callListeners (listeners, [i] (Listener& l) { l.expansionSelected (i); });
+            return expansions[i];
+        }
     }
 
     return nullptr;

@@ -474,3 +474,19 @@ TEST (ExpansionPackageImportNames, BackslashNamesAreSeparatorsAndNeverEscape)
     ASSERT_NE (installed, nullptr) << error;
     EXPECT_EQ (installed->getPresetFiles().size(), 1);
 }
+
+TEST_F (ExpansionExport, AnImportIsAnnouncedEvenWhenTheSelectedNumberStays)
+{
+    create ("Beta");
+    manager.selectExpansion (0);
+    listener.selections.clear();
+
+    const auto package = ExpansionPackageMaker::write (
+        work.getChildFile ("alpha.kvexp"),
+        { { "Alpha/expansion.xml", ExpansionPackageMaker::metadataText ("Alpha") } });
+    auto* imported = manager.importExpansionPackage (package);
+    ASSERT_NE (imported, nullptr);
+    EXPECT_EQ (imported->name, "Alpha");
+    EXPECT_EQ (manager.getSelectedIndex(), 0);
+    EXPECT_EQ (listener.selections, juce::Array<int> (0));
+}

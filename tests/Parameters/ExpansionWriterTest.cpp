@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 juce::File writerFolder()
@@ -90,6 +92,20 @@ TEST (ExpansionFolderCreation, SkeletonAndMetadataInTheirOrder)
     EXPECT_EQ (record.marketplaceUrl, "https://example.com/wk");
     EXPECT_EQ (record.uuid.length(), 32);
     EXPECT_TRUE (record.uuid.containsOnly ("0123456789abcdef")) << record.uuid;
+}
+
+TEST (ExpansionFolderCreation, FreshUuidsAlwaysReadBack)
+{
+    // A uuid such as "1e1234567890..." would read as an overlong number and hide its expansion.
+    ASSERT_EQ (SafeReaders::parseXml ("<U v=\"1e1234567890abcdef0123456789abcd\"/>"), nullptr);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto uuid = makeExpansionUuid();
+        ASSERT_EQ (uuid.length(), 32);
+        ASSERT_TRUE (uuid.containsOnly ("0123456789abcdef")) << uuid;
+        ASSERT_NE (SafeReaders::parseXml ("<EXPANSION expansionUuid=\"" + uuid + "\"/>"), nullptr) << uuid;
+    }
 }
 
 TEST (ExpansionFolderCreation, TakenNamesAreNumberedAndPathNamesRefused)
@@ -283,5 +299,8 @@ TEST (ExpansionSampleCopies, IdenticalCopiesAreReusedOthersNumbered)
     EXPECT_EQ (samples.getChildFile ("kick_2.wav").loadFileAsString(), "other kick");
 
     EXPECT_EQ (copyIntoFolderReusingIdentical (work.getChildFile ("missing.wav"), samples), juce::File());
+    const auto pipe = work.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_EQ (copyIntoFolderReusingIdentical (pipe, samples), juce::File()); // never blocks on it
     EXPECT_EQ (copyIntoFolderReusingIdentical (a, work.getChildFile ("no folder")), juce::File());
 }
