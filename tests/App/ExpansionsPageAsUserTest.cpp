@@ -1,5 +1,6 @@
 #include "App/MainComponent.h"
 #include "Engine/EngineFixtures.h"
+#include "ExpansionPackageMaker.h"
 #include "Expansions/AddPresetsDialog.h"
 #include "Expansions/CreateExpansionDialog.h"
 #include "Expansions/ExpansionCard.h"
@@ -176,4 +177,84 @@ TEST_F (ExpansionsPageAsUser, ImportingAnExpansionWithNothingToGiveSaysSo)
     EXPECT_EQ (dialogs.messages.back().icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (dialogs.messages.back().title, "Expansion Import Failed");
     EXPECT_EQ (dialogs.messages.back().text, "Kavrino could not import presets from this expansion.");
+}
+
+TEST_F (ExpansionsPageAsUser, HostilePackagesImportedFromThePageShowWhyAndWriteNothing)
+{
+    using ExpansionPackageMaker::Entry;
+    const Entry meta{ "Bad/expansion.xml", ExpansionPackageMaker::metadataText ("Bad") };
+    const auto escaped = folder.getChildFile ("escaped.txt");
+
+    struct Case
+    {
+        const char* label;
+        std::vector<Entry> entries;
+        bool truncated;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        { "link", { meta, { "Bad/Presets/p.xml", "/etc/passwd", true } }, false, "symbolic link" },
+        { "climbing", { meta, { "Bad/../../escaped.txt", "x" } }, false, "outside its folder" },
+        { "truncated",
+          { meta,
+            { "Bad/Presets/p.xml",
+              juce::String::repeatedString (ExpansionPackageMaker::presetText ("P"), 50) } },
+          true,
+          "The package does not contain a Kavrino expansion." },
+    };
+
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto importFolders = [&temporary] {
+        return temporary.findChildFiles (juce::File::findDirectories, false, "KavrinoExpansionImport_*")
+            .size();
+    };
+    const auto foldersBefore = importFolders();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto package = ExpansionPackageMaker::write (
+            folder.getChildFile (juce::String (c.label) + ".kvexp"), c.entries, c.truncated);
+        ASSERT_TRUE (package.existsAsFile());
+        const auto messagesBefore = dialogs.messages.size();
+
+        button ("Import Pack").onClick();
+        ASSERT_TRUE (dialogs.answerChooser (package));
+        ASSERT_EQ (dialogs.messages.size(), messagesBefore + 1);
+        EXPECT_EQ (dialogs.messages.back().icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (dialogs.messages.back().title, "Import Failed");
+        EXPECT_TRUE (dialogs.messages.back().text.contains (c.message)) << dialogs.messages.back().text;
+        EXPECT_EQ (page().getNumCards(), 0);
+        EXPECT_FALSE (escaped.exists());
+        EXPECT_TRUE (folder.getChildFile ("Expansions")
+                         .findChildFiles (juce::File::findFilesAndDirectories, false)
+                         .isEmpty());
+        EXPECT_EQ (importFolders(), foldersBefore);
+    }
+}
+
+TEST_F (ExpansionsPageAsUser, ChoosingACardLeavesAnAppliedRuntimeExpansion)
+{
+    ASSERT_NE (mc->getExpansionManager().createExpansion ("Pads", "", "1.0", "", "", "", ""), nullptr);
+
+    // The project as an applied runtime expansion left it: its base instrument under the node.
+    auto& state = mc->getState();
+    auto instrument = state.getChildWithName (IDs::INSTRUMENT);
+    juce::ValueTree runtime (IDs::EXPANSION_RUNTIME);
+    auto base = instrument.createCopy();
+    base.getChild (0).setProperty (IDs::presetName, "Base Kick", nullptr);
+    juce::ValueTree baseInstrument ("BASE_INSTRUMENT");
+    baseInstrument.copyPropertiesAndChildrenFrom (base, nullptr);
+    runtime.appendChild (baseInstrument, nullptr);
+    state.appendChild (runtime, nullptr);
+
+    auto& appParameters = mc->getAppParameters();
+    appParameters.projectDirty = false;
+
+    clickCard (0);
+    EXPECT_TRUE (TestSupport::pumpUntil (
+        [&state] { return ! state.getChildWithName (IDs::EXPANSION_RUNTIME).isValid(); }));
+    EXPECT_EQ (state.getChildWithName (IDs::INSTRUMENT).getChild (0)[IDs::presetName].toString(),
+               "Base Kick");
+    EXPECT_TRUE (appParameters.projectDirty);
 }
