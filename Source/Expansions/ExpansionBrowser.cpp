@@ -88,6 +88,9 @@ void ExpansionBrowser::rebuildCards()
     for (int i = 0; i < manager.getNumExpansions(); ++i)
     {
         auto* card = cards.add (new ExpansionCard (*manager.getExpansion (i), i));
+        // The selection stays through a rebuild, and so does its look: a card that looks unselected
+        // while Delete acts on it would mislead.
+        card->setSelected (i == selectedIndex);
         card->onClick = [this] (int index) { selectExpansion (index); };
         card->onDoubleClick = [this] (int index)
         {

@@ -157,10 +157,11 @@ TEST_F (ExpansionBrowserTest, ClickingACardSelectsItAndTheSameCardAgainCallsNoth
     drainMessages();
     EXPECT_EQ (heard.size(), 1u);
 
-    // A rebuild keeps the page's selection but shows every card unselected.
+    // A rebuild keeps the page's selection and shows it on its card.
     page->rebuildCards();
     EXPECT_EQ (page->getSelectedIndex(), 1);
-    EXPECT_FALSE (page->getCard (1)->isSelected());
+    EXPECT_TRUE (page->getCard (1)->isSelected());
+    EXPECT_FALSE (page->getCard (0)->isSelected());
 }
 
 TEST_F (ExpansionBrowserTest, CreateDialogCreatesAnExpansionWithItsBanner)
