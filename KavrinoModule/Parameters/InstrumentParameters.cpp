@@ -100,6 +100,23 @@ void InstrumentParameters::addPreset (const juce::String& presetName)
                               juce::String (presets.size()));
 }
 
+void InstrumentParameters::removeSelectedPreset()
+{
+    const auto numPresets = presets.size();
+
+    if (numPresets < 2)
+        return; // the last preset stays
+
+    const auto index = juce::jlimit (0, numPresets - 1, getSelectedPresetIndex());
+    const auto presetTree = presets.getUnchecked (index)->getState();
+
+    // Recorded steps would replay by child position onto the wrong presets after an unrecorded removal.
+    if (auto* undoManager = KUndoManager::getInstance())
+        undoManager->clearUndoHistory();
+
+    instrumentTree.removeChild (presetTree, nullptr);
+}
+
 void InstrumentParameters::setState (juce::ValueTree newInstrumentTree)
 {
     // Unregistered first, so the assignment is not heard as a redirect.

@@ -73,6 +73,10 @@ public:
     /** Appends a new preset with one default layer to the tree. Not undoable; the selection stays. */
     void addPreset (const juce::String& presetName);
 
+    /** Removes the preset at selectedPresetIndex clamped into the list, without undo; the undo
+        history is cleared first. Nothing happens with fewer than two presets. */
+    void removeSelectedPreset();
+
     /** Watches another instrument tree and rebuilds the presets from it, notifying nobody. */
     void setState (juce::ValueTree newInstrumentTree);
 

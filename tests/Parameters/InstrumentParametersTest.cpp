@@ -281,6 +281,58 @@ TEST_F (InstrumentParametersTest, RemovalByUndoCannotReclampAndTheSelectionStill
     EXPECT_EQ (p.getSelectedPreset()->getState(), instrument.getChild (2));
 }
 
+TEST_F (InstrumentParametersTest, RemoveSelectedPresetClampsItsIndexAndKeepsTheLastPreset)
+{
+    struct Case
+    {
+        int numPresets, storedIndex;
+        juce::StringArray remaining;
+    };
+
+    const Case cases[] = {
+        { 3, 1, { "P0", "P2" } },  { 3, 0, { "P1", "P2" } }, { 3, 7, { "P0", "P1" } },
+        { 3, -4, { "P1", "P2" } }, { 2, 1, { "P0" } },       { 1, 0, { "P0" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.numPresets) + " presets, index " + juce::String (c.storedIndex));
+        auto& p = attach (c.numPresets);
+        instrument.setProperty (IDs::selectedPresetIndex, c.storedIndex, nullptr);
+
+        p.removeSelectedPreset();
+
+        EXPECT_EQ (childNames(), c.remaining);
+        EXPECT_EQ (p.getPresetNames(), c.remaining);
+        ASSERT_NE (p.getSelectedPreset(), nullptr);
+    }
+}
+
+TEST_F (InstrumentParametersTest, RemoveSelectedPresetClearsTheUndoHistory)
+{
+    auto& p = attach (3);
+    instrument.setProperty (IDs::selectedPresetIndex, 1, nullptr);
+    beginUndoTransaction ("Set Preset Name");
+    instrument.getChild (2).setProperty (IDs::presetName, "Renamed", &undo());
+    recorder.events.clear();
+
+    p.removeSelectedPreset();
+
+    EXPECT_EQ (recorder.events, (Events{ "removed 1" }));
+    EXPECT_EQ (childNames(), juce::StringArray ({ "P0", "Renamed" }));
+    EXPECT_FALSE (undo().canUndo()); // a replayed rename would land on the wrong child
+    EXPECT_EQ ((int) instrument.getChild (1)[IDs::presetIndex], 1);
+
+    // Down to one preset, then nothing goes and the history is not touched.
+    p.removeSelectedPreset();
+    ASSERT_EQ (childNames(), juce::StringArray ({ "P0" }));
+    beginUndoTransaction ("Earlier Edit");
+    instrument.setProperty (IDs::instrumentName, "Pads", &undo());
+    p.removeSelectedPreset();
+    EXPECT_EQ (childNames(), juce::StringArray ({ "P0" }));
+    EXPECT_TRUE (undo().canUndo());
+}
+
 //==============================================================================
 TEST_F (InstrumentParametersTest, SelectedPresetClampsTheStoredIndex)
 {
