@@ -82,6 +82,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
         state, audioModuleManager->getSamplerProcessor().getInstrumentParameters(), false, keyboardState);
     // Made before the dock, which shows it on its Layers page (step 14).
     layerManager = std::make_unique<LayerManager> (state, guiDesigner->getGUIView(), dialogs);
+    guiDesigner->getPresetManager().setDialogs (&dialogs);
     guiDesigner->setPresetParameters (
         audioModuleManager->getSamplerProcessor().getInstrumentParameters().getSelectedPreset());
     createMappingEditor();

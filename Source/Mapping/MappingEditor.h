@@ -57,6 +57,7 @@ public:
     {
         dialogs = dialogsToUse;
         sampleList.setDialogs (dialogsToUse);
+        presetManager.setDialogs (dialogsToUse);
     }
 
     /** The last MIDI monitor line; the main component sets it. */
