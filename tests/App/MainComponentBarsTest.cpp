@@ -262,3 +262,27 @@ TEST_F (MainComponentBarsTest, TheExportDialogForgetsAMainComponentThatIsGone)
     delete window;
     TestSupport::pumpMessages (30);
 }
+
+TEST_F (MainComponentBarsTest, TheDesignerAndSampleEditorPresetBarsAskAndShareOneList)
+{
+    auto& designerBar = mc->getGUIDesigner()->getPresetManager();
+    auto& sampleBar = mc->getMappingEditor()->getPresetManager();
+    auto shown = [] (PresetManager& bar) { return bar.getPresetBox().getText(); };
+
+    click (sampleBar.getAddButton());
+    ASSERT_TRUE (dialogs.answerText (true, "Lead"));
+
+    EXPECT_EQ (shown (designerBar), "Lead");
+    EXPECT_EQ (shown (sampleBar), "Lead");
+
+    click (designerBar.getRemoveButton());
+    ASSERT_FALSE (dialogs.alerts.empty());
+    EXPECT_EQ (dialogs.alerts.back().title, "Remove \"Lead\" preset?");
+    ASSERT_TRUE (dialogs.answerAlert (1));
+
+    for (auto* bar : { &designerBar, &sampleBar })
+    {
+        EXPECT_EQ (bar->getPresetBox().getNumItems(), 1);
+        EXPECT_NE (shown (*bar), "Lead");
+    }
+}
