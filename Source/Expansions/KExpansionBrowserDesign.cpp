@@ -48,6 +48,7 @@ KExpansionBrowserDesign::~KExpansionBrowserDesign()
 {
     expansions.removeListener (this);
     scrollBar.removeListener (this);
+    presetBrowser.reset();
 }
 
 juce::File KExpansionBrowserDesign::findExpansionsFolder (const juce::File& startFolder)
@@ -70,6 +71,49 @@ void KExpansionBrowserDesign::setInteractive (bool shouldBeInteractive)
     for (auto* child : getChildren())
         if (child != &scrollBar)
             child->setInterceptsMouseClicks (interactive, interactive);
+}
+
+void KExpansionBrowserDesign::parentHierarchyChanged()
+{
+    DesignWrapper::parentHierarchyChanged();
+    // The owner is only reachable once the canvas holds this design.
+    if (isPresetMode() && presetBrowser == nullptr)
+        rebuildContent();
+}
+
+void KExpansionBrowserDesign::updatePresetBrowser()
+{
+    if (! isPresetMode())
+    {
+        // Kept for the next switch back: its selections survive.
+        if (presetBrowser != nullptr)
+            presetBrowser->setVisible (false);
+
+        return;
+    }
+
+    if (presetBrowser == nullptr)
+    {
+        auto* canvas = dynamic_cast<juce::Component*> (findCanvas());
+        auto* owner = canvas != nullptr && canvas->getParentComponent() != nullptr
+                          ? canvas->findParentComponentOfClass<InstrumentOwner>()
+                          : nullptr;
+        auto* instrument = owner != nullptr ? owner->getBrowsedInstrument() : nullptr;
+
+        if (instrument == nullptr)
+            return;
+
+        presetBrowser = std::make_unique<AppPresetBrowser> (
+            *instrument, guiNode.getParent().isValid()
+                             ? guiNode.getParent().getChildWithName (IDs::DIALOGSTYLES)
+                             : juce::ValueTree());
+        presetBrowser->setInterceptsMouseClicks (interactive, interactive);
+        addChildComponent (*presetBrowser);
+    }
+
+    presetBrowser->setVisible (true);
+    presetBrowser->setBounds (getLocalBounds().reduced (2));
+    presetBrowser->toFront (false);
 }
 
 juce::String KExpansionBrowserDesign::getBrowserTitle (const juce::ValueTree& browserNode)
@@ -119,7 +163,8 @@ void KExpansionBrowserDesign::rebuildContent()
     applyOpacityFromNode();
     cards.clear();
 
-    // Preset mode shows its placeholder until the preset browser is hosted here.
+    updatePresetBrowser();
+
     if (! isPresetMode())
     {
         for (int i = 0; i < expansions.getNumExpansions(); ++i)
@@ -154,6 +199,10 @@ void KExpansionBrowserDesign::resized()
     if (isPresetMode())
     {
         scrollBar.setVisible (false);
+
+        if (presetBrowser != nullptr)
+            presetBrowser->setBounds (getLocalBounds().reduced (2));
+
         return;
     }
 
@@ -205,6 +254,10 @@ void KExpansionBrowserDesign::applyBoundsFromNode()
 //==============================================================================
 void KExpansionBrowserDesign::paint (juce::Graphics& g)
 {
+    // The hosted browser covers the control.
+    if (isPresetMode() && presetBrowser != nullptr && presetBrowser->isVisible())
+        return;
+
     const auto bounds = getLocalBounds().toFloat();
 
     g.setColour (juce::Colour (0xff555555));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Expansions/AppPresetBrowser.h"
+
 #include <GUI/DesignWrapper.h>
 #include <Parameters/ExpansionManager.h>
 
@@ -8,7 +10,8 @@
     browser's name, moved, resized, duplicated and removed like every design.
 
     In expansion mode it lists the expansions of its own manager as cards, one per row, as many
-    as fit; in preset mode it shows the preset browser's placeholder.
+    as fit; in preset mode, on a canvas inside an instrument owner, it hosts a live preset
+    browser of the open instrument (elsewhere its placeholder shows).
 
     Unlike most designs it places itself: it takes its bounds from the node's x, y, w, h at
     construction and whenever they change.
@@ -26,6 +29,17 @@ public:
 
         /** The user chose "Duplicate". */
         virtual void duplicateRequested (int /*compIndex*/) {}
+    };
+
+    /** Implemented by the application's main component: the instrument the preset mode
+        browses. The design finds it among the canvas's parents. */
+    class InstrumentOwner
+    {
+    public:
+        virtual ~InstrumentOwner() = default;
+
+        /** nullptr while there is no engine. */
+        virtual InstrumentParameters* getBrowsedInstrument() = 0;
     };
 
     /** The undo step of "Remove", in both modes. */
@@ -63,6 +77,8 @@ public:
     juce::TextButton* getCard (int index) const noexcept { return cards[index]; }
     const juce::ScrollBar& getScrollBar() const noexcept { return scrollBar; }
     int getFirstVisibleCard() const noexcept { return firstVisibleCard; }
+    /** The hosted preset browser; none until preset mode is laid out inside an owner. */
+    AppPresetBrowser* getPresetBrowser() const noexcept { return presetBrowser.get(); }
 
     static constexpr int cardRowHeight = 40;
 
@@ -79,6 +95,8 @@ private:
     void applyBoundsFromNode();
     void applyOpacityFromNode();
     void rebuildContent();
+    void updatePresetBrowser();
+    void parentHierarchyChanged() override;
     void layoutCards (juce::Rectangle<int> area);
 
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
@@ -91,6 +109,7 @@ private:
     juce::OwnedArray<juce::TextButton> cards;
     juce::ScrollBar scrollBar{ true };
     int firstVisibleCard = 0;
+    std::unique_ptr<AppPresetBrowser> presetBrowser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KExpansionBrowserDesign)
 };

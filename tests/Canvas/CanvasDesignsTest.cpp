@@ -911,3 +911,55 @@ TEST (KExpansionBrowserDesignTest, ExpansionsFolderIsSearchedFromTheStartAndSixP
 
     root.deleteRecursively();
 }
+
+TEST_F (CanvasDesignsTest, BrowserInPresetModeHostsOnePresetBrowserAcrossModeSwitches)
+{
+    struct InstrumentHost : juce::Component, KExpansionBrowserDesign::InstrumentOwner
+    {
+        explicit InstrumentHost (juce::ValueTree instrument)
+            : parameters (instrument)
+        {
+        }
+        InstrumentParameters* getBrowsedInstrument() override { return &parameters; }
+        InstrumentParameters parameters;
+    };
+
+    // Without an owner of the instrument the placeholder stays.
+    makeCanvas();
+    addAndLoad (designsTestNode (IDs::ASSETBROWSER, 1, { { IDs::browserMode, "preset" } }));
+    EXPECT_EQ (designs().assetBrowsers.getFirst()->getPresetBrowser(), nullptr);
+
+    freshProject();
+    InstrumentHost host (project.getChildWithName (IDs::INSTRUMENT));
+    host.setSize (800, 600);
+    makeCanvas();
+    host.addAndMakeVisible (*canvas);
+    ExpansionsFolderFixture expansions (2);
+    auto node = addAndLoad (designsTestNode (
+        IDs::ASSETBROWSER, 1, { { IDs::browserMode, "preset" }, { IDs::w, 300 }, { IDs::h, 200 } }));
+    auto* browser = designs().assetBrowsers.getFirst();
+    browser->setExpansionsFolder (expansions.folder);
+
+    auto* hosted = browser->getPresetBrowser();
+    ASSERT_NE (hosted, nullptr);
+    EXPECT_TRUE (hosted->isVisible());
+    EXPECT_EQ (hosted->getBounds(), juce::Rectangle<int> (2, 2, 296, 196));
+    EXPECT_EQ (browser->getNumCards(), 0);
+    EXPECT_FALSE (takesClicks (*hosted));
+    canvas->setPreviewMode (true);
+    EXPECT_TRUE (takesClicks (*hosted));
+
+    // Leaving preset mode hides the browser and brings the cards back; returning shows the same one.
+    node.setProperty (IDs::browserMode, "expansion", nullptr);
+    EXPECT_EQ (browser->getPresetBrowser(), hosted);
+    EXPECT_FALSE (hosted->isVisible());
+    EXPECT_EQ (browser->getNumCards(), 2);
+
+    node.setProperty (IDs::browserMode, "preset", nullptr);
+    EXPECT_EQ (browser->getPresetBrowser(), hosted);
+    EXPECT_TRUE (hosted->isVisible());
+    EXPECT_EQ (browser->getNumCards(), 0);
+
+    // The browser works on the host's instrument, which must outlive it.
+    canvas.reset();
+}
