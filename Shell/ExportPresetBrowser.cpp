@@ -3,6 +3,7 @@
 #include "ExportedPluginProcessor.h"
 #include "Parameters/ExpansionFolders.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/PresetBrowserStyle.h"
 #include "Parameters/SafeReaders.h"
 #include "PresetLists.h"
 #include "PresetMetadata.h"
@@ -14,20 +15,14 @@ const char* const presetBrowserFavourites = "FAVORITES";
 const char* const presetBrowserUser = "USER";
 const char* const presetBrowserGeneral = "General";
 
-/** A style colour: an integer is ARGB, a text hexadecimal ARGB; missing or empty keeps the colour. */
+/** A style colour by the project's one colour rule; a missing key keeps the colour. */
 juce::Colour presetBrowserStyleColour (const juce::ValueTree& style, const juce::Identifier& key,
                                        juce::Colour current)
 {
-    if (! style.isValid())
+    if (! style.isValid() || ! style.hasProperty (key))
         return current;
 
-    const auto value = style.getProperty (key);
-
-    if (value.isInt() || value.isInt64())
-        return juce::Colour ((juce::uint32) (juce::int64) value);
-
-    const auto text = value.toString();
-    return text.isEmpty() ? current : juce::Colour::fromString (text);
+    return juce::Colour (presetBrowserStyleColourFrom (style.getProperty (key)));
 }
 
 /** Darkened by 0.3: each channel divided by 1.3, alpha kept. */

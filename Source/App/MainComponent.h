@@ -15,6 +15,7 @@
 #include "Designer/GUIDesigner.h"
 #include "Designer/LayerManager.h"
 #include "Expansions/ExpansionBrowser.h"
+#include "Expansions/KExpansionBrowserDesign.h"
 #include "Export/ExportManager.h"
 #include "FXEditor/AlignmentToolbar.h"
 #include "FXEditor/FXAssetPanel.h"
@@ -60,7 +61,8 @@ class MainComponent : public juce::Component,
                       public juce::Timer,
                       public ThemeChangeListener,
                       public InstrumentParameters::Listener,
-                      public KSpectrumAnalyzerDesign::SpectrumOwner
+                      public KSpectrumAnalyzerDesign::SpectrumOwner,
+                      public KExpansionBrowserDesign::InstrumentOwner
 {
 public:
     /** Builds every object of the program in a fixed order, each step in the start-up trace.
@@ -291,6 +293,12 @@ public:
     AudioModuleManager* getAudioModuleManager() noexcept { return audioModuleManager.get(); }
     /** What the designer's spectrum analyzers show; nullptr without an engine. */
     KSpectrumAnalyzerDesign::Spectrum* getOutputSpectrum() override { return outputSpectrum.get(); }
+    InstrumentParameters* getBrowsedInstrument() override
+    {
+        return audioModuleManager != nullptr
+                   ? &audioModuleManager->getSamplerProcessor().getInstrumentParameters()
+                   : nullptr;
+    }
     KavrinoAppParameters& getAppParameters() noexcept { return appParameters; }
     SamplePreviewManager& getSamplePreview() noexcept { return samplePreview; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }

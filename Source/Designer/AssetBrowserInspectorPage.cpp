@@ -8,6 +8,7 @@
 #include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
 
 #include <Parameters/Identifiers.h>
+#include <Parameters/PresetBrowserStyle.h>
 #include <Parameters/PresetBrowserStyleIDs.h>
 
 namespace
@@ -16,86 +17,84 @@ struct AssetBrowserPageColour
 {
     const char* label;
     const juce::Identifier& key;
-    const char* fallback;
 };
 
 struct AssetBrowserPageSlider
 {
     const char* label;
     const juce::Identifier& key;
-    double minimum, maximum, step, fallback;
+    double minimum, maximum, step;
 };
 
 struct AssetBrowserPageToggle
 {
     const char* label;
     const juce::Identifier& key;
-    bool fallback;
 };
 
-// The fallbacks are the looks the preset browser uses while a key is missing.
+// A missing key shows the default the preset browser itself uses for it.
 const AssetBrowserPageColour assetBrowserPageColours[] = {
-    { "PB Background Start", IDs::presetBrowserBackgroundColorStart, "ff202020" },
-    { "PB Background End", IDs::presetBrowserBackgroundColorEnd, "ff101010" },
-    { "PB Header Start", IDs::presetBrowserHeaderColorStart, "ff3d7cb9" },
-    { "PB Header End", IDs::presetBrowserHeaderColorEnd, "ff2a5580" },
-    { "PB Border Color", IDs::presetBrowserBorderColor, "ff3d7cb9" },
-    { "PB Title Color", IDs::presetBrowserTitleTextColor, "ffffffff" },
-    { "PB Text Color", IDs::presetBrowserTextColor, "ffd3d3d3" },
-    { "PB Button Color", IDs::presetBrowserButtonColorNormal, "ff3d7cb9" },
-    { "PB Button Text", IDs::presetBrowserButtonTextColor, "ffffffff" },
-    { "PB Selected Item", IDs::presetBrowserSelectedItemColor, "ff3d7cb9" },
-    { "PB Selected Text", IDs::presetBrowserSelectedItemTextColor, "ffffffff" },
-    { "PB Input Background", IDs::presetBrowserInputBackgroundColor, "ff202020" },
-    { "PB Input Border", IDs::presetBrowserInputBorderColor, "ff444444" },
-    { "PB Overlay Color", IDs::presetBrowserOverlayColor, "ff000000" },
-    { "PB Shadow Color", IDs::presetBrowserShadowColor, "ff000000" },
+    { "PB Background Start", IDs::presetBrowserBackgroundColorStart },
+    { "PB Background End", IDs::presetBrowserBackgroundColorEnd },
+    { "PB Header Start", IDs::presetBrowserHeaderColorStart },
+    { "PB Header End", IDs::presetBrowserHeaderColorEnd },
+    { "PB Border Color", IDs::presetBrowserBorderColor },
+    { "PB Title Color", IDs::presetBrowserTitleTextColor },
+    { "PB Text Color", IDs::presetBrowserTextColor },
+    { "PB Button Color", IDs::presetBrowserButtonColorNormal },
+    { "PB Button Text", IDs::presetBrowserButtonTextColor },
+    { "PB Selected Item", IDs::presetBrowserSelectedItemColor },
+    { "PB Selected Text", IDs::presetBrowserSelectedItemTextColor },
+    { "PB Input Background", IDs::presetBrowserInputBackgroundColor },
+    { "PB Input Border", IDs::presetBrowserInputBorderColor },
+    { "PB Overlay Color", IDs::presetBrowserOverlayColor },
+    { "PB Shadow Color", IDs::presetBrowserShadowColor },
 };
 
 const AssetBrowserPageSlider assetBrowserPageSliders[] = {
-    { "PB Width Padding", IDs::presetBrowserDialogWidthPadding, 0, 300, 1, 100 },
-    { "PB Height Padding", IDs::presetBrowserDialogHeightPadding, 0, 300, 1, 100 },
-    { "PB Outer Margin", IDs::presetBrowserOuterMargin, 0, 40, 1, 15 },
-    { "PB Content Padding", IDs::presetBrowserContentPadding, 0, 40, 1, 10 },
-    { "PB Section Gap", IDs::presetBrowserSectionGap, 0, 30, 1, 8 },
-    { "PB Column Gap", IDs::presetBrowserColumnGap, 0, 30, 1, 10 },
-    { "PB Border Thickness", IDs::presetBrowserBorderThickness, 0, 8, 0.1, 1.5 },
-    { "PB Corner Radius", IDs::presetBrowserCornerRadius, 0, 30, 0.5, 10 },
-    { "PB Shadow Radius", IDs::presetBrowserShadowRadius, 0, 20, 0.5, 5 },
-    { "PB Overlay Opacity", IDs::presetBrowserOverlayOpacity, 0, 1, 0.01, 0.7 },
-    { "PB Shadow Opacity", IDs::presetBrowserShadowOpacity, 0, 1, 0.01, 0.7 },
-    { "PB Header Height", IDs::presetBrowserHeaderHeight, 20, 120, 1, 50 },
-    { "PB Search Height", IDs::presetBrowserSearchHeight, 20, 60, 1, 28 },
-    { "PB Button Height", IDs::presetBrowserButtonHeight, 20, 60, 1, 28 },
-    { "PB Metadata Editor Height", IDs::presetBrowserMetadataEditorHeight, 20, 60, 1, 28 },
-    { "PB Metadata Label Height", IDs::presetBrowserMetadataLabelHeight, 16, 40, 1, 24 },
-    { "PB Title Font", IDs::presetBrowserTitleFontSize, 10, 36, 1, 18 },
-    { "PB Section Label Font", IDs::presetBrowserSectionLabelFontSize, 8, 24, 1, 12 },
-    { "PB List Font", IDs::presetBrowserListFontSize, 8, 24, 1, 14 },
-    { "PB Metadata Font", IDs::presetBrowserMetadataFontSize, 8, 24, 1, 14 },
-    { "PB Button Font", IDs::presetBrowserButtonFontSize, 8, 24, 1, 14 },
-    { "PB Category Row Height", IDs::presetBrowserCategoryRowHeight, 18, 60, 1, 30 },
-    { "PB Folder Row Height", IDs::presetBrowserFolderRowHeight, 18, 60, 1, 30 },
-    { "PB Tag Row Height", IDs::presetBrowserTagRowHeight, 18, 60, 1, 28 },
-    { "PB Preset Row Height", IDs::presetBrowserPresetRowHeight, 18, 60, 1, 30 },
-    { "PB Category Width", IDs::presetBrowserCategoryColumnFlex, 0.2, 4, 0.1, 1.0 },
-    { "PB Folder Width", IDs::presetBrowserFolderColumnFlex, 0.2, 4, 0.1, 1.0 },
-    { "PB Tag Width", IDs::presetBrowserTagColumnFlex, 0.2, 4, 0.1, 1.0 },
-    { "PB Preset Width", IDs::presetBrowserPresetColumnFlex, 0.2, 6, 0.1, 1.6 },
+    { "PB Width Padding", IDs::presetBrowserDialogWidthPadding, 0, 300, 1 },
+    { "PB Height Padding", IDs::presetBrowserDialogHeightPadding, 0, 300, 1 },
+    { "PB Outer Margin", IDs::presetBrowserOuterMargin, 0, 40, 1 },
+    { "PB Content Padding", IDs::presetBrowserContentPadding, 0, 40, 1 },
+    { "PB Section Gap", IDs::presetBrowserSectionGap, 0, 30, 1 },
+    { "PB Column Gap", IDs::presetBrowserColumnGap, 0, 30, 1 },
+    { "PB Border Thickness", IDs::presetBrowserBorderThickness, 0, 8, 0.1 },
+    { "PB Corner Radius", IDs::presetBrowserCornerRadius, 0, 30, 0.5 },
+    { "PB Shadow Radius", IDs::presetBrowserShadowRadius, 0, 20, 0.5 },
+    { "PB Overlay Opacity", IDs::presetBrowserOverlayOpacity, 0, 1, 0.01 },
+    { "PB Shadow Opacity", IDs::presetBrowserShadowOpacity, 0, 1, 0.01 },
+    { "PB Header Height", IDs::presetBrowserHeaderHeight, 20, 120, 1 },
+    { "PB Search Height", IDs::presetBrowserSearchHeight, 20, 60, 1 },
+    { "PB Button Height", IDs::presetBrowserButtonHeight, 20, 60, 1 },
+    { "PB Metadata Editor Height", IDs::presetBrowserMetadataEditorHeight, 20, 60, 1 },
+    { "PB Metadata Label Height", IDs::presetBrowserMetadataLabelHeight, 16, 40, 1 },
+    { "PB Title Font", IDs::presetBrowserTitleFontSize, 10, 36, 1 },
+    { "PB Section Label Font", IDs::presetBrowserSectionLabelFontSize, 8, 24, 1 },
+    { "PB List Font", IDs::presetBrowserListFontSize, 8, 24, 1 },
+    { "PB Metadata Font", IDs::presetBrowserMetadataFontSize, 8, 24, 1 },
+    { "PB Button Font", IDs::presetBrowserButtonFontSize, 8, 24, 1 },
+    { "PB Category Row Height", IDs::presetBrowserCategoryRowHeight, 18, 60, 1 },
+    { "PB Folder Row Height", IDs::presetBrowserFolderRowHeight, 18, 60, 1 },
+    { "PB Tag Row Height", IDs::presetBrowserTagRowHeight, 18, 60, 1 },
+    { "PB Preset Row Height", IDs::presetBrowserPresetRowHeight, 18, 60, 1 },
+    { "PB Category Width", IDs::presetBrowserCategoryColumnFlex, 0.2, 4, 0.1 },
+    { "PB Folder Width", IDs::presetBrowserFolderColumnFlex, 0.2, 4, 0.1 },
+    { "PB Tag Width", IDs::presetBrowserTagColumnFlex, 0.2, 4, 0.1 },
+    { "PB Preset Width", IDs::presetBrowserPresetColumnFlex, 0.2, 6, 0.1 },
 };
 
 const AssetBrowserPageToggle assetBrowserPageToggles[] = {
-    { "PB Show Close Button", IDs::presetBrowserShowCloseButton, true },
-    { "PB Show Search", IDs::presetBrowserShowSearchBox, true },
-    { "PB Show Categories", IDs::presetBrowserShowCategoryColumn, true },
-    { "PB Show Folders", IDs::presetBrowserShowFolderColumn, true },
-    { "PB Show Tags", IDs::presetBrowserShowTagColumn, true },
-    { "PB Show Metadata Editor", IDs::presetBrowserShowMetadataEditor, false },
-    { "PB Show New Preset Button", IDs::presetBrowserShowNewPresetButton, true },
-    { "PB Show New Category Button", IDs::presetBrowserShowNewCategoryButton, true },
-    { "PB Show New Folder Button", IDs::presetBrowserShowNewFolderButton, true },
-    { "PB Show Clear Tag Button", IDs::presetBrowserShowClearTagButton, true },
-    { "PB Show Save Metadata Button", IDs::presetBrowserShowSaveMetadataButton, true },
+    { "PB Show Close Button", IDs::presetBrowserShowCloseButton },
+    { "PB Show Search", IDs::presetBrowserShowSearchBox },
+    { "PB Show Categories", IDs::presetBrowserShowCategoryColumn },
+    { "PB Show Folders", IDs::presetBrowserShowFolderColumn },
+    { "PB Show Tags", IDs::presetBrowserShowTagColumn },
+    { "PB Show Metadata Editor", IDs::presetBrowserShowMetadataEditor },
+    { "PB Show New Preset Button", IDs::presetBrowserShowNewPresetButton },
+    { "PB Show New Category Button", IDs::presetBrowserShowNewCategoryButton },
+    { "PB Show New Folder Button", IDs::presetBrowserShowNewFolderButton },
+    { "PB Show Clear Tag Button", IDs::presetBrowserShowClearTagButton },
+    { "PB Show Save Metadata Button", IDs::presetBrowserShowSaveMetadataButton },
 };
 
 // A missing key shows what it stands for. Without it a slider whose range starts above zero
@@ -167,16 +166,17 @@ InspectorSections createAssetBrowserSections (juce::ValueTree browser, juce::Val
 
     for (const auto& c : assetBrowserPageColours)
         sections.style.add (new ColorSelectButton (
-            assetBrowserPageValue (styles, c.key, juce::String (c.fallback)), c.label));
+            assetBrowserPageValue (styles, c.key, PresetBrowserStyle::defaultValueOf (c.key)), c.label));
 
     for (const auto& s : assetBrowserPageSliders)
-        sections.control.add (
-            new ThumbSliderPropertyComponent (assetBrowserPageValue (styles, s.key, s.fallback), s.label,
-                                              s.minimum, s.maximum, s.step, 1.0, false, {}));
+        sections.control.add (new ThumbSliderPropertyComponent (
+            assetBrowserPageValue (styles, s.key, PresetBrowserStyle::defaultValueOf (s.key)), s.label,
+            s.minimum, s.maximum, s.step, 1.0, false, {}));
 
     for (const auto& t : assetBrowserPageToggles)
         sections.control.add (new juce::BooleanPropertyComponent (
-            assetBrowserPageRowValue (styles, t.key, t.fallback, t.label), t.label, "Enabled"));
+            assetBrowserPageRowValue (styles, t.key, PresetBrowserStyle::defaultValueOf (t.key), t.label),
+            t.label, "Enabled"));
 
     return sections;
 }

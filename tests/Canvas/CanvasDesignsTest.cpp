@@ -1,6 +1,10 @@
 #include "Canvas/GUIView.h"
+#include "Expansions/KExpansionBrowserDesign.h"
 
+#include <GUI/GuiLayoutTree.h>
 #include <Parameters/DefaultTrees.h>
+#include <Parameters/ExpansionFolders.h>
+#include <Parameters/ExpansionManager.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
@@ -671,4 +675,291 @@ TEST (KExpansionBrowserDesignTest, TakesItsBoundsFromTheNodeAndPaintsAFramedTitl
     EXPECT_TRUE (f.design->isInteractive());
     f.design->setInteractive (false);
     EXPECT_FALSE (f.design->isInteractive());
+}
+
+//==============================================================================
+namespace
+{
+/** A temporary folder holding the named expansions, written by an expansion manager. */
+struct ExpansionsFolderFixture
+{
+    explicit ExpansionsFolderFixture (int count)
+    {
+        folder.createDirectory();
+        ExpansionManager writer;
+        writer.setExpansionsFolder (folder);
+
+        for (int i = 1; i <= count; ++i)
+        {
+            const auto name = "Pack " + juce::String (i).paddedLeft ('0', 2);
+            EXPECT_NE (writer.createExpansion (name, "Author", "1.0", name + " sounds", {}, {}, {}), nullptr);
+        }
+    }
+
+    ~ExpansionsFolderFixture() { root.deleteRecursively(); }
+
+    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("kavrino-browser-design", "");
+    juce::File folder = root.getChildFile ("Expansions");
+};
+
+int countVisibleCards (const KExpansionBrowserDesign& design)
+{
+    int visible = 0;
+
+    for (int i = 0; i < design.getNumCards(); ++i)
+        visible += design.getCard (i)->isVisible() ? 1 : 0;
+
+    return visible;
+}
+} // namespace
+
+TEST_F (CanvasDesignsTest, BrowserListsAsManyExpansionCardsAsFitAndTheBarSpansThem)
+{
+    ExpansionsFolderFixture expansions (12);
+    makeCanvas();
+    addAndLoad (designsTestNode (IDs::ASSETBROWSER, 1, { { IDs::w, 300 }, { IDs::h, 400 } }));
+    auto* browser = designs().assetBrowsers.getFirst();
+    browser->setExpansionsFolder (expansions.folder);
+
+    // 400 - 16 margin - 30 title leaves 354 pixels: eight rows of 40.
+    ASSERT_EQ (browser->getNumCards(), 12);
+    EXPECT_EQ (countVisibleCards (*browser), 8);
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE (browser->getCard (i)->isVisible()) << i;
+
+    auto* first = browser->getCard (0);
+    EXPECT_EQ (first->getButtonText(), "Pack 01");
+    EXPECT_EQ (first->getTooltip(), "Pack 01 sounds");
+    // Inside the margin, under the title, left of the 16-pixel bar.
+    EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (10, 40, 264, 36));
+    EXPECT_EQ (browser->getCard (1)->getY(), 80);
+
+    const auto& bar = browser->getScrollBar();
+    EXPECT_TRUE (bar.isVisible());
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (276, 38, 16, 354));
+    EXPECT_EQ (bar.getMaximumRangeLimit(), 12.0);
+    EXPECT_EQ (bar.getCurrentRangeStart(), 0.0);
+    EXPECT_EQ (bar.getCurrentRangeSize(), 8.0);
+    EXPECT_FALSE (takesClicks (const_cast<juce::ScrollBar&> (bar)));
+
+    // Live, the cards take the mouse; the bar never does.
+    canvas->setPreviewMode (true);
+    EXPECT_TRUE (takesClicks (*browser->getCard (0)));
+    EXPECT_FALSE (takesClicks (const_cast<juce::ScrollBar&> (bar)));
+}
+
+TEST_F (CanvasDesignsTest, BrowserModeSwitchRebuildsTheCardsInTheSameControl)
+{
+    struct Case
+    {
+        const char* mode;
+        int cards;
+        bool barVisible;
+    };
+
+    ExpansionsFolderFixture expansions (3);
+    makeCanvas();
+    auto node = addAndLoad (designsTestNode (IDs::ASSETBROWSER, 1, { { IDs::w, 300 }, { IDs::h, 400 } }));
+    auto* browser = designs().assetBrowsers.getFirst();
+    browser->setExpansionsFolder (expansions.folder);
+
+    // Only the exact "preset" leaves the list; every switch keeps the control itself.
+    for (const auto& c : { Case{ "preset", 0, false }, Case{ "Preset", 3, true }, Case{ "preset", 0, false },
+                           Case{ "expansion", 3, true } })
+    {
+        SCOPED_TRACE (c.mode);
+        node.setProperty (IDs::browserMode, c.mode, nullptr);
+        ASSERT_EQ (designs().assetBrowsers.size(), 1);
+        EXPECT_EQ (designs().assetBrowsers.getFirst(), browser);
+        EXPECT_EQ (browser->getNumCards(), c.cards);
+        EXPECT_EQ (countVisibleCards (*browser), c.cards);
+        EXPECT_EQ (browser->getScrollBar().isVisible(), c.barVisible);
+    }
+
+    // A folder without expansions drops the cards.
+    browser->setExpansionsFolder (expansions.root.getChildFile ("Missing"));
+    EXPECT_EQ (browser->getNumCards(), 0);
+}
+
+TEST_F (CanvasDesignsTest, BrowserRightClickOpensTheMenuAndSelectsNothing)
+{
+    makeCanvas();
+    addAndLoad (designsTestNode (IDs::ASSETBROWSER, 1, { { IDs::w, 300 }, { IDs::h, 200 } }));
+    auto* browser = designs().assetBrowsers.getFirst();
+
+    for (const bool live : { false, true })
+    {
+        SCOPED_TRACE (live ? "live" : "designing");
+        canvas->setPreviewMode (live);
+        browser->mouseDown (pressAt (*browser, { 150.0f, 100.0f }, rightButton));
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+        EXPECT_EQ (canvas->getNumSelectedComponents(), 0);
+        EXPECT_FALSE (canvas->isComponentSelected (1));
+    }
+
+    // A left press while designing does select it.
+    canvas->setPreviewMode (false);
+    browser->mouseDown (pressAt (*browser, { 150.0f, 100.0f }));
+    browser->mouseUp (pressAt (*browser, { 150.0f, 100.0f }));
+    EXPECT_TRUE (canvas->isComponentSelected (1));
+}
+
+TEST_F (CanvasDesignsTest, BrowserStillDragWritesNothingAndAResizeWritesItsBounds)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> press, release;
+        juce::Rectangle<int> expected;
+    };
+
+    const Case cases[] = {
+        { "still drag", { 150.0f, 100.0f }, { 150.0f, 100.0f }, { 10, 10, 300, 200 } },
+        { "bottom-right corner", { 298.0f, 198.0f }, { 328.0f, 218.0f }, { 10, 10, 330, 220 } },
+        { "left edge", { 2.0f, 100.0f }, { -6.0f, 100.0f }, { 2, 10, 308, 200 } },
+        { "interior move", { 150.0f, 100.0f }, { 170.0f, 130.0f }, { 30, 40, 300, 200 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        freshProject();
+        makeCanvas();
+        auto node = addAndLoad (designsTestNode (IDs::ASSETBROWSER, 1, { { IDs::w, 300 }, { IDs::h, 200 } }));
+        auto* browser = designs().assetBrowsers.getFirst();
+
+        struct Writes : juce::ValueTree::Listener
+        {
+            void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& p) override
+            {
+                if (p == IDs::x || p == IDs::y || p == IDs::w || p == IDs::h)
+                    ++count;
+            }
+            int count = 0;
+        } writes;
+        node.addListener (&writes);
+
+        browser->mouseDown (pressAt (*browser, c.press));
+        browser->mouseDrag (mouseEvent (*browser, c.release, c.press));
+        browser->mouseUp (mouseEvent (*browser, c.release, c.press));
+        node.removeListener (&writes);
+
+        EXPECT_EQ (getNodeBounds (node), c.expected);
+        EXPECT_EQ (browser->getBounds(), c.expected);
+        EXPECT_EQ (writes.count == 0, c.press == c.release);
+    }
+}
+
+TEST (KExpansionBrowserDesignTest, ExpansionsFolderIsSearchedFromTheStartAndSixParents)
+{
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("kavrino-expansions-search", "");
+    // root/l6/l5/l4/l3/l2/l1/start: start and its six nearest parents are searched.
+    auto start = root;
+
+    for (const auto* level : { "l6", "l5", "l4", "l3", "l2", "l1", "start" })
+        start = start.getChildFile (level);
+
+    ASSERT_TRUE (start.createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::File> folders;
+        juce::File expected;
+    };
+
+    const auto sixth = start.getParentDirectory()
+                           .getParentDirectory()
+                           .getParentDirectory()
+                           .getParentDirectory()
+                           .getParentDirectory()
+                           .getParentDirectory();
+    const auto user = getUserExpansionsFolder ("Kavrino", {});
+
+    const Case cases[] = {
+        { "beside the program", { start.getChildFile ("Expansions") }, start.getChildFile ("Expansions") },
+        { "in Assets",
+          { start.getChildFile ("Assets/Expansions") },
+          start.getChildFile ("Assets/Expansions") },
+        { "Expansions before Assets/Expansions",
+          { start.getChildFile ("Assets/Expansions"), start.getChildFile ("Expansions") },
+          start.getChildFile ("Expansions") },
+        { "the nearer one wins",
+          { sixth.getChildFile ("Expansions"),
+            start.getParentDirectory().getChildFile ("Assets/Expansions") },
+          start.getParentDirectory().getChildFile ("Assets/Expansions") },
+        { "sixth parent", { sixth.getChildFile ("Expansions") }, sixth.getChildFile ("Expansions") },
+        { "seventh parent is too far", { root.getChildFile ("Expansions") }, user },
+        { "nothing near", {}, user },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (const auto& folder : c.folders)
+            ASSERT_TRUE (folder.createDirectory());
+
+        EXPECT_EQ (KExpansionBrowserDesign::findExpansionsFolder (start), c.expected);
+
+        for (const auto& folder : c.folders)
+            folder.deleteRecursively();
+    }
+
+    root.deleteRecursively();
+}
+
+TEST_F (CanvasDesignsTest, BrowserInPresetModeHostsOnePresetBrowserAcrossModeSwitches)
+{
+    struct InstrumentHost : juce::Component, KExpansionBrowserDesign::InstrumentOwner
+    {
+        explicit InstrumentHost (juce::ValueTree instrument)
+            : parameters (instrument)
+        {
+        }
+        InstrumentParameters* getBrowsedInstrument() override { return &parameters; }
+        InstrumentParameters parameters;
+    };
+
+    // Without an owner of the instrument the placeholder stays.
+    makeCanvas();
+    addAndLoad (designsTestNode (IDs::ASSETBROWSER, 1, { { IDs::browserMode, "preset" } }));
+    EXPECT_EQ (designs().assetBrowsers.getFirst()->getPresetBrowser(), nullptr);
+
+    freshProject();
+    InstrumentHost host (project.getChildWithName (IDs::INSTRUMENT));
+    host.setSize (800, 600);
+    makeCanvas();
+    host.addAndMakeVisible (*canvas);
+    ExpansionsFolderFixture expansions (2);
+    auto node = addAndLoad (designsTestNode (
+        IDs::ASSETBROWSER, 1, { { IDs::browserMode, "preset" }, { IDs::w, 300 }, { IDs::h, 200 } }));
+    auto* browser = designs().assetBrowsers.getFirst();
+    browser->setExpansionsFolder (expansions.folder);
+
+    auto* hosted = browser->getPresetBrowser();
+    ASSERT_NE (hosted, nullptr);
+    EXPECT_TRUE (hosted->isVisible());
+    EXPECT_EQ (hosted->getBounds(), juce::Rectangle<int> (2, 2, 296, 196));
+    EXPECT_EQ (browser->getNumCards(), 0);
+    EXPECT_FALSE (takesClicks (*hosted));
+    canvas->setPreviewMode (true);
+    EXPECT_TRUE (takesClicks (*hosted));
+
+    // Leaving preset mode hides the browser and brings the cards back; returning shows the same one.
+    node.setProperty (IDs::browserMode, "expansion", nullptr);
+    EXPECT_EQ (browser->getPresetBrowser(), hosted);
+    EXPECT_FALSE (hosted->isVisible());
+    EXPECT_EQ (browser->getNumCards(), 2);
+
+    node.setProperty (IDs::browserMode, "preset", nullptr);
+    EXPECT_EQ (browser->getPresetBrowser(), hosted);
+    EXPECT_TRUE (hosted->isVisible());
+    EXPECT_EQ (browser->getNumCards(), 0);
+
+    // The browser works on the host's instrument, which must outlive it.
+    canvas.reset();
 }
