@@ -1,5 +1,7 @@
 #include "Expansions/AppPresetBrowser.h"
 
+#include "Common/Services/AppDialogs.h"
+
 #include <Parameters/Identifiers.h>
 
 namespace
@@ -186,6 +188,8 @@ AppPresetBrowser::AppPresetBrowser (InstrumentParameters& p, juce::ValueTree sty
     newPresetButton.onClick = [this] { newPreset(); };
     saveMetadataButton.onClick = [this] { saveMetadataFromEditors(); };
     clearTagButton.onClick = [this] { clearTag(); };
+    newCategoryButton.onClick = [this] { showNewNameDialog (true); };
+    newFolderButton.onClick = [this] { showNewNameDialog (false); };
 
     for (auto* button : { &closeButton, &newPresetButton, &newCategoryButton, &newFolderButton,
                           &saveMetadataButton, &clearTagButton })
@@ -414,6 +418,46 @@ void AppPresetBrowser::clearTag()
     selectedTag.clear();
     tagList->deselectAllRows();
     updatePresetList();
+}
+
+void AppPresetBrowser::showNewNameDialog (bool forCategory)
+{
+    if (dialogs == nullptr)
+        return;
+
+    const auto proposal =
+        makeUniqueName (forCategory ? "New Category" : "New Folder", forCategory ? categories : folders);
+    AppDialogs::TextRequest request;
+    request.title = forCategory ? "New Category" : "New Folder";
+    request.message = forCategory ? "Create a category" : "Create a folder";
+    request.text = proposal;
+    request.editorLabel = forCategory ? "Category Name:" : "Folder Name:";
+    request.okButtonText = "Create";
+
+    juce::Component::SafePointer<AppPresetBrowser> safe (this);
+    dialogs->askForText (request,
+                         [safe, forCategory, proposal] (bool ok, const juce::String& text)
+                         {
+                             if (ok && safe != nullptr)
+                                 safe->addNewName (forCategory, text.trim(), proposal);
+                         });
+}
+
+void AppPresetBrowser::addNewName (bool forCategory, juce::String name, const juce::String& proposal)
+{
+    if (name.isEmpty() || (forCategory && name == allCategory))
+        name = proposal;
+
+    // The stored lists are joined with "|": such a name would come back as two.
+    if (name.containsChar ('|'))
+    {
+        statusLabel.setText ("Names cannot contain \"|\"", juce::dontSendNotification);
+        return;
+    }
+
+    addToStoredList (forCategory ? userPresetCategories : userPresetFolders, name);
+    (forCategory ? selectedCategory : selectedFolder) = name;
+    rebuildIndex();
 }
 
 //==============================================================================

@@ -2,6 +2,8 @@
 
 #include <Parameters/InstrumentParameters.h>
 #include <Parameters/PresetBrowserStyle.h>
+
+class AppDialogs;
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
@@ -18,6 +20,9 @@ public:
     /** An invalid styleNode means the project's DIALOGSTYLES node beside the instrument. */
     AppPresetBrowser (InstrumentParameters& parameters, juce::ValueTree styleNode);
     ~AppPresetBrowser() override;
+
+    /** Asks for the names of new categories and folders; without them those buttons do nothing. */
+    void setDialogs (AppDialogs* dialogsToUse) noexcept { dialogs = dialogsToUse; }
 
     /** Called after the browser hid itself. */
     std::function<void()> onClose;
@@ -60,6 +65,8 @@ private:
     void saveMetadataFromEditors();
     void updateMetadataEditors();
     void clearTag();
+    void showNewNameDialog (bool forCategory);
+    void addNewName (bool forCategory, juce::String name, const juce::String& proposal);
     void hideAndClose();
     PresetParameters* presetAt (int index) const;
     juce::String makeUniquePresetName (const juce::String& base) const;
@@ -74,6 +81,7 @@ private:
     int labelBandTop() const;
 
     InstrumentParameters& parameters;
+    AppDialogs* dialogs = nullptr;
     juce::ValueTree givenStyleNode, listenedStyleNode;
 
     std::unique_ptr<CategoryListModel> categoryModel;
