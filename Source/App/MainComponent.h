@@ -293,6 +293,7 @@ public:
     AudioModuleManager* getAudioModuleManager() noexcept { return audioModuleManager.get(); }
     /** What the designer's spectrum analyzers show; nullptr without an engine. */
     KSpectrumAnalyzerDesign::Spectrum* getOutputSpectrum() override { return outputSpectrum.get(); }
+    AppDialogs* getBrowserDialogs() override { return &dialogs; }
     InstrumentParameters* getBrowsedInstrument() override
     {
         return audioModuleManager != nullptr

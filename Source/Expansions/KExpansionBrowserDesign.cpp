@@ -107,6 +107,7 @@ void KExpansionBrowserDesign::updatePresetBrowser()
             *instrument, guiNode.getParent().isValid()
                              ? guiNode.getParent().getChildWithName (IDs::DIALOGSTYLES)
                              : juce::ValueTree());
+        presetBrowser->setDialogs (owner->getBrowserDialogs());
         presetBrowser->setInterceptsMouseClicks (interactive, interactive);
         addChildComponent (*presetBrowser);
     }

@@ -16,6 +16,8 @@
     Unlike most designs it places itself: it takes its bounds from the node's x, y, w, h at
     construction and whenever they change.
 */
+class AppDialogs;
+
 class KExpansionBrowserDesign : public DesignWrapper,
                                 private juce::ScrollBar::Listener,
                                 private ExpansionManager::Listener
@@ -40,6 +42,8 @@ public:
 
         /** nullptr while there is no engine. */
         virtual InstrumentParameters* getBrowsedInstrument() = 0;
+        /** Where the hosted browser asks for new category and folder names; may be null. */
+        virtual AppDialogs* getBrowserDialogs() { return nullptr; }
     };
 
     /** The undo step of "Remove", in both modes. */

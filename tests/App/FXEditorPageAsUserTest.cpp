@@ -20,6 +20,10 @@ namespace
 {
 using Access = MainComponentTestAccess;
 
+// A drag follows the pointer across the whole display, so it runs where no other window is.
+[[maybe_unused]] const bool fxPageDragOnItsOwnDisplay = TestSupport::needsOwnDisplay (
+    "FXEditorPageAsUser.AControlDraggedFromTheAssetPanelLandsOnTheDesignerCanvas");
+
 constexpr double loopRate = 48000.0;
 constexpr int loopBlock = 256;
 

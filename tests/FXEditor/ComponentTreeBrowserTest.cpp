@@ -155,6 +155,10 @@ struct ComponentTreeTestBrowser : public ComponentTreeBrowser
     std::vector<juce::Component*> sources;
 };
 
+// A drag follows the pointer across the whole display, so these run where no other window is.
+[[maybe_unused]] const bool treeDragsOnTheirOwnDisplay =
+    TestSupport::needsOwnDisplay ("ComponentTreeBrowserDrag");
+
 struct ComponentTreeBrowserDrag : public ::testing::Test
 {
     ComponentTreeBrowserDrag()

@@ -211,6 +211,12 @@ TEST (FXAssetPanelTest, SearchFindsRowsOfCollapsedCategories)
     EXPECT_EQ (juce::StringArray::fromTokens (visibleHeaders(), ",", {}).size(), 11);
 }
 
+// A drag follows the pointer across the whole display: another test's window under it would take
+// the drop, so these run where no other window is.
+[[maybe_unused]] const bool assetPanelDragsOnTheirOwnDisplay =
+    TestSupport::needsOwnDisplay ("FXAssetPanelTest.DraggingAControlRowDescribesItsEntry") &&
+    TestSupport::needsOwnDisplay ("FXAssetPanelTest.DraggingAModuleRowDescribesItsStrip");
+
 /** A window holding one catalogue tab, dragged from with mouse events through its peer. */
 struct AssetPanelDragWindow
 {
