@@ -38,17 +38,3 @@ PresetMetadata readPresetMetadata (const juce::File& file)
     metadata.rating = juce::jlimit (0, 5, (int) preset.getProperty (IDs::presetRating, 0));
     return metadata;
 }
-
-juce::StringArray parsePresetTags (const juce::String& text)
-{
-    juce::StringArray pieces;
-    pieces.addTokens (text, ",;|", "\"");
-
-    juce::StringArray tags;
-
-    for (const auto& piece : pieces)
-        if (const auto tag = piece.trim().toLowerCase(); tag.isNotEmpty())
-            tags.addIfNotAlreadyThere (tag);
-
-    return tags;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Parameters/PresetParameters.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 /** What the preset browser shows of one preset file. */
@@ -18,9 +20,3 @@ struct PresetMetadata
     favourite and rating 0.
 */
 PresetMetadata readPresetMetadata (const juce::File& file);
-
-/**
-    The tags of a presetTags text: split at ',', ';' and '|' (not inside double quotes, which
-    stay part of the piece), trimmed, empty pieces dropped, lower-cased, each tag once.
-*/
-juce::StringArray parsePresetTags (const juce::String& text);

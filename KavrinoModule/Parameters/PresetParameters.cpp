@@ -1215,3 +1215,17 @@ CreativeFXValues PresetParameters::getCreativeFXValues() const noexcept
 
     return values;
 }
+
+juce::StringArray parsePresetTags (const juce::String& text)
+{
+    juce::StringArray pieces;
+    pieces.addTokens (text, ",;|", "\"");
+
+    juce::StringArray tags;
+
+    for (const auto& piece : pieces)
+        if (const auto tag = piece.trim().toLowerCase(); tag.isNotEmpty())
+            tags.addIfNotAlreadyThere (tag);
+
+    return tags;
+}

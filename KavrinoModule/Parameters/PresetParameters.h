@@ -463,3 +463,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetParameters)
 };
+
+/**
+    The tags of a presetTags text: split at ',', ';' and '|' (not inside double quotes, which
+    stay part of the piece), trimmed, empty pieces dropped, lower-cased, each tag once. The
+    program's preset browser and the plug-in's use this one rule.
+*/
+juce::StringArray parsePresetTags (const juce::String& text);

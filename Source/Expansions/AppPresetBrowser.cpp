@@ -130,6 +130,11 @@ struct AppPresetBrowser::PresetListModel : juce::ListBoxModel
         CategoryListModel::paintRow (browser, names, row, g, width, height, selected, 0.3f);
     }
 
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override
+    {
+        browser.showEditMetadataDialog (row);
+    }
+
     void selectedRowsChanged (int row) override
     {
         browser.currentPresetIndex =
@@ -281,7 +286,7 @@ void AppPresetBrowser::rebuildIndex()
                 break; // a preset stored under "ALL" is entered once
         }
 
-        const auto tags = parseTags (tree.getProperty (IDs::presetTags).toString());
+        const auto tags = parsePresetTags (tree.getProperty (IDs::presetTags).toString());
         for (const auto& tag : tags)
         {
             appendUnique (allTags, tag);
@@ -457,7 +462,16 @@ void AppPresetBrowser::addNewName (bool forCategory, juce::String name, const ju
 
     addToStoredList (forCategory ? userPresetCategories : userPresetFolders, name);
     (forCategory ? selectedCategory : selectedFolder) = name;
+    const auto chosenCategory = selectedCategory;
     rebuildIndex();
+
+    // The rebuild goes back to the selected preset's place; the place just chosen stays chosen (a new
+    // folder where its category lists it), so that "New Preset" lands in it.
+    if (const auto row = categories.indexOf (chosenCategory); row >= 0)
+    {
+        categoryList->selectRow (row);
+        selectCategory (row, forCategory ? juce::String() : name);
+    }
 }
 
 //==============================================================================
@@ -517,6 +531,49 @@ void AppPresetBrowser::applyMetadata (PresetParameters& preset, juce::String nam
     rebuildIndex();
 }
 
+void AppPresetBrowser::showEditMetadataDialog (int row)
+{
+    if (dialogs == nullptr || ! juce::isPositiveAndBelow (row, visiblePresets.size()))
+        return;
+
+    auto* preset = presetAt (visiblePresets[row]);
+    if (preset == nullptr)
+        return;
+
+    const auto& tree = preset->getState();
+    AppDialogs::TextFieldsRequest request;
+    request.title = "Edit Preset";
+    request.message = "Edit preset metadata";
+    request.fields = { { "name", "Preset Name:", preset->getPresetName() },
+                       { "category", "Category:", textOr (tree, IDs::presetCategory, "USER") },
+                       { "folder", "Folder:", textOr (tree, IDs::presetFolder, "General") },
+                       { "tags", "Tags:", tree.getProperty (IDs::presetTags).toString() } };
+    request.okButtonText = "Save";
+
+    juce::Component::SafePointer<AppPresetBrowser> safe (this);
+    dialogs->askForTexts (request,
+                          [safe, edited = tree] (bool ok, const juce::StringArray& texts)
+                          {
+                              if (! ok || safe == nullptr || texts.size() != 4)
+                                  return;
+
+                              // The presets may have moved or gone while the window was open: the
+                              // answer belongs to the preset that was double-clicked, wherever it is now.
+                              const auto presets = safe->parameters.getPresets();
+                              for (int i = 0; i < (int) presets.size(); ++i)
+                              {
+                                  if (presets[(size_t) i] != nullptr &&
+                                      presets[(size_t) i]->getState() == edited)
+                                  {
+                                      safe->currentPresetIndex = i;
+                                      safe->applyMetadata (*presets[(size_t) i], texts[0].trim(),
+                                                           texts[1].trim(), texts[2].trim(), texts[3].trim());
+                                      return;
+                                  }
+                              }
+                          });
+}
+
 void AppPresetBrowser::saveMetadataFromEditors()
 {
     if (auto* preset = presetAt (currentPresetIndex))
@@ -546,22 +603,6 @@ void AppPresetBrowser::updateMetadataEditors()
 }
 
 //==============================================================================
-juce::StringArray AppPresetBrowser::parseTags (const juce::String& text)
-{
-    juce::StringArray tokens;
-    tokens.addTokens (text, ",;|", "\"");
-    juce::StringArray tags;
-
-    for (auto token : tokens)
-    {
-        token = token.trim();
-        if (token.isNotEmpty() && ! tags.contains (token.toLowerCase(), false))
-            tags.add (token.toLowerCase());
-    }
-
-    return tags;
-}
-
 juce::String AppPresetBrowser::makeUniqueName (const juce::String& base, const juce::StringArray& list)
 {
     auto t = base.trim();

@@ -40,9 +40,6 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
-    /** Tags of a stored tag text: split at ",", ";" and "|", trimmed, lower case, unique. */
-    static juce::StringArray parseTags (const juce::String& text);
-
     /** base trimmed ("Item" when empty), or with " 2", " 3"... appended until the list lacks it. */
     static juce::String makeUniqueName (const juce::String& base, const juce::StringArray& list);
 
@@ -66,6 +63,8 @@ private:
     void updateMetadataEditors();
     void clearTag();
     void showNewNameDialog (bool forCategory);
+    /** The "Edit Preset" window of a preset row. */
+    void showEditMetadataDialog (int row);
     void addNewName (bool forCategory, juce::String name, const juce::String& proposal);
     void hideAndClose();
     PresetParameters* presetAt (int index) const;

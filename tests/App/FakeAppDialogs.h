@@ -166,6 +166,13 @@ public:
         pendingText = std::move (onAnswer);
     }
 
+    void askForTexts (const TextFieldsRequest& request,
+                      std::function<void (bool, const juce::StringArray&)> onAnswer) override
+    {
+        textFieldsRequests.push_back (request);
+        pendingTexts = std::move (onAnswer);
+    }
+
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options&,
                    std::function<void (int)> onChosen) override
     {
@@ -181,6 +188,17 @@ public:
         auto callback = std::move (pendingText);
         pendingText = nullptr;
         callback (ok, ok ? text : juce::String());
+        return true;
+    }
+
+    /** Answers the open several-field request: OK with the texts, or Cancel; false when none is open. */
+    bool answerTexts (bool ok, const juce::StringArray& texts = {})
+    {
+        if (pendingTexts == nullptr)
+            return false;
+        auto callback = std::move (pendingTexts);
+        pendingTexts = nullptr;
+        callback (ok, ok ? texts : juce::StringArray());
         return true;
     }
 
@@ -259,6 +277,7 @@ public:
     std::vector<FileRequest> requests;
     std::vector<Message> messages;
     std::vector<TextRequest> textRequests;
+    std::vector<TextFieldsRequest> textFieldsRequests;
     std::vector<juce::PopupMenu> menus; // every menu shown, newest last
     std::vector<WindowRequest> windowRequests;
     std::vector<std::unique_ptr<juce::Component>> windowContents; // the windows' contents, owned here
@@ -271,6 +290,7 @@ public:
     std::function<void (int)> pendingAlert;
     std::function<void()> pendingAbout;
     std::function<void (bool, const juce::String&)> pendingText;
+    std::function<void (bool, const juce::StringArray&)> pendingTexts;
     std::function<void (int)> pendingMenu;
     std::vector<int> queuedAlertAnswers; // alert results given at once, in order
 };

@@ -412,3 +412,110 @@ TEST_F (AppPresetBrowserTest, NewCategoriesAndFoldersAreAskedForAndStored)
         EXPECT_EQ (Access::status (*browser).getText().containsChar ('|'), c.typed.containsChar ('|'));
     }
 }
+
+TEST_F (AppPresetBrowserTest, ANewCategoryStaysChosenSoTheNextPresetLandsInIt)
+{
+    juce::ValueTree style (IDs::DIALOGSTYLES);
+    style.setProperty (IDs::presetBrowserShowMetadataEditor, true, nullptr);
+    addPresets ({ { "Lead", "Synths", "Leads", {} } });
+    parameters.setSelectedPresetIndex (0);
+    FakeAppDialogs dialogs;
+    makeBrowser (style).setDialogs (&dialogs);
+
+    Access::button (*browser, "New Category").onClick();
+    ASSERT_TRUE (dialogs.answerText (true, "Pads"));
+    EXPECT_EQ (Access::category (*browser), "Pads");
+    EXPECT_EQ (Access::categoryList (*browser).getSelectedRow(),
+               Access::categories (*browser).indexOf ("Pads"));
+
+    Access::button (*browser, "New Preset").onClick();
+    const auto& created = parameters.getPresets().back()->getState();
+    EXPECT_EQ (created[IDs::presetCategory].toString(), "Pads");
+    EXPECT_EQ (created[IDs::presetFolder].toString(), "General");
+    EXPECT_EQ (Access::categoryBox (*browser).getText(), "Pads");
+
+    // A new folder is listed under "ALL" only; chosen there, it stays chosen.
+    chooseCategory ("ALL");
+    Access::button (*browser, "New Folder").onClick();
+    ASSERT_TRUE (dialogs.answerText (true, "Soft"));
+    EXPECT_EQ (Access::folder (*browser), "Soft");
+    EXPECT_EQ (Access::folderList (*browser).getSelectedRow(), Access::folders (*browser).indexOf ("Soft"));
+}
+
+TEST_F (AppPresetBrowserTest, TheEditWindowOfADoubleClickedRowWritesOnlyOnSave)
+{
+    addPresets ({ { "Lead", "Synths", "Leads", "Bright;warm" }, { "Bass", {}, {}, {} } });
+    parameters.setSelectedPresetIndex (0);
+
+    struct Case
+    {
+        const char* what;
+        int row;
+        bool ok;
+        juce::StringArray typed;
+        bool removeFirst;
+        const char* nameAfter;
+        const char* categoryAfter;
+    };
+    const Case cases[] = {
+        { "save", 0, true, { " Lead 2 ", "Keys", "", " soft " }, false, "Lead 2", "Keys" },
+        { "cancel", 0, false, {}, false, "Lead", "Synths" },
+        { "empty name", 0, true, { "", "ALL", "Pads", "" }, false, "New Preset", "USER" },
+        { "preset gone meanwhile", 0, true, { "X", "Y", "Z", "" }, true, nullptr, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        addPresets ({ { "Lead", "Synths", "Leads", "Bright;warm" }, { "Bass", {}, {}, {} } });
+        parameters.setSelectedPresetIndex (0);
+        FakeAppDialogs dialogs;
+        makeBrowser().setDialogs (&dialogs);
+        ASSERT_EQ (shownNames(), juce::StringArray ("Lead"));
+
+        auto& list = Access::presetList (*browser);
+        list.getModel()->listBoxItemDoubleClicked (5, pressAt (*browser, {})); // outside the rows
+        EXPECT_TRUE (dialogs.textFieldsRequests.empty());
+
+        list.getModel()->listBoxItemDoubleClicked (c.row, pressAt (*browser, {}));
+        ASSERT_EQ (dialogs.textFieldsRequests.size(), 1u);
+        const auto& request = dialogs.textFieldsRequests[0];
+        EXPECT_EQ (request.title, "Edit Preset");
+        EXPECT_EQ (request.message, "Edit preset metadata");
+        EXPECT_EQ (request.okButtonText, "Save");
+        ASSERT_EQ (request.fields.size(), 4u);
+        const std::pair<const char*, const char*> fields[] = { { "Preset Name:", "Lead" },
+                                                               { "Category:", "Synths" },
+                                                               { "Folder:", "Leads" },
+                                                               { "Tags:", "Bright;warm" } };
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (request.fields[i].label, fields[i].first);
+            EXPECT_EQ (request.fields[i].text, fields[i].second);
+        }
+
+        if (c.removeFirst)
+        {
+            parameters.setSelectedPresetIndex (0);
+            parameters.removeSelectedPreset();
+            parameters.removeSelectedPreset(); // the last preset stays
+        }
+
+        ASSERT_TRUE (dialogs.answerTexts (c.ok, c.typed));
+
+        if (c.nameAfter == nullptr)
+        {
+            EXPECT_EQ (parameters.getNumPresets(), 1);
+            EXPECT_EQ (parameters.getPresets()[0]->getPresetName(), "Bass"); // untouched
+            continue;
+        }
+
+        const auto& lead = parameters.getPresets()[0]->getState();
+        EXPECT_EQ (parameters.getPresets()[0]->getPresetName(), c.nameAfter);
+        EXPECT_EQ (lead[IDs::presetCategory].toString(), c.categoryAfter);
+        if (c.ok)
+            EXPECT_EQ (lead[IDs::presetFolder].toString(),
+                       c.typed[2].isEmpty() ? "General" : c.typed[2].trim());
+    }
+}

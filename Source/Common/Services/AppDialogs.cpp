@@ -274,6 +274,46 @@ public:
         }
     }
 
+    void askForTexts (const TextFieldsRequest& request,
+                      std::function<void (bool, const juce::StringArray&)> onAnswer) override
+    {
+        alert = makeWindow (request.title, request.message, juce::MessageBoxIconType::NoIcon, nullptr);
+        const auto generation = ++alertGeneration;
+
+        juce::StringArray names;
+        for (const auto& field : request.fields)
+        {
+            alert->addTextEditor (field.name, field.text, field.label);
+            names.add (field.name);
+        }
+
+        alert->addButton (request.okButtonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+        alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+        alert->enterModalState (
+            true,
+            juce::ModalCallbackFunction::create (
+                [this, alive = std::weak_ptr<int> (lifetime), generation, onAnswer, names] (int result)
+                {
+                    if (alive.expired() || generation != alertGeneration)
+                        return;
+
+                    juce::StringArray texts;
+                    if (result == 1)
+                        for (const auto& name : names)
+                            texts.add (alert->getTextEditorContents (name));
+                    alert = nullptr;
+
+                    if (onAnswer != nullptr)
+                        onAnswer (result == 1, texts);
+                }),
+            false);
+
+        if (! names.isEmpty())
+            if (auto* editor = alert->getTextEditor (names[0]))
+                editor->grabKeyboardFocus();
+    }
+
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                    std::function<void (int)> onChosen) override
     {

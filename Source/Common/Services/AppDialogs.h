@@ -147,6 +147,25 @@ public:
     virtual void askForText (const TextRequest& request,
                              std::function<void (bool ok, const juce::String& text)> onAnswer) = 0;
 
+    /** A question that asks for several lines of text in one window, without an icon. */
+    struct TextFieldsRequest
+    {
+        struct Field
+        {
+            juce::String name, label, text; // the editor's name, the label beside it, what it holds at first
+        };
+
+        juce::String title, message;
+        std::vector<Field> fields;
+        juce::String okButtonText{ "OK" }; // the button bound to Return
+    };
+
+    /** Asks for the fields' texts with "OK" (or okButtonText, Return) and "Cancel" (Escape); the first
+        editor takes the focus. onAnswer receives true and the texts, unchanged, in field order for
+        "OK", false and no texts for "Cancel". */
+    virtual void askForTexts (const TextFieldsRequest& request,
+                              std::function<void (bool ok, const juce::StringArray& texts)> onAnswer) = 0;
+
     /** Shows a pop-up menu without waiting for it; onChosen receives the chosen item's id, 0 when
         the menu was dismissed. */
     virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
