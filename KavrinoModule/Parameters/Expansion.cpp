@@ -2,6 +2,7 @@
 
 #include "ExpansionFolders.h"
 #include "GUI/SafeImageReader.h"
+#include "GuiImagePaths.h"
 #include "Identifiers.h"
 #include "SafeReaders.h"
 
@@ -22,11 +23,6 @@ namespace
 const juce::Identifier compatiblePluginIdKey{ "compatiblePluginId" };
 const juce::Identifier productIdKey{ "kellsmarketProductId" };
 const juce::Identifier marketplaceUrlKey{ "kellsmarketMarketplaceUrl" };
-
-const juce::Identifier* const skinImagePathProperties[] = { &IDs::bgImagePath,     &IDs::stripImagePath,
-                                                            &IDs::staticImagePath, &IDs::onImagePath,
-                                                            &IDs::offImagePath,    &IDs::faderImagePath,
-                                                            &IDs::drumImagePath };
 
 void sortByPathIgnoringCase (juce::Array<juce::File>& files)
 {
@@ -266,9 +262,9 @@ juce::ValueTree Expansion::readSkin() const
 
     std::function<void (juce::ValueTree&)> reanchor = [&] (juce::ValueTree& node)
     {
-        for (const auto* property : skinImagePathProperties)
+        for (const auto& property : getGuiImagePathProperties())
         {
-            const auto stored = node.getProperty (*property).toString();
+            const auto stored = node.getProperty (property).toString();
             if (stored.isEmpty())
                 continue;
 
@@ -279,7 +275,7 @@ juce::ValueTree Expansion::readSkin() const
 
             const auto candidate = images.getChildFile (imageName);
             if (candidate.existsAsFile() && isInsideRealFolder (candidate, realImages))
-                node.setProperty (*property, candidate.getFullPathName(), nullptr);
+                node.setProperty (property, candidate.getFullPathName(), nullptr);
         }
 
         for (auto child : node)

@@ -1,6 +1,7 @@
 #include "ExpansionPathRebinding.h"
 
 #include "Parameters/ExpansionFolders.h"
+#include "Parameters/GuiImagePaths.h"
 #include "Parameters/Identifiers.h"
 
 #include <functional>
@@ -25,11 +26,14 @@ void rebindExpansionSamplePaths (juce::ValueTree node, const Expansion& expansio
 
 const juce::StringArray& getSkinPathProperties()
 {
-    static const juce::StringArray properties{
-        IDs::bgImagePath.toString(),   IDs::stripImagePath.toString(), IDs::staticImagePath.toString(),
-        IDs::onImagePath.toString(),   IDs::offImagePath.toString(),   IDs::faderImagePath.toString(),
-        IDs::drumImagePath.toString(), IDs::sampleFilePath.toString()
-    };
+    static const juce::StringArray properties = []
+    {
+        juce::StringArray names;
+        for (const auto& id : getGuiImagePathProperties())
+            names.add (id.toString());
+        names.add (IDs::sampleFilePath.toString());
+        return names;
+    }();
     return properties;
 }
 

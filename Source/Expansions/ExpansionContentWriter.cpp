@@ -1,5 +1,6 @@
 #include "Expansions/ExpansionContentWriter.h"
 
+#include <Parameters/GuiImagePaths.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/InstrumentParameters.h>
 
@@ -8,15 +9,6 @@ ExpansionContentWriter::ExpansionContentWriter (Expansion& expansionToWrite,
     : expansion (expansionToWrite)
     , parameters (parametersToRead)
 {
-}
-
-const juce::Array<juce::Identifier>& ExpansionContentWriter::getSkinImageProperties()
-{
-    static const juce::Array<juce::Identifier> properties{ IDs::bgImagePath,     IDs::stripImagePath,
-                                                           IDs::staticImagePath, IDs::onImagePath,
-                                                           IDs::offImagePath,    IDs::faderImagePath,
-                                                           IDs::drumImagePath };
-    return properties;
 }
 
 juce::ValueTree ExpansionContentWriter::getProjectSkin() const
@@ -139,7 +131,7 @@ bool ExpansionContentWriter::writeSkin (juce::String& problem)
 
 void ExpansionContentWriter::copySkinImages (juce::ValueTree& node, const juce::File& imagesFolder)
 {
-    for (const auto& property : getSkinImageProperties())
+    for (const auto& property : getGuiImagePathProperties())
     {
         const auto path = node.getProperty (property).toString();
 

@@ -30,9 +30,6 @@ public:
         that order, then the skin when asked and the project (the instrument tree's parent) has a GUI tree. */
     Report addPresets (const juce::Array<int>& presetIndices, bool includeSkin);
 
-    /** The property names of a skin node that hold image files. */
-    static const juce::Array<juce::Identifier>& getSkinImageProperties();
-
 private:
     juce::ValueTree getProjectSkin() const;
     bool copyPresetSamples (juce::ValueTree& preset, const juce::String& presetName, juce::String& problem);

@@ -7,6 +7,7 @@
 #include <GUI/SafeImageReader.h>
 #include <Parameters/AssetsLocation.h>
 #include <Parameters/ExpansionFolders.h>
+#include <Parameters/GuiImagePaths.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KMemoryLog.h>
 #include <Parameters/SafeReaders.h>
@@ -14,11 +15,6 @@
 
 namespace
 {
-const juce::Identifier* const imagePathIds[] = { &IDs::bgImagePath,     &IDs::stripImagePath,
-                                                 &IDs::staticImagePath, &IDs::onImagePath,
-                                                 &IDs::offImagePath,    &IDs::faderImagePath,
-                                                 &IDs::drumImagePath };
-
 /** The file name an embedded image is stored under; empty when the node carries no image. */
 juce::String embeddedImageFileName (const juce::ValueTree& image)
 {
@@ -154,9 +150,9 @@ juce::String ExportBundleWriter::assignName (NameMap& map, juce::StringArray& ta
 
 void ExportBundleWriter::planAssets (juce::ValueTree node)
 {
-    for (auto* id : imagePathIds)
+    for (const auto& id : getGuiImagePathProperties())
     {
-        const auto stored = node.getProperty (*id).toString();
+        const auto stored = node.getProperty (id).toString();
 
         if (stored.isEmpty())
             continue;
@@ -169,7 +165,7 @@ void ExportBundleWriter::planAssets (juce::ValueTree node)
         const auto name = assignName (assetNames, takenAssetNames, source);
 
         if (name != getStoredFileName (stored))
-            node.setProperty (*id, withFileName (stored, name), nullptr);
+            node.setProperty (id, withFileName (stored, name), nullptr);
     }
 
     for (auto child : node)
