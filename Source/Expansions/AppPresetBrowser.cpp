@@ -438,6 +438,7 @@ void AppPresetBrowser::showNewNameDialog (bool forCategory)
     request.text = proposal;
     request.editorLabel = forCategory ? "Category Name:" : "Folder Name:";
     request.okButtonText = "Create";
+    request.icon = juce::MessageBoxIconType::NoIcon;
 
     juce::Component::SafePointer<AppPresetBrowser> safe (this);
     dialogs->askForText (request,

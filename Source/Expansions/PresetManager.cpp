@@ -43,6 +43,7 @@ void PresetManager::confirmAddPreset()
     request.text = "New Preset";
     request.editorName = "Preset name";
     request.okButtonText = "Add Preset";
+    request.icon = juce::MessageBoxIconType::WarningIcon;
 
     dialogs->askForText (
         request,

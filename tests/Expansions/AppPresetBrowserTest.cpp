@@ -405,6 +405,7 @@ TEST_F (AppPresetBrowserTest, NewCategoriesAndFoldersAreAskedForAndStored)
         Access::button (*browser, c.button).onClick();
         ASSERT_EQ (dialogs.textRequests.size(), 1u);
         EXPECT_EQ (dialogs.textRequests[0].okButtonText, "Create");
+        EXPECT_EQ (dialogs.textRequests[0].icon, juce::MessageBoxIconType::NoIcon);
         ASSERT_TRUE (dialogs.answerText (c.ok, c.typed));
 
         EXPECT_EQ (instrument()["userPresetCategories"].toString(), c.categoriesAfter);

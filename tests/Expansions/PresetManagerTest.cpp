@@ -115,6 +115,7 @@ TEST_F (PresetManagerTest, AnAddInOnePanelSelectsTheNewPresetInEveryPanel)
     EXPECT_EQ (request.editorName, "Preset name");
     EXPECT_TRUE (request.editorLabel.isEmpty());
     EXPECT_EQ (request.okButtonText, "Add Preset");
+    EXPECT_EQ (request.icon, juce::MessageBoxIconType::WarningIcon);
 
     ASSERT_TRUE (dialogs.answerText (true, "Lead"));
 

@@ -245,7 +245,7 @@ public:
                      std::function<void (bool, const juce::String&)> onAnswer) override
     {
         // Shown in the alert's place: it replaces an open alert, which then reports nothing.
-        alert = makeWindow (request.title, request.message, juce::MessageBoxIconType::QuestionIcon, nullptr);
+        alert = makeWindow (request.title, request.message, request.icon, nullptr);
         const auto generation = ++alertGeneration;
         alert->addTextEditor (request.editorName, request.text, request.editorLabel);
         alert->addButton (request.okButtonText, 1, juce::KeyPress (juce::KeyPress::returnKey));

@@ -139,6 +139,7 @@ public:
         juce::String editorName{ "name" };
         juce::String editorLabel;          // shown beside the editor; none when empty
         juce::String okButtonText{ "OK" }; // the button bound to Return
+        juce::MessageBoxIconType icon = juce::MessageBoxIconType::QuestionIcon;
     };
 
     /** Asks for a line of text with "OK" (or okButtonText, Return) and "Cancel" (Escape); the editor takes
