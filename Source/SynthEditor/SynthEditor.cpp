@@ -3,7 +3,7 @@
 #include "Common/Services/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
 #include "FXEditor/ControlPropertiesSection.h"
-#include "FXEditor/EditorPanelPaint.h"
+#include "Common/Services/EditorPanelPaint.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
