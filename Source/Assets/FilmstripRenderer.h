@@ -91,8 +91,8 @@ struct FilmstripSettings
 {
     int kind = FilmstripKindId::knob;
     int mode = FilmstripModeId::rotate;
-    double frameSize = 128.0;  // "Frame", px
-    double frameCount = 64.0;  // "Frames"
+    double frameSize = 128.0; // "Frame", px
+    double frameCount = 64.0; // "Frames"
     double startDegrees = -135.0;
     double sweepDegrees = 270.0;
     float previewValue = 0.62f; // "Preview" / 100
@@ -135,6 +135,8 @@ struct FilmstripRender
 class FilmstripRenderer
 {
 public:
+    FilmstripRenderer() = default;
+
     /** An ARGB copy of the source, matte removed when asked and trimmed; invalid for no source. */
     juce::Image prepareSourceImage (const FilmstripSettings&, const juce::Image& source) const;
 
@@ -142,8 +144,8 @@ public:
     FilmstripRender renderAsset (const FilmstripSettings&, const juce::Image& source) const;
 
     /** One knob frame of side frameSize at value t, drawn at the context's origin. */
-    void drawKnobFrame (juce::Graphics&, const FilmstripSettings&, const juce::Image& prepared,
-                        int frameSize, float t) const;
+    void drawKnobFrame (juce::Graphics&, const FilmstripSettings&, const juce::Image& prepared, int frameSize,
+                        float t) const;
 
     /** One meter frame at value t, drawn at the context's origin. */
     void drawMeterFrame (juce::Graphics&, const FilmstripSettings&, const juce::Image& prepared, int width,
@@ -170,6 +172,9 @@ public:
 
     /** The mask rectangle in 0..1 units, clipped to the unit square. */
     juce::Rectangle<float> getNormalisedMaskRect (const FilmstripSettings&) const;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilmstripRenderer)
 };
 
 /** Makes pixels near the corners' average colour transparent, with a feathered edge. */
