@@ -3,6 +3,7 @@
 #include "App/MainCommands.h"
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
+#include "Assets/GuiAssetFolders.h"
 #include "Common/Services/ProjectFiles.h"
 #include "SynthEditor/MacroBuilderComponent.h"
 
@@ -190,7 +191,10 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 21.
     createTopBar();
     // 22. Asset browser: comes with the browser.
-    // 23. Bundled GUI library assets: come with the GUI library.
+    // 23.
+    writeStartupLog ("ensureBundledGuiLibraryAssets begin");
+    ensureBundledGuiLibraryAssets();
+    writeStartupLog ("ensureBundledGuiLibraryAssets done");
     // 24. GUI assets browser: comes with the browser.
     // 25. Sample browser; the asset browser shows it on the Sample Editor page once it exists.
     writeStartupLog ("SampleBrowser ctor begin");
