@@ -3,6 +3,7 @@
 #include "App/MainCommands.h"
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
+#include "Assets/GuiAssetFolders.h"
 #include "Common/Services/ProjectFiles.h"
 #include "SynthEditor/MacroBuilderComponent.h"
 
@@ -202,7 +203,10 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     writeStartupLog ("AssetBrowser onToggleVisibility set");
     addChildComponent (*assetBrowser);
     writeStartupLog ("addChildComponent(assetBrowser) done");
-    // 23. Bundled GUI library assets: come with the GUI library.
+    // 23.
+    writeStartupLog ("ensureBundledGuiLibraryAssets begin");
+    ensureBundledGuiLibraryAssets();
+    writeStartupLog ("ensureBundledGuiLibraryAssets done");
     // 24.
     writeStartupLog ("GuiAssetsBrowser ctor begin");
     guiAssetsBrowser = std::make_unique<GuiAssetsBrowser>();
