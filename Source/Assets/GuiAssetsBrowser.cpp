@@ -2,6 +2,7 @@
 
 #include "Assets/ComponentAssetsPage.h"
 #include "Assets/ComponentTreeBrowser.h"
+#include "Assets/FilmstripBuilderPanel.h"
 #include "Assets/FontPage.h"
 #include "Assets/GuiAssetFolders.h"
 #include "Assets/ImagesBrowserPage.h"
@@ -12,14 +13,14 @@ GuiAssetsBrowser::GuiAssetsBrowser()
     ThemeManager::getInstance().addListener (this);
     createGuiAssetsFolderLayout();
 
-    // Stands in for the filmstrip builder.
-    filmstripBuilder = std::make_unique<juce::Component>();
+    filmstripBuilder = std::make_unique<FilmstripBuilderPanel>();
 
     const auto base = chooseImagesBrowserBase();
     const auto images = base.getChildFile ("Images");
     imagesPage = std::make_unique<ImagesBrowserPage> (images.isDirectory() ? images : base);
     fontPage = std::make_unique<FontPage>();
     componentAssetsPage = std::make_unique<ComponentAssetsPage>();
+    filmstripBuilder->onAssetSaved = [this] (const juce::File&) { refreshAfterSavedAsset(); };
     libraryPage = std::make_unique<LibraryBrowserPage>();
 
     // Kept for the pages that share it; this browser shows it nowhere.
@@ -43,7 +44,11 @@ GuiAssetsBrowser::~GuiAssetsBrowser()
     tabs.clearTabs();
 }
 
-void GuiAssetsBrowser::setDialogs (AppDialogs* dialogsToUse) { imagesPage->setDialogs (dialogsToUse); }
+void GuiAssetsBrowser::setDialogs (AppDialogs* dialogsToUse)
+{
+    imagesPage->setDialogs (dialogsToUse);
+    filmstripBuilder->setDialogs (dialogsToUse);
+}
 
 void GuiAssetsBrowser::refreshAfterSavedAsset()
 {

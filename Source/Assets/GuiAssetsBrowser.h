@@ -8,6 +8,7 @@
 
 class AppDialogs;
 class ComponentTreeBrowser;
+class FilmstripBuilderPanel;
 
 /**
     The GUI designer's library panel: five tabs, "Assets" (the designable component types),
@@ -28,8 +29,8 @@ public:
     GuiAssetsBrowser();
     ~GuiAssetsBrowser() override;
 
-    /** Asks the Images page's questions and opens its chooser; without them its "Import",
-        "+ Folder" and "Delete" do nothing. */
+    /** Asks the Images page's questions and opens its and the builder's choosers; without them
+        the Images page's "Import", "+ Folder" and "Delete" do nothing. */
     void setDialogs (AppDialogs* dialogsToUse);
 
     void paint (juce::Graphics& g) override;
@@ -45,7 +46,7 @@ public:
     ComponentAssetsPage& getComponentAssetsPage() noexcept { return *componentAssetsPage; }
     LibraryBrowserPage& getLibraryPage() noexcept { return *libraryPage; }
     FontPage& getFontPage() noexcept { return *fontPage; }
-    juce::Component& getFilmstripBuilder() noexcept { return *filmstripBuilder; }
+    FilmstripBuilderPanel& getFilmstripBuilder() noexcept { return *filmstripBuilder; }
 
     /** Owned, and shown nowhere. */
     ComponentTreeBrowser& getComponentTreeBrowser() noexcept { return *componentTree; }
@@ -54,7 +55,7 @@ private:
     void applyColours();
 
     juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };
-    std::unique_ptr<juce::Component> filmstripBuilder;
+    std::unique_ptr<FilmstripBuilderPanel> filmstripBuilder;
     std::unique_ptr<ImagesBrowserPage> imagesPage;
     std::unique_ptr<FontPage> fontPage;
     std::unique_ptr<ComponentAssetsPage> componentAssetsPage;
