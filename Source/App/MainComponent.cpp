@@ -211,8 +211,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     writeStartupLog ("GuiAssetsBrowser ctor begin");
     guiAssetsBrowser = std::make_unique<GuiAssetsBrowser>();
     guiAssetsBrowser->setDialogs (&dialogs);
-    writeStartupLog ("GuiAssetsBrowser ctor done, ptr="
-                     + juce::String ((juce::uint64) reinterpret_cast<std::uintptr_t> (guiAssetsBrowser.get())));
+    writeStartupLog ("GuiAssetsBrowser ctor done, ptr=" +
+                     juce::String ((juce::uint64) reinterpret_cast<std::uintptr_t> (guiAssetsBrowser.get())));
     // 25. Sample browser; the asset browser shows it on the Sample Editor page.
     writeStartupLog ("SampleBrowser ctor begin");
     sampleBrowser = std::make_unique<SampleBrowser>();

@@ -77,7 +77,8 @@ juce::var forImagesPageImage (const juce::File& image, int width, int height, co
 
     const auto path = currentFolder.getFullPathName();
 
-    if (currentFolder.getFileName().equalsIgnoreCase ("Backgrounds") || path.containsIgnoreCase ("Backgrounds"))
+    if (currentFolder.getFileName().equalsIgnoreCase ("Backgrounds") ||
+        path.containsIgnoreCase ("Backgrounds"))
     {
         frames.kind = "BackgroundImage";
     }
@@ -173,8 +174,8 @@ juce::File freeImportTarget (const juce::File& folder, const juce::String& fileN
         return target;
 
     const auto stem = fileName.upToLastOccurrenceOf (".", false, false);
-    const auto extension = fileName.containsChar ('.') ? fileName.fromLastOccurrenceOf (".", true, false)
-                                                       : juce::String();
+    const auto extension =
+        fileName.containsChar ('.') ? fileName.fromLastOccurrenceOf (".", true, false) : juce::String();
     const auto prefix = juce::CharacterFunctions::isDigit (stem.getLastCharacter()) ? stem + "_" : stem;
 
     for (int number = 2;; ++number)

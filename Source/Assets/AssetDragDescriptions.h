@@ -20,7 +20,8 @@ juce::var forFont (const juce::String& fontName);
 /** An image of the Images page, listed in currentFolder: its kind and frames from its size
     and the folder it is in, then the properties of its side file (the image's name with the
     extension ".json"), when that holds a JSON object. */
-juce::var forImagesPageImage (const juce::File& image, int width, int height, const juce::File& currentFolder);
+juce::var forImagesPageImage (const juce::File& image, int width, int height,
+                              const juce::File& currentFolder);
 
 /** An image of a library category page ("Knobs", "Faders" or "Meters"), with the page's hint. */
 juce::var forLibraryImage (const juce::File& image, int width, int height, const juce::String& folderName,

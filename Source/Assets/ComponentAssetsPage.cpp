@@ -97,7 +97,8 @@ juce::var ComponentAssetsPage::CategoryPage::getDragSourceDescription (const juc
 }
 
 //==============================================================================
-std::vector<std::pair<juce::String, std::vector<ComponentAssetsPage::Entry>>> ComponentAssetsPage::categoryEntries()
+std::vector<std::pair<juce::String, std::vector<ComponentAssetsPage::Entry>>>
+ComponentAssetsPage::categoryEntries()
 {
     return {
         { "UI",

@@ -10,8 +10,7 @@
     "Effects", "Assets"), each a list whose rows drag the component's action code onto the
     design canvas.
 */
-class GuiAssetsBrowser::ComponentAssetsPage : public juce::Component,
-                                              public juce::DragAndDropContainer
+class GuiAssetsBrowser::ComponentAssetsPage : public juce::Component, public juce::DragAndDropContainer
 {
 public:
     /** One component type: its display name, icon file and the canvas's action code. */
@@ -24,9 +23,7 @@ public:
     };
 
     /** One category's list. */
-    class CategoryPage : public juce::Component,
-                         public juce::DragAndDropContainer,
-                         public juce::ListBoxModel
+    class CategoryPage : public juce::Component, public juce::DragAndDropContainer, public juce::ListBoxModel
     {
     public:
         /** Drags only after the pointer moved more than dragThreshold pixels from the press,

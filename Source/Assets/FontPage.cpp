@@ -41,7 +41,10 @@ void FontPage::refreshFontList()
     list.repaint();
 }
 
-void FontPage::paint (juce::Graphics& g) { g.fillAll (ThemeManager::getInstance().currentColours.panelBackground); }
+void FontPage::paint (juce::Graphics& g)
+{
+    g.fillAll (ThemeManager::getInstance().currentColours.panelBackground);
+}
 
 void FontPage::resized()
 {

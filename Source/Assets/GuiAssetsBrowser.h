@@ -17,8 +17,7 @@ class FilmstripBuilderPanel;
     drags that the design canvas turns into components, images or font styles.
     Message thread only.
 */
-class GuiAssetsBrowser : public juce::Component,
-                         public ThemeChangeListener
+class GuiAssetsBrowser : public juce::Component, public ThemeChangeListener
 {
 public:
     class ImagesBrowserPage;

@@ -17,7 +17,8 @@ const juce::Colour accent{ 0xffe08030 };
 juce::Array<juce::File> listSortedByPath (const juce::File& folder, int whatToLookFor)
 {
     auto found = SafeReaders::findChildFiles (folder, whatToLookFor, false);
-    std::stable_sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b)
+    std::stable_sort (found.begin(), found.end(),
+                      [] (const juce::File& a, const juce::File& b)
                       { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
     return found;
 }

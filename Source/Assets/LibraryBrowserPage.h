@@ -13,9 +13,7 @@ class GuiAssetsBrowser::LibraryBrowserPage : public juce::Component
 {
 public:
     /** One library folder's list. */
-    class CategoryPage : public juce::Component,
-                         public juce::DragAndDropContainer,
-                         public juce::ListBoxModel
+    class CategoryPage : public juce::Component, public juce::DragAndDropContainer, public juce::ListBoxModel
     {
     public:
         /** One picture: its name without extension, file, 40 by 40 thumbnail and size. */

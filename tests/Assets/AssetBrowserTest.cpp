@@ -136,8 +136,9 @@ TEST (AssetBrowserPanel, TheBetaNoticeTakesALineUntilSwitchedOff)
 
     EXPECT_TRUE (panel.isShowingBetaNotice());
     EXPECT_EQ (panel.noticeLabel.getParentComponent(), &panel);
-    EXPECT_EQ (panel.noticeLabel.getText(),
-               "BETA NOTICE: This panel is still under development. Some connectivity features may be limited.");
+    EXPECT_EQ (
+        panel.noticeLabel.getText(),
+        "BETA NOTICE: This panel is still under development. Some connectivity features may be limited.");
     EXPECT_EQ (panel.noticeLabel.getBounds(), Rect (8, 30, 284, 28));
     EXPECT_EQ (content.getBounds(), Rect (0, 60, 300, 440));
 

@@ -62,10 +62,10 @@ TEST (AssetDragDescriptions, ImagesPageKindsAndFramesFollowTheSizeAndTheFolder)
     {
         const auto folder = juce::String (c.folder).isEmpty() ? base : base.getChildFile (c.folder);
         const auto image = folder.getChildFile ("picture.png");
-        const auto where = std::to_string (c.width) + "x" + std::to_string (c.height) + " in '" + c.folder + "'";
+        const auto where =
+            std::to_string (c.width) + "x" + std::to_string (c.height) + " in '" + c.folder + "'";
 
-        const auto description =
-            AssetDragDescriptions::forImagesPageImage (image, c.width, c.height, folder);
+        const auto description = AssetDragDescriptions::forImagesPageImage (image, c.width, c.height, folder);
 
         assetDescTestExpect (description, c, where);
         EXPECT_EQ (description["file"].toString(), image.getFullPathName()) << where;
@@ -96,7 +96,8 @@ TEST (AssetDragDescriptions, LibraryImagesAreAlwaysStripsOfTheirFolder)
     {
         const auto image = folder.getChildFile ("strip.png");
         const auto where = std::to_string (c.width) + "x" + std::to_string (c.height) + " in " + c.folder;
-        const auto description = AssetDragDescriptions::forLibraryImage (image, c.width, c.height, c.folder, c.hint);
+        const auto description =
+            AssetDragDescriptions::forLibraryImage (image, c.width, c.height, c.folder, c.hint);
 
         assetDescTestExpect (description, c, where);
         EXPECT_EQ (description["category"].toString(), c.folder) << where;
@@ -131,8 +132,13 @@ TEST (AssetDragDescriptions, SideFilesThatAreNotObjectsAddNothing)
     const auto image = folder.getChildFile ("dial.png");
     const auto side = folder.getChildFile ("dial.json");
 
-    const std::string contents[] = { "[1, 2, 3]", "{\"numFrames\": ", "12", "", std::string ("{\"a\"\0: 1}", 9),
-                                     "{\"numFrames\": 1e999999999999}", "\xff\xfe{}" };
+    const std::string contents[] = { "[1, 2, 3]",
+                                     "{\"numFrames\": ",
+                                     "12",
+                                     "",
+                                     std::string ("{\"a\"\0: 1}", 9),
+                                     "{\"numFrames\": 1e999999999999}",
+                                     "\xff\xfe{}" };
 
     for (const auto& text : contents)
     {
@@ -166,10 +172,11 @@ TEST (AssetDragDescriptions, ImportsTakeTheFirstFreeNumberedName)
         folder.getChildFile (name).replaceWithText ("x");
 
     const std::pair<const char*, const char*> cases[] = {
-        { "knob.png", "knob2.png" },   { "knob1.png", "knob1_2.png" }, { "strip.png", "strip3.png" },
+        { "knob.png", "knob2.png" },  { "knob1.png", "knob1_2.png" }, { "strip.png", "strip3.png" },
         { "fresh.png", "fresh.png" }, { "noext", "noext2" },
     };
 
     for (const auto& [name, expected] : cases)
-        EXPECT_EQ (AssetDragDescriptions::freeImportTarget (folder, name), folder.getChildFile (expected)) << name;
+        EXPECT_EQ (AssetDragDescriptions::freeImportTarget (folder, name), folder.getChildFile (expected))
+            << name;
 }

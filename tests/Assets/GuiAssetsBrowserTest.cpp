@@ -1,10 +1,10 @@
+#include "Assets/GuiAssetsBrowser.h"
 #include "Assets/AssetDragDescriptions.h"
 #include "Assets/ComponentAssetsPage.h"
 #include "Assets/ComponentTreeBrowser.h"
 #include "Assets/FilmstripBuilderPanel.h"
 #include "Assets/FontPage.h"
 #include "Assets/GuiAssetFolders.h"
-#include "Assets/GuiAssetsBrowser.h"
 #include "Assets/ImagesBrowserPage.h"
 #include "Assets/LibraryBrowserPage.h"
 #include "Canvas/GUIView.h"
@@ -61,8 +61,21 @@ int assetsBrowserTestRowOf (const ImagesPage& page, const juce::String& name)
 juce::MouseEvent assetsBrowserTestClick (juce::Component& on, juce::ModifierKeys mods)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &on, &on,
-             now, {}, now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             {},
+             mods,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &on,
+             &on,
+             now,
+             {},
+             now,
+             1,
+             false };
 }
 
 struct ImagesBrowserPageTest : ::testing::Test
@@ -128,8 +141,9 @@ TEST_F (ImagesBrowserPageTest, FoldersOpenAndBackStopsAtTheRoot)
     EXPECT_EQ (page->pathLabel.getText(), "Knobs");
     EXPECT_TRUE (page->backButton.isEnabled());
 
-    page->listBoxItemDoubleClicked (assetsBrowserTestRowOf (*page, "Old"),
-                                    assetsBrowserTestClick (*page, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    page->listBoxItemDoubleClicked (
+        assetsBrowserTestRowOf (*page, "Old"),
+        assetsBrowserTestClick (*page, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
     EXPECT_EQ (page->pathLabel.getText(), juce::File::addTrailingSeparator ("Knobs") + "Old");
     const auto dial = assetsBrowserTestDescribe (*page, assetsBrowserTestRowOf (*page, "dial.png"));
     EXPECT_EQ (dial["assetKind"].toString(), "FilmstripImage");
@@ -202,8 +216,8 @@ TEST_F (ImagesBrowserPageTest, NewFoldersTakeATrimmedPlainNameInsideTheCurrentFo
     EXPECT_GE (assetsBrowserTestRowOf (*page, "Drums"), 0);
 
     // Blanks, Cancel and an existing name change nothing and say nothing.
-    for (const auto& [ok, text] : { std::pair<bool, const char*> { true, "   " }, { false, "Cancelled" },
-                                    { true, "Drums" } })
+    for (const auto& [ok, text] :
+         { std::pair<bool, const char*>{ true, "   " }, { false, "Cancelled" }, { true, "Drums" } })
     {
         page->folderButton.onClick();
         ASSERT_TRUE (dialogs.answerText (ok, text)) << text;
@@ -276,8 +290,10 @@ TEST_F (ImagesBrowserPageTest, AFolderRowsMenuOpensOrDeletesIt)
     root.getChildFile ("Old").createDirectory();
     assetsBrowserTestWritePng (root.getChildFile ("pic.png"), 4, 4);
     auto page = open();
-    const auto rightClick = assetsBrowserTestClick (*page, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-    const auto leftClick = assetsBrowserTestClick (*page, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    const auto rightClick =
+        assetsBrowserTestClick (*page, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    const auto leftClick =
+        assetsBrowserTestClick (*page, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
 
     // Pictures and left clicks show no menu.
     page->listBoxItemClicked (assetsBrowserTestRowOf (*page, "pic.png"), rightClick);
@@ -443,9 +459,10 @@ struct AssetsBrowserTestCategory : GuiAssetsBrowser::ComponentAssetsPage::Catego
 void assetsBrowserTestSend (juce::ComponentPeer& peer, juce::Point<float> at, bool down)
 {
     peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
-                           down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                           juce::Time::currentTimeMillis());
+                           down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
+                                : juce::ModifierKeys(),
+                           juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
 }
 
 bool assetsBrowserTestDragsSettled (juce::DragAndDropContainer& container)
