@@ -34,7 +34,8 @@ struct ScratchStart
         knobs.createDirectory();
         program.getSiblingFile ("Assets/default_knob.png").replaceWithData (png.getData(), png.getDataSize());
         for (int i = 0; i < 5; ++i)
-            knobs.getChildFile ("knob_" + juce::String (i) + ".png").replaceWithData (png.getData(), png.getDataSize());
+            knobs.getChildFile ("knob_" + juce::String (i) + ".png")
+                .replaceWithData (png.getData(), png.getDataSize());
 
         setGuiAssetsStartFiles (program, program);
     }

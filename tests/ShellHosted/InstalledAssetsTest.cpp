@@ -11,8 +11,10 @@ TEST (InstalledAssets, EachShellBundleCarriesAnAssetsFolderItsModuleFinds)
 {
     for (const auto* name : { "Kavrino", "KavrinoFX" })
     {
-        const auto bundle = juce::File (KAVRINO_PREBUILT_SHELL_DIR).getChildFile (juce::String (name) + ".vst3");
-        const auto module = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (juce::String (name) + ".so");
+        const auto bundle =
+            juce::File (KAVRINO_PREBUILT_SHELL_DIR).getChildFile (juce::String (name) + ".vst3");
+        const auto module =
+            bundle.getChildFile ("Contents/x86_64-linux").getChildFile (juce::String (name) + ".so");
         const auto assets = bundle.getChildFile ("Contents/Resources/Assets");
         ASSERT_TRUE (module.existsAsFile()) << module.getFullPathName();
 
@@ -31,7 +33,11 @@ TEST (InstalledAssets, TheProgramHasItsAssetsAndIconsBesideIt)
 
     EXPECT_EQ (findAssetsFolderNear (program), folder.getChildFile ("Assets"));
     for (const auto* kind : { "Knobs", "Faders", "Meters" })
-        EXPECT_EQ (folder.getChildFile ("Assets/Images").getChildFile (kind).findChildFiles (juce::File::findFiles, false, "*.png").size(), 5)
+        EXPECT_EQ (folder.getChildFile ("Assets/Images")
+                       .getChildFile (kind)
+                       .findChildFiles (juce::File::findFiles, false, "*.png")
+                       .size(),
+                   5)
             << kind;
 
     EXPECT_TRUE (folder.getChildFile ("Resources/icons/gui_editor.svg").existsAsFile());
