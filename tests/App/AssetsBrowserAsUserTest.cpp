@@ -80,7 +80,8 @@ TEST_F (AssetsBrowserAsUser, ABuiltStripDraggedFromTheImagesTabBecomesAKnobOfIts
     click (*tabs.getTabbedButtonBar().getTabButton (2));
     auto& builder = browser.getFilmstripBuilder();
     ASSERT_TRUE (builder.isShowing());
-    ASSERT_TRUE (builder.loadSourceImage (assetsAsUserWriteDial (TestSupport::testHome().getChildFile ("dial.png"))));
+    ASSERT_TRUE (
+        builder.loadSourceImage (assetsAsUserWriteDial (TestSupport::testHome().getChildFile ("dial.png"))));
     builder.renderAndSave();
     const auto saved = builder.getSavedAsset().file;
     ASSERT_TRUE (saved.existsAsFile());
@@ -111,7 +112,8 @@ TEST_F (AssetsBrowserAsUser, ABuiltStripDraggedFromTheImagesTabBecomesAKnobOfIts
     images.list.scrollToEnsureRowIsOnscreen (row);
     const auto from = images.list.getRowPosition (row, true).getCentre();
     const auto to = images.list.getLocalPoint (&canvas, canvas.getLocalBounds().getCentre());
-    window->drag (images.list, from, to, 8);
+    // In small steps, as a hand moves: the list drags the row under the pointer.
+    window->drag (images.list, from, to, 100);
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return gui.getNumChildren() > before; }))
         << "nothing landed on the canvas";

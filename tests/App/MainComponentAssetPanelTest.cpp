@@ -73,8 +73,9 @@ TEST_F (MainComponentAssetPanel, EachPageShowsItsBrowserInTheOnePanel)
         }
 
         // The other browsers are nobody's children meanwhile.
-        for (auto* other : { (juce::Component*) mc->getGuiAssetsBrowser(), (juce::Component*) mc->getSampleBrowser(),
-                             (juce::Component*) mc->getFXAssetPanel() })
+        for (auto* other :
+             { (juce::Component*) mc->getGuiAssetsBrowser(), (juce::Component*) mc->getSampleBrowser(),
+               (juce::Component*) mc->getFXAssetPanel() })
             if (other != e.content)
                 EXPECT_EQ (other->getParentComponent(), nullptr) << where;
     }
