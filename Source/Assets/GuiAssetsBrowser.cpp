@@ -23,7 +23,7 @@ GuiAssetsBrowser::GuiAssetsBrowser()
     filmstripBuilder->onAssetSaved = [this] (const juce::File&) { refreshAfterSavedAsset(); };
     libraryPage = std::make_unique<LibraryBrowserPage>();
 
-    // Kept for the pages that share it; this browser shows it nowhere.
+    // Owned for the browser's life and shown nowhere.
     componentTree = std::make_unique<ComponentTreeBrowser>();
 
     tabs.addTab ("Assets", juce::Colours::transparentBlack, componentAssetsPage.get(), false);
