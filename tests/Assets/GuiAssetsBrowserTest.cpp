@@ -551,3 +551,75 @@ TEST (GuiAssetsBrowserDrag, AStripDraggedFromTheImagesPageBecomesAKnobOnTheCanva
     window.removeChildComponent (&page);
     KUndoManager::getInstance()->clearUndoHistory();
 }
+
+//==============================================================================
+TEST_F (ImagesBrowserPageTest, RowsPaintTheirBackgroundPictureAndLine)
+{
+    root.getChildFile ("Folder").createDirectory();
+    root.getChildFile ("broken.png").replaceWithText ("no picture");
+    assetsBrowserTestWritePng (root.getChildFile ("blue.png"), 30, 30);
+    auto page = open();
+    ASSERT_EQ (assetsBrowserTestNames (*page), juce::StringArray ({ "Folder", "blue.png", "broken.png" }));
+
+    struct Case
+    {
+        int row;
+        bool selected;
+        juce::Point<int> at;
+        juce::uint32 colour;
+    };
+
+    // A selected row tints the list's own background.
+    const auto selectedFill =
+        juce::Colour (0xff1a1a1a).overlaidWith (juce::Colour (0xffe08030).withAlpha (0.22f));
+    const Case cases[] = {
+        { 0, false, { 200, 20 }, 0xff1e1e1e },
+        { 0, true, { 200, 20 }, selectedFill.getARGB() },
+        { 0, false, { 150, 39 }, 0xff2a2a2a },
+        // The folder's body, outside its tab.
+        { 0,
+          false,
+          { 25, 30 },
+          juce::Colour (0xff1e1e1e).overlaidWith (juce::Colour (0xffe08030).withAlpha (0.75f)).getARGB() },
+        { 1, false, { 20, 20 }, 0xff336699 },
+        { 2, false, { 20, 20 }, 0xff2a2a2a },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image (juce::Image::RGB, 300, 40, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xff1a1a1a));
+            page->paintListBoxItem (c.row, g, 300, 40, c.selected);
+        }
+        const auto pixel = image.getPixelAt (c.at.x, c.at.y);
+        const auto expected = juce::Colour (c.colour);
+        EXPECT_LE (std::abs (pixel.getRed() - expected.getRed()) +
+                       std::abs (pixel.getGreen() - expected.getGreen()) +
+                       std::abs (pixel.getBlue() - expected.getBlue()),
+                   6)
+            << "row " << c.row << " at " << c.at.toString() << ": " << pixel.toDisplayString (false);
+    }
+}
+
+TEST (GuiAssetsBrowserTabs, AThemeChangeRecoloursTheTabs)
+{
+    auto& theme = ThemeManager::getInstance();
+    const auto previous = (int) theme.currentTheme;
+    GuiAssetsBrowser browser;
+
+    for (const int next : { 0, 1 })
+    {
+        theme.setTheme (next);
+        const auto& colours = theme.currentColours;
+        for (int i = 0; i < browser.getTabs().getNumTabs(); ++i)
+            EXPECT_EQ (browser.getTabs().getTabBackgroundColour (i), colours.panelBackground.darker (0.1f))
+                << next;
+        EXPECT_EQ (browser.getTabs().findColour (juce::TabbedComponent::outlineColourId),
+                   colours.accent.withAlpha (0.5f))
+            << next;
+    }
+
+    theme.setTheme (previous);
+}
