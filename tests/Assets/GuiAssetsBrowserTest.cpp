@@ -623,3 +623,50 @@ TEST (GuiAssetsBrowserTabs, AThemeChangeRecoloursTheTabs)
 
     theme.setTheme (previous);
 }
+
+namespace
+{
+/** A font list that records the drags it starts. */
+struct AssetsBrowserTestFonts : GuiAssetsBrowser::FontPage
+{
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details) override
+    {
+        descriptions.push_back (details.description);
+        sources.push_back (details.sourceComponent.get());
+    }
+
+    std::vector<juce::var> descriptions;
+    std::vector<juce::Component*> sources;
+};
+} // namespace
+
+TEST (GuiAssetsBrowserDrag, AFontRowDragsOnTheFirstMovementFromTheRowUnderThePointer)
+{
+    FontLibrary::addRef();
+    {
+        AssetsBrowserTestFonts page;
+        page.setBounds (0, 0, 300, 400);
+        page.addToDesktop (0);
+        page.setVisible (true);
+        ASSERT_GT (page.getShownNames().size(), 2);
+        auto* peer = page.getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        // Rows are 24 pixels high below the 28-pixel search field, all inset by 4.
+        const auto row = page.list.getRowPosition (1, true);
+        const auto press = page.getLocalPoint (&page.list, row.getCentre()).toFloat();
+        assetsBrowserTestSend (*peer, press, true);
+        assetsBrowserTestSend (*peer, press + juce::Point<float> (1.0f, 1.0f), true);
+        EXPECT_TRUE (page.isDragAndDropActive());
+        assetsBrowserTestSend (*peer, press + juce::Point<float> (60.0f, 80.0f), true);
+        assetsBrowserTestSend (*peer, press + juce::Point<float> (60.0f, 80.0f), false);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&page] { return assetsBrowserTestDragsSettled (page); }));
+
+        ASSERT_EQ (page.descriptions.size(), 1u);
+        EXPECT_EQ (page.descriptions[0]["fontName"].toString(), page.getShownNames()[1]);
+        EXPECT_EQ (page.sources[0], &page.list);
+        EXPECT_EQ (page.list.getBounds(), juce::Rectangle<int> (4, 32, 292, 364));
+        page.removeFromDesktop();
+    }
+    FontLibrary::release();
+}
