@@ -41,8 +41,6 @@ juce::AudioProcessor::BusesProperties ExportedPluginProcessor::makeBuses()
 ExportedPluginProcessor::ExportedPluginProcessor()
     : AudioProcessor (makeBuses())
 {
-    installGuiAssetsFolderSearch();
-
     SimpleSamplerVoice::EnvelopeSource envelope;
     envelope.attack = &envelopeAttack;
     envelope.decay = &envelopeDecay;

@@ -63,12 +63,6 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** Installs, once per process, the shell's search for the GUI assets folder (upwards from the
-        module file, beside the host, then the per-user folders). Later calls do nothing. */
-    static void installGuiAssetsFolderSearch();
-    /** The shell's search for the GUI assets folder; the result may not exist. */
-    static juce::File searchGuiAssetsFolder();
-
     //==============================================================================
     // Side files at start (bundle resources).
     static constexpr const char* guiStateFileName = "GUIState.xml";

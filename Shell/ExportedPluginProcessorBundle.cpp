@@ -8,8 +8,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <mutex>
-
 namespace
 {
 
@@ -40,75 +38,7 @@ juce::ValueTree findFirstPreset (const juce::ValueTree& instrument)
     return {};
 }
 
-//==============================================================================
-// The GUI assets folder as the shell sees it.
-
-bool holdsDefaultAssets (const juce::File& folder)
-{
-    if (! folder.isDirectory())
-        return false;
-
-    for (const auto* image : { "default_knob.png", "default_vumeter.png" })
-        if (folder.getChildFile (image).existsAsFile() ||
-            folder.getChildFile ("Images").getChildFile (image).existsAsFile())
-            return true;
-
-    return folder.getChildFile ("Backgrounds").isDirectory();
-}
-
-juce::File assetsFolderAround (const juce::File& folder)
-{
-    for (const auto& candidate :
-         { folder.getChildFile ("Assets"), folder.getChildFile ("Resources").getChildFile ("Assets"),
-           folder.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("Assets") })
-        if (holdsDefaultAssets (candidate))
-            return candidate;
-
-    return {};
-}
-
 } // namespace
-
-juce::File ExportedPluginProcessor::searchGuiAssetsFolder()
-{
-    // Upwards from the module that holds this code: in a plug-in, the shell's own module file.
-    auto folder = getShellModuleFile().getParentDirectory();
-    for (int level = 0; level < 8 && folder.exists(); ++level)
-    {
-        if (auto found = assetsFolderAround (folder); found != juce::File())
-            return found;
-
-        const auto parent = folder.getParentDirectory();
-        if (parent == folder)
-            break;
-        folder = parent;
-    }
-
-    if (const auto host = getHostProgramFile(); host != juce::File())
-        if (auto found = assetsFolderAround (host.getParentDirectory()); found != juce::File())
-            return found;
-
-    const auto userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    const auto kavrino = userData.getChildFile ("Kavrino");
-    const auto older = userData.getChildFile ("Halvorquinte").getChildFile ("Kavrino");
-
-    for (const auto& candidate :
-         { kavrino.getChildFile ("Assets"), kavrino.getChildFile ("GuiAssets"), older.getChildFile ("Assets"),
-           kavrino.getChildFile ("Resources").getChildFile ("Assets"),
-           older.getChildFile ("Resources").getChildFile ("Assets") })
-        if (candidate.isDirectory())
-            return candidate;
-
-    return kavrino.getChildFile ("Assets");
-}
-
-//==============================================================================
-void ExportedPluginProcessor::installGuiAssetsFolderSearch()
-{
-    static std::once_flag once;
-    std::call_once (once,
-                    [] { setGuiAssetsFolderProvider (&ExportedPluginProcessor::searchGuiAssetsFolder); });
-}
 
 //==============================================================================
 void ExportedPluginProcessor::loadBundleResources()

@@ -5,19 +5,36 @@
 #include <functional>
 
 /*
-    Where the per-user GUI assets live. The search for that folder belongs to the
-    program, which installs itself here as the provider at start-up; the module only
-    asks getGuiAssetsFolder().
+    Where the installed GUI assets live (default control images, image libraries, asset
+    fonts). One rule for the program and the plug-in shells alike: upwards from the module
+    that holds this code, upwards from the running executable, then the per-user and shared
+    data folders. Nothing is cached: every call re-tests the disk.
 */
 
-/** Installs the function that gives the per-user GUI assets folder.
-    An empty function removes it again. Safe from any thread.
+/** Makes getGuiAssetsFolder return what the function returns (for tests that stand in a
+    folder of their own). An empty function removes it again. Safe from any thread.
 */
 void setGuiAssetsFolderProvider (std::function<juce::File()> provider);
 
-/** The GUI assets folder: what the installed provider returns, or, with none
-    installed, "Kavrino"/"Assets" under the user application data folder. The folder
-    is not created and may not exist.
+/** Stands in for the running module's file and the executable file the rule starts from
+    (for tests: a staged plug-in module, a program in a temporary tree). An empty File gives
+    the real one back. Safe from any thread.
+*/
+void setGuiAssetsStartFiles (const juce::File& moduleFile, const juce::File& executableFile);
+
+/** True when the folder holds a marker image (directly or in "Images"), or a file directly in
+    "Backgrounds" or in "Images/Backgrounds". */
+bool isUsableAssetsFolder (const juce::File& folder);
+
+/** The first usable Assets, Resources/Assets, KavrinoPCFinal/Resources/Assets or
+    Contents/Resources/Assets folder at the start (or the folder holding it) or up to seven
+    folders above; an empty File when there is none. */
+juce::File findAssetsFolderNear (const juce::File& start);
+
+/** The GUI assets folder: the first usable candidate near the module, near the executable,
+    then in the user and common application data folders. Never empty, but it may not exist
+    when nothing qualifies (<user application data>/Kavrino/GuiAssets when that is a folder,
+    else <user application data>/Kavrino/Assets).
 */
 juce::File getGuiAssetsFolder();
 

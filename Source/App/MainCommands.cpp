@@ -322,8 +322,8 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
                 designer->zoomToFit();
             break;
         case showBrowser:
-            // Inverts assetBrowserCollapsed and lays out again once the asset browser exists;
-            // without the browser the command has nothing to toggle.
+            if (context.toggleLeftPanel != nullptr)
+                context.toggleLeftPanel();
             break;
         case showInspector:
             toggleRightDock();

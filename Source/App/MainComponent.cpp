@@ -3,6 +3,7 @@
 #include "App/MainCommands.h"
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
+#include "Assets/GuiAssetFolders.h"
 #include "Common/Services/ProjectFiles.h"
 #include "SynthEditor/MacroBuilderComponent.h"
 
@@ -189,10 +190,30 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     createNavigation();
     // 21.
     createTopBar();
-    // 22. Asset browser: comes with the browser.
-    // 23. Bundled GUI library assets: come with the GUI library.
-    // 24. GUI assets browser: comes with the browser.
-    // 25. Sample browser; the asset browser shows it on the Sample Editor page once it exists.
+    // 22.
+    writeStartupLog ("AssetBrowser ctor begin");
+    assetBrowser = std::make_unique<AssetBrowser> (false);
+    writeStartupLog ("AssetBrowser ctor done");
+    assetBrowser->onToggleVisibility = [this]
+    {
+        assetBrowserCollapsed = true;
+        applyLeftPanelVisibility();
+        resized();
+    };
+    writeStartupLog ("AssetBrowser onToggleVisibility set");
+    addChildComponent (*assetBrowser);
+    writeStartupLog ("addChildComponent(assetBrowser) done");
+    // 23.
+    writeStartupLog ("ensureBundledGuiLibraryAssets begin");
+    ensureBundledGuiLibraryAssets();
+    writeStartupLog ("ensureBundledGuiLibraryAssets done");
+    // 24.
+    writeStartupLog ("GuiAssetsBrowser ctor begin");
+    guiAssetsBrowser = std::make_unique<GuiAssetsBrowser>();
+    guiAssetsBrowser->setDialogs (&dialogs);
+    writeStartupLog ("GuiAssetsBrowser ctor done, ptr=" +
+                     juce::String ((juce::uint64) reinterpret_cast<std::uintptr_t> (guiAssetsBrowser.get())));
+    // 25. Sample browser; the asset browser shows it on the Sample Editor page.
     writeStartupLog ("SampleBrowser ctor begin");
     sampleBrowser = std::make_unique<SampleBrowser>();
     writeStartupLog ("SampleBrowser ctor done");
@@ -206,8 +227,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     sampleBrowser->onPreviewFile = [this] (const juce::File& file) { samplePreview.play (file); };
     sampleBrowser->onStopPreview = [this] { samplePreview.stop(); };
     writeStartupLog ("SampleBrowser onSamplesImported set");
-    // 26. FX asset panel; it fills the left panel on the FX Editor page until the asset browser
-    // exists and takes it as its content there.
+    // 26. FX asset panel; the asset browser shows it on the FX Editor page.
     writeStartupLog ("FXAssetPanel ctor begin");
     fxAssetPanel = std::make_unique<FXAssetPanel>();
     fxAssetPanel->onTemplateSelected = [this] (const juce::String& name) { loadFXTemplate (name); };
@@ -215,7 +235,6 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     { startFXLoopPreview (loop); };
     fxAssetPanel->loopPreviewBar.onPlay = [this] { replayFXLoopPreview(); };
     fxAssetPanel->loopPreviewBar.onStop = [this] { stopFXLoopPreview(); };
-    addChildComponent (*fxAssetPanel);
     writeStartupLog ("FXAssetPanel ctor done");
 
     // 27. Left panel drag bar and the button that re-opens the collapsed panel.
@@ -303,6 +322,9 @@ MainComponent::~MainComponent()
     rightDockPanel = nullptr;
     expansionBrowser = nullptr;
     alignmentToolbar = nullptr;
+    // The panel only shows its content; the contents go after it.
+    assetBrowser = nullptr;
+    guiAssetsBrowser = nullptr;
     fxAssetPanel = nullptr;
     sampleBrowser = nullptr;
     synthEditor = nullptr;
@@ -367,6 +389,15 @@ ProgramContext MainComponent::makeProgramContext()
     context.isRightPanelCollapsed = [this] { return rightPanelCollapsed; };
     context.setRightPanelCollapsed = [this] (bool collapsed) { rightPanelCollapsed = collapsed; };
     context.applyRightPanelVisibility = [this] { applyRightPanelVisibility(); };
+    context.toggleLeftPanel = [this]
+    {
+        if (assetBrowser == nullptr)
+            return;
+
+        assetBrowserCollapsed = ! assetBrowserCollapsed;
+        applyLeftPanelVisibility();
+        resized();
+    };
 
     context.runWithEngineHeld = [this] (const std::function<void()>& rebind) { runWithEngineHeld (rebind); };
     context.setUpPreviewEffects = [this] { setUpPreviewEffects(); };

@@ -9,6 +9,8 @@
 #include "App/ExpansionProjectImport.h"
 #include "App/MainDialogs.h"
 #include "App/SamplePreviewManager.h"
+#include "Assets/AssetBrowser.h"
+#include "Assets/GuiAssetsBrowser.h"
 #include "Common/Services/AppDialogs.h"
 #include "Common/Services/AppNavigation.h"
 #include "Common/Services/ThemeManager.h"
@@ -320,6 +322,10 @@ public:
     SampleBrowser* getSampleBrowser() const noexcept { return sampleBrowser.get(); }
     /** The FX Editor page's side panel; lives as long as this component. */
     FXAssetPanel* getFXAssetPanel() const noexcept { return fxAssetPanel.get(); }
+    /** The left side panel, which shows the page's browser; lives as long as this component. */
+    AssetBrowser* getAssetBrowser() const noexcept { return assetBrowser.get(); }
+    /** The GUI Designer page's library panel; lives as long as this component. */
+    GuiAssetsBrowser* getGuiAssetsBrowser() const noexcept { return guiAssetsBrowser.get(); }
     /** The Expansions page's browser; lives as long as this component. */
     ExpansionBrowser* getExpansionBrowser() const noexcept { return expansionBrowser.get(); }
     ExpansionManager& getExpansionManager() noexcept { return expansionManager; }
@@ -487,6 +493,9 @@ private:
     std::unique_ptr<AlignmentToolbar> alignmentToolbar;
     // Its loop callbacks reach the preview player.
     std::unique_ptr<FXAssetPanel> fxAssetPanel;
+    std::unique_ptr<GuiAssetsBrowser> guiAssetsBrowser;
+    // Shows one of the three browsers above without owning it; declared after them, it goes first.
+    std::unique_ptr<AssetBrowser> assetBrowser;
     std::unique_ptr<DesignerCallbackWiring> callbackWiring;
     std::unique_ptr<ConnectModeController> connectModeController;
     // The command manager, the menu model and the menu bar.

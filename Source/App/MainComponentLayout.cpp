@@ -110,13 +110,11 @@ void MainComponent::applyLeftPanelVisibility()
 {
     const bool panelShown = leftPanelAvailable && ! assetBrowserCollapsed;
 
-    // The asset browser follows panelShown once it exists.
+    if (assetBrowser != nullptr)
+        assetBrowser->setVisible (panelShown);
+
     if (leftResizeBar != nullptr)
         leftResizeBar->setVisible (panelShown);
-
-    // The asset browser's content on the FX Editor page, until the browser holds it.
-    if (fxAssetPanel != nullptr)
-        fxAssetPanel->setVisible (panelShown && currentPage == fxEditorPage);
 
     showAssetBrowserButton.setVisible (leftPanelAvailable && assetBrowserCollapsed);
 }
@@ -222,7 +220,20 @@ void MainComponent::setPage (int page)
 
     applyLeftPanelVisibility();
 
-    // The asset browser's content for the page is set here once it exists.
+    if (assetBrowser != nullptr)
+    {
+        assetBrowser->hideBetaNotice();
+        juce::Component* content = nullptr;
+
+        if (page == guiDesignerPage)
+            content = guiAssetsBrowser.get();
+        else if (page == sampleEditorPage)
+            content = sampleBrowser.get();
+        else if (page == fxEditorPage)
+            content = fxAssetPanel.get();
+
+        assetBrowser->setContent (content);
+    }
 
     const auto title = getPageTitle (page);
     pageTitle.setText (title, juce::dontSendNotification);
@@ -356,9 +367,8 @@ void MainComponent::resized()
 
     if (leftPanelAvailable)
     {
-        // assetBrowser: layout.leftPanel
-        if (fxAssetPanel != nullptr && fxAssetPanel->isVisible())
-            fxAssetPanel->setBounds (layout.leftPanel);
+        if (assetBrowser != nullptr && assetBrowser->isVisible())
+            assetBrowser->setBounds (layout.leftPanel);
         if (leftResizeBar != nullptr && leftResizeBar->isVisible())
             leftResizeBar->setBounds (layout.leftResizeBar);
         else

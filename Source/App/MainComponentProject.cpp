@@ -467,7 +467,9 @@ void MainComponent::reloadSampler()
 
     rebindEngineToInstrument (writeProjectOpenTrace);
 
-    // The asset browser's content view is detached here once the browser exists.
+    // The page switch below attaches the content again, the new editors' where they have one.
+    if (assetBrowser != nullptr)
+        assetBrowser->detachContent();
 
     // The pages that hold the old designer go before it.
     rightDockPanel = nullptr;

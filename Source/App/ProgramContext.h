@@ -82,6 +82,8 @@ struct ProgramContext
     std::function<void (bool)> setRightPanelCollapsed;
     /** Shows or hides the dock and its "Props" button by the collapsed flag; no layout. */
     std::function<void()> applyRightPanelVisibility;
+    /** Collapses or re-opens the left asset panel and lays out again; nothing without the panel. */
+    std::function<void()> toggleLeftPanel;
 
     //==============================================================================
     /** Runs an engine rebind while no device block is inside the engine. */

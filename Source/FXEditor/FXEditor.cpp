@@ -1,7 +1,7 @@
 #include "FXEditor/FXEditor.h"
 
+#include "Common/Services/EditorPanelPaint.h"
 #include "FXEditor/ControlPropertiesSection.h"
-#include "FXEditor/EditorPanelPaint.h"
 #include "FXEditor/FXModuleSections.h"
 
 #include <Parameters/Identifiers.h>

@@ -1,9 +1,9 @@
 #include "SynthEditor/SynthEditor.h"
 
+#include "Common/Services/EditorPanelPaint.h"
 #include "Common/Services/ThemeManager.h"
 #include "Designer/GUIDesigner.h"
 #include "FXEditor/ControlPropertiesSection.h"
-#include "FXEditor/EditorPanelPaint.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>

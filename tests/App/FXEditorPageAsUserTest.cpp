@@ -92,7 +92,8 @@ TEST_F (FXEditorPageAsUser, ShowOpensTheAssetPanelWhoseLoopPlaysThroughTheEffect
     openFXEditorPage();
     auto* panel = mc->getFXAssetPanel();
     ASSERT_NE (panel, nullptr);
-    EXPECT_FALSE (panel->isVisible());
+    // The page opens with the left panel collapsed.
+    EXPECT_FALSE (panel->isShowing());
 
     auto& show = Access::showAssetBrowserButton (*mc);
     ASSERT_TRUE (show.isShowing());

@@ -98,6 +98,14 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "AppTopBar ctor done",
         "AppTopBar callbacks set",
         "addAndMakeVisible(topBar) done",
+        "AssetBrowser ctor begin",
+        "AssetBrowser ctor done",
+        "AssetBrowser onToggleVisibility set",
+        "addChildComponent(assetBrowser) done",
+        "ensureBundledGuiLibraryAssets begin",
+        "ensureBundledGuiLibraryAssets done",
+        "GuiAssetsBrowser ctor begin",
+        "GuiAssetsBrowser ctor done, ptr=<address>",
         "SampleBrowser ctor begin",
         "SampleBrowser ctor done",
         "SampleBrowser onSamplesImported set",
@@ -118,7 +126,18 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "MainWindow ctor done",
     };
 
-    const auto actual = startupTraceMessages();
+    auto actual = startupTraceMessages();
+
+    // The browser's address is the object's, in decimal.
+    const auto* mc = app->getMainWindow() != nullptr ? app->getMainWindow()->getMainComponent() : nullptr;
+    ASSERT_NE (mc, nullptr);
+    const auto address =
+        juce::String ((juce::uint64) reinterpret_cast<std::uintptr_t> (mc->getGuiAssetsBrowser()));
+    const auto addressLine = actual.indexOf ("GuiAssetsBrowser ctor done, ptr=" + address);
+    EXPECT_GE (addressLine, 0) << actual.joinIntoString (" | ");
+    if (addressLine >= 0)
+        actual.set (addressLine, "GuiAssetsBrowser ctor done, ptr=<address>");
+
     EXPECT_EQ (actual, expected) << actual.joinIntoString (" | ");
 
     // No line names a part the main component does not build yet; whole words, since
@@ -127,8 +146,7 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
     {
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
         for (const auto* absent :
-             { "TemplateDrawer", "templateDrawer", "TemplateBrowser", "AssetBrowser", "assetBrowser",
-               "GuiAssetsBrowser", "ensureProfessionalTemplates", "ensureBundledGuiLibraryAssets" })
+             { "TemplateDrawer", "templateDrawer", "TemplateBrowser", "ensureProfessionalTemplates" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }
 

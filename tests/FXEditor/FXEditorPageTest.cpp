@@ -1,7 +1,7 @@
 #include "Common/PropertyRows/CategorizedChoicePropertyComponent.h"
 #include "Common/PropertyRows/ThumbSliderPropertyComponent.h"
+#include "Common/Services/EditorPanelPaint.h"
 #include "Designer/GUIDesigner.h"
-#include "FXEditor/EditorPanelPaint.h"
 #include "FXEditor/FXEditor.h"
 
 #include "SynthEditor/SynthPanelTestSupport.h"

@@ -37,7 +37,6 @@ protected:
         assets.createDirectory();
         setResourcesFolderOverrideForTesting (resources);
 
-        ExportedPluginProcessor::installGuiAssetsFolderSearch();
         const auto folder = assets;
         setGuiAssetsFolderProvider ([folder] { return folder; });
     }
@@ -45,7 +44,7 @@ protected:
     void TearDown() override
     {
         setResourcesFolderOverrideForTesting ({});
-        setGuiAssetsFolderProvider (&ExportedPluginProcessor::searchGuiAssetsFolder);
+        setGuiAssetsFolderProvider ({});
         resources.deleteRecursively();
         assets.deleteRecursively();
         userAssets().deleteRecursively();
@@ -368,19 +367,34 @@ TEST (ShellFindFileRecursively, ExactNamesOnly)
     folder.deleteRecursively();
 }
 
-TEST (ShellGuiAssetsSearch, FallsBackToThePerUserFolders)
+TEST (ShellGuiAssetsSearch, StagedModuleFindsItsBundleAssetsThenThePerUserFolders)
 {
-    // Nothing around the test program holds the default assets, so the per-user folders decide.
     const auto userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    EXPECT_EQ (ExportedPluginProcessor::searchGuiAssetsFolder(), userData.getChildFile ("Kavrino/Assets"));
+    const auto staged =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("staged", "");
+    const auto module = staged.getChildFile ("X.vst3/Contents/x86_64-linux/X.so");
+    const auto bundleAssets = staged.getChildFile ("X.vst3/Contents/Resources/Assets");
+    module.getParentDirectory().createDirectory();
+    module.replaceWithText ("module");
+    setGuiAssetsStartFiles (module, staged.getChildFile ("host/none"));
 
-    userData.getChildFile ("Halvorquinte/Kavrino/Assets").createDirectory();
-    EXPECT_EQ (ExportedPluginProcessor::searchGuiAssetsFolder(),
-               userData.getChildFile ("Halvorquinte/Kavrino/Assets"));
+    // An empty Assets folder does not qualify, so the per-user folders decide.
+    bundleAssets.createDirectory();
+    EXPECT_EQ (getGuiAssetsFolder(), userData.getChildFile ("Kavrino/Assets"));
 
-    userData.getChildFile ("Kavrino/GuiAssets").createDirectory();
-    EXPECT_EQ (ExportedPluginProcessor::searchGuiAssetsFolder(), userData.getChildFile ("Kavrino/GuiAssets"));
+    const auto firm = userData.getChildFile ("Halvorquinte/Kavrino/Assets");
+    writeBundlePng (firm.getChildFile ("Images/default_knob.png"), juce::Colours::red);
+    EXPECT_EQ (getGuiAssetsFolder(), firm);
 
+    writeBundlePng (userData.getChildFile ("Kavrino/GuiAssets/Backgrounds/a.png"), juce::Colours::red);
+    EXPECT_EQ (getGuiAssetsFolder(), userData.getChildFile ("Kavrino/GuiAssets"));
+
+    // The bundle's own assets win over every per-user folder.
+    writeBundlePng (bundleAssets.getChildFile ("default_knob.png"), juce::Colours::red);
+    EXPECT_EQ (getGuiAssetsFolder(), bundleAssets);
+
+    setGuiAssetsStartFiles ({}, {});
+    staged.deleteRecursively();
     userData.getChildFile ("Kavrino").deleteRecursively();
     userData.getChildFile ("Halvorquinte").deleteRecursively();
 }

@@ -1,6 +1,6 @@
-#include "FXEditor/ComponentTreeBrowser.h"
+#include "Assets/ComponentTreeBrowser.h"
 
-#include "FXEditor/EditorPanelPaint.h"
+#include "Common/Services/EditorPanelPaint.h"
 
 #include <Parameters/Identifiers.h>
 

@@ -1,5 +1,5 @@
-#include "FXEditor/ComponentTreeBrowser.h"
-#include "FXEditor/EditorPanelPaint.h"
+#include "Assets/ComponentTreeBrowser.h"
+#include "Common/Services/EditorPanelPaint.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "FXEditor/EditorPanelPaint.h"
+#include "Common/Services/EditorPanelPaint.h"
 
 #include "Common/Services/ThemeManager.h"
 

@@ -1,0 +1,57 @@
+#include "Assets/AssetDragListBox.h"
+
+AssetDragListBox::AssetDragListBox (juce::ListBoxModel* model)
+    : juce::ListBox ({}, model)
+{
+    // The presses and drags land on the rows; they reach us too.
+    addMouseListener (this, true);
+}
+
+AssetDragListBox::~AssetDragListBox() { removeMouseListener (this); }
+
+void AssetDragListBox::mouseDown (const juce::MouseEvent& e)
+{
+    juce::ignoreUnused (e);
+    pressHeld = true;
+}
+
+void AssetDragListBox::mouseUp (const juce::MouseEvent& e)
+{
+    pressHeld = false;
+
+    // The list's own background click only for presses on the list itself.
+    if (e.eventComponent == this)
+        juce::ListBox::mouseUp (e);
+}
+
+int AssetDragListBox::rowAt (const juce::MouseEvent& e)
+{
+    const auto position = e.getEventRelativeTo (this).getPosition();
+    return getRowContainingPosition (position.x, position.y);
+}
+
+bool AssetDragListBox::startDragOfRow (int row, const juce::MouseEvent& e)
+{
+    auto* model = getModel();
+
+    if (model == nullptr || row < 0 || row >= model->getNumRows())
+        return false;
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ row, row + 1 });
+
+    askingForDrag = true;
+    const auto description = model->getDragSourceDescription (rows);
+    askingForDrag = false;
+
+    if (description.isVoid())
+        return false;
+
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+
+    if (container == nullptr)
+        return false;
+
+    container->startDragging (description, this, juce::ScaledImage(), true, nullptr, &e.source);
+    return true;
+}
