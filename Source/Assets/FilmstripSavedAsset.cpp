@@ -46,7 +46,8 @@ void addSizeAndKnobMembers (juce::DynamicObject& object, const FilmstripSavedAss
 
 int normalisedKind (int kind)
 {
-    return kind == FilmstripKindId::meter || kind == FilmstripKindId::faderThumb ? kind : FilmstripKindId::knob;
+    return kind == FilmstripKindId::meter || kind == FilmstripKindId::faderThumb ? kind
+                                                                                 : FilmstripKindId::knob;
 }
 } // namespace
 
@@ -116,8 +117,9 @@ juce::String makeAssetBaseName (const juce::String& sourceName)
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        cleaned << (juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '_' ? c
-                                                                                           : (juce::juce_wchar) '_');
+        cleaned << (juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '_'
+                        ? c
+                        : (juce::juce_wchar) '_');
     }
 
     while (cleaned.contains ("__"))
@@ -132,8 +134,8 @@ bool isSupportedFilmstripImage (const juce::File& file)
         return false;
 
     const auto extension = file.getFileExtension().toLowerCase();
-    return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp"
-           || extension == ".gif" || extension == ".webp";
+    return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp" ||
+           extension == ".gif" || extension == ".webp";
 }
 
 juce::File findFreeFilmstripFile (const juce::File& folder, const juce::String& base)
