@@ -638,11 +638,14 @@ TEST_F (FilmstripBuilderPanelTest, TheBaseNameKeepsLettersDigitsDashesAndUndersc
         { "  knob-A_1  ", "knob-a_1" },
         { "__a  b__", "a_b" },
         { "", "kavrino_asset" },
+        { "Drehknopf Größe »2«", "drehknopf_größe_2" },
         { "   ", "kavrino_asset" },
         { "(!)", "" },
     };
     for (const auto& entry : cases)
-        EXPECT_EQ (makeAssetBaseName (entry.source), entry.base) << entry.source;
+        EXPECT_EQ (makeAssetBaseName (juce::String::fromUTF8 (entry.source)),
+                   juce::String::fromUTF8 (entry.base))
+            << entry.source;
 }
 
 TEST (FilmstripBuilderPanelWindow, TheTileDragsOnlyAfterASaveAndPastFourPixels)
@@ -693,4 +696,19 @@ TEST (FilmstripBuilderPanelWindow, TheTileDragsOnlyAfterASaveAndPastFourPixels)
     auto& animator = juce::Desktop::getInstance().getAnimator();
     TestSupport::pumpUntil ([&] { return ! animator.isAnimating(); });
     panel.removeFromDesktop();
+}
+
+TEST_F (FilmstripBuilderPanelTest, TheTileInvitesADropUntilASourceIsLoaded)
+{
+    // Just outside the tile, inside its 2-pixel invitation ring.
+    const auto tile = panel->getPreviewTile().getBounds();
+    const juce::Point<int> ring (tile.getX() - 1, tile.getCentreY());
+
+    const auto before = panel->createComponentSnapshot (panel->getLocalBounds()).getPixelAt (ring.x, ring.y);
+    EXPECT_GT (before.getRed(), 0x30) << "tinted orange";
+    EXPECT_LT (before.getBlue(), 0x22);
+
+    ASSERT_TRUE (panel->loadSourceImage (builderWriteImage ("dial.png", 64, 64)));
+    const auto after = panel->createComponentSnapshot (panel->getLocalBounds()).getPixelAt (ring.x, ring.y);
+    EXPECT_EQ (after, juce::Colour (0xff222222)) << "only the card";
 }
