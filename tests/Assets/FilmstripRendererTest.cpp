@@ -11,7 +11,7 @@
 
 namespace
 {
-juce::Image solidImage (int width, int height, juce::Colour colour)
+juce::Image solidPicture (int width, int height, juce::Colour colour)
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
     image.clear (image.getBounds(), colour);
@@ -19,7 +19,7 @@ juce::Image solidImage (int width, int height, juce::Colour colour)
 }
 
 /** Settings that keep an opaque test picture whole (no matte removal). */
-FilmstripSettings plainSettings (int kind, int mode, int frameSize, int frameCount)
+FilmstripSettings wholePictureSettings (int kind, int mode, int frameSize, int frameCount)
 {
     FilmstripSettings settings;
     settings.kind = kind;
@@ -30,16 +30,16 @@ FilmstripSettings plainSettings (int kind, int mode, int frameSize, int frameCou
     return settings;
 }
 
-juce::Image clearImage (int width, int height)
+juce::Image emptyPicture (int width, int height)
 {
     return juce::Image (juce::Image::ARGB, width, height, true);
 }
 
-const juce::Colour brightGreen (0xff00e000);
+const juce::Colour markerGreen (0xff00e000);
 
 /** Centroid of the pixels of area that match, or nothing when none does. */
-std::optional<juce::Point<float>> centroidOf (const juce::Image& image, juce::Rectangle<int> area,
-                                              const std::function<bool (juce::Colour)>& matches)
+std::optional<juce::Point<float>> centroidOfMatching (const juce::Image& image, juce::Rectangle<int> area,
+                                                      const std::function<bool (juce::Colour)>& matches)
 {
     double sx = 0, sy = 0;
     int count = 0;
@@ -58,20 +58,20 @@ std::optional<juce::Point<float>> centroidOf (const juce::Image& image, juce::Re
 }
 
 /** Degrees clockwise from straight up, as the renderer's angles run. */
-float screenAngle (juce::Point<float> from, juce::Point<float> to)
+float clockwiseFromUp (juce::Point<float> from, juce::Point<float> to)
 {
     return juce::radiansToDegrees (std::atan2 (to.x - from.x, from.y - to.y));
 }
 
-bool isRed (juce::Colour c)
+bool isMarkerRed (juce::Colour c)
 {
     return c.getAlpha() > 200 && c.getRed() > 180 && c.getGreen() < 80 && c.getBlue() < 80;
 }
-bool isBlue (juce::Colour c)
+bool isMarkerBlue (juce::Colour c)
 {
     return c.getAlpha() > 200 && c.getBlue() > 180 && c.getRed() < 80 && c.getGreen() < 120;
 }
-bool isGreen (juce::Colour c)
+bool isMarkerGreen (juce::Colour c)
 {
     return c.getAlpha() > 200 && c.getGreen() > 180 && c.getRed() < 80 && c.getBlue() < 80;
 }
@@ -85,16 +85,16 @@ bool isNeedleAmber (juce::Colour c)
     return c.getAlpha() > 200 && c.getRed() > 230 && c.getGreen() > 150 && c.getGreen() < 200 &&
            c.getBlue() < 110;
 }
-bool isVisible (juce::Colour c) { return c.getAlpha() > 0; }
+bool hasAnyAlpha (juce::Colour c) { return c.getAlpha() > 0; }
 
-juce::Image throughPng (const juce::Image& image)
+juce::Image afterPngRoundTrip (const juce::Image& image)
 {
     juce::MemoryOutputStream bytes;
     juce::PNGImageFormat().writeImageToStream (image, bytes);
     return juce::PNGImageFormat::loadFrom (bytes.getData(), bytes.getDataSize());
 }
 
-juce::File goldenFile (const juce::String& name)
+juce::File goldenStripFile (const juce::String& name)
 {
     return juce::File (KAVRINO_FIXTURES_DIR).getChildFile ("Filmstrips").getChildFile (name + ".png");
 }
@@ -105,10 +105,10 @@ juce::File goldenFile (const juce::String& name)
         KAVRINO_WRITE_FILMSTRIP_GOLDENS=1 ./build/tests/CanvasTests --gtest_filter='FilmstripGoldens.*'
     and look at every changed picture before committing it.
 */
-void expectMatchesGolden (const juce::Image& rendered, const juce::String& name)
+void expectMatchesGoldenStrip (const juce::Image& rendered, const juce::String& name)
 {
-    const auto file = goldenFile (name);
-    const auto actual = throughPng (rendered);
+    const auto file = goldenStripFile (name);
+    const auto actual = afterPngRoundTrip (rendered);
 
     if (std::getenv ("KAVRINO_WRITE_FILMSTRIP_GOLDENS") != nullptr)
     {
@@ -188,7 +188,8 @@ TEST (FilmstripGoldens, EveryMotionModeMatchesItsGoldenStrip)
 
         // Every frame draws something, and the sweep's ends look different.
         for (int i = 0; i < frames; ++i)
-            EXPECT_TRUE (centroidOf (render.strip, { 0, i * cell, render.strip.getWidth(), cell }, isVisible))
+            EXPECT_TRUE (centroidOfMatching (render.strip, { 0, i * cell, render.strip.getWidth(), cell },
+                                             hasAnyAlpha))
                 << "frame " << i;
         if (frames > 1)
         {
@@ -202,7 +203,7 @@ TEST (FilmstripGoldens, EveryMotionModeMatchesItsGoldenStrip)
             EXPECT_GT (differing, 20);
         }
 
-        expectMatchesGolden (render.strip, keyword);
+        expectMatchesGoldenStrip (render.strip, keyword);
     }
 }
 
@@ -289,44 +290,44 @@ TEST (FilmstripGeometry, StripAndPreviewSizesFollowKindFrameAndSource)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto settings = plainSettings (c.kind, c.mode, 0, 0);
+        auto settings = wholePictureSettings (c.kind, c.mode, 0, 0);
         settings.frameSize = c.frame;
         settings.frameCount = c.frames;
-        const auto render =
-            renderer.renderAsset (settings, solidImage (c.sourceWidth, c.sourceHeight, juce::Colours::grey));
+        const auto render = renderer.renderAsset (
+            settings, solidPicture (c.sourceWidth, c.sourceHeight, juce::Colours::grey));
         ASSERT_TRUE (render.strip.isValid() && render.previewFrame.isValid() && render.prepared.isValid());
         EXPECT_EQ (render.strip.getBounds(), c.strip);
         EXPECT_EQ (render.previewFrame.getBounds(), c.preview);
         EXPECT_EQ (render.prepared.getBounds(), juce::Rectangle<int> (c.sourceWidth, c.sourceHeight));
     }
 
-    EXPECT_EQ (fitImageSize (solidImage (300, 40, juce::Colours::grey), 64, 64),
+    EXPECT_EQ (fitImageSize (solidPicture (300, 40, juce::Colours::grey), 64, 64),
                juce::Rectangle<int> (64, 9));
 }
 
 TEST (FilmstripGeometry, FaderThumbIsTheSourceFittedOnePixelInside)
 {
     const FilmstripRenderer renderer;
-    const auto render =
-        renderer.renderAsset (plainSettings (FilmstripKindId::faderThumb, FilmstripModeId::faderThumb, 64, 9),
-                              solidImage (64, 32, brightGreen));
+    const auto render = renderer.renderAsset (
+        wholePictureSettings (FilmstripKindId::faderThumb, FilmstripModeId::faderThumb, 64, 9),
+        solidPicture (64, 32, markerGreen));
     ASSERT_EQ (render.strip.getBounds(), juce::Rectangle<int> (64, 32));
     EXPECT_TRUE (render.previewFrame == render.strip);
     EXPECT_EQ (render.strip.getPixelAt (0, 16).getAlpha(), 0);
     EXPECT_EQ (render.strip.getPixelAt (32, 0).getAlpha(), 0);
-    EXPECT_TRUE (isGreen (render.strip.getPixelAt (32, 16)));
+    EXPECT_TRUE (isMarkerGreen (render.strip.getPixelAt (32, 16)));
 }
 
 TEST (FilmstripGeometry, LargestKnobStripHas256FramesOf512Pixels)
 {
     const FilmstripRenderer renderer;
     const auto render =
-        renderer.renderAsset (plainSettings (FilmstripKindId::knob, FilmstripModeId::rotate, 512, 256),
-                              solidImage (8, 8, juce::Colours::grey));
+        renderer.renderAsset (wholePictureSettings (FilmstripKindId::knob, FilmstripModeId::rotate, 512, 256),
+                              solidPicture (8, 8, juce::Colours::grey));
     ASSERT_TRUE (render.strip.isValid());
     EXPECT_EQ (render.strip.getBounds(), juce::Rectangle<int> (512, 131072));
-    EXPECT_TRUE (isVisible (render.strip.getPixelAt (256, 255 * 512 + 256)));
-    EXPECT_FALSE (isVisible (render.strip.getPixelAt (1, 255 * 512 + 1)));
+    EXPECT_TRUE (hasAnyAlpha (render.strip.getPixelAt (256, 255 * 512 + 256)));
+    EXPECT_FALSE (hasAnyAlpha (render.strip.getPixelAt (1, 255 * 512 + 1)));
 }
 
 TEST (FilmstripMask, NormalisedRectangleAndPathInTheFrame)
@@ -473,7 +474,7 @@ TEST (FilmstripMatte, PixelsNearTheCornerColourVanishAndTheEdgeFades)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("tolerance " + juce::String (c.tolerance) + ", distance " + juce::String (c.distance));
-        auto image = solidImage (3, 3, juce::Colours::white);
+        auto image = solidPicture (3, 3, juce::Colours::white);
         image.setPixelAt (1, 1, juce::Colour ((juce::uint8) (255 - c.distance), 255, 255));
         removeCornerMatte (image, c.tolerance);
         const auto pixel = image.getPixelAt (1, 1);
@@ -488,7 +489,7 @@ TEST (FilmstripMatte, PixelsNearTheCornerColourVanishAndTheEdgeFades)
 
 TEST (FilmstripMatte, UnlikeCornersGiveAGreyMatteAndLittleIsLost)
 {
-    auto image = solidImage (6, 6, juce::Colours::red);
+    auto image = solidPicture (6, 6, juce::Colours::red);
     image.setPixelAt (0, 0, juce::Colours::black);
     image.setPixelAt (5, 0, juce::Colours::white);
     image.setPixelAt (0, 5, juce::Colours::white);
@@ -506,7 +507,7 @@ TEST (FilmstripMatte, UnlikeCornersGiveAGreyMatteAndLittleIsLost)
 
 TEST (FilmstripMatte, OnePixelWideImageSamplesItsOnlyColumn)
 {
-    auto image = solidImage (1, 3, juce::Colours::white);
+    auto image = solidPicture (1, 3, juce::Colours::white);
     image.setPixelAt (0, 1, juce::Colour (127, 127, 127));
     image.setPixelAt (0, 2, juce::Colours::black);
     removeCornerMatte (image, 10.0f);
@@ -535,7 +536,7 @@ TEST (FilmstripTrim, KeepsWhatIsVisibleWithATwoPixelBorder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto image = clearImage (40, 40);
+        auto image = emptyPicture (40, 40);
         image.clear (c.block, juce::Colours::red.withAlpha ((juce::uint8) c.alpha));
         const auto trimmed = trimTransparentBorder (image);
 
@@ -554,7 +555,7 @@ TEST (FilmstripTrim, KeepsWhatIsVisibleWithATwoPixelBorder)
                    c.kept.getPosition() == c.block.getPosition() ? c.alpha : 0);
     }
 
-    const auto transparent = clearImage (20, 10);
+    const auto transparent = emptyPicture (20, 10);
     EXPECT_TRUE (trimTransparentBorder (transparent) == transparent);
 }
 
@@ -582,7 +583,7 @@ TEST (FilmstripPrepare, WorksOnACopyAndTrimsAfterTheMatte)
 TEST (FilmstripKnob, FramesTurnClockwiseFromTheStartToTheEndOfTheSweep)
 {
     // A dark square with a red dot at its top centre.
-    auto source = solidImage (60, 60, juce::Colour (0xff303030));
+    auto source = solidPicture (60, 60, juce::Colour (0xff303030));
     source.clear ({ 26, 2, 8, 8 }, juce::Colours::red);
 
     struct Case
@@ -605,7 +606,7 @@ TEST (FilmstripKnob, FramesTurnClockwiseFromTheStartToTheEndOfTheSweep)
     {
         SCOPED_TRACE (juce::String (getFilmstripMode (c.mode).keyword) + " " + juce::String (c.start) +
                       " + " + juce::String (c.sweep));
-        auto settings = plainSettings (FilmstripKindId::knob, c.mode, 64, c.frames);
+        auto settings = wholePictureSettings (FilmstripKindId::knob, c.mode, 64, c.frames);
         settings.startDegrees = c.start;
         settings.sweepDegrees = c.sweep;
         const auto strip = renderer.renderAsset (settings, source).strip;
@@ -613,10 +614,10 @@ TEST (FilmstripKnob, FramesTurnClockwiseFromTheStartToTheEndOfTheSweep)
 
         for (int i = 0; i < c.frames; ++i)
         {
-            const auto marker =
-                centroidOf (strip, { 0, i * 64, 64, 64 }, c.mode == pointer ? isPointerOrange : isRed);
+            const auto marker = centroidOfMatching (strip, { 0, i * 64, 64, 64 },
+                                                    c.mode == pointer ? isPointerOrange : isMarkerRed);
             ASSERT_TRUE (marker) << "frame " << i;
-            auto angle = screenAngle ({ 32.0f, (float) i * 64.0f + 32.0f }, *marker);
+            auto angle = clockwiseFromUp ({ 32.0f, (float) i * 64.0f + 32.0f }, *marker);
             EXPECT_NEAR (std::remainder (angle - c.angles[(size_t) i], 360.0f), 0.0f, 6.0f) << "frame " << i;
         }
     }
@@ -626,37 +627,37 @@ TEST (FilmstripKnob, ATurnedPictureNeverSpillsIntoTheNextFrame)
 {
     // A full square at 45 degrees reaches past its cell; the next frame, at 90, leaves its
     // 3-pixel top margin empty.
-    auto settings = plainSettings (FilmstripKindId::knob, FilmstripModeId::rotate, 32, 2);
+    auto settings = wholePictureSettings (FilmstripKindId::knob, FilmstripModeId::rotate, 32, 2);
     settings.startDegrees = 45;
     settings.sweepDegrees = 45;
     const FilmstripRenderer renderer;
-    const auto strip = renderer.renderAsset (settings, solidImage (40, 40, juce::Colours::grey)).strip;
+    const auto strip = renderer.renderAsset (settings, solidPicture (40, 40, juce::Colours::grey)).strip;
 
-    EXPECT_TRUE (isVisible (strip.getPixelAt (16, 30)));
+    EXPECT_TRUE (hasAnyAlpha (strip.getPixelAt (16, 30)));
     for (int y = 32; y < 35; ++y)
-        EXPECT_FALSE (isVisible (strip.getPixelAt (16, y))) << "row " << y;
-    EXPECT_TRUE (isVisible (strip.getPixelAt (16, 40)));
+        EXPECT_FALSE (hasAnyAlpha (strip.getPixelAt (16, y))) << "row " << y;
+    EXPECT_TRUE (hasAnyAlpha (strip.getPixelAt (16, 40)));
 }
 
 TEST (FilmstripKnob, SplitInnerTurnsOnlyTheInnerCircle)
 {
     // A red mark near the corner (the shell) and a blue one just above the centre (the inner part).
-    auto source = solidImage (60, 60, juce::Colour (0xff303030));
+    auto source = solidPicture (60, 60, juce::Colour (0xff303030));
     source.clear ({ 4, 4, 6, 6 }, juce::Colours::red);
     source.clear ({ 27, 20, 6, 6 }, juce::Colours::blue);
 
-    auto settings = plainSettings (FilmstripKindId::knob, FilmstripModeId::splitInner, 64, 2);
+    auto settings = wholePictureSettings (FilmstripKindId::knob, FilmstripModeId::splitInner, 64, 2);
     settings.startDegrees = 180;
     settings.sweepDegrees = 90;
     settings.innerPercent = 50;
-    juce::Image frame = clearImage (64, 64);
+    juce::Image frame = emptyPicture (64, 64);
     {
         juce::Graphics g (frame);
         FilmstripRenderer().drawKnobFrame (g, settings, source, 64, 0.0f);
     }
 
-    const auto shell = centroidOf (frame, frame.getBounds(), isRed);
-    const auto inner = centroidOf (frame, frame.getBounds(), isBlue);
+    const auto shell = centroidOfMatching (frame, frame.getBounds(), isMarkerRed);
+    const auto inner = centroidOfMatching (frame, frame.getBounds(), isMarkerBlue);
     ASSERT_TRUE (shell && inner);
     EXPECT_LT (shell->x, 16.0f);
     EXPECT_LT (shell->y, 16.0f);
@@ -667,13 +668,13 @@ TEST (FilmstripKnob, SplitInnerTurnsOnlyTheInnerCircle)
 TEST (FilmstripKnob, MaskedRegionTurnsTheMaskedPartAboutThePivot)
 {
     // Red top-left quarter; the mask sits over it; turned half round about the frame's centre.
-    auto source = solidImage (58, 58, juce::Colours::grey);
+    auto source = solidPicture (58, 58, juce::Colours::grey);
     source.clear ({ 0, 0, 29, 29 }, juce::Colours::red);
 
     for (const bool hide : { true, false })
     {
         SCOPED_TRACE (hide ? "hide original" : "keep original");
-        auto settings = plainSettings (FilmstripKindId::knob, FilmstripModeId::maskedRegion, 64, 2);
+        auto settings = wholePictureSettings (FilmstripKindId::knob, FilmstripModeId::maskedRegion, 64, 2);
         settings.maskXPercent = 25;
         settings.maskYPercent = 25;
         settings.maskWidthPercent = 30;
@@ -681,7 +682,7 @@ TEST (FilmstripKnob, MaskedRegionTurnsTheMaskedPartAboutThePivot)
         settings.startDegrees = 180;
         settings.hideOriginalInsideMask = hide;
 
-        auto frame = clearImage (64, 64);
+        auto frame = emptyPicture (64, 64);
         {
             juce::Graphics g (frame);
             FilmstripRenderer().drawKnobFrame (g, settings, source, 64, 0.0f);
@@ -694,10 +695,10 @@ TEST (FilmstripKnob, MaskedRegionTurnsTheMaskedPartAboutThePivot)
         }
         else
         {
-            EXPECT_TRUE (isRed (original));
+            EXPECT_TRUE (isMarkerRed (original));
         }
-        EXPECT_TRUE (isRed (frame.getPixelAt (46, 46))); // the moved part
-        EXPECT_TRUE (isRed (frame.getPixelAt (8, 28)));  // red outside the mask stays
+        EXPECT_TRUE (isMarkerRed (frame.getPixelAt (46, 46))); // the moved part
+        EXPECT_TRUE (isMarkerRed (frame.getPixelAt (8, 28)));  // red outside the mask stays
         EXPECT_NEAR (frame.getPixelAt (40, 20).getGreen(), 128, 2);
         EXPECT_EQ (frame.getPixelAt (40, 20).getAlpha(), 255);
     }
@@ -730,12 +731,12 @@ TEST (FilmstripMeter, RevealModesLightTheirPartOfTheFace)
         { "a knob mode draws the needle", rotate, 0.5f, { 10, 10 }, 255 },
     };
 
-    const auto face = solidImage (64, 64, juce::Colours::green);
+    const auto face = solidPicture (64, 64, juce::Colours::green);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto settings = plainSettings (FilmstripKindId::meter, c.mode, 64, 2);
-        auto frame = clearImage (64, 64);
+        const auto settings = wholePictureSettings (FilmstripKindId::meter, c.mode, 64, 2);
+        auto frame = emptyPicture (64, 64);
         {
             juce::Graphics g (frame);
             FilmstripRenderer().drawMeterFrame (g, settings, face, 64, 64, c.value);
@@ -746,25 +747,25 @@ TEST (FilmstripMeter, RevealModesLightTheirPartOfTheFace)
 
 TEST (FilmstripMeter, NeedleSweepsAboutThePivot)
 {
-    auto settings = plainSettings (FilmstripKindId::meter, FilmstripModeId::meterNeedle, 104, 2);
+    auto settings = wholePictureSettings (FilmstripKindId::meter, FilmstripModeId::meterNeedle, 104, 2);
     settings.startDegrees = -60;
     settings.sweepDegrees = 120;
     settings.pivotYPercent = 80;
-    const auto face = solidImage (100, 100, juce::Colour (0xff202020));
+    const auto face = solidPicture (100, 100, juce::Colour (0xff202020));
     const juce::Point<float> pivot (2.0f + 50.0f, 2.0f + 80.0f);
 
     for (const auto& [value, angle] :
          { std::pair<float, float>{ 0.0f, -60.0f }, { 0.5f, 0.0f }, { 1.0f, 60.0f } })
     {
         SCOPED_TRACE (value);
-        auto frame = clearImage (104, 104);
+        auto frame = emptyPicture (104, 104);
         {
             juce::Graphics g (frame);
             FilmstripRenderer().drawMeterFrame (g, settings, face, 104, 104, value);
         }
-        const auto needle = centroidOf (frame, frame.getBounds(), isNeedleAmber);
+        const auto needle = centroidOfMatching (frame, frame.getBounds(), isNeedleAmber);
         ASSERT_TRUE (needle);
-        EXPECT_NEAR (screenAngle (pivot, *needle), angle, 6.0f);
+        EXPECT_NEAR (clockwiseFromUp (pivot, *needle), angle, 6.0f);
         EXPECT_GT (needle->getDistanceFrom (pivot), 8.0f); // the tip lies 42 px out
         EXPECT_LT (needle->getDistanceFrom (pivot), 42.0f);
     }
@@ -773,17 +774,17 @@ TEST (FilmstripMeter, NeedleSweepsAboutThePivot)
 TEST (FilmstripFader, PreviewThumbRunsFromTheTrackBottomToItsTop)
 {
     // 120 x 200: the track is 140.4 high from y 29.8 to 170.2, centred at x 60.
-    const auto thumb = solidImage (40, 20, brightGreen);
+    const auto thumb = solidPicture (40, 20, markerGreen);
     for (const auto& [value, centre] :
          { std::pair<float, float>{ 0.0f, 170.2f }, { 0.5f, 100.0f }, { 1.0f, 29.8f } })
     {
         SCOPED_TRACE (value);
-        auto image = clearImage (120, 200);
+        auto image = emptyPicture (120, 200);
         {
             juce::Graphics g (image);
             FilmstripRenderer().drawFaderPreview (g, thumb, 120, 200, value);
         }
-        const auto found = centroidOf (image, image.getBounds(), isGreen);
+        const auto found = centroidOfMatching (image, image.getBounds(), isMarkerGreen);
         ASSERT_TRUE (found);
         EXPECT_NEAR (found->x, 60.0f, 1.0f);
         EXPECT_NEAR (found->y, centre, 1.0f);
@@ -793,30 +794,70 @@ TEST (FilmstripFader, PreviewThumbRunsFromTheTrackBottomToItsTop)
 TEST (FilmstripPreview, StaticPreviewCentresOneFrameAboveItsCaptionChip)
 {
     const FilmstripRenderer renderer;
-    const auto source = solidImage (50, 50, brightGreen);
-    const auto settings = plainSettings (FilmstripKindId::knob, FilmstripModeId::rotate, 128, 64);
+    const auto source = solidPicture (50, 50, markerGreen);
+    const auto settings = wholePictureSettings (FilmstripKindId::knob, FilmstripModeId::rotate, 128, 64);
 
-    auto untouched = clearImage (200, 100);
+    auto untouched = emptyPicture (200, 100);
     {
         juce::Graphics g (untouched);
         renderer.drawStaticPreview (g, settings, {}, source, untouched.getBounds());
         renderer.drawStaticPreview (g, settings, source, {}, untouched.getBounds());
     }
-    EXPECT_FALSE (centroidOf (untouched, untouched.getBounds(), isVisible));
+    EXPECT_FALSE (centroidOfMatching (untouched, untouched.getBounds(), hasAnyAlpha));
 
-    auto image = clearImage (200, 100);
+    auto image = emptyPicture (200, 100);
     {
         juce::Graphics g (image);
         renderer.drawStaticPreview (g, settings, source, source, image.getBounds());
     }
-    const auto frame = centroidOf (image, image.getBounds(), isGreen);
+    const auto frame = centroidOfMatching (image, image.getBounds(), isMarkerGreen);
     ASSERT_TRUE (frame);
     EXPECT_NEAR (frame->x, 100.0f, 1.5f);
-    EXPECT_FALSE (isVisible (image.getPixelAt (40, 40))); // the frame is 100 wide, centred
+    EXPECT_FALSE (hasAnyAlpha (image.getPixelAt (40, 40))); // the frame is 100 wide, centred
     const auto chip = image.getPixelAt (10, 88);
     EXPECT_NEAR (chip.getAlpha(), 209, 3);
     EXPECT_NEAR (chip.getRed(), 0x1a, 1);
-    EXPECT_FALSE (isVisible (image.getPixelAt (2, 88))); // chip starts 4 in
+    EXPECT_FALSE (hasAnyAlpha (image.getPixelAt (2, 88))); // chip starts 4 in
+}
+
+TEST (FilmstripPreview, StaticPreviewFrameFollowsTheKindAndShowsTheMaskOfAMaskedKnob)
+{
+    struct Case
+    {
+        const char* what;
+        int kind, mode, sourceWidth, sourceHeight;
+        int visibleX, emptyX; // probed on row 40 of a 200 x 100 area
+        bool tinted;          // the mask overlay over (117, 38)
+    };
+    using namespace FilmstripModeId;
+    const Case cases[] = {
+        { "knob frame 100 wide", FilmstripKindId::knob, rotate, 50, 50, 60, 45, false },
+        { "masked knob with its mask", FilmstripKindId::knob, maskedRegion, 50, 50, 60, 45, true },
+        { "meter frame 25 wide", FilmstripKindId::meter, meterVertical, 100, 400, 100, 85, false },
+        { "fader track 100 wide", FilmstripKindId::faderThumb, faderThumb, 40, 20, 62, 45, false },
+    };
+
+    const FilmstripRenderer renderer;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto settings = wholePictureSettings (c.kind, c.mode, 128, 64);
+        settings.startDegrees = 0;
+        settings.sweepDegrees = 1;
+        const auto source = solidPicture (c.sourceWidth, c.sourceHeight, juce::Colours::grey);
+        auto image = emptyPicture (200, 100);
+        {
+            juce::Graphics g (image);
+            renderer.drawStaticPreview (g, settings, source, source, image.getBounds());
+        }
+        EXPECT_TRUE (hasAnyAlpha (image.getPixelAt (c.visibleX, 40)));
+        EXPECT_FALSE (hasAnyAlpha (image.getPixelAt (c.emptyX, 40)));
+        if (c.kind == FilmstripKindId::knob)
+        {
+            const auto probe = image.getPixelAt (117, 38);
+            EXPECT_EQ (probe.getRed() - probe.getBlue() > 60, c.tinted) << probe.toString();
+        }
+    }
 }
 
 TEST (FilmstripPreview, MaskOverlayShowsMaskPivotAndPenPoints)
@@ -831,13 +872,13 @@ TEST (FilmstripPreview, MaskOverlayShowsMaskPivotAndPenPoints)
     for (const bool showPoints : { true, false })
     {
         SCOPED_TRACE (showPoints);
-        auto image = clearImage (100, 100);
+        auto image = emptyPicture (100, 100);
         {
             juce::Graphics g (image);
             FilmstripRenderer().drawMaskOverlay (g, settings, { 0, 0, 100, 100 }, showPoints);
         }
         EXPECT_NEAR (image.getPixelAt (50, 40).getAlpha(), 230, 3);
-        EXPECT_FALSE (isVisible (image.getPixelAt (90, 80)));
+        EXPECT_FALSE (hasAnyAlpha (image.getPixelAt (90, 80)));
         EXPECT_EQ (image.getPixelAt (10, 10).getRed() > 240 && image.getPixelAt (10, 10).getBlue() > 200,
                    showPoints);                               // a white pen handle
         EXPECT_GT (image.getPixelAt (26, 80).getBlue(), 180); // the pivot cross
@@ -846,7 +887,7 @@ TEST (FilmstripPreview, MaskOverlayShowsMaskPivotAndPenPoints)
 
 TEST (FilmstripDrawing, CheckerboardSquaresAreWholeAndFollowTheirAbsolutePosition)
 {
-    auto image = clearImage (40, 40);
+    auto image = emptyPicture (40, 40);
     {
         juce::Graphics g (image);
         drawCheckerboard (g, { 3, 5, 20, 10 });
@@ -877,14 +918,14 @@ TEST (FilmstripDrawing, CheckerboardSquaresAreWholeAndFollowTheirAbsolutePositio
         }
         else
         {
-            EXPECT_FALSE (isVisible (image.getPixelAt (p.x, p.y)));
+            EXPECT_FALSE (hasAnyAlpha (image.getPixelAt (p.x, p.y)));
         }
     }
 }
 
 TEST (FilmstripDrawing, EraseTakesTheMaskCoverageFromAlphaOnly)
 {
-    auto image = solidImage (10, 10, juce::Colours::red);
+    auto image = solidPicture (10, 10, juce::Colours::red);
     juce::Path mask;
     mask.addRectangle (2.5f, 2.0f, 4.0f, 4.0f);
     eraseMaskFromImage (image, mask);
@@ -900,25 +941,26 @@ TEST (FilmstripDrawing, EraseTakesTheMaskCoverageFromAlphaOnly)
 
 TEST (FilmstripDrawing, EmptyImagesDrawNothingAndSizesFallBack)
 {
-    auto image = clearImage (20, 20);
+    auto image = emptyPicture (20, 20);
     {
         juce::Graphics g (image);
         drawImageRotatedInBounds (g, {}, { 0, 0, 20, 20 }, 0.5f, 1.0f);
-        drawImageRotatedInBounds (g, solidImage (4, 4, juce::Colours::red), { 5, 5, 0, 10 }, 0.0f, 1.0f);
+        drawImageRotatedInBounds (g, solidPicture (4, 4, juce::Colours::red), { 5, 5, 0, 10 }, 0.0f, 1.0f);
     }
-    EXPECT_FALSE (centroidOf (image, image.getBounds(), isVisible));
+    EXPECT_FALSE (centroidOfMatching (image, image.getBounds(), hasAnyAlpha));
 
     EXPECT_EQ (scaledImageSide ({}, 77), 77);
     EXPECT_EQ (fitImageSize ({}, 30, 40), juce::Rectangle<int> (30, 40));
-    EXPECT_EQ (fitImageSize (solidImage (1000, 1, juce::Colours::red), 30, 40), juce::Rectangle<int> (30, 1));
+    EXPECT_EQ (fitImageSize (solidPicture (1000, 1, juce::Colours::red), 30, 40),
+               juce::Rectangle<int> (30, 1));
 
     // Opacity and fitting: a 10 x 20 picture into a 40 x 40 box is 20 x 40, centred.
     {
         juce::Graphics g (image);
-        drawImageRotatedInBounds (g, solidImage (10, 20, juce::Colours::red), { 0, 0, 20, 20 }, 0.0f, 0.5f);
+        drawImageRotatedInBounds (g, solidPicture (10, 20, juce::Colours::red), { 0, 0, 20, 20 }, 0.0f, 0.5f);
     }
     EXPECT_NEAR (image.getPixelAt (10, 10).getAlpha(), 128, 2);
-    EXPECT_FALSE (isVisible (image.getPixelAt (3, 10)));
+    EXPECT_FALSE (hasAnyAlpha (image.getPixelAt (3, 10)));
 }
 
 TEST (FilmstripTables, UnknownIdsReadAsTheFirstEntry)
