@@ -44,7 +44,8 @@ bool holdsMarkerFile (const juce::File& folder)
 
 bool holdsAnyFile (const juce::File& folder)
 {
-    return folder.isDirectory() && ! SafeReaders::findChildFiles (folder, juce::File::findFiles, false).isEmpty();
+    return folder.isDirectory() &&
+           ! SafeReaders::findChildFiles (folder, juce::File::findFiles, false).isEmpty();
 }
 
 juce::File qualifyingNear (const juce::File& start)
@@ -83,8 +84,8 @@ bool isUsableAssetsFolder (const juce::File& folder)
         return true;
 
     // Sub-folders do not count: an empty library layout is no assets folder.
-    return holdsAnyFile (folder.getChildFile ("Backgrounds"))
-           || holdsAnyFile (folder.getChildFile ("Images").getChildFile ("Backgrounds"));
+    return holdsAnyFile (folder.getChildFile ("Backgrounds")) ||
+           holdsAnyFile (folder.getChildFile ("Images").getChildFile ("Backgrounds"));
 }
 
 juce::File findAssetsFolderNear (const juce::File& start)
@@ -148,7 +149,8 @@ juce::File getGuiAssetsFolder()
                     return found;
 
             const auto userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-            const auto commonData = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+            const auto commonData =
+                juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
             const auto kavrino = userData.getChildFile ("Kavrino");
             const auto firm = userData.getChildFile ("Halvorquinte").getChildFile ("Kavrino");
 

@@ -15,7 +15,10 @@ juce::File userApplicationData()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
-juce::File userGuiAssetsFolder() { return userApplicationData().getChildFile ("Kavrino").getChildFile ("GuiAssets"); }
+juce::File userGuiAssetsFolder()
+{
+    return userApplicationData().getChildFile ("Kavrino").getChildFile ("GuiAssets");
+}
 
 juce::String builtInImageFileName (int index)
 {
@@ -35,7 +38,8 @@ juce::String builtInImageFileName (int index)
 /** Where the start-up step writes a built-in image, or an empty File for images it leaves alone. */
 juce::File builtInImageTarget (const juce::File& library, const juce::String& fileName)
 {
-    if (fileName.startsWithIgnoreCase ("kavrino_background_") || fileName.equalsIgnoreCase ("kavrino_eq_showcase_bg.png"))
+    if (fileName.startsWithIgnoreCase ("kavrino_background_") ||
+        fileName.equalsIgnoreCase ("kavrino_eq_showcase_bg.png"))
         return library.getChildFile ("Backgrounds").getChildFile (fileName);
 
     if (fileName.startsWithIgnoreCase ("kavrino_panel_overlay_"))
@@ -90,7 +94,8 @@ void copyPngFilesToFolder (const juce::File& sourceFolder, const juce::File& tar
     if (! sourceFolder.isDirectory())
         return;
 
-    for (const auto& source : SafeReaders::findChildFiles (sourceFolder, juce::File::findFiles, false, "*.png"))
+    for (const auto& source :
+         SafeReaders::findChildFiles (sourceFolder, juce::File::findFiles, false, "*.png"))
     {
         const auto target = targetFolder.getChildFile (source.getFileName());
 
@@ -216,6 +221,7 @@ juce::Image loadToolIcon (const juce::String& name, juce::Colour colour, int siz
     juce::Image image (juce::Image::ARGB, size, size, true);
     juce::Graphics g (image);
     drawable->drawWithin (g, juce::Rectangle<float> (0.0f, 0.0f, (float) size, (float) size),
-                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                          1.0f);
     return image;
 }

@@ -98,6 +98,8 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "AppTopBar ctor done",
         "AppTopBar callbacks set",
         "addAndMakeVisible(topBar) done",
+        "ensureBundledGuiLibraryAssets begin",
+        "ensureBundledGuiLibraryAssets done",
         "SampleBrowser ctor begin",
         "SampleBrowser ctor done",
         "SampleBrowser onSamplesImported set",
@@ -126,9 +128,8 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
     for (const auto& line : actual)
     {
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
-        for (const auto* absent :
-             { "TemplateDrawer", "templateDrawer", "TemplateBrowser", "AssetBrowser", "assetBrowser",
-               "GuiAssetsBrowser", "ensureProfessionalTemplates", "ensureBundledGuiLibraryAssets" })
+        for (const auto* absent : { "TemplateDrawer", "templateDrawer", "TemplateBrowser", "AssetBrowser",
+                                    "assetBrowser", "GuiAssetsBrowser", "ensureProfessionalTemplates" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 
@@ -422,18 +424,24 @@ TEST_F (ExportedFixture, TheZipHoldsExactlyTheBundleAndUnpackersAcceptIt)
     // The filmstrip is there twice: as the knob's embedded image (by the knob's image name) and
     // as the file the knob names, which therefore gets a name of its own.
     const auto b = juce::String (pluginName) + ".vst3/Contents/";
-    const juce::StringArray expected{ b + "x86_64-linux/" + pluginName + ".so",
-                                      b + "Resources/moduleinfo.json",
-                                      b + "Resources/PluginInfo.dat",
-                                      b + "Resources/ExportMetadata.json",
-                                      b + "Resources/PluginState.xml",
-                                      b + "Resources/GUIState.xml",
-                                      b + "Resources/InstrumentState.xml",
-                                      b + "Resources/Assets/fixture_knob.png",
-                                      b + "Resources/Assets/fixture_knob_2.png",
-                                      b + "Resources/Assets/fixture_logo.png",
-                                      b + "Resources/Samples/tone.wav",
-                                      b + "Resources/Samples/tone_2.wav" };
+    juce::StringArray expected{ b + "x86_64-linux/" + pluginName + ".so", b + "Resources/moduleinfo.json",
+                                b + "Resources/PluginInfo.dat",           b + "Resources/ExportMetadata.json",
+                                b + "Resources/PluginState.xml",          b + "Resources/GUIState.xml",
+                                b + "Resources/InstrumentState.xml" };
+
+    // The shell's installed assets come along, sorted in with the project's by path.
+    std::vector<juce::String> assets{ "fixture_knob.png", "fixture_knob_2.png", "fixture_logo.png" };
+    const auto shellAssets =
+        juce::File (KAVRINO_PREBUILT_SHELL_DIR).getChildFile ("Kavrino.vst3/Contents/Resources/Assets");
+    for (const auto& file : shellAssets.findChildFiles (juce::File::findFiles, true))
+        assets.push_back (file.getRelativePathFrom (shellAssets));
+    ASSERT_GT (assets.size(), 10u);
+    std::sort (assets.begin(), assets.end());
+    for (const auto& asset : assets)
+        expected.add (b + "Resources/Assets/" + asset);
+
+    expected.add (b + "Resources/Samples/tone.wav");
+    expected.add (b + "Resources/Samples/tone_2.wav");
     EXPECT_EQ (names.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 
     // The installed bundle is the package unpacked.

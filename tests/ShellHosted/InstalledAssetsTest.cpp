@@ -1,0 +1,68 @@
+#include "TestPaths.h"
+
+#include <Parameters/AssetsLocation.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// What the build puts beside the products is found by the assets folder rule from the real files.
+TEST (InstalledAssets, EachShellBundleCarriesAnAssetsFolderItsModuleFinds)
+{
+    for (const auto* name : { "Kavrino", "KavrinoFX" })
+    {
+        const auto bundle =
+            juce::File (KAVRINO_PREBUILT_SHELL_DIR).getChildFile (juce::String (name) + ".vst3");
+        const auto module =
+            bundle.getChildFile ("Contents/x86_64-linux").getChildFile (juce::String (name) + ".so");
+        const auto assets = bundle.getChildFile ("Contents/Resources/Assets");
+        ASSERT_TRUE (module.existsAsFile()) << module.getFullPathName();
+
+        EXPECT_EQ (findAssetsFolderNear (module), assets) << name;
+        for (const auto* file : { "default_knob.png", "default_vertfader.png", "default_onButton.png",
+                                  "default_offButton.png", "default_bg.png", "Fonts/Roboto-Regular.ttf" })
+            EXPECT_TRUE (assets.getChildFile (file).existsAsFile()) << name << ": " << file;
+    }
+}
+
+TEST (InstalledAssets, TheProgramHasItsAssetsAndIconsBesideIt)
+{
+    const juce::File program (KAVRINO_PROGRAM);
+    const auto folder = program.getParentDirectory();
+    ASSERT_TRUE (program.existsAsFile());
+
+    EXPECT_EQ (findAssetsFolderNear (program), folder.getChildFile ("Assets"));
+    for (const auto* kind : { "Knobs", "Faders", "Meters" })
+        EXPECT_EQ (folder.getChildFile ("Assets/Images")
+                       .getChildFile (kind)
+                       .findChildFiles (juce::File::findFiles, false, "*.png")
+                       .size(),
+                   5)
+            << kind;
+
+    EXPECT_TRUE (folder.getChildFile ("Resources/icons/gui_editor.svg").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Resources/icons/Knob.svg").existsAsFile());
+}
+
+// The strips the defaults are drawn as: a knob of square frames, a meter of taller-than-wide frames.
+TEST (InstalledAssets, TheDefaultStripsAreVerticalStrips)
+{
+    const auto assets = juce::File (KAVRINO_PROGRAM).getParentDirectory().getChildFile ("Assets");
+    const auto knob = juce::ImageFileFormat::loadFrom (assets.getChildFile ("default_knob.png"));
+    ASSERT_TRUE (knob.isValid());
+    EXPECT_EQ (knob.getHeight() % knob.getWidth(), 0);
+    EXPECT_GE (knob.getHeight() / knob.getWidth(), 32);
+
+    // The first and last frames differ: the pointer turns.
+    const auto size = knob.getWidth();
+    int differing = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (knob.getPixelAt (x, y) != knob.getPixelAt (x, knob.getHeight() - size + y))
+                ++differing;
+    EXPECT_GT (differing, 100);
+
+    for (const auto* name : { "default_onButton.png", "default_offButton.png", "default_vertfader.png" })
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (assets.getChildFile (name)).isValid()) << name;
+}
+} // namespace
