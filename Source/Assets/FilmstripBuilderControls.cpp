@@ -8,7 +8,7 @@ constexpr juce::uint32 captionColour = 0xffcccccc;
 
 void configureFilmstripSlider (juce::Slider& slider, int boxWidth)
 {
-    slider.setSliderStyle (juce::Slider::LinearBar);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, boxWidth, 20);
     slider.setColour (juce::Slider::trackColourId, juce::Colour (trackColour));
     slider.setColour (juce::Slider::thumbColourId, juce::Colour (thumbColour));
