@@ -712,3 +712,25 @@ TEST_F (FilmstripBuilderPanelTest, TheTileInvitesADropUntilASourceIsLoaded)
     const auto after = panel->createComponentSnapshot (panel->getLocalBounds()).getPixelAt (ring.x, ring.y);
     EXPECT_EQ (after, juce::Colour (0xff222222)) << "only the card";
 }
+
+TEST_F (FilmstripBuilderPanelTest, SettingChangesRenderThePreviewAgain)
+{
+    ASSERT_TRUE (panel->loadSourceImage (builderWriteImage ("dial.png", 96, 96)));
+    EXPECT_LT (panel->getPreparedSource().getWidth(), 96) << "the white matte is removed and trimmed";
+    EXPECT_EQ (panel->getPreviewFrame().getWidth(), 128);
+
+    controls().removeMatte.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (panel->getPreparedSource().getWidth(), 96) << "the matte stays: nothing to trim";
+
+    controls().frameSize.setValue (64, juce::sendNotificationSync);
+    EXPECT_EQ (panel->getPreviewFrame().getWidth(), 64);
+
+    const auto before = panel->getPreviewFrame();
+    controls().hideOriginal.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (panel->getPreviewFrame() == before);
+
+    // The animation switch only repaints: the frame stays the one rendered.
+    const auto rendered = panel->getPreviewFrame();
+    controls().animatePreview.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (panel->getPreviewFrame() == rendered);
+}
