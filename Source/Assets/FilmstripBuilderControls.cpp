@@ -8,7 +8,7 @@ constexpr juce::uint32 captionColour = 0xffcccccc;
 
 void configureFilmstripSlider (juce::Slider& slider, int boxWidth)
 {
-    slider.setSliderStyle (juce::Slider::LinearBar);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, boxWidth, 20);
     slider.setColour (juce::Slider::trackColourId, juce::Colour (trackColour));
     slider.setColour (juce::Slider::thumbColourId, juce::Colour (thumbColour));
@@ -178,7 +178,8 @@ void FilmstripBuilderControls::layout (juce::Rectangle<int> bounds, juce::Compon
     {
         auto row = takeTop (area, 38);
         valueLabelFor (slider)->setBounds (takeLeft (row, 72));
-        slider.setBounds (row.withTrimmedTop (juce::jmin (4, row.getHeight())).withHeight (juce::jmax (0, row.getHeight() - 8)));
+        slider.setBounds (row.withTrimmedTop (juce::jmin (4, row.getHeight()))
+                              .withHeight (juce::jmax (0, row.getHeight() - 8)));
     };
 
     auto pairRow = [this, &area] (juce::Slider& left, juce::Slider& right)
@@ -219,8 +220,8 @@ void FilmstripBuilderControls::layout (juce::Rectangle<int> bounds, juce::Compon
     }
     else
     {
-        for (auto* component : std::initializer_list<juce::Component*>{ &shapeCaption, &shapeBox, &maskButton,
-                                                                        &maskOpacity, valueLabelFor (maskOpacity) })
+        for (auto* component : std::initializer_list<juce::Component*>{
+                 &shapeCaption, &shapeBox, &maskButton, &maskOpacity, valueLabelFor (maskOpacity) })
             hide (*component);
     }
 

@@ -20,8 +20,8 @@ std::vector<int> modesForKind (int kind)
     switch (kind)
     {
         case FilmstripKindId::meter:
-            return { FilmstripModeId::meterNeedle, FilmstripModeId::meterLedBar, FilmstripModeId::meterVertical,
-                     FilmstripModeId::meterHorizontal };
+            return { FilmstripModeId::meterNeedle, FilmstripModeId::meterLedBar,
+                     FilmstripModeId::meterVertical, FilmstripModeId::meterHorizontal };
         case FilmstripKindId::faderThumb:
             return { FilmstripModeId::faderThumb };
         default:
@@ -37,7 +37,10 @@ juce::String formatAngle (float degrees) { return juce::String::formatted ("%g",
 class FilmstripBuilderPanel::GeneratedPreviewTile : public juce::Component
 {
 public:
-    explicit GeneratedPreviewTile (FilmstripBuilderPanel& ownerPanel) : panel (ownerPanel) {}
+    explicit GeneratedPreviewTile (FilmstripBuilderPanel& ownerPanel)
+        : panel (ownerPanel)
+    {
+    }
 
     void mouseDrag (const juce::MouseEvent& e) override
     {
@@ -59,10 +62,10 @@ public:
         auto textArea = inner;
         if (panel.previewFrame.isValid())
         {
-            const auto boxSide =
-                juce::jmax (juce::jmin (inner.getWidth() / 2, inner.getHeight() - 10), 80);
+            const auto boxSide = juce::jmax (juce::jmin (inner.getWidth() / 2, inner.getHeight() - 10), 80);
             auto column = textArea.removeFromLeft (juce::jmin (inner.getWidth(), boxSide + 14));
-            const auto square = juce::Rectangle<int> (boxSide, boxSide).withCentre (column.getCentre()).reduced (6);
+            const auto square =
+                juce::Rectangle<int> (boxSide, boxSide).withCentre (column.getCentre()).reduced (6);
 
             drawCheckerboard (g, square);
             if (panel.preparedSource.isValid())
@@ -177,7 +180,10 @@ void FilmstripBuilderPanel::paint (juce::Graphics& g)
     }
 }
 
-void FilmstripBuilderPanel::resized() { controls.layout (getLocalBounds(), *tile, maskRowsShown, pivotRowShown); }
+void FilmstripBuilderPanel::resized()
+{
+    controls.layout (getLocalBounds(), *tile, maskRowsShown, pivotRowShown);
+}
 
 //==============================================================================
 bool FilmstripBuilderPanel::isInterestedInFileDrag (const juce::StringArray& files)
@@ -378,7 +384,8 @@ void FilmstripBuilderPanel::renderAndSave()
 
     tile->repaint();
     writeAssetSidecar (file);
-    c.setStatus ("Saved to " + file.getFullPathName() + ". Drag the preview tile straight onto the GUI canvas.",
+    c.setStatus ("Saved to " + file.getFullPathName() +
+                     ". Drag the preview tile straight onto the GUI canvas.",
                  juce::Colour (FilmstripBuilderControls::statusColour));
 
     if (onAssetSaved != nullptr)
@@ -415,8 +422,8 @@ void FilmstripBuilderPanel::updateModeControls()
     const auto mode = settings.getMode();
 
     controls.frameCount.setEnabled (kind != FilmstripKindId::faderThumb);
-    const auto angles =
-        kind == FilmstripKindId::knob || (kind == FilmstripKindId::meter && mode == FilmstripModeId::meterNeedle);
+    const auto angles = kind == FilmstripKindId::knob ||
+                        (kind == FilmstripKindId::meter && mode == FilmstripModeId::meterNeedle);
     controls.startAngle.setEnabled (angles);
     controls.sweepAngle.setEnabled (angles);
     controls.innerSize.setEnabled (kind == FilmstripKindId::knob);
@@ -447,8 +454,8 @@ void FilmstripBuilderPanel::updateMaskControls()
         show (c.valueLabelFor (*slider), pivotRowShown);
     }
 
-    for (auto* component : std::initializer_list<juce::Component*>{ &c.shapeCaption, &c.shapeBox, &c.maskButton,
-                                                                    &c.hideOriginal })
+    for (auto* component : std::initializer_list<juce::Component*>{ &c.shapeCaption, &c.shapeBox,
+                                                                    &c.maskButton, &c.hideOriginal })
         show (component, maskRowsShown);
     for (auto* slider : { &c.maskOpacity, &c.maskX, &c.maskY, &c.maskWidth, &c.maskHeight })
     {
@@ -486,7 +493,13 @@ void FilmstripBuilderPanel::openPrecisionMaskEditor()
     options.useNativeTitleBar = true;
     options.resizable = true;
     options.componentToCentreAround = nullptr;
-    options.launchAsync();
+
+    // The window was sized for its own frame before it took the native one: size the editor again.
+    if (auto* window = options.launchAsync())
+    {
+        window->setContentComponentSize (760, 640);
+        window->centreWithSize (window->getWidth(), window->getHeight());
+    }
 }
 
 juce::String FilmstripBuilderPanel::getPreviewCaption() const
@@ -494,13 +507,13 @@ juce::String FilmstripBuilderPanel::getPreviewCaption() const
     const auto settings = getSettings();
     const auto kind = settings.getKind();
     const auto mode = settings.getMode();
-    const auto angle = (float) settings.startDegrees
-                       + (float) settings.sweepDegrees * juce::jlimit (0.0f, 1.0f, previewValue);
+    const auto angle = (float) settings.startDegrees +
+                       (float) settings.sweepDegrees * juce::jlimit (0.0f, 1.0f, previewValue);
 
     juce::String caption (controls.animatePreview.getToggleState() ? "Animated" : "Manual");
     if (kind == FilmstripKindId::meter)
         caption << (mode == FilmstripModeId::meterNeedle ? " needle preview: " + formatAngle (angle) + " deg"
-                                                          : juce::String (" reveal preview"));
+                                                         : juce::String (" reveal preview"));
     else if (kind == FilmstripKindId::faderThumb)
         caption << " fader thumb preview";
     else if (mode == FilmstripModeId::maskedRegion)
@@ -524,7 +537,10 @@ juce::Image FilmstripBuilderPanel::prepareSourceImage() const
     return renderer.prepareSourceImage (getSettings(), sourceImage);
 }
 
-FilmstripRender FilmstripBuilderPanel::renderAsset() const { return renderer.renderAsset (getSettings(), sourceImage); }
+FilmstripRender FilmstripBuilderPanel::renderAsset() const
+{
+    return renderer.renderAsset (getSettings(), sourceImage);
+}
 
 void FilmstripBuilderPanel::drawKnobFrame (juce::Graphics& g, const juce::Image& prepared, int frameSize,
                                            float t) const
@@ -532,8 +548,8 @@ void FilmstripBuilderPanel::drawKnobFrame (juce::Graphics& g, const juce::Image&
     renderer.drawKnobFrame (g, getSettings(), prepared, frameSize, t);
 }
 
-void FilmstripBuilderPanel::drawMeterFrame (juce::Graphics& g, const juce::Image& prepared, int width, int height,
-                                            float t) const
+void FilmstripBuilderPanel::drawMeterFrame (juce::Graphics& g, const juce::Image& prepared, int width,
+                                            int height, float t) const
 {
     renderer.drawMeterFrame (g, getSettings(), prepared, width, height, t);
 }

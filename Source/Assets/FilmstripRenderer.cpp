@@ -290,6 +290,8 @@ void FilmstripRenderer::drawKnobFrame (juce::Graphics& g, const FilmstripSetting
                 eraseMaskFromImage (still, mask);
 
             auto moving = makeFilmstripCanvas (frameSize, frameSize);
+            if (! moving.isValid())
+                return;
             {
                 juce::Graphics movingGraphics (moving);
                 movingGraphics.reduceClipRegion (mask);

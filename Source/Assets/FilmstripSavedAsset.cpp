@@ -2,6 +2,9 @@
 
 #include "Common/Services/JsonFormatWriter.h"
 
+#include <clocale>
+#include <cwctype>
+
 namespace
 {
 juce::var pointsToVar (const std::vector<juce::Point<float>>& points)
@@ -44,9 +47,25 @@ void addSizeAndKnobMembers (juce::DynamicObject& object, const FilmstripSavedAss
     object.setProperty ("penMaskPoints", pointsToVar (asset.penPoints));
 }
 
+// Letters and digits of every script. JUCE asks iswalnum, which the "C" locale the program runs
+// in answers for ASCII only, so a UTF-8 locale is asked instead.
+bool isUnicodeLetterOrDigit (juce::juce_wchar c)
+{
+    if (c < 0x80)
+        return juce::CharacterFunctions::isLetterOrDigit (c);
+
+    static const locale_t utf8 = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
+    if (utf8 != (locale_t) nullptr)
+        return iswalnum_l ((wint_t) c, utf8) != 0;
+
+    // Without one: everything but the Latin-1 signs and the general punctuation block.
+    return ! ((c >= 0xa0 && c <= 0xbf) || c == 0xd7 || c == 0xf7 || (c >= 0x2000 && c <= 0x206f));
+}
+
 int normalisedKind (int kind)
 {
-    return kind == FilmstripKindId::meter || kind == FilmstripKindId::faderThumb ? kind : FilmstripKindId::knob;
+    return kind == FilmstripKindId::meter || kind == FilmstripKindId::faderThumb ? kind
+                                                                                 : FilmstripKindId::knob;
 }
 } // namespace
 
@@ -116,8 +135,7 @@ juce::String makeAssetBaseName (const juce::String& sourceName)
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        cleaned << (juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '_' ? c
-                                                                                           : (juce::juce_wchar) '_');
+        cleaned << (isUnicodeLetterOrDigit (c) || c == '-' || c == '_' ? c : (juce::juce_wchar) '_');
     }
 
     while (cleaned.contains ("__"))
@@ -132,8 +150,8 @@ bool isSupportedFilmstripImage (const juce::File& file)
         return false;
 
     const auto extension = file.getFileExtension().toLowerCase();
-    return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp"
-           || extension == ".gif" || extension == ".webp";
+    return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp" ||
+           extension == ".gif" || extension == ".webp";
 }
 
 juce::File findFreeFilmstripFile (const juce::File& folder, const juce::String& base)

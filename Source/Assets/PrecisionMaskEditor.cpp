@@ -11,9 +11,10 @@ FilmstripBuilderPanel::PrecisionMaskEditor::PrecisionMaskEditor (FilmstripBuilde
     setOpaque (true);
     setWantsKeyboardFocus (true);
 
-    instructions.setText ("Click-drag to place the mask. Option-click places the pivot. Pen Tool lets you add and "
-                          "drag detailed mask points.",
-                          juce::dontSendNotification);
+    instructions.setText (
+        "Click-drag to place the mask. Option-click places the pivot. Pen Tool lets you add and "
+        "drag detailed mask points.",
+        juce::dontSendNotification);
     instructions.setFont (juce::Font (13.0f));
     instructions.setColour (juce::Label::textColourId, juce::Colours::white);
     instructions.setJustificationType (juce::Justification::centredLeft);
@@ -55,14 +56,17 @@ void FilmstripBuilderPanel::PrecisionMaskEditor::resized()
     instructions.setBounds (16, 16, juce::jmax (bounds.getWidth() - 32, 0),
                             juce::jmin (42, juce::jmax (bounds.getHeight() - 16, 0)));
 
-    auto row = bounds.withTrimmedLeft (juce::jmin (18, bounds.getWidth())).withTrimmedRight (18).withTrimmedBottom (18);
+    auto row = bounds.withTrimmedLeft (juce::jmin (18, bounds.getWidth()))
+                   .withTrimmedRight (18)
+                   .withTrimmedBottom (18);
     row = row.removeFromBottom (juce::jmin (38, row.getHeight()));
 
     auto take = [&row] (int width, bool fromRight)
     {
         const auto w = juce::jmin (width, row.getWidth());
         auto cell = fromRight ? row.removeFromRight (w) : row.removeFromLeft (w);
-        return cell.withSizeKeepingCentre (juce::jmax (cell.getWidth() - 4, 0), juce::jmax (cell.getHeight() - 4, 0));
+        return cell.withSizeKeepingCentre (juce::jmax (cell.getWidth() - 4, 0),
+                                           juce::jmax (cell.getHeight() - 4, 0));
     };
     closeButton.setBounds (take (92, true));
     usePenButton.setBounds (take (132, false));
