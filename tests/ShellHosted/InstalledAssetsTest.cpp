@@ -1,6 +1,10 @@
+#include "Assets/DefaultComponentNodes.h"
+#include "Canvas/CanvasNodeBuilders.h"
+#include "Common/Services/SavePreparation.h"
 #include "TestPaths.h"
 
 #include <Parameters/AssetsLocation.h>
+#include <Parameters/DefaultTrees.h>
 
 #include <gtest/gtest.h>
 
@@ -64,5 +68,28 @@ TEST (InstalledAssets, TheDefaultStripsAreVerticalStrips)
 
     for (const auto* name : { "default_onButton.png", "default_offButton.png", "default_vertfader.png" })
         EXPECT_TRUE (juce::ImageFileFormat::loadFrom (assets.getChildFile (name)).isValid()) << name;
+}
+// A new user's knob and button, added in an empty HOME and saved, take the program's installed
+// default images into the project.
+TEST (InstalledAssets, ANewKnobAndButtonEmbedTheInstalledDefaultImagesAtSave)
+{
+    const juce::File program (KAVRINO_PROGRAM);
+    setGuiAssetsStartFiles (program, program);
+    ASSERT_EQ (getGuiAssetsFolder(), program.getSiblingFile ("Assets"));
+
+    auto project = createBlankProjectRoot();
+    auto gui = project.getChildWithName ("GUI");
+    gui.appendChild (createKnobNode (1, 1, 40, 40, 800, 600), nullptr);
+    gui.appendChild (createDefaultButtonNode (1, 2, 200, 40, 800, 600), nullptr);
+    prepareStateForSave (project);
+    setGuiAssetsStartFiles ({}, {});
+
+    const auto images = project.getChildWithName ("GUI").getChildWithName ("IMAGES");
+    juce::StringArray names;
+    for (const auto& image : images)
+        names.add (image.getType().toString());
+
+    for (const auto* name : { "default_knob", "default_onButton", "default_offButton" })
+        EXPECT_TRUE (names.contains (name)) << name << " in " << names.joinIntoString (", ");
 }
 } // namespace
