@@ -28,7 +28,7 @@ void BM_ImagesPageRefresh (benchmark::State& state)
         // Every fourth picture a 64-frame knob strip, the others 128-pixel squares.
         const bool strip = i % 4 == 0;
         writePicture (folder.getChildFile ("picture_" + juce::String (i) + ".png"), strip ? 64 : 128,
-                      strip ? 4096 : 128, 0xff000000u | (juce::uint32) (i * 2654435761u >> 8));
+                      strip ? 4096 : 128, 0xff000000u | ((juce::uint32) i * 2654435761u >> 8));
     }
 
     GuiAssetsBrowser::ImagesBrowserPage page (folder);

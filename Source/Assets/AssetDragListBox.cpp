@@ -1,7 +1,7 @@
 #include "Assets/AssetDragListBox.h"
 
-AssetDragListBox::AssetDragListBox (juce::ListBoxModel* model)
-    : juce::ListBox ({}, model)
+AssetDragListBox::AssetDragListBox (juce::ListBoxModel* listModel)
+    : juce::ListBox ({}, listModel)
 {
     // The presses and drags land on the rows; they reach us too.
     addMouseListener (this, true);
@@ -32,16 +32,16 @@ int AssetDragListBox::rowAt (const juce::MouseEvent& e)
 
 bool AssetDragListBox::startDragOfRow (int row, const juce::MouseEvent& e)
 {
-    auto* model = getModel();
+    auto* rowModel = getModel();
 
-    if (model == nullptr || row < 0 || row >= model->getNumRows())
+    if (rowModel == nullptr || row < 0 || row >= rowModel->getNumRows())
         return false;
 
     juce::SparseSet<int> rows;
     rows.addRange ({ row, row + 1 });
 
     askingForDrag = true;
-    const auto description = model->getDragSourceDescription (rows);
+    const auto description = rowModel->getDragSourceDescription (rows);
     askingForDrag = false;
 
     if (description.isVoid())

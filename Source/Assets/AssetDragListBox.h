@@ -12,7 +12,7 @@
 class AssetDragListBox : public juce::ListBox
 {
 public:
-    explicit AssetDragListBox (juce::ListBoxModel* model);
+    explicit AssetDragListBox (juce::ListBoxModel* listModel);
     ~AssetDragListBox() override;
 
     /** False while a press on the list is held, except while this list box itself asks for a

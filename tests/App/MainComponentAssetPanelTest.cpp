@@ -76,8 +76,12 @@ TEST_F (MainComponentAssetPanel, EachPageShowsItsBrowserInTheOnePanel)
         for (auto* other :
              { (juce::Component*) mc->getGuiAssetsBrowser(), (juce::Component*) mc->getSampleBrowser(),
                (juce::Component*) mc->getFXAssetPanel() })
+        {
             if (other != e.content)
+            {
                 EXPECT_EQ (other->getParentComponent(), nullptr) << where;
+            }
+        }
     }
 
     // The designer page's panel takes the left column below the bars; its browser fills the panel.

@@ -430,9 +430,11 @@ TEST_F (MainComponentPages, SnapshotsShowTheLayoutOfEachPage)
             page == MainComponent::guiDesignerPage || page == MainComponent::fxEditorPage;
         // The Expansions page draws its own list there.
         if (page != MainComponent::expansionsPageNumber)
+        {
             EXPECT_EQ (image.getPixelAt (900, 500).getARGB(),
                        designerPage ? juce::Colours::black.getARGB() : background.getARGB())
                 << where;
+        }
 
         if (page == 2)
         {

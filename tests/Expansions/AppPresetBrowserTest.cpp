@@ -516,7 +516,9 @@ TEST_F (AppPresetBrowserTest, TheEditWindowOfADoubleClickedRowWritesOnlyOnSave)
         EXPECT_EQ (parameters.getPresets()[0]->getPresetName(), c.nameAfter);
         EXPECT_EQ (lead[IDs::presetCategory].toString(), c.categoryAfter);
         if (c.ok)
+        {
             EXPECT_EQ (lead[IDs::presetFolder].toString(),
                        c.typed[2].isEmpty() ? "General" : c.typed[2].trim());
+        }
     }
 }
