@@ -114,10 +114,19 @@ TEST (ProfessionalTemplateImages, FirstRunPaintsEveryFileOnceAndTracesTheDefault
         for (int x = 0; x < hotspot.getWidth(); x += 7)
             ASSERT_EQ (hotspot.getPixelAt (x, y).getAlpha(), 0);
 
-    // A second run finds nothing to make.
+    // A second run writes nothing: every file keeps the old time it is given here.
+    const juce::Time longAgo (2001, 0, 1, 12, 0);
+    juce::Array<juce::File> written;
+    for (const auto& folder : { appData.art(), appData.projects(), appData.images() })
+        written.addArray (folder.findChildFiles (juce::File::findFiles, false));
+    for (const auto& f : written)
+        ASSERT_TRUE (f.setLastModificationTime (longAgo)) << f.getFullPathName();
+
     trace.clear();
     generateProfessionalTemplateImages ([&] (const juce::String& line) { trace.add (line); });
     EXPECT_TRUE (trace.isEmpty());
+    for (const auto& f : written)
+        EXPECT_EQ (f.getLastModificationTime(), longAgo) << f.getFileName();
 }
 
 TEST (ProfessionalTemplateImages, DamagedFilesAreRepaintedByTheirSizeRule)
