@@ -1,4 +1,6 @@
 #include "Assets/TemplateArtworkPainters.h"
+#include "Assets/PngFileWriter.h"
+#include "ScopedAppDataFolder.h"
 #include "TestSupport.h"
 
 #include <GUI/SafeImageReader.h>
@@ -248,4 +250,29 @@ TEST (TemplateArtworkPainters, AnUnwritableTargetIsLeftAloneWithoutFuss)
     paintFaderThumb (blocker.getChildFile ("thumb.png"), false);
     EXPECT_FALSE (blocker.getChildFile ("thumb.png").exists());
     EXPECT_EQ (blocker.loadFileAsString(), "a file, not a folder");
+}
+
+TEST (TemplateArtworkPainters, GuitarPreviewDrawsOverItsBackgroundOrFallsBackToTheGradient)
+{
+    const ScopedAppDataFolder appData ("painters-guitar");
+    const auto background = appData.art().getChildFile ("kavrino_guitar_texture_bg.png");
+    const auto paint = []
+    { return paintAndLoad ([] (auto& f) { paintGuitarTexturePreview (f); }, "guitar-preview"); };
+
+    // No background, or one that is no picture: the brown gradient, ff1b1510 at the top.
+    const auto gradientTop = juce::Colour (0xff1b1510);
+    EXPECT_TRUE (near (paint().getPixelAt (320, 2), gradientTop, 3));
+    ASSERT_TRUE (background.replaceWithText ("not a png"));
+    EXPECT_TRUE (near (paint().getPixelAt (320, 2), gradientTop, 3));
+
+    // A picture of another size is stretched over the whole preview and darkened by black 0.3:
+    // its left half white, its right half blue.
+    juce::Image picture (juce::Image::RGB, 100, 50, false);
+    picture.clear ({ 0, 0, 50, 50 }, juce::Colours::white);
+    picture.clear ({ 50, 0, 50, 50 }, juce::Colour (0xff0000ff));
+    ASSERT_TRUE (saveImageAsPng (picture, background));
+
+    const auto preview = paint();
+    EXPECT_TRUE (near (preview.getPixelAt (10, 350), juce::Colour (0xffb2b2b2), 3));
+    EXPECT_TRUE (near (preview.getPixelAt (630, 350), juce::Colour (0xff0000b2), 3));
 }
