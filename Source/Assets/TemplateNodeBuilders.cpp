@@ -2,9 +2,9 @@
 
 #include "Assets/DefaultComponentNodes.h"
 #include "Assets/DefaultGuiNodeFactories.h"
-#include "Assets/GeneratedImageFiles.h"
+#include "Assets/ProfessionalTemplateRoots.h"
+#include "Assets/TemplateArtworkPainters.h"
 
-#include <Parameters/AssetsLocation.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/ParameterTables.h>
 
@@ -19,14 +19,9 @@ constexpr const char* templateBuildersCaptionColour = "dcecf4f7";
 
 int takeTemplateNumber (int& counter) { return counter++; }
 
-juce::File templateBuildersArtFolder()
-{
-    return getGuiAssetsFolder().getChildFile ("ProfessionalTemplates"); // getProfessionalTemplatesFolder
-}
-
 juce::String templateBuildersArtPath (const juce::String& fileName)
 {
-    return templateBuildersArtFolder().getChildFile (fileName).getFullPathName();
+    return getProfessionalTemplatesFolder().getChildFile (fileName).getFullPathName();
 }
 
 // A parameter's display name becomes its identifier; any other text stays as written.
@@ -75,12 +70,12 @@ juce::String templateTabColourAt (const juce::StringArray& colours, int i, const
     return colours[juce::jmin (i, colours.size() - 1)];
 }
 
+// A finished image is never this small: a shorter file is one that broke off while written.
 void paintTemplateToggleImageWhenNeeded (const juce::File& file, const juce::String& caption,
                                          juce::Colour accent, bool on)
 {
-    if (needsGeneratedImage (file))
-        juce::ignoreUnused (caption, accent,
-                            on); // paintCompactToggleImage (file, caption, accent, on) of the template art
+    if (! file.existsAsFile() || file.getSize() < 1024)
+        paintCompactToggleImage (file, caption, accent, on);
 }
 
 juce::ValueTree createTemplateHiddenBrowser (int& browserIndex, int& compIndex, const char* mode,
@@ -294,8 +289,8 @@ juce::ValueTree createPaintedToggleButton (int& buttonIndex, int& compIndex, int
                                            const juce::String& imageBaseName,
                                            const juce::String& accentColour, bool initialState)
 {
-    const auto offFile = templateBuildersArtFolder().getChildFile (imageBaseName + "_off.png");
-    const auto onFile = templateBuildersArtFolder().getChildFile (imageBaseName + "_on.png");
+    const auto offFile = getProfessionalTemplatesFolder().getChildFile (imageBaseName + "_off.png");
+    const auto onFile = getProfessionalTemplatesFolder().getChildFile (imageBaseName + "_on.png");
     const auto accent = juce::Colour::fromString (accentColour);
 
     paintTemplateToggleImageWhenNeeded (offFile, caption, accent, false);

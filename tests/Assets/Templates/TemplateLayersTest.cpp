@@ -1,6 +1,6 @@
 #include "Assets/TemplateLayers.h"
-#include "Assets/StandInAssetsFolder.h"
 #include "Assets/TemplateNodeBuilders.h"
+#include "ScopedAppDataFolder.h"
 
 #include <Parameters/Identifiers.h>
 #include <TestPaths.h>
@@ -104,16 +104,16 @@ TEST (TemplateLayersTest, LayersStackBrowsersFirstThenControlsThenDisplaysContai
     }
 }
 
-using TemplateLayersGoldenTest = StandInAssetsFolder;
-
 // The whole saved form of the sample template: every property and child in order. With
 // KAVRINO_REGENERATE_GOLDEN=1 in the environment the test writes the fixture instead.
-TEST_F (TemplateLayersGoldenTest, TemplateBuildersMatchTheGoldenXml)
+TEST (TemplateLayersTest, TemplateBuildersMatchTheGoldenXml)
 {
+    const ScopedAppDataFolder appData ("TemplateLayersGolden");
     const auto xml = buildSampleTemplateGui().createXml();
     ASSERT_NE (xml, nullptr);
 
-    const auto text = xml->toString().replace (assets.getFullPathName(), "$ASSETS").replace ("\r\n", "\n");
+    const auto text =
+        xml->toString().replace (appData.folder.getFullPathName(), "$APPDATA").replace ("\r\n", "\n");
     const auto golden = juce::File (KAVRINO_FIXTURES_DIR).getChildFile ("Assets/TemplateBuilders.xml");
 
     if (juce::SystemStats::getEnvironmentVariable ("KAVRINO_REGENERATE_GOLDEN", {}) == "1")

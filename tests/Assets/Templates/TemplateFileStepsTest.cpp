@@ -1,4 +1,4 @@
-#include "Assets/GeneratedImageFiles.h"
+#include "Assets/PngFileWriter.h"
 #include "Assets/PointLists.h"
 #include "TestSupport.h"
 
@@ -17,7 +17,7 @@ juce::Image generatedTestImage (int w, int h, juce::Colour colour)
 }
 } // namespace
 
-TEST (GeneratedImageFilesTest, APngReplacesWhateverTheFileHeldAndItsFolderIsMade)
+TEST (TemplateFileStepsTest, APngReplacesWhateverTheFileHeldAndItsFolderIsMade)
 {
     const auto folder = TestSupport::freshFolder ("GeneratedImages");
     const auto file = folder.getChildFile ("deep/er/button_on.png");
@@ -37,7 +37,7 @@ TEST (GeneratedImageFilesTest, APngReplacesWhateverTheFileHeldAndItsFolderIsMade
     EXPECT_EQ (decoded.getPixelAt (10, 10).getARGB(), juce::Colours::red.getARGB());
 }
 
-TEST (GeneratedImageFilesTest, NothingIsWrittenForAnInvalidImageOrAFileThatCannotOpen)
+TEST (TemplateFileStepsTest, NothingIsWrittenForAnInvalidImageOrAFileThatCannotOpen)
 {
     const auto folder = TestSupport::freshFolder ("GeneratedImagesFailing");
     const auto file = folder.getChildFile ("empty.png");
@@ -51,25 +51,7 @@ TEST (GeneratedImageFilesTest, NothingIsWrittenForAnInvalidImageOrAFileThatCanno
         saveImageAsPng (generatedTestImage (8, 8, juce::Colours::blue), blocker.getChildFile ("a.png")));
 }
 
-TEST (GeneratedImageFilesTest, AnImageIsMadeAgainWhenMissingOrShorterThan1024Bytes)
-{
-    const auto folder = TestSupport::freshFolder ("GeneratedImagesSizes");
-    const auto file = folder.getChildFile ("image.png");
-    EXPECT_TRUE (needsGeneratedImage (file));
-
-    for (const auto& [bytes, needed] :
-         { std::pair (0, true), std::pair (1023, true), std::pair (1024, false), std::pair (5000, false) })
-    {
-        SCOPED_TRACE (bytes);
-        ASSERT_TRUE (
-            file.replaceWithData (juce::MemoryBlock ((size_t) bytes, true).getData(), (size_t) bytes));
-        EXPECT_EQ (needsGeneratedImage (file), needed);
-    }
-
-    EXPECT_TRUE (needsGeneratedImage (folder)); // a folder is no image
-}
-
-TEST (GeneratedImageFilesTest, PointListsBecomeArraysOfXYObjectsInOrder)
+TEST (TemplateFileStepsTest, PointListsBecomeArraysOfXYObjectsInOrder)
 {
     const auto empty = pointListToVar ({});
     ASSERT_TRUE (empty.isArray());
