@@ -641,6 +641,11 @@ inline const juce::Identifier browserMode{ "browserMode" };
 inline const juce::Identifier allowTemplateGranularVisuals{ "allowTemplateGranularVisuals" };
 inline const juce::Identifier authorExplicitGranularVisual{ "authorExplicitGranularVisual" };
 inline const juce::Identifier templateGranularVisual{ "templateGranularVisual" };
+
+// Professional templates: their version stamp and the project's plug-in type marker.
+inline const juce::Identifier professionalTemplateVersion{ "professionalTemplateVersion" };
+inline const juce::Identifier defaultPluginType{ "defaultPluginType" };
+inline const juce::Identifier pluginType{ "pluginType" };
 inline const juce::Identifier MacroTargets{ "MacroTargets" };
 inline const juce::Identifier macroAutomationEnabled{ "macroAutomationEnabled" };
 inline const juce::Identifier macroAutomationShape{ "macroAutomationShape" };
