@@ -569,6 +569,8 @@ inline const juce::Identifier pluginResizable{ "pluginResizable" };
 inline const juce::Identifier OSC{ "OSC" };
 inline const juce::Identifier ARP{ "ARP" };
 inline const juce::Identifier FX_PRESET{ "FX_PRESET" };
+// The name a layer module is shown under, beside its moduleId.
+inline const juce::Identifier moduleName{ "moduleName" };
 
 // Preset properties added to older presets when they are opened: arpeggiator
 // rate sync and the creative effects.
