@@ -3,36 +3,10 @@
 #include <GUI/GranularVisualNodes.h>
 #include <Parameters/GranularVisualNames.h>
 #include <Parameters/Identifiers.h>
+#include <Parameters/PresetNodes.h>
 
 namespace
 {
-bool isTemplateGranularPreset (const juce::ValueTree& node)
-{
-    return node.hasType (IDs::PRESET) || node.hasType (IDs::FX_PRESET);
-}
-
-// Stands in for the factory presets' findSelectedPresetNode (instrument) until that lands.
-juce::ValueTree findTemplateSelectedPreset (const juce::ValueTree& instrument)
-{
-    const auto wanted = juce::jmax (0, (int) instrument.getProperty (IDs::selectedPresetIndex, 0));
-    juce::ValueTree first;
-    int position = 0;
-
-    for (const auto& child : instrument)
-    {
-        if (! isTemplateGranularPreset (child))
-            continue;
-
-        if (position++ == wanted)
-            return child;
-
-        if (! first.isValid())
-            first = child;
-    }
-
-    return first;
-}
-
 juce::ValueTree templateGranularGui (const juce::ValueTree& project)
 {
     return project.hasType (IDs::GUI) ? project : project.getChildWithName (IDs::GUI);
@@ -69,7 +43,7 @@ void pruneGranularVisualNodes (juce::ValueTree tree, bool allowTemplateGranular)
 void updateGranularVisualNodesInProject (juce::ValueTree project)
 {
     const auto gui = project.getChildWithName (IDs::GUI);
-    const auto preset = findTemplateSelectedPreset (project.getChildWithName (IDs::INSTRUMENT));
+    const auto preset = findSelectedPresetNode (project.getChildWithName (IDs::INSTRUMENT));
 
     if (gui.isValid() && preset.isValid())
         updateGranularVisualNodes (gui, preset);
