@@ -2,6 +2,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/LinkIDs.h"
+#include "Parameters/PresetNodes.h"
 
 namespace
 {
@@ -175,8 +176,7 @@ juce::ValueTree PatternGridModel::findSelectedPresetNode (const juce::ValueTree&
     if (! root.isValid())
         root = start;
 
-    const auto instrument = root.getChildWithName (IDs::INSTRUMENT);
-    return instrument.getChild (static_cast<int> (instrument.getProperty (IDs::selectedPresetIndex, 0)));
+    return ::findSelectedPresetNode (root.getChildWithName (IDs::INSTRUMENT));
 }
 
 //==============================================================================

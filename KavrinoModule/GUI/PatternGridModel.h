@@ -99,8 +99,8 @@ public:
         lane linked to "drum:", else step. */
     static LaneMode modeFromText (const juce::String& modeText, const juce::String& linkID);
 
-    /** The preset the grid's lanes mirror: the child at selectedPresetIndex of the INSTRUMENT
-        child of the project root above the GUI node; invalid when any of them is missing. */
+    /** The preset the grid's lanes mirror: the instrument's selected preset (findSelectedPresetNode)
+        of the project root above the GUI node; invalid when any of them is missing. */
     static juce::ValueTree findSelectedPresetNode (const juce::ValueTree& guiNode);
 
     //==============================================================================

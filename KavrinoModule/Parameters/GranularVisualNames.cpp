@@ -21,3 +21,21 @@ bool isGranularVisualNode (const juce::ValueTree& node)
 
     return false;
 }
+
+void removeNodesBelowWhere (juce::ValueTree tree,
+                            const std::function<bool (const juce::ValueTree&)>& shouldRemove)
+{
+    if (! tree.isValid())
+        return;
+
+    // Backwards, so a removal never shifts a child still to be visited.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        auto child = tree.getChild (i);
+
+        if (shouldRemove (child))
+            tree.removeChild (i, nullptr);
+        else
+            removeNodesBelowWhere (child, shouldRemove);
+    }
+}

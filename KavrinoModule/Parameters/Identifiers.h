@@ -569,6 +569,8 @@ inline const juce::Identifier pluginResizable{ "pluginResizable" };
 inline const juce::Identifier OSC{ "OSC" };
 inline const juce::Identifier ARP{ "ARP" };
 inline const juce::Identifier FX_PRESET{ "FX_PRESET" };
+// The name a layer module is shown under, beside its moduleId.
+inline const juce::Identifier moduleName{ "moduleName" };
 
 // Preset properties added to older presets when they are opened: arpeggiator
 // rate sync and the creative effects.
@@ -639,6 +641,11 @@ inline const juce::Identifier browserMode{ "browserMode" };
 inline const juce::Identifier allowTemplateGranularVisuals{ "allowTemplateGranularVisuals" };
 inline const juce::Identifier authorExplicitGranularVisual{ "authorExplicitGranularVisual" };
 inline const juce::Identifier templateGranularVisual{ "templateGranularVisual" };
+
+// Professional templates: their version stamp and the project's plug-in type marker.
+inline const juce::Identifier professionalTemplateVersion{ "professionalTemplateVersion" };
+inline const juce::Identifier defaultPluginType{ "defaultPluginType" };
+inline const juce::Identifier pluginType{ "pluginType" };
 inline const juce::Identifier MacroTargets{ "MacroTargets" };
 inline const juce::Identifier macroAutomationEnabled{ "macroAutomationEnabled" };
 inline const juce::Identifier macroAutomationShape{ "macroAutomationShape" };

@@ -796,6 +796,18 @@ def power_eq_background():
         canvas.span(100 + 370 * k // 6, 48, w - 48, grid_col, 0.18)
     for i in range(6):
         panel_section(canvas, 40 + i * 155, 500, 40 + i * 155 + 140, 720, (24, 20, 32, 255), (90, 60, 120, 255))
+    # The analyser's trace history and a fine grain over the whole picture: the file the program
+    # writes from this picture must reach the size by which it tells a whole file from a damaged one.
+    rng = Rng(1750)
+    for i in range(24):
+        prev = None
+        level, tilt = rng.uniform(300, 430), rng.uniform(-0.12, 0.02)
+        for x in range(48, w - 47, 6):
+            y = level + tilt * (x - 48) + rng.uniform(-14, 14)
+            if prev:
+                canvas.line(prev[0], prev[1], x, y, (200, 90, 255, 255), 0.22)
+            prev = (x, y)
+    stars(canvas, rng, 40000, (64, 46, 88, 255))
     return canvas
 
 

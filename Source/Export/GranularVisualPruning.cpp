@@ -10,18 +10,9 @@ bool isAuthoredGranularVisual (const juce::ValueTree& node, bool allowTemplates)
 
 void pruneGranularVisuals (juce::ValueTree tree, bool allowTemplates)
 {
-    if (! tree.isValid())
-        return;
-
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        auto child = tree.getChild (i);
-
-        if (isGranularVisualNode (child) && ! isAuthoredGranularVisual (child, allowTemplates))
-            tree.removeChild (i, nullptr);
-        else
-            pruneGranularVisuals (child, allowTemplates);
-    }
+    removeNodesBelowWhere (
+        tree, [allowTemplates] (const juce::ValueTree& child)
+        { return isGranularVisualNode (child) && ! isAuthoredGranularVisual (child, allowTemplates); });
 }
 
 void pruneGranularVisualsForExport (juce::ValueTree tree)

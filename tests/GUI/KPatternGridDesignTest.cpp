@@ -338,11 +338,17 @@ TEST_F (KPatternGridDesignTest, CellEditsPushLinkedLanesToTheSelectedPreset)
     EXPECT_EQ (preset (1)["drumPad3_ratchets"].toString(), "1,2,3,1");
     EXPECT_EQ (preset (0)["drumPad3_ratchets"].toString(), "1,1,3,1");
 
-    // Without a preset at the selected index nothing is pushed, and the edit still lands.
+    // An index past the last preset selects the first one, which then receives the push.
     instrument.setProperty (IDs::selectedPresetIndex, 5, nullptr);
     design->setCell (1, 0, 1.0f);
     EXPECT_EQ ((float) grid["lane1_step0"], 1.0f);
     EXPECT_EQ (preset (1)[IDs::arpVel_steps].toString(), "");
+    EXPECT_EQ (preset (0)[IDs::arpVel_steps].toString(), "1.0,0,0,0.5");
+
+    // Without any preset nothing is pushed, and the edit still lands.
+    instrument.removeAllChildren (nullptr);
+    design->setCell (1, 1, 1.0f);
+    EXPECT_EQ ((float) grid["lane1_step1"], 1.0f);
 }
 
 TEST_F (KPatternGridDesignTest, ImportsLinkedLanesWithQuotedTokensAndClampedRatchets)
