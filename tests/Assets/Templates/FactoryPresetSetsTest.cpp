@@ -191,8 +191,8 @@ TEST (FactoryPresetSets, EachSetMarksThePluginTypeAndFillsItsPresetsInOrder)
 
         for (const auto& node : { root, gui })
         {
-            EXPECT_EQ (node["defaultPluginType"].toString(), set.defaultPluginType) << set.name;
-            EXPECT_EQ (node["pluginType"].toString(), set.pluginType) << set.name;
+            EXPECT_EQ (node[IDs::defaultPluginType].toString(), set.defaultPluginType) << set.name;
+            EXPECT_EQ (node[IDs::pluginType].toString(), set.pluginType) << set.name;
         }
 
         // The EQ set writes over the new project's one preset and appends the other three.
@@ -217,12 +217,12 @@ TEST (FactoryPresetSets, AProjectWithoutInstrumentReceivesOnlyTheMarker)
 
         ASSERT_EQ (root.getNumChildren(), 1) << set.name;
         EXPECT_EQ (root.getNumProperties(), 2) << set.name;
-        EXPECT_EQ (root["pluginType"].toString(), set.pluginType) << set.name;
+        EXPECT_EQ (root[IDs::pluginType].toString(), set.pluginType) << set.name;
 
         auto gui = root.getChild (0).createCopy();
-        EXPECT_EQ (gui["pluginType"].toString(), set.pluginType) << set.name;
-        gui.removeProperty ("defaultPluginType", nullptr);
-        gui.removeProperty ("pluginType", nullptr);
+        EXPECT_EQ (gui[IDs::pluginType].toString(), set.pluginType) << set.name;
+        gui.removeProperty (IDs::defaultPluginType, nullptr);
+        gui.removeProperty (IDs::pluginType, nullptr);
         EXPECT_TRUE (gui.isEquivalentTo (guiBefore)) << set.name;
     }
 }
