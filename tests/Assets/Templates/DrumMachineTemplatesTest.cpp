@@ -235,12 +235,12 @@ TEST (DrumMachineTemplatesTest, APatternGridLaysOutLanesThenTheirSteps)
     EXPECT_FALSE (grid.hasProperty (IDs::guiType));
     const auto names = propertyNames (grid);
     EXPECT_EQ (names.size(), 8 + 20 * (5 + 3 * 2));
-    EXPECT_EQ (
-        names.joinIntoString (",").substring (0, 200),
-        juce::String ("x,y,w,h,compIndex,numSteps,numLanes,patternGridBundleId,lane0_label,lane0_linkID,"
-                      "lane0_color,lane0_style,lane0_mode,lane0_step0,lane0_step0_ratchet,lane0_step1,"
-                      "lane0_step1_ratchet,lane0_step2,lane0_step2_ratchet,lane1_label")
-            .substring (0, 200));
+    // The lane's five properties, then its step and ratchet pairs, lane after lane.
+    EXPECT_EQ (juce::StringArray (names.begin(), 20).joinIntoString (","),
+               "x,y,w,h,compIndex,numSteps,numLanes,patternGridBundleId,lane0_label,lane0_linkID,"
+               "lane0_color,lane0_style,lane0_mode,lane0_step0,lane0_step0_ratchet,lane0_step1,"
+               "lane0_step1_ratchet,lane0_step2,lane0_step2_ratchet,lane1_label");
+    EXPECT_EQ (names[names.size() - 1], "lane19_step2_ratchet");
     EXPECT_EQ ((int) grid[IDs::compIndex], 7);
     EXPECT_EQ (grid[IDs::patternGridBundleId].toString(), "abc");
 
