@@ -818,9 +818,11 @@ def power_eq_background():
 class KnobGeometry:
     def __init__(self, size=KNOB_SIZE, frames=KNOB_FRAMES):
         self.size, self.frames = size, frames
+        # Every length below is drawn for 128 pixels and scales with the frame.
+        self.scale = s = size / KNOB_SIZE
         c = size / 2.0
         self.centre = c
-        self.track_in, self.track_out = 51.0, 57.0
+        self.track_in, self.track_out = 51.0 * s, 57.0 * s
         ring = []
         for y in range(size):
             for x in range(size):
@@ -843,7 +845,8 @@ class KnobGeometry:
         a = math.radians(angle)
         ux, uy = math.sin(a), -math.cos(a)
         c = self.centre
-        r1, r2, half_width = 14.0, 38.0, 2.4
+        s = self.scale
+        r1, r2, half_width = 14.0 * s, 38.0 * s, 2.4 * s
         x1, y1, x2, y2 = c + ux * r1, c + uy * r1, c + ux * r2, c + uy * r2
         mask = []
         for y in range(int(min(y1, y2) - 4), int(max(y1, y2) + 5)):
@@ -860,18 +863,20 @@ class KnobGeometry:
 def knob_strip(geometry, style):
     size = geometry.size
     c = geometry.centre
+    s = geometry.scale
     body_top, body_bottom = style["body"]
     canvas = Canvas(size, size, 4, with_alpha(shade(body_bottom, 0.3), 0))
-    canvas.soft_disc(c + 1, c + 3, 50, (0, 0, 0, 150), 1.0, steps=3)
+    canvas.soft_disc(c + 1 * s, c + 3 * s, 50 * s, (0, 0, 0, 150), 1.0, steps=3)
     track = style["track"]
     for _, _, o, cov in geometry.ring:
         canvas.pixel((o // 4) % size, o // 4 // size, track, cov)
     for k in range(11):
         a = math.radians(-135 + 27 * k)
-        canvas.disc(c + 61 * math.sin(a), c - 61 * math.cos(a), 1.9, style["tick"])
-    canvas.disc(c, c, 45, lambda y: with_alpha(mix(body_top, body_bottom, min(1.0, max(0.0, (y - c + 45) / 90.0))), 255))
+        canvas.disc(c + 61 * s * math.sin(a), c - 61 * s * math.cos(a), 1.9 * s, style["tick"])
+    canvas.disc(c, c, 45 * s,
+                lambda y: with_alpha(mix(body_top, body_bottom, min(1.0, max(0.0, (y - c + 45 * s) / (90.0 * s)))), 255))
     if style.get("cap"):
-        canvas.disc(c, c, 12, style["cap"])
+        canvas.disc(c, c, 12 * s, style["cap"])
 
     lit_colour = style["arc"]
     pointer = style["pointer"]

@@ -19,7 +19,10 @@ LIBRARY = {
     "Meters": [f"kavrino_lib_meter_{n}.png" for n in gi.METERS],
 }
 
+# The sizes the component factories store for the defaults: a knob's and a VU meter's frames are
+# 256 x 256, a button's images 256 x 256.
 DEFAULT_KNOB_FRAMES = 64
+DEFAULT_FRAME = 256
 
 
 def rgba_png(canvas):
@@ -27,16 +30,29 @@ def rgba_png(canvas):
 
 
 def button(lit):
-    w, h = 120, 48
+    w = h = DEFAULT_FRAME
     canvas = gi.Canvas(w, h, 4, (0, 0, 0, 0))
-    canvas.rrect(1, 2, w - 1, h, 10, (0, 0, 0, 120))
+    canvas.rrect(4, 8, w - 4, h, 40, (0, 0, 0, 120))
     edge = (90, 200, 255, 255) if lit else (70, 76, 86, 255)
     top, bottom = ((60, 170, 240), (20, 90, 160)) if lit else ((58, 62, 70), (30, 32, 38))
-    canvas.rrect(0, 0, w - 1, h - 2, 10, edge)
-    canvas.rrect(2, 2, w - 3, h - 4, 8, lambda y: gi.with_alpha(gi.mix(top, bottom, y / h), 255))
+    canvas.rrect(0, 0, w - 4, h - 8, 40, edge)
+    canvas.rrect(8, 8, w - 12, h - 16, 32, lambda y: gi.with_alpha(gi.mix(top, bottom, y / h), 255))
     if lit:
-        canvas.rrect(12, 6, w - 12, 14, 4, (255, 255, 255, 60))
+        canvas.rrect(40, 22, w - 44, 52, 14, (255, 255, 255, 60))
     return canvas
+
+
+def padded_frames(strip, width, frame_height, frames, padded_height):
+    """The strip's frames, each centred in a taller transparent frame."""
+    row = width * 4
+    above = (padded_height - frame_height) // 2
+    below = padded_height - frame_height - above
+    out = bytearray()
+    for k in range(frames):
+        out += bytes(row * above)
+        out += strip[k * frame_height * row:(k + 1) * frame_height * row]
+        out += bytes(row * below)
+    return bytes(out)
 
 
 def light(size, lit, colour=(60, 240, 110)):
@@ -91,8 +107,9 @@ def default_background():
 
 def default_files():
     yield "default_knob.png", lambda: gi.png(
-        gi.KNOB_SIZE, gi.KNOB_SIZE * DEFAULT_KNOB_FRAMES, 6,
-        gi.knob_strip(gi.KnobGeometry(frames=DEFAULT_KNOB_FRAMES), gi.KNOB_STYLES["stealth_matte"]),
+        DEFAULT_FRAME, DEFAULT_FRAME * DEFAULT_KNOB_FRAMES, 6,
+        gi.knob_strip(gi.KnobGeometry(size=DEFAULT_FRAME, frames=DEFAULT_KNOB_FRAMES),
+                      gi.KNOB_STYLES["stealth_matte"]),
         up_filter=False)
     yield "default_vertfader.png", lambda: rgba_png(gi.fader_cap(gi.FADER_STYLES["chrome_rail"]))
     yield "default_onButton.png", lambda: rgba_png(button(True))
@@ -105,8 +122,11 @@ def default_files():
     yield "default_offmeter.png", lambda: rgba_png(light(32, False))
     yield "default_drumpad.png", lambda: rgba_png(drum_pad(((230, 120, 60), (150, 60, 30))))
     yield "default_drumpad_bw.png", lambda: rgba_png(drum_pad(((210, 210, 214), (110, 112, 118))))
-    yield "default_vumeter.png", lambda: gi.png(gi.METER_W, gi.METER_FRAME_H * gi.METER_FRAMES, 6,
-                                                gi.meter_strip(gi.METER_STYLES["cyan_led"]), up_filter=False)
+    yield "default_vumeter.png", lambda: gi.png(
+        gi.METER_W, DEFAULT_FRAME * gi.METER_FRAMES, 6,
+        padded_frames(gi.meter_strip(gi.METER_STYLES["cyan_led"]), gi.METER_W, gi.METER_FRAME_H, gi.METER_FRAMES,
+                      DEFAULT_FRAME),
+        up_filter=False)
 
 
 def write_if_changed(path, data):

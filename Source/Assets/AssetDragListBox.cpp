@@ -55,3 +55,10 @@ bool AssetDragListBox::startDragOfRow (int row, const juce::MouseEvent& e)
     container->startDragging (description, this, juce::ScaledImage(), true, nullptr, &e.source);
     return true;
 }
+
+void AssetDragListBox::paintRowBackground (juce::Graphics& g, int width, int height, bool selected)
+{
+    g.fillAll (selected ? juce::Colour (0xffe08030).withAlpha (0.22f) : juce::Colour (0xff1e1e1e));
+    g.setColour (juce::Colour (0xff2a2a2a));
+    g.fillRect (0, height - 1, width, 1);
+}

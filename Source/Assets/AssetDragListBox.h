@@ -22,6 +22,10 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
+    /** The background every asset list's row starts from: the selection tint or the plain row, and the
+        one-pixel line along its bottom. */
+    static void paintRowBackground (juce::Graphics& g, int width, int height, bool selected);
+
 protected:
     /** The row under the event's position, -1 for none. */
     int rowAt (const juce::MouseEvent& e);

@@ -61,9 +61,7 @@ void ComponentAssetsPage::CategoryPage::paintListBoxItem (int row, juce::Graphic
         return;
 
     const auto& entry = entries[(size_t) row];
-    g.fillAll (selected ? juce::Colour (0xffe08030).withAlpha (0.22f) : juce::Colour (0xff1e1e1e));
-    g.setColour (juce::Colour (0xff2a2a2a));
-    g.fillRect (0, height - 1, width, 1);
+    AssetDragListBox::paintRowBackground (g, width, height, selected);
 
     const juce::Rectangle<int> iconArea (8, (height - 30) / 2, 30, 30);
 

@@ -28,13 +28,6 @@ void styleButton (juce::TextButton& button)
     button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff2d2d2d));
     button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffcccccc));
 }
-
-void paintRowBase (juce::Graphics& g, int width, int height, bool selected)
-{
-    g.fillAll (selected ? accent.withAlpha (0.22f) : juce::Colour (0xff1e1e1e));
-    g.setColour (juce::Colour (0xff2a2a2a));
-    g.fillRect (0, height - 1, width, 1);
-}
 } // namespace
 
 //==============================================================================
@@ -272,7 +265,7 @@ void GuiAssetsBrowser::ImagesBrowserPage::paintListBoxItem (int row, juce::Graph
         return;
 
     const auto& item = items[(size_t) row];
-    paintRowBase (g, width, height, selected);
+    AssetDragListBox::paintRowBackground (g, width, height, selected);
 
     const auto size = height - 10;
 

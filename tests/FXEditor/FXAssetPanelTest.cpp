@@ -252,6 +252,12 @@ struct AssetPanelDragWindow
         send (start + juce::Point<float> (0, 60), true);
         const auto description = tab.isDragAndDropActive() ? tab.getCurrentDragDescription() : juce::var();
         send (start + juce::Point<float> (0, 60), false);
+        // The drag's image goes away on its own after the release; the tab must outlive it.
+        TestSupport::pumpUntil (
+            [this] {
+                return ! tab.isDragAndDropActive() &&
+                       ! juce::Desktop::getInstance().getAnimator().isAnimating();
+            });
         return description;
     }
 

@@ -5,6 +5,7 @@
 
 #include <Parameters/AssetsLocation.h>
 #include <Parameters/DefaultTrees.h>
+#include <Parameters/Identifiers.h>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,37 @@ TEST (InstalledAssets, TheDefaultStripsAreVerticalStrips)
     for (const auto* name : { "default_onButton.png", "default_offButton.png", "default_vertfader.png" })
         EXPECT_TRUE (juce::ImageFileFormat::loadFrom (assets.getChildFile (name)).isValid()) << name;
 }
+// The installed defaults have the sizes the new controls store for them: a new knob's 256-pixel
+// frames, a new button's 256 x 256 images, a new VU meter's 256 x 256 frames. A strip of other frames
+// shows two pictures in one control.
+TEST (InstalledAssets, TheDefaultImagesHaveTheSizesNewControlsStore)
+{
+    const auto assets = juce::File (KAVRINO_PROGRAM).getSiblingFile ("Assets");
+    const auto knobNode = createKnobNode (1, 1, 40, 40, 800, 600);
+    const auto buttonNode = createDefaultButtonNode (1, 2, 200, 40, 800, 600);
+    const auto vuNode = createDefaultVUMeterNode (1, 3, 300, 40, 800, 600);
+
+    const struct
+    {
+        const char* file;
+        int width, frameHeight;
+    } cases[] = {
+        { "default_knob.png", knobNode[IDs::imageWidth], knobNode[IDs::frameHeight] },
+        { "default_vumeter.png", vuNode[IDs::imageWidth], vuNode[IDs::frameHeight] },
+        { "default_onButton.png", buttonNode[IDs::onButtonW], buttonNode[IDs::onButtonH] },
+        { "default_offButton.png", buttonNode[IDs::offButtonW], buttonNode[IDs::offButtonH] },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (assets.getChildFile (c.file));
+        ASSERT_TRUE (image.isValid()) << c.file;
+        EXPECT_EQ (image.getWidth(), c.width) << c.file;
+        ASSERT_GT (c.frameHeight, 0) << c.file;
+        EXPECT_EQ (image.getHeight() % c.frameHeight, 0) << c.file;
+    }
+}
+
 // A new user's knob and button, added in an empty HOME and saved, take the program's installed
 // default images into the project.
 TEST (InstalledAssets, ANewKnobAndButtonEmbedTheInstalledDefaultImagesAtSave)
