@@ -3,6 +3,7 @@
 #include "App/ApplicationDataFolder.h"
 #include "App/ProjectVersionSnapshots.h"
 #include "App/RuntimeExpansionBuilder.h"
+#include "Assets/ProfessionalProjectTemplates.h"
 #include "Common/Services/ProjectFiles.h"
 #include "Common/Services/SavePreparation.h"
 
@@ -351,7 +352,7 @@ void MainComponent::createNewProject()
             if (safeThis == nullptr)
                 return;
 
-            // The built-in templates are refreshed here once the template store exists.
+            ensureProfessionalTemplates();
             safeThis->replaceWithBlankProject ({});
 
             if (safeThis->audioModuleManager != nullptr)

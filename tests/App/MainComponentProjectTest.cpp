@@ -1003,3 +1003,29 @@ TEST_F (MainComponentProject, AProjectReopenedWithoutItsImageFilesShowsTheStored
                                                       : juce::Rectangle<int>(),
                juce::Rectangle<int> (64, 48));
 }
+
+TEST_F (MainComponentProject, NewProjectRefreshesTheBuiltInTemplates)
+{
+    auto& main = make();
+    const auto templates = getApplicationDataFolder().getChildFile ("ProjectTemplates");
+    const auto padLab = templates.getChildFile ("Kavrino Pad Lab.kvrno");
+    const auto fxShowcase = templates.getChildFile ("Kavrino FX Showcase.kvrno");
+    const auto retired = templates.getChildFile ("Kavrino Power EQ Lab.kvrno");
+    ASSERT_TRUE (padLab.existsAsFile());
+
+    // Since the start: one template gone, one from an earlier version, a generated retired one.
+    ASSERT_TRUE (padLab.deleteFile());
+    juce::ValueTree earlier (IDs::KAVRINO_STATE);
+    earlier.setProperty (IDs::professionalTemplateVersion, 41, nullptr);
+    ASSERT_TRUE (writeValueTreeToFile (earlier, fxShowcase));
+    ASSERT_TRUE (writeValueTreeToFile (earlier, retired));
+
+    main.getAppParameters().projectDirty = false;
+    main.createNewProject();
+
+    EXPECT_TRUE (padLab.existsAsFile());
+    EXPECT_EQ ((int) readProjectStateFromFile (fxShowcase)[IDs::professionalTemplateVersion], 42);
+    EXPECT_TRUE (readProjectStateFromFile (fxShowcase).getChildWithName (IDs::GUI).isValid());
+    EXPECT_FALSE (retired.exists());
+    EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
+}
