@@ -3,7 +3,9 @@
 #include "ScopedAppDataFolder.h"
 #include "TestSupport.h"
 
+#include <Parameters/AssetsLocation.h>
 #include <Parameters/Identifiers.h>
+#include <TestPaths.h>
 
 #include <gtest/gtest.h>
 
@@ -441,4 +443,45 @@ TEST (ProfessionalProjectTemplates, ProjectWrapperDropsGranularDisplaysAndKeepsT
     // The caller's tree is copied, never taken over.
     EXPECT_EQ (gui.getNumChildren(), 3);
     EXPECT_FALSE (gui.hasProperty (IDs::allowTemplateGranularVisuals));
+}
+
+// The saved form of the four files, the folders, the instrument's code and the pattern grid's
+// bundle ID set aside. With KAVRINO_REGENERATE_GOLDEN=1 in the environment the test writes the
+// fixtures instead.
+TEST (ProfessionalProjectTemplates, WrittenProjectsMatchTheGoldenXml)
+{
+    const ScopedAppDataFolder appData ("project-templates-golden");
+    ensureProfessionalTemplates();
+
+    for (const auto* title : currentProjectTitles)
+    {
+        SCOPED_TRACE (title);
+        const auto file = appData.projects().getChildFile (juce::String (title) + ".kvrno");
+        const auto project = readProjectStateFromFile (file);
+        ASSERT_TRUE (project.isValid());
+
+        auto text = file.loadFileAsString()
+                        .replace (getGuiAssetsFolder().getFullPathName(), "$GUIASSETS")
+                        .replace (appData.folder.getFullPathName(), "$APPDATA")
+                        .replace ("\r\n", "\n");
+        const auto code = project.getChildWithName (IDs::INSTRUMENT)[IDs::uniqueCode].toString();
+        ASSERT_EQ (code.length(), 4);
+        text = text.replace ("uniqueCode=\"" + code + "\"", "uniqueCode=\"$CODE\"");
+        if (const auto grid = project.getChildWithName (IDs::GUI).getChildWithName (IDs::PatternGrid);
+            grid.isValid())
+            text = text.replace (grid[IDs::patternGridBundleId].toString(), "$BUNDLE");
+
+        const auto golden = juce::File (KAVRINO_FIXTURES_DIR)
+                                .getChildFile ("Assets/ProjectTemplates")
+                                .getChildFile (juce::String (title) + ".kvrno.xml");
+
+        if (juce::SystemStats::getEnvironmentVariable ("KAVRINO_REGENERATE_GOLDEN", {}) == "1")
+        {
+            golden.getParentDirectory().createDirectory();
+            ASSERT_TRUE (golden.replaceWithText (text));
+        }
+
+        ASSERT_TRUE (golden.existsAsFile()) << "missing fixture " << golden.getFullPathName();
+        EXPECT_EQ (text, golden.loadFileAsString().replace ("\r\n", "\n"));
+    }
 }
