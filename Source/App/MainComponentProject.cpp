@@ -3,6 +3,7 @@
 #include "App/ApplicationDataFolder.h"
 #include "App/ProjectVersionSnapshots.h"
 #include "App/RuntimeExpansionBuilder.h"
+#include "App/StartupLog.h"
 #include "Assets/ProfessionalProjectTemplates.h"
 #include "Common/Services/ProjectFiles.h"
 #include "Common/Services/SavePreparation.h"
@@ -352,7 +353,7 @@ void MainComponent::createNewProject()
             if (safeThis == nullptr)
                 return;
 
-            ensureProfessionalTemplates();
+            ensureProfessionalTemplates ([] (const juce::String& line) { writeStartupLog (line); });
             safeThis->replaceWithBlankProject ({});
 
             if (safeThis->audioModuleManager != nullptr)
