@@ -148,6 +148,22 @@ write("reproducers", "xml_text", "nul_after_root", preset_nul)
 long_exponent = '<FX_PRESET reverbMix="0000E000000000009638230412172400"elayMix=" 0"/>'
 write("reproducers", "fx_chain_file", "long_exponent", long_exponent)
 write("reproducers", "xml_text", "long_exponent", long_exponent)
+# Built-in project templates as the start-up writes them and as an earlier version left them.
+stamped_template = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<KAVRINO_STATE kavrinoVersion="2.5.8" professionalTemplateVersion="42"'
+    ' allowTemplateGranularVisuals="0" defaultPluginType="Drum Machine" pluginType="drum_machine">'
+    '<INSTRUMENT instrumentName="Kavrino Pad Lab" selectedPresetIndex="0">'
+    '<PRESET presetName="16 Pad Init"/></INSTRUMENT>'
+    '<GUI professionalTemplateVersion="42" width="1180" height="680" allowTemplateGranularVisuals="0"'
+    ' defaultPluginType="Drum Machine" pluginType="drum_machine"><LAYERS/><IMAGES/></GUI>'
+    '</KAVRINO_STATE>')
+retired_template = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<KAVRINO_STATE kavrinoVersion="2.5.8">'
+    '<INSTRUMENT instrumentName="Kavrino Power EQ Lab"/>'
+    '<GUI professionalTemplateVersion="17" bgImageName="kavrino_power_eq_bg"/>'
+    '</KAVRINO_STATE>')
+write("corpus", "project_file", "stamped_template.kvrno", stamped_template)
+write("corpus", "project_file", "retired_template.kvrno", retired_template)
 write("reproducers", "project_file", "pi_in_project", pi_project)
 write("reproducers", "project_file", "malformed_utf8", malformed)
 for target in ("host_chunk", "shell_state"):

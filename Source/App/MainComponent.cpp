@@ -4,6 +4,7 @@
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
 #include "Assets/GuiAssetFolders.h"
+#include "Assets/ProfessionalProjectTemplates.h"
 #include "Common/Services/ProjectFiles.h"
 #include "SynthEditor/MacroBuilderComponent.h"
 
@@ -72,7 +73,10 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     }
     writeStartupLog ("createDefaultPreset done");
 
-    // 7. Built-in project templates: come with the template library.
+    // 7. Built-in project templates, rewritten at every start; none is loaded into the project.
+    writeStartupLog ("ensureProfessionalTemplates begin");
+    ensureProfessionalTemplates ([] (const juce::String& line) { writeStartupLog (line); });
+    writeStartupLog ("ensureProfessionalTemplates done");
     writeStartupLog ("Default state kept blank; no synth template auto-loaded");
 
     // 8.

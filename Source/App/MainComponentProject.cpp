@@ -3,6 +3,8 @@
 #include "App/ApplicationDataFolder.h"
 #include "App/ProjectVersionSnapshots.h"
 #include "App/RuntimeExpansionBuilder.h"
+#include "App/StartupLog.h"
+#include "Assets/ProfessionalProjectTemplates.h"
 #include "Common/Services/ProjectFiles.h"
 #include "Common/Services/SavePreparation.h"
 
@@ -351,7 +353,7 @@ void MainComponent::createNewProject()
             if (safeThis == nullptr)
                 return;
 
-            // The built-in templates are refreshed here once the template store exists.
+            ensureProfessionalTemplates ([] (const juce::String& line) { writeStartupLog (line); });
             safeThis->replaceWithBlankProject ({});
 
             if (safeThis->audioModuleManager != nullptr)

@@ -1,4 +1,5 @@
 #include "App/KavrnoApplication.h"
+#include "App/ApplicationDataFolder.h"
 #include "App/MainComponent.h"
 #include "FakeAppDialogs.h"
 #include "TestSupport.h"
@@ -56,7 +57,18 @@ struct AppFixture : public ::testing::Test
 TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
 {
     startupLog().deleteFile();
+    // The default knob is painted, and traced, only when it is missing; the templates are written
+    // at every start.
+    const auto appData = getApplicationDataFolder();
+    appData.getChildFile ("Assets/Images/default_knob.png").deleteFile();
+    appData.getChildFile ("ProjectTemplates").deleteRecursively();
     app->initialise ({});
+    for (const auto* title :
+         { "Kavrino Synth Showcase", "Kavrino FX Showcase", "Kavrino Drum Machine Lab", "Kavrino Pad Lab" })
+        EXPECT_TRUE (appData.getChildFile ("ProjectTemplates")
+                         .getChildFile (juce::String (title) + ".kvrno")
+                         .existsAsFile())
+            << title;
 
     const juce::StringArray expected{
         "Main::initialise begin",
@@ -67,6 +79,9 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "MainWindow setUsingNativeTitleBar done",
         "createDefaultPreset begin",
         "createDefaultPreset done",
+        "ensureProfessionalTemplates begin",
+        "Generating default_knob.png in Assets/Images",
+        "ensureProfessionalTemplates done",
         "Default state kept blank; no synth template auto-loaded",
         "RightDockPanel onToggleVisibility set",
         "addAndMakeVisible(rightDockPanel) begin",
@@ -145,8 +160,7 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
     for (const auto& line : actual)
     {
         const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
-        for (const auto* absent :
-             { "TemplateDrawer", "templateDrawer", "TemplateBrowser", "ensureProfessionalTemplates" })
+        for (const auto* absent : { "TemplateDrawer", "templateDrawer", "TemplateBrowser" })
             EXPECT_FALSE (words.contains (absent)) << line;
     }
 

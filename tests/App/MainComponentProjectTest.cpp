@@ -1,6 +1,7 @@
 #include "App/ApplicationDataFolder.h"
 #include "App/MainComponent.h"
 #include "App/ProjectVersionSnapshots.h"
+#include "Canvas/CanvasDesigns.h"
 #include "Common/Services/ProjectFiles.h"
 #include "FakeAppDialogs.h"
 #include "MainComponentTestAccess.h"
@@ -1002,4 +1003,62 @@ TEST_F (MainComponentProject, AProjectReopenedWithoutItsImageFilesShowsTheStored
     EXPECT_EQ (canvas->getBackgroundImage().isValid() ? canvas->getBackgroundImage().getBounds()
                                                       : juce::Rectangle<int>(),
                juce::Rectangle<int> (64, 48));
+}
+
+TEST_F (MainComponentProject, NewProjectRefreshesTheBuiltInTemplates)
+{
+    auto& main = make();
+    const auto templates = getApplicationDataFolder().getChildFile ("ProjectTemplates");
+    const auto padLab = templates.getChildFile ("Kavrino Pad Lab.kvrno");
+    const auto fxShowcase = templates.getChildFile ("Kavrino FX Showcase.kvrno");
+    const auto retired = templates.getChildFile ("Kavrino Power EQ Lab.kvrno");
+    ASSERT_TRUE (padLab.existsAsFile());
+
+    // Since the start: one template gone, one from an earlier version, a generated retired one.
+    ASSERT_TRUE (padLab.deleteFile());
+    juce::ValueTree earlier (IDs::KAVRINO_STATE);
+    earlier.setProperty (IDs::professionalTemplateVersion, 41, nullptr);
+    ASSERT_TRUE (writeValueTreeToFile (earlier, fxShowcase));
+    ASSERT_TRUE (writeValueTreeToFile (earlier, retired));
+
+    main.getAppParameters().projectDirty = false;
+    main.createNewProject();
+
+    EXPECT_TRUE (padLab.existsAsFile());
+    EXPECT_EQ ((int) readProjectStateFromFile (fxShowcase)[IDs::professionalTemplateVersion], 42);
+    EXPECT_TRUE (readProjectStateFromFile (fxShowcase).getChildWithName (IDs::GUI).isValid());
+    EXPECT_FALSE (retired.exists());
+    EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
+}
+
+TEST_F (MainComponentProject, ANewUserOpensTheDrumMachineLabWithItsArtwork)
+{
+    auto& main = make();
+    const auto lab =
+        getApplicationDataFolder().getChildFile ("ProjectTemplates/Kavrino Drum Machine Lab.kvrno");
+    ASSERT_TRUE (lab.existsAsFile());
+
+    dialogs.queuedFiles.push_back (lab);
+    main.loadProject();
+    main.timerCallback();
+
+    auto* designer = main.getGUIDesigner();
+    ASSERT_NE (designer, nullptr);
+    ASSERT_NE (designer->getGUIView(), nullptr);
+    const auto& designs = designer->getGUIView()->getDesigns();
+    int shown = designs.visualEQs.size();
+    designs.forEachDesign ([&shown] (DesignWrapper&) { ++shown; });
+    EXPECT_EQ (shown, 109);
+    EXPECT_EQ (designs.drumPads.size(), 16);
+    EXPECT_EQ (designs.patternGrids.size(), 1);
+
+    // The painted background the layout names is there to show.
+    const auto gui = main.getState().getChildWithName (IDs::GUI);
+    EXPECT_TRUE ((bool) gui[IDs::bgImageOnOff]);
+    const juce::File background (gui[IDs::bgImagePath].toString());
+    EXPECT_EQ (background.getFileName(), "kavrino_drum_machine_lab_bg.png");
+    EXPECT_GT (background.getSize(), 1024);
+
+    EXPECT_TRUE (main.getAppParameters().getTitleBarText().startsWith ("Kavrino - Kavrino Drum Machine Lab"))
+        << main.getAppParameters().getTitleBarText();
 }

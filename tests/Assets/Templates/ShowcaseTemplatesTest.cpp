@@ -22,7 +22,7 @@ std::vector<juce::ValueTree> componentsOf (const juce::ValueTree& gui)
     return result;
 }
 
-juce::ValueTree componentNumbered (const juce::ValueTree& gui, int compIndex)
+juce::ValueTree showcaseComponentNumbered (const juce::ValueTree& gui, int compIndex)
 {
     for (const auto& c : componentsOf (gui))
         if ((int) c[IDs::compIndex] == compIndex)
@@ -56,7 +56,7 @@ void expectRuns (const juce::ValueTree& gui, std::initializer_list<ComponentRun>
         {
             const auto comp = run.firstCompIndex + i;
             SCOPED_TRACE ("component " + juce::String (comp));
-            const auto node = componentNumbered (gui, comp);
+            const auto node = showcaseComponentNumbered (gui, comp);
             ASSERT_TRUE (node.isValid());
             EXPECT_EQ (node.getType(), run.type);
             if (run.kindIndex.isValid())
@@ -72,8 +72,8 @@ void expectKnobsWithCaptions (const juce::ValueTree& gui, int firstCompIndex, in
     for (int k = 0; k < knobs; ++k)
     {
         SCOPED_TRACE ("knob " + juce::String (k));
-        const auto knob = componentNumbered (gui, firstCompIndex + 2 * k);
-        const auto caption = componentNumbered (gui, firstCompIndex + 2 * k + 1);
+        const auto knob = showcaseComponentNumbered (gui, firstCompIndex + 2 * k);
+        const auto caption = showcaseComponentNumbered (gui, firstCompIndex + 2 * k + 1);
         ASSERT_TRUE (knob.hasType (IDs::KNOB));
         ASSERT_TRUE (caption.hasType (IDs::LABEL));
         EXPECT_EQ ((int) knob[IDs::knobIndex], k);
@@ -159,10 +159,10 @@ TEST (ShowcaseTemplates, SynthComponentsAreNumberedInBuildingOrder)
                      });
     expectKnobsWithCaptions (gui, 28, 27, 2);
 
-    EXPECT_EQ (componentNumbered (gui, 12)[IDs::text].toString(), "KAVRINO AURORA");
-    EXPECT_EQ (componentNumbered (gui, 28)[IDs::linkID].toString(), "synthWaveform");
-    EXPECT_EQ (componentNumbered (gui, 29)[IDs::text].toString(), "WAVE");
-    EXPECT_EQ (componentNumbered (gui, 81)[IDs::text].toString(), "GLIDE");
+    EXPECT_EQ (showcaseComponentNumbered (gui, 12)[IDs::text].toString(), "KAVRINO AURORA");
+    EXPECT_EQ (showcaseComponentNumbered (gui, 28)[IDs::linkID].toString(), "synthWaveform");
+    EXPECT_EQ (showcaseComponentNumbered (gui, 29)[IDs::text].toString(), "WAVE");
+    EXPECT_EQ (showcaseComponentNumbered (gui, 81)[IDs::text].toString(), "GLIDE");
 }
 
 TEST (ShowcaseTemplates, FxComponentsAreNumberedInBuildingOrder)
@@ -185,8 +185,8 @@ TEST (ShowcaseTemplates, FxComponentsAreNumberedInBuildingOrder)
                      });
     expectKnobsWithCaptions (gui, 9, 14, 3);
 
-    EXPECT_EQ (componentNumbered (gui, 1)[IDs::text].toString(), "KAVRINO FORGE");
-    EXPECT_EQ (componentNumbered (gui, 35)[IDs::linkID].toString(), "reverbMix");
+    EXPECT_EQ (showcaseComponentNumbered (gui, 1)[IDs::text].toString(), "KAVRINO FORGE");
+    EXPECT_EQ (showcaseComponentNumbered (gui, 35)[IDs::linkID].toString(), "reverbMix");
 }
 
 TEST (ShowcaseTemplates, RootsCarryTitleTypeAndStamp)
@@ -233,7 +233,7 @@ TEST (ShowcaseTemplates, SynthToggleButtonsStartAsListedAndShareTheSynthSwitch)
                            Case{ 23, "chorusMix", true }, Case{ 27, "reverbMix", true } })
     {
         SCOPED_TRACE (c.compIndex);
-        const auto button = componentNumbered (gui, c.compIndex);
+        const auto button = showcaseComponentNumbered (gui, c.compIndex);
         EXPECT_EQ (button[IDs::linkID].toString(), c.linkID);
         EXPECT_EQ ((bool) button[IDs::toggleState], c.on);
         EXPECT_DOUBLE_EQ ((double) button[IDs::componentValue], c.on ? 1.0 : 0.0);
@@ -313,7 +313,7 @@ TEST (ShowcaseTemplates, KnobLinksAreStoredAsParameterIds)
                            Case{ fx, 37, "gain", { 1024, 412 }, -1 } })
     {
         SCOPED_TRACE (c.linkID);
-        const auto node = componentNumbered (c.gui, c.compIndex);
+        const auto node = showcaseComponentNumbered (c.gui, c.compIndex);
         EXPECT_EQ (node[IDs::linkID].toString(), c.linkID);
         EXPECT_EQ (boundsOf (node).getPosition(), c.position);
         if (c.size > 0)
@@ -351,10 +351,10 @@ TEST (ShowcaseTemplates, BrowsersAndMetersArePlacedForEachLayout)
     const auto synth = buildSynthShowcaseGui ("Kavrino Synth Showcase");
     const auto fx = buildFxShowcaseGui();
 
-    EXPECT_EQ (boundsOf (componentNumbered (synth, 19)), juce::Rectangle<int> (962, 276, 158, 132));
-    EXPECT_EQ (boundsOf (componentNumbered (synth, 20)), juce::Rectangle<int> (962, 276, 158, 132));
-    EXPECT_EQ (boundsOf (componentNumbered (fx, 6)), juce::Rectangle<int> (750, 196, 362, 132));
-    EXPECT_EQ (componentNumbered (fx, 5)[IDs::outlineColor].toString(), "88ff8a3d");
+    EXPECT_EQ (boundsOf (showcaseComponentNumbered (synth, 19)), juce::Rectangle<int> (962, 276, 158, 132));
+    EXPECT_EQ (boundsOf (showcaseComponentNumbered (synth, 20)), juce::Rectangle<int> (962, 276, 158, 132));
+    EXPECT_EQ (boundsOf (showcaseComponentNumbered (fx, 6)), juce::Rectangle<int> (750, 196, 362, 132));
+    EXPECT_EQ (showcaseComponentNumbered (fx, 5)[IDs::outlineColor].toString(), "88ff8a3d");
 
     struct Case
     {
@@ -371,7 +371,7 @@ TEST (ShowcaseTemplates, BrowsersAndMetersArePlacedForEachLayout)
            Case{ fx, 40, { 58, 574, 22, 42 }, nullptr }, Case{ fx, 41, { 88, 574, 22, 42 }, nullptr } })
     {
         SCOPED_TRACE (c.compIndex);
-        const auto node = componentNumbered (c.gui, c.compIndex);
+        const auto node = showcaseComponentNumbered (c.gui, c.compIndex);
         EXPECT_EQ (boundsOf (node), c.bounds);
         if (c.stripImageName != nullptr)
         {
@@ -384,8 +384,8 @@ TEST (ShowcaseTemplates, BrowsersAndMetersArePlacedForEachLayout)
         }
     }
 
-    EXPECT_EQ (componentNumbered (fx, 40)[IDs::linkID].toString(), "L Out");
-    EXPECT_EQ (componentNumbered (fx, 41)[IDs::linkID].toString(), "R Out");
+    EXPECT_EQ (showcaseComponentNumbered (fx, 40)[IDs::linkID].toString(), "L Out");
+    EXPECT_EQ (showcaseComponentNumbered (fx, 41)[IDs::linkID].toString(), "R Out");
     for (const auto& c : componentsOf (fx))
     {
         if (c.hasType (IDs::METER))
