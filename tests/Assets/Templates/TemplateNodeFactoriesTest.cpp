@@ -460,6 +460,8 @@ TEST_F (TemplateNodeBuildersArtTest, PaintedToggleImagesAreMadeWhenMissingOrShor
         }
 
         if (c.painted) // the two states are two different pictures
+        {
             EXPECT_NE (TestSupport::fileBytes (offFile), TestSupport::fileBytes (onFile));
+        }
     }
 }
