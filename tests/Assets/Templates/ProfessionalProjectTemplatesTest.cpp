@@ -1,5 +1,6 @@
 #include "Assets/ProfessionalProjectTemplates.h"
 #include "Common/Services/ProjectFiles.h"
+#include "ProfessionalArtworkNames.h"
 #include "ScopedAppDataFolder.h"
 #include "TestSupport.h"
 
@@ -16,32 +17,6 @@ namespace
 {
 const char* const currentProjectTitles[] = { "Kavrino Synth Showcase", "Kavrino FX Showcase",
                                              "Kavrino Drum Machine Lab", "Kavrino Pad Lab" };
-
-const char* const artworkTable[] = {
-    "kavrino_professional_synth_bg_v8.png",
-    "kavrino_professional_fx_bg_v8.png",
-    "kavrino_eq_showcase_bg.png",
-    "kavrino_power_eq_bg.png",
-    "kavrino_guitar_texture_bg.png",
-    "kavrino_drum_machine_lab_bg.png",
-    "kavrino_eq_hotspot_knob.png",
-    "kavrino_eq_hotspot_fader.png",
-    "kavrino_professional_synth_knob.png",
-    "kavrino_professional_fx_knob.png",
-    "kavrino_guitar_pointer_knob.png",
-    "kavrino_professional_synth_fader.png",
-    "kavrino_professional_fx_fader.png",
-    "kavrino_professional_synth_preset_off.png",
-    "kavrino_professional_synth_preset_on.png",
-    "kavrino_professional_synth_expansion_off.png",
-    "kavrino_professional_synth_expansion_on.png",
-    "kavrino_professional_fx_preset_off.png",
-    "kavrino_professional_fx_preset_on.png",
-    "kavrino_professional_fx_expansion_off.png",
-    "kavrino_professional_fx_expansion_on.png",
-    "kavrino_professional_synth_vu.png",
-    "kavrino_professional_fx_vu.png",
-};
 
 std::set<juce::String> projectFolderNames (const juce::File& folder, const juce::String& pattern)
 {
@@ -122,9 +97,9 @@ TEST (ProfessionalProjectTemplates, EmptyFolderGetsFourProjectsNinePreviewsAndAl
     EXPECT_EQ (projectFolderNames (appData.projects(), "*").size(), 13u);
     // The artwork table; the layouts' painted buttons come on top.
     const auto art = projectFolderNames (appData.art(), "*.png");
-    for (const auto* name : artworkTable)
+    for (const auto* name : professionalArtworkNames)
         EXPECT_EQ (art.count (name), 1u) << name;
-    EXPECT_GT (art.size(), std::size (artworkTable));
+    EXPECT_GT (art.size(), std::size (professionalArtworkNames));
     EXPECT_TRUE (appData.images().getChildFile ("default_knob.png").existsAsFile());
     EXPECT_EQ (trace, (std::vector<juce::String>{ "Generating default_knob.png in Assets/Images" }));
 
@@ -195,7 +170,7 @@ TEST (ProfessionalProjectTemplates, SecondRunPaintsNothingAndRewritesOnlyEarlier
             ASSERT_TRUE (f.setLastModificationTime (longAgo));
             pictures.push_back (f);
         }
-    ASSERT_GT (pictures.size(), 9u + std::size (artworkTable) + 1u);
+    ASSERT_GT (pictures.size(), 9u + std::size (professionalArtworkNames) + 1u);
 
     struct Case
     {

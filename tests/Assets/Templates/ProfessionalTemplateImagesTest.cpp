@@ -1,4 +1,5 @@
 #include "Assets/ProfessionalTemplateImages.h"
+#include "ProfessionalArtworkNames.h"
 #include "ScopedAppDataFolder.h"
 #include "TestSupport.h"
 
@@ -42,32 +43,6 @@ bool holdsJunk (const juce::File& file, size_t bytes)
 
 juce::Image imageIn (const juce::File& file) { return SafeImageReader::loadImageFile (file); }
 
-const char* const artworkNames[] = {
-    "kavrino_professional_synth_bg_v8.png",
-    "kavrino_professional_fx_bg_v8.png",
-    "kavrino_eq_showcase_bg.png",
-    "kavrino_power_eq_bg.png",
-    "kavrino_guitar_texture_bg.png",
-    "kavrino_drum_machine_lab_bg.png",
-    "kavrino_eq_hotspot_knob.png",
-    "kavrino_eq_hotspot_fader.png",
-    "kavrino_professional_synth_knob.png",
-    "kavrino_professional_fx_knob.png",
-    "kavrino_guitar_pointer_knob.png",
-    "kavrino_professional_synth_fader.png",
-    "kavrino_professional_fx_fader.png",
-    "kavrino_professional_synth_preset_off.png",
-    "kavrino_professional_synth_preset_on.png",
-    "kavrino_professional_synth_expansion_off.png",
-    "kavrino_professional_synth_expansion_on.png",
-    "kavrino_professional_fx_preset_off.png",
-    "kavrino_professional_fx_preset_on.png",
-    "kavrino_professional_fx_expansion_off.png",
-    "kavrino_professional_fx_expansion_on.png",
-    "kavrino_professional_synth_vu.png",
-    "kavrino_professional_fx_vu.png",
-};
-
 const char* const previewNames[] = {
     "Kavrino Synth Showcase.png",   "Kavrino FX Showcase.png",          "Kavrino EQ Mastering Showcase.png",
     "Kavrino Advanced EQ Lab.png",  "Kavrino Power EQ Lab.png",         "Kavrino Guitar Texture Lab.png",
@@ -81,7 +56,8 @@ TEST (ProfessionalTemplateImages, FirstRunPaintsEveryFileOnceAndTracesTheDefault
     juce::StringArray trace;
     generateProfessionalTemplateImages ([&] (const juce::String& line) { trace.add (line); });
 
-    std::set<juce::String> expectedArt (std::begin (artworkNames), std::end (artworkNames));
+    std::set<juce::String> expectedArt (std::begin (professionalArtworkNames),
+                                        std::end (professionalArtworkNames));
     std::set<juce::String> expectedPreviews (std::begin (previewNames), std::end (previewNames));
     EXPECT_EQ (fileNamesIn (appData.art()), expectedArt);
     EXPECT_EQ (fileNamesIn (appData.projects()), expectedPreviews);
@@ -94,7 +70,7 @@ TEST (ProfessionalTemplateImages, FirstRunPaintsEveryFileOnceAndTracesTheDefault
         { "kavrino_guitar_texture_bg.png", { 1180, 680 } }, { "kavrino_eq_hotspot_knob.png", { 128, 128 } },
         { "kavrino_eq_hotspot_fader.png", { 92, 138 } },
     };
-    for (const auto* name : artworkNames)
+    for (const auto* name : professionalArtworkNames)
     {
         SCOPED_TRACE (name);
         const auto image = imageIn (appData.art().getChildFile (name));
@@ -191,7 +167,7 @@ TEST (ProfessionalTemplateImages, FoldersInTheWayLeaveTheRestPainted)
     generateProfessionalTemplateImages();
 
     EXPECT_TRUE (holdsJunk (appData.projects(), 5));
-    EXPECT_EQ (fileNamesIn (appData.art()).size(), std::size (artworkNames));
+    EXPECT_EQ (fileNamesIn (appData.art()).size(), std::size (professionalArtworkNames));
     EXPECT_TRUE (appData.images().getChildFile ("default_knob.png").existsAsFile());
 }
 
