@@ -1,4 +1,4 @@
-// Any bytes as a project file the program opens.
+// Any bytes as a project or template file the program opens.
 #include "FuzzSupport.h"
 
 #include "Common/Services/ProjectFiles.h"
@@ -10,5 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (contents.project.isValid())
         (void) contents.project.getNumChildren();
     (void) readProjectStateFromFile (file);
+    if (const auto templateTree = readProjectTemplateFile (file); templateTree.isValid())
+        (void) templateTree.getNumChildren();
     return 0;
 }

@@ -29,6 +29,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // One context for every collaborator; its members look the objects up when called.
     const auto context = makeProgramContext();
     mainDialogs = std::make_unique<MainDialogs> (context);
+    templateLoader = std::make_unique<ProjectTemplateLoader> (context, [this] { projectJustLoaded = true; });
 
     // The key mappings listen on this component: it takes the focus whenever nothing in it has it.
     setWantsKeyboardFocus (true);
@@ -662,12 +663,15 @@ void MainComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, i
 // Filled by the command table, the menus and the small dialogs.
 void MainComponent::loadFXTemplate (const juce::String& templateName)
 {
-    if (loadFXTemplateObserver != nullptr)
-        loadFXTemplateObserver (templateName);
+    templateLoader->loadFXTemplate (templateName);
 }
 // Applied to the designer canvas's selection with the template library and alignment.
 void MainComponent::alignSelectedComponents (AlignmentToolbar::ActionType) {}
-void MainComponent::newProjectFromTemplate() {}
+void MainComponent::newProjectFromTemplate() { templateLoader->newProjectFromTemplate(); }
+bool MainComponent::createProjectFromTemplateFile (const juce::File& file)
+{
+    return templateLoader->createProjectFromTemplateFile (file);
+}
 void MainComponent::checkForUpdates (bool) {}
 void MainComponent::launchAbout() { mainDialogs->launchAbout(); }
 void MainComponent::launchClearGUIMessage() { mainDialogs->launchClearGUIMessage(); }

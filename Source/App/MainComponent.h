@@ -8,6 +8,7 @@
 #include "App/EngineOutputSpectrum.h"
 #include "App/ExpansionProjectImport.h"
 #include "App/MainDialogs.h"
+#include "App/ProjectTemplateLoader.h"
 #include "App/SamplePreviewManager.h"
 #include "Assets/AssetBrowser.h"
 #include "Assets/GuiAssetsBrowser.h"
@@ -258,15 +259,17 @@ public:
 
     /** The File menu's "FX Templates" submenu. */
     juce::PopupMenu createFXTemplatesMenu();
-    /** Loads a built-in FX template into the open project; comes with the program services. */
+    /** Turns the open project into a built-in FX template, asking first about unsaved changes. */
     void loadFXTemplate (const juce::String& templateName);
     /** The alignment toolbar's action on the designer canvas's selection; comes with the
         template library and alignment. */
     void alignSelectedComponents (AlignmentToolbar::ActionType action);
     /** The toolbar above the designer on the GUI Designer page; lives as long as this component. */
     AlignmentToolbar* getAlignmentToolbar() const noexcept { return alignmentToolbar.get(); }
-    /** "New From Template"; comes with the program services. */
+    /** "New From Template": the chooser of template files; the caller asks about unsaved changes. */
     void newProjectFromTemplate();
+    /** Replaces the project with a template file's trees; false when the file gives none. */
+    bool createProjectFromTemplateFile (const juce::File& file);
     /** The self-updater's check; comes with the updater. */
     void checkForUpdates (bool silent);
 
@@ -500,11 +503,11 @@ private:
     std::unique_ptr<ConnectModeController> connectModeController;
     // The command manager, the menu model and the menu bar.
     std::unique_ptr<MainCommands> commands;
-    // Lets tests see loadFXTemplate's calls until it does something of its own.
-    std::function<void (const juce::String&)> loadFXTemplateObserver;
     AppDialogs& dialogs;
     // The about box, the confirmations and the font and EULA import.
     std::unique_ptr<MainDialogs> mainDialogs;
+    // New projects from template files and the built-in FX templates.
+    std::unique_ptr<ProjectTemplateLoader> templateLoader;
 
     std::atomic<bool> loadProjectFlag{ false };
 

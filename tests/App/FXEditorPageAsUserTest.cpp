@@ -193,14 +193,13 @@ TEST_F (FXEditorPageAsUser, ATemplateCardLoadsTheTemplateByName)
     click (*panel.tabButtons[1]);
     ASSERT_TRUE (panel.templatesTab.isShowing());
 
-    juce::StringArray loaded;
-    Access::loadFXTemplateObserver (*mc) = [&loaded] (const juce::String& name) { loaded.add (name); };
+    mc->getAppParameters().projectDirty = false;
 
     auto* gate = panel.templatesTab.cards.getLast();
     ASSERT_NE (gate, nullptr);
     panel.templatesTab.viewport.setViewPosition (0, gate->getY());
     click (*gate);
-    EXPECT_EQ (loaded, juce::StringArray ("Gate"));
+    EXPECT_EQ (mc->getState()[IDs::projectName].toString(), "Gate FX");
 }
 
 TEST_F (FXEditorPageAsUser, TheAlignmentToolbarStandsAboveTheDesignerOnItsPageOnly)

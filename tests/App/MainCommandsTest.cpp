@@ -586,9 +586,8 @@ TEST (MainCommandsMenus, RecentProjectsGetTheirSubmenuNewestFirst)
 
 TEST_F (MainCommandsFixture, FXTemplatesEachReachLoadFXTemplate)
 {
+    // Each template names the project after itself.
     juce::StringArray loaded;
-    MainComponentTestAccess::loadFXTemplateObserver (*mc) = [&loaded] (const juce::String& name)
-    { loaded.add (name); };
 
     const juce::StringArray names{ "Simple Reverb", "Simple Delay", "Chorus Flanger", "Compressor",
                                    "3-Band EQ",     "Distortion",   "Phaser",         "Tremolo",
@@ -602,7 +601,9 @@ TEST_F (MainCommandsFixture, FXTemplatesEachReachLoadFXTemplate)
         shown.add (item.text);
         EXPECT_TRUE (item.isEnabled);
         ASSERT_NE (item.action, nullptr) << item.text;
+        mc->getAppParameters().projectDirty = false;
         item.action();
+        loaded.add (mc->getState()[IDs::projectName].toString().upToLastOccurrenceOf (" FX", false, false));
     }
 
     EXPECT_EQ (shown, names);

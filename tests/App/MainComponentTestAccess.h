@@ -49,10 +49,7 @@ public:
     static AppNavigation* navigation (MainComponent& mc) { return mc.navigation.get(); }
     static AppTopBar* topBar (MainComponent& mc) { return mc.topBar.get(); }
     static MainCommands& commands (MainComponent& mc) { return *mc.commands; }
-    static std::function<void (const juce::String&)>& loadFXTemplateObserver (MainComponent& mc)
-    {
-        return mc.loadFXTemplateObserver;
-    }
+    static ProjectTemplateLoader& templateLoader (MainComponent& mc) { return *mc.templateLoader; }
     /** Takes the pages down as the destructor does, so that the program runs without a designer. */
     static void dropPages (MainComponent& mc)
     {

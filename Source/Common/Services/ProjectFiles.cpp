@@ -36,6 +36,21 @@ ProjectFileContents readProjectFile (const juce::File& file)
 
 juce::ValueTree readProjectStateFromFile (const juce::File& file) { return readProjectFile (file).project; }
 
+juce::ValueTree readProjectTemplateFile (const juce::File& file)
+{
+    const auto xml = parseProjectXml (file);
+
+    if (xml == nullptr)
+        return {};
+
+    for (const auto& type : { IDs::KAVRINO_STATE, IDs::GUI })
+        if (xml->hasTagName (type.toString()))
+            if (auto tree = juce::ValueTree::fromXml (*xml); tree.hasType (type))
+                return tree;
+
+    return {};
+}
+
 bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target)
 {
     const auto xml = tree.createXml();

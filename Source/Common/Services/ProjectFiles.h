@@ -21,6 +21,10 @@ struct ProjectFileContents
 /** Reads and parses the file once. */
 ProjectFileContents readProjectFile (const juce::File& file);
 
+/** A template file's tree: a whole project (root KAVRINO_STATE) or a GUI layout alone (root GUI);
+    an invalid tree for any other root and for a file that does not parse. */
+juce::ValueTree readProjectTemplateFile (const juce::File& file);
+
 /** Writes the tree's XML text to a temporary file beside the target, which then replaces the
     target. True when the target now holds the data; on failure the target is untouched.
 */
