@@ -161,8 +161,8 @@ bool ProjectTemplateLoader::createProjectFromTemplateFile (const juce::File& fil
     if (kind.rowApplies)
     {
         state.setProperty (IDs::allowTemplateGranularVisuals, kind.allowTemplateGranularVisuals, nullptr);
-        state.getChildWithName (IDs::GUI)
-            .setProperty (IDs::allowTemplateGranularVisuals, kind.allowTemplateGranularVisuals, nullptr);
+        state.getChildWithName (IDs::GUI).setProperty (IDs::allowTemplateGranularVisuals,
+                                                       kind.allowTemplateGranularVisuals, nullptr);
         addTemplateFactorySet (kind.factorySet, state);
     }
 

@@ -6,7 +6,10 @@
 #include "MainComponentTestAccess.h"
 #include "TestSupport.h"
 
+#include <FontData.h>
+
 #include <Parameters/DefaultTrees.h>
+#include <Parameters/FontLibrary.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/PresetParameters.h>
 #include <gtest/gtest.h>
@@ -61,7 +64,8 @@ juce::String firstPresetName (MainComponent& mc)
 
 juce::String selectedEnginePresetName (MainComponent& mc)
 {
-    auto* preset = mc.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getSelectedPreset();
+    auto* preset =
+        mc.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getSelectedPreset();
     return preset != nullptr ? preset->getState()[IDs::presetName].toString() : juce::String ("<none>");
 }
 
@@ -164,7 +168,8 @@ TEST_F (ProjectTemplateLoaderTest, TemplateNamesPickTheirPresetSetFlagAndEngineM
 
         const auto state = main.getState();
         const auto gui = state.getChildWithName (IDs::GUI);
-        EXPECT_EQ (firstPresetName (main), juce::String (c.firstPreset).isEmpty() ? blankPreset : c.firstPreset);
+        EXPECT_EQ (firstPresetName (main),
+                   juce::String (c.firstPreset).isEmpty() ? blankPreset : c.firstPreset);
         EXPECT_EQ ((bool) state[IDs::allowTemplateGranularVisuals], c.allowGranular);
         EXPECT_EQ ((bool) gui[IDs::allowTemplateGranularVisuals], c.allowGranular);
 
@@ -218,6 +223,42 @@ TEST_F (ProjectTemplateLoaderTest, ANamelessTemplateIsNamedAfterItsFile)
     EXPECT_EQ (engineMode (main), 3);
 }
 
+TEST_F (ProjectTemplateLoaderTest, AProjectTemplateLoadsItsImportedFontsAGuiLayoutDoesNot)
+{
+    struct FontCounter : FontLibrary::Listener
+    {
+        void fontListChanged (const juce::Array<FontEntry>&) override { ++changes; }
+        int changes = 0;
+    };
+
+    auto& main = make();
+    const auto font = folder.getChildFile ("TemplateFace.ttf");
+    ASSERT_TRUE (
+        font.replaceWithData (FontData::RobotoRegular_ttf, (size_t) FontData::RobotoRegular_ttfSize));
+
+    const auto withFont = [&font] (const juce::File& file)
+    {
+        auto tree = readProjectTemplateFile (file);
+        auto gui = tree.hasType (IDs::GUI) ? tree : tree.getChildWithName (IDs::GUI);
+        juce::ValueTree entry (IDs::IMPORTEDFONT);
+        entry.setProperty (IDs::importedFontName, "TemplateFace", nullptr);
+        entry.setProperty (IDs::importedFontPath, font.getFullPathName(), nullptr);
+        gui.appendChild (entry, nullptr);
+        EXPECT_TRUE (writeValueTreeToFile (tree, file));
+        return file;
+    };
+
+    const auto project =
+        withFont (writeProjectTemplate (folder.getChildFile ("Font Keys.kvrno"), "Font Keys"));
+    const auto layout = withFont (writeGuiTemplate (folder.getChildFile ("Font Panel.kvrno"), "Font Panel"));
+
+    FontCounter counter;
+    ASSERT_TRUE (main.createProjectFromTemplateFile (layout));
+    EXPECT_EQ (counter.changes, 0);
+    ASSERT_TRUE (main.createProjectFromTemplateFile (project));
+    EXPECT_EQ (counter.changes, 1);
+}
+
 TEST_F (ProjectTemplateLoaderTest, AFileThatGivesNoTemplateChangesNothing)
 {
     struct Case
@@ -230,7 +271,8 @@ TEST_F (ProjectTemplateLoaderTest, AFileThatGivesNoTemplateChangesNothing)
         { "missing", nullptr },
         { "empty", "" },
         { "not XML", "this is no template" },
-        { "old project root", "<?xml version=\"1.0\"?>\n<STATE><INSTRUMENT instrumentName=\"Old\"/></STATE>" },
+        { "old project root",
+          "<?xml version=\"1.0\"?>\n<STATE><INSTRUMENT instrumentName=\"Old\"/></STATE>" },
         { "other root", "<?xml version=\"1.0\"?>\n<INSTRUMENT instrumentName=\"Bare FX\"/>" },
         { "processing instruction after the prolog", "<?xml version=\"1.0\"?>\n<GUI name=\"FX\"/><?x?>" },
     };
@@ -288,7 +330,8 @@ TEST_F (ProjectTemplateLoaderTest, NewFromTemplateChoosesInTheTemplatesFolderAnd
     EXPECT_FALSE (main.getAppParameters().projectDirty.load());
 
     // Chosen: the template becomes the project, which has no file yet.
-    const auto file = writeProjectTemplate (templates.getChildFile ("Studio EQ Desk.kvrno"), "Studio EQ Desk");
+    const auto file =
+        writeProjectTemplate (templates.getChildFile ("Studio EQ Desk.kvrno"), "Studio EQ Desk");
     ASSERT_TRUE (main.perform (juce::ApplicationCommandTarget::InvocationInfo (7)));
     ASSERT_TRUE (dialogs.answerChooser (file));
     EXPECT_EQ (firstPresetName (main), "EQ Mastering Init");
@@ -370,8 +413,9 @@ TEST_F (ProjectTemplateLoaderTest, AnFXTemplateTurnsTheOpenProjectIntoThatEffect
     EXPECT_EQ (selectedEnginePresetName (main), "Clean Console Starter");
     auto* designer = main.getGUIDesigner();
     ASSERT_NE (designer, nullptr);
-    EXPECT_EQ (designer->getPresetParameters(),
-               main.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getSelectedPreset());
+    EXPECT_EQ (
+        designer->getPresetParameters(),
+        main.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getSelectedPreset());
 
     // Modified, and still the same file.
     EXPECT_TRUE (main.getAppParameters().projectDirty.load());
@@ -414,7 +458,9 @@ TEST_F (ProjectTemplateLoaderTest, AnFXTemplateAsksFirstAboutUnsavedChanges)
         auto& main = make();
         const auto project = openSavedProject (main, "Keys");
         main.setPage (MainComponent::sampleEditorPage);
-        main.getState().getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, "Edited", nullptr);
+        main.getState()
+            .getChildWithName (IDs::INSTRUMENT)
+            .setProperty (IDs::instrumentName, "Edited", nullptr);
         ASSERT_TRUE (main.getAppParameters().projectDirty.load());
 
         const auto stateBefore = main.getState().toXmlString();
@@ -427,7 +473,9 @@ TEST_F (ProjectTemplateLoaderTest, AnFXTemplateAsksFirstAboutUnsavedChanges)
         EXPECT_TRUE (main.getState()[IDs::projectName].toString().isEmpty()) << "nothing before the answer";
         ASSERT_TRUE (dialogs.answerQuestion (c.answer));
 
-        EXPECT_EQ (readProjectStateFromFile (project).getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName].toString(),
+        EXPECT_EQ (readProjectStateFromFile (project)
+                       .getChildWithName (IDs::INSTRUMENT)[IDs::instrumentName]
+                       .toString(),
                    c.editSaved ? "Edited" : "Keys");
         EXPECT_EQ (main.getAppParameters().getCurrentLoadedFile(), project);
 
@@ -443,7 +491,10 @@ TEST_F (ProjectTemplateLoaderTest, AnFXTemplateAsksFirstAboutUnsavedChanges)
             EXPECT_EQ (main.getState().toXmlString(), stateBefore);
             EXPECT_EQ (main.getCurrentPage(), (int) MainComponent::sampleEditorPage);
             EXPECT_EQ (engineMode (main), modeBefore);
-            EXPECT_EQ (main.getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters().getSelectedPreset(),
+            EXPECT_EQ (main.getAudioModuleManager()
+                           ->getSamplerProcessor()
+                           .getInstrumentParameters()
+                           .getSelectedPreset(),
                        enginePresetBefore);
             EXPECT_TRUE (main.getAppParameters().projectDirty.load());
         }
