@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppTopBar.h"
+#include "App/AppUpdateController.h"
 #include "App/AudioHost.h"
 #include "App/ConnectModeController.h"
 #include "App/ControlValueRouter.h"
@@ -267,8 +268,12 @@ public:
     AlignmentToolbar* getAlignmentToolbar() const noexcept { return alignmentToolbar.get(); }
     /** "New From Template"; comes with the program services. */
     void newProjectFromTemplate();
-    /** The self-updater's check; comes with the updater. */
+    /** The self-updater's check (AppUpdateController): silent at start-up, not from the menu. */
     void checkForUpdates (bool silent);
+    /** Offers a newer release: download and install, skip it or later. */
+    void showUpdateAvailableDialog (const AppUpdateRelease& release);
+    /** Downloads and starts a release's installer. */
+    void startUpdateDownload (const AppUpdateRelease& release);
 
     //==============================================================================
     // Small dialogs: the about box, the confirmations, font and EULA import
@@ -505,6 +510,8 @@ private:
     AppDialogs& dialogs;
     // The about box, the confirmations and the font and EULA import.
     std::unique_ptr<MainDialogs> mainDialogs;
+    // The update check, its question and its download window (construction step 37).
+    std::unique_ptr<AppUpdateController> updateController;
 
     std::atomic<bool> loadProjectFlag{ false };
 

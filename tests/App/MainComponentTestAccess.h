@@ -49,6 +49,7 @@ public:
     static AppNavigation* navigation (MainComponent& mc) { return mc.navigation.get(); }
     static AppTopBar* topBar (MainComponent& mc) { return mc.topBar.get(); }
     static MainCommands& commands (MainComponent& mc) { return *mc.commands; }
+    static AppUpdateController* updateController (MainComponent& mc) { return mc.updateController.get(); }
     static std::function<void (const juce::String&)>& loadFXTemplateObserver (MainComponent& mc)
     {
         return mc.loadFXTemplateObserver;
