@@ -36,6 +36,9 @@ void TestSupport::makeFreshHome()
     setenv ("HOME", made, 1);
     setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
     setenv ("TMPDIR", tmp.getFullPathName().toRawUTF8(), 1);
+    // The program's update check, which every main component starts after 8 s, stays on this
+    // machine: a closed port unless a test points it at a stand-in server.
+    setenv ("KAVRINO_UPDATE_FEED", "http://127.0.0.1:9/repos/none/releases/latest", 1);
 }
 
 juce::File TestSupport::testHome() { return homeFolder(); }

@@ -8,7 +8,8 @@
 
 namespace TestSupport
 {
-/** Points HOME, XDG_CONFIG_HOME and TMPDIR at a fresh folder; a test process's main calls it first. */
+/** Points HOME, XDG_CONFIG_HOME and TMPDIR at a fresh folder and the update feed at a closed
+    port; a test process's main calls it first. */
 void makeFreshHome();
 
 /** Deletes the folder makeFreshHome made. */

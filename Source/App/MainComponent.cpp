@@ -298,7 +298,14 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     ThemeManager::getInstance().addListener (this);
     ThemeManager::getInstance().setTheme (1);
 
-    // 37. The delayed update check comes with the updater.
+    // 37. The delayed update check, silent.
+    updateController = std::make_unique<AppUpdateController> (*this, dialogs);
+    juce::Timer::callAfterDelay (8000,
+                                 [safe = juce::Component::SafePointer<MainComponent> (this)]
+                                 {
+                                     if (safe != nullptr)
+                                         safe->checkForUpdates (true);
+                                 });
 
     setUpPreviewEffects();
     writeStartupLog ("MainComponent::MainComponent end");
@@ -672,7 +679,21 @@ bool MainComponent::createProjectFromTemplateFile (const juce::File& file)
 {
     return templateLoader->createProjectFromTemplateFile (file);
 }
-void MainComponent::checkForUpdates (bool) {}
+void MainComponent::checkForUpdates (bool silent)
+{
+    if (updateController != nullptr)
+        updateController->checkForUpdates (silent);
+}
+void MainComponent::showUpdateAvailableDialog (const AppUpdateRelease& release)
+{
+    if (updateController != nullptr)
+        updateController->showUpdateAvailableDialog (release);
+}
+void MainComponent::startUpdateDownload (const AppUpdateRelease& release)
+{
+    if (updateController != nullptr)
+        updateController->startUpdateDownload (release);
+}
 void MainComponent::launchAbout() { mainDialogs->launchAbout(); }
 void MainComponent::launchClearGUIMessage() { mainDialogs->launchClearGUIMessage(); }
 void MainComponent::launchOldProjectWarning() { mainDialogs->launchOldProjectWarning(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppTopBar.h"
+#include "App/AppUpdateController.h"
 #include "App/AudioHost.h"
 #include "App/ConnectModeController.h"
 #include "App/ControlValueRouter.h"
@@ -270,8 +271,12 @@ public:
     void newProjectFromTemplate();
     /** Replaces the project with a template file's trees; false when the file gives none. */
     bool createProjectFromTemplateFile (const juce::File& file);
-    /** The self-updater's check; comes with the updater. */
+    /** The self-updater's check (AppUpdateController): silent at start-up, not from the menu. */
     void checkForUpdates (bool silent);
+    /** Offers a newer release: download and install, skip it or later. */
+    void showUpdateAvailableDialog (const AppUpdateRelease& release);
+    /** Downloads and starts a release's installer. */
+    void startUpdateDownload (const AppUpdateRelease& release);
 
     //==============================================================================
     // Small dialogs: the about box, the confirmations, font and EULA import
@@ -508,6 +513,8 @@ private:
     std::unique_ptr<MainDialogs> mainDialogs;
     // New projects from template files and the built-in FX templates.
     std::unique_ptr<ProjectTemplateLoader> templateLoader;
+    // The update check, its question and its download window (construction step 37).
+    std::unique_ptr<AppUpdateController> updateController;
 
     std::atomic<bool> loadProjectFlag{ false };
 

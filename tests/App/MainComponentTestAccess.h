@@ -50,6 +50,7 @@ public:
     static AppTopBar* topBar (MainComponent& mc) { return mc.topBar.get(); }
     static MainCommands& commands (MainComponent& mc) { return *mc.commands; }
     static ProjectTemplateLoader& templateLoader (MainComponent& mc) { return *mc.templateLoader; }
+    static AppUpdateController* updateController (MainComponent& mc) { return mc.updateController.get(); }
     /** Takes the pages down as the destructor does, so that the program runs without a designer. */
     static void dropPages (MainComponent& mc)
     {
