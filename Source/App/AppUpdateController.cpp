@@ -32,9 +32,17 @@ void AppUpdateController::handleCheckResult (bool silent, bool available, const 
 
     if (available && release.isAvailable())
     {
-        // A skipped version is never offered again, not even when asked for.
+        // A skipped version is never offered again, not even when asked for; a manual check then
+        // still answers, as it would with no newer release, rather than doing nothing visible.
         if (! AppUpdateChecker::isSkipped (release))
+        {
             showUpdateAvailableDialog (release);
+            return;
+        }
+        if (silent)
+            return;
+        showMessage (juce::MessageBoxIconType::InfoIcon, "Kavrino is Up to Date",
+                     juce::String ("You are running Kavrino ") + AppUpdateChecker::currentVersion + ".");
         return;
     }
 

@@ -160,9 +160,15 @@ TEST_F (AppUpdateControllerFixture, ASkippedVersionIsNeverOfferedAgain)
     // Read again from the file, as the next start of the program would.
     AppSettings::closeFiles();
     dialogs.alerts.clear();
-    check (false);
     check (true);
     EXPECT_TRUE (dialogs.alerts.empty());
+    // Asked for, the check answers that the program is up to date instead of offering it.
+    check (false);
+    ASSERT_EQ (dialogs.alerts.size(), 1u);
+    EXPECT_EQ (dialogs.alerts[0].title, "Kavrino is Up to Date");
+    EXPECT_EQ (dialogs.alerts[0].message, "You are running Kavrino 2.5.8.");
+    ASSERT_TRUE (dialogs.answerAlert (0));
+    dialogs.alerts.clear();
     EXPECT_EQ (feedRequests(), 3);
 
     // A later release is offered again.

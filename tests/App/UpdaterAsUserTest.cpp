@@ -86,9 +86,10 @@ TEST_F (UpdaterAsUser, ChecksAtStartUpAndFromTheHelpMenuAndSkipsAVersion)
     EXPECT_EQ (offer.buttons[1].text, "Skip This Version");
     ASSERT_TRUE (dialogs.answerAlert (offer.buttons[1].result));
 
-    // The skipped version is not offered again, and a manual check then shows nothing at all.
+    // The skipped version is not offered again: a manual check then says Kavrino is up to date.
     chooseCheckForUpdates();
-    EXPECT_EQ (dialogs.alerts.size(), 2u);
+    ASSERT_EQ (dialogs.alerts.size(), 3u);
+    EXPECT_EQ (dialogs.alerts[2].title, "Kavrino is Up to Date");
     EXPECT_EQ (feedRequests(), 4);
     EXPECT_TRUE (recordedLaunches().empty());
 }
