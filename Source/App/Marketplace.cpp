@@ -12,11 +12,11 @@ struct MarketplaceProduct
 
 // The built-in showcase, in grid order.
 constexpr MarketplaceProduct marketplaceCatalogue[] = {
-    { "Ennoray", "Vemrist", "$49.99", 0xff800080 },     { "Sylvenne", "Talquor", "$29.99", 0xff00ffff },
-    { "Quorrel", "Ostrivane", "$39.99", 0xffffa500 },   { "Mistrane", "Brumelt", "$59.99", 0xffff0000 },
-    { "Pallowen", "Kesperon", "$19.99", 0xffffc0cb },   { "Vistrelle", "Yarrowin", "$99.99", 0xffffd700 },
-    { "Ombrisk", "Pellucor", "FREE", 0xff00ff00 },      { "Tallerin", "Zindral", "$24.99", 0xff0000ff },
-    { "Corveau", "Morquette", "$34.99", 0xff008080 },   { "Drismet", "Havelin", "$44.99", 0xffdc143c },
+    { "Ennoray", "Vemrist", "$49.99", 0xff800080 },    { "Sylvenne", "Talquor", "$29.99", 0xff00ffff },
+    { "Quorrel", "Ostrivane", "$39.99", 0xffffa500 },  { "Mistrane", "Brumelt", "$59.99", 0xffff0000 },
+    { "Pallowen", "Kesperon", "$19.99", 0xffffc0cb },  { "Vistrelle", "Yarrowin", "$99.99", 0xffffd700 },
+    { "Ombrisk", "Pellucor", "FREE", 0xff00ff00 },     { "Tallerin", "Zindral", "$24.99", 0xff0000ff },
+    { "Corveau", "Morquette", "$34.99", 0xff008080 },  { "Drismet", "Havelin", "$44.99", 0xffdc143c },
     { "Feldrane", "Trellisca", "$54.99", 0xff8b4513 }, { "Yonvarre", "Obrenna", "$79.99", 0xff2f4f4f },
 };
 
@@ -133,8 +133,8 @@ void Marketplace::FeaturedBanner::paint (juce::Graphics& g)
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (marketplaceBlue), 0.0f, 0.0f, juce::Colour (0xff8e44ad),
-                                             width, height, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (marketplaceBlue), 0.0f, 0.0f,
+                                             juce::Colour (0xff8e44ad), width, height, false));
     g.fillRoundedRectangle (getLocalBounds().toFloat().reduced (12.0f, 8.0f), 12.0f);
 
     g.setColour (juce::Colours::white.withAlpha (0.1f));
@@ -233,8 +233,8 @@ void Marketplace::ProductCard::mouseExit (const juce::MouseEvent&)
 Marketplace::ProductGrid::ProductGrid()
 {
     for (const auto& product : marketplaceCatalogue)
-        addAndMakeVisible (cards.add (new ProductCard (product.title, product.vendor, product.price,
-                                                       juce::Colour (product.accent))));
+        addAndMakeVisible (cards.add (
+            new ProductCard (product.title, product.vendor, product.price, juce::Colour (product.accent))));
 }
 
 int Marketplace::ProductGrid::columnsForWidth (int width)
@@ -257,8 +257,8 @@ void Marketplace::ProductGrid::resized()
 
     for (int i = 0; i < cards.size(); ++i)
         cards[i]->setBounds ((i % columns) * marketplaceCardPitchX + marketplaceGridMargin,
-                             (i / columns) * marketplaceCardPitchY + marketplaceGridMargin, marketplaceCardWidth,
-                             marketplaceCardHeight);
+                             (i / columns) * marketplaceCardPitchY + marketplaceGridMargin,
+                             marketplaceCardWidth, marketplaceCardHeight);
 }
 
 //==============================================================================

@@ -63,7 +63,8 @@ SettingsPanel::SettingsPanel (juce::AudioDeviceManager& deviceManagerToUse)
 
     // 5. Placeholders and the Sample Editor options, hidden until Advanced Mode is on.
     setUpSettingsPlaceholder (playgroundPlaceholder, playgroundTab);
-    for (auto* toggle : { &showAdvancedSampleMapperToggle, &enableMultiSelectToggle, &showZoomControlsToggle })
+    for (auto* toggle :
+         { &showAdvancedSampleMapperToggle, &enableMultiSelectToggle, &showZoomControlsToggle })
         sampleEditorTab.addChildComponent (*toggle);
     setUpSettingsPlaceholder (guiDesignerPlaceholder, guiDesignerTab);
     setUpSettingsPlaceholder (fxEditorPlaceholder, fxEditorTab);
@@ -74,7 +75,8 @@ SettingsPanel::SettingsPanel (juce::AudioDeviceManager& deviceManagerToUse)
     advancedModeToggle.onClick = [this]
     {
         advancedMode = advancedModeToggle.getToggleState();
-        for (auto* toggle : { &showAdvancedSampleMapperToggle, &enableMultiSelectToggle, &showZoomControlsToggle })
+        for (auto* toggle :
+             { &showAdvancedSampleMapperToggle, &enableMultiSelectToggle, &showZoomControlsToggle })
             toggle->setVisible (advancedMode);
         resized();
     };
@@ -113,7 +115,10 @@ void SettingsPanel::createKellsmarketTab()
     // The marketplace tab's rows come with the marketplace settings.
 }
 
-void SettingsPanel::paint (juce::Graphics& g) { g.fillAll (ThemeManager::getInstance().currentColours.background); }
+void SettingsPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (ThemeManager::getInstance().currentColours.background);
+}
 
 void SettingsPanel::resized()
 {
@@ -172,7 +177,8 @@ void SettingsPanel::layOutSampleEditorTab()
     // Stacked from the top; hidden toggles take no room.
     auto area = sampleEditorTab.getLocalBounds().reduced (20);
 
-    for (auto* toggle : { &showAdvancedSampleMapperToggle, &enableMultiSelectToggle, &showZoomControlsToggle })
+    for (auto* toggle :
+         { &showAdvancedSampleMapperToggle, &enableMultiSelectToggle, &showZoomControlsToggle })
     {
         if (! toggle->isVisible())
             continue;

@@ -15,9 +15,7 @@
 
     The main component makes one panel and keeps it for the program's life. Message thread only.
 */
-class SettingsPanel : public juce::Component,
-                      public juce::ChangeListener,
-                      public ThemeChangeListener
+class SettingsPanel : public juce::Component, public juce::ChangeListener, public ThemeChangeListener
 {
 public:
     /** The device manager must outlive the panel. */
@@ -51,7 +49,10 @@ public:
     bool isAdvancedMode() const noexcept { return advancedMode; }
     juce::ComboBox& getThemeSelector() noexcept { return themeSelector; }
     juce::Slider& getUISlider() noexcept { return uiSlider; }
-    juce::ToggleButton& getShowAdvancedSampleMapperToggle() noexcept { return showAdvancedSampleMapperToggle; }
+    juce::ToggleButton& getShowAdvancedSampleMapperToggle() noexcept
+    {
+        return showAdvancedSampleMapperToggle;
+    }
     juce::ToggleButton& getEnableMultiSelectToggle() noexcept { return enableMultiSelectToggle; }
     juce::ToggleButton& getShowZoomControlsToggle() noexcept { return showZoomControlsToggle; }
     juce::Label& getPlaygroundPlaceholder() noexcept { return playgroundPlaceholder; }
@@ -78,7 +79,8 @@ private:
     juce::ComboBox themeSelector;
     juce::Slider uiSlider;
     juce::ToggleButton showAdvancedSampleMapperToggle{ "Show Advanced Sample Mapper" },
-        enableMultiSelectToggle{ "Enable Multi-Select (Ctrl+Drag)" }, showZoomControlsToggle{ "Show Zoom Controls" };
+        enableMultiSelectToggle{ "Enable Multi-Select (Ctrl+Drag)" },
+        showZoomControlsToggle{ "Show Zoom Controls" };
     juce::Label playgroundPlaceholder, guiDesignerPlaceholder, fxEditorPlaceholder, synthEditorPlaceholder;
     // The marketplace tab's members come with the marketplace settings.
 

@@ -18,7 +18,8 @@ bool marketColourNear (juce::Colour actual, juce::Colour expected, int tolerance
 
 /** Whether text in the colour was drawn on the background in the area: some pixel lies at least
     half way from the background to the colour, on the line between them (anti-aliased edges). */
-bool marketAreaHasText (const juce::Image& image, MarketRect area, juce::Colour background, juce::Colour colour)
+bool marketAreaHasText (const juce::Image& image, MarketRect area, juce::Colour background,
+                        juce::Colour colour)
 {
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
@@ -26,15 +27,16 @@ bool marketAreaHasText (const juce::Image& image, MarketRect area, juce::Colour 
             const auto pixel = image.getPixelAt (x, y);
             const auto coverage = (pixel.getFloatRed() - background.getFloatRed()) /
                                   (colour.getFloatRed() - background.getFloatRed());
-            if (coverage >= 0.5f && marketColourNear (pixel, background.interpolatedWith (colour, coverage), 8))
+            if (coverage >= 0.5f &&
+                marketColourNear (pixel, background.interpolatedWith (colour, coverage), 8))
                 return true;
         }
 
     return false;
 }
 
-::testing::AssertionResult marketPixelIs (const juce::Image& image, juce::Point<int> at, juce::Colour expected,
-                                         int tolerance = 2)
+::testing::AssertionResult marketPixelIs (const juce::Image& image, juce::Point<int> at,
+                                          juce::Colour expected, int tolerance = 2)
 {
     const auto actual = image.getPixelAt (at.x, at.y);
     if (marketColourNear (actual, expected, tolerance))
@@ -163,8 +165,9 @@ TEST (MarketplaceCard, RatingTextHasFiveMarksAndTheValue)
         const char* text;
     };
 
-    for (const auto& c : { Case{ 4.5f, "****- 4.5" }, Case{ 0.0f, "----- 0.0" }, Case{ 5.0f, "***** 5.0" },
-                           Case{ 2.99f, "**--- 3.0" }, Case{ 9.0f, "***** 9.0" }, Case{ -1.0f, "----- -1.0" } })
+    for (const auto& c :
+         { Case{ 4.5f, "****- 4.5" }, Case{ 0.0f, "----- 0.0" }, Case{ 5.0f, "***** 5.0" },
+           Case{ 2.99f, "**--- 3.0" }, Case{ 9.0f, "***** 9.0" }, Case{ -1.0f, "----- -1.0" } })
         EXPECT_EQ (Marketplace::ProductCard::ratingText (c.rating), juce::String (c.text)) << c.rating;
 }
 
@@ -181,7 +184,8 @@ TEST (MarketplaceView, SnapshotShowsTheStoreFront)
     EXPECT_TRUE (marketPixelIs (image, { 400, 55 }, juce::Colour (0xff333333), 40)); // the line under the bar
     EXPECT_TRUE (marketPixelIs (image, { 100, 700 }, juce::Colour (0xff1e1e1e)));
     EXPECT_TRUE (marketPixelIs (image, { 0, 700 }, juce::Colour (0xff333333))); // the sidebar's border
-    EXPECT_TRUE (marketPixelIs (image, { 204, 200 + 4 }, juce::Colour (0xff141414))); // left of the first card
+    EXPECT_TRUE (
+        marketPixelIs (image, { 204, 200 + 4 }, juce::Colour (0xff141414))); // left of the first card
 
     // The banner: the gradient inside its rounded rectangle, the page colour in its corner.
     const auto bannerTopLeft = view.getBanner().getPosition();
@@ -196,7 +200,8 @@ TEST (MarketplaceView, SnapshotShowsTheStoreFront)
 
     // The first card: its artwork from the accent down to the darker accent, its fill, its price.
     auto& card = *view.getGrid().cards[0];
-    const auto inView = [&view, &card] (int x, int y) { return view.getLocalPoint (&card, juce::Point<int> (x, y)); };
+    const auto inView = [&view, &card] (int x, int y)
+    { return view.getLocalPoint (&card, juce::Point<int> (x, y)); };
     const juce::Colour accent (0xff800080);
     EXPECT_TRUE (marketPixelIs (image, inView (6, 4), accent, 6));
     EXPECT_TRUE (marketPixelIs (image, inView (6, 115), accent.darker (0.5f), 6));

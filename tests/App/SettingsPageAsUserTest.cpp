@@ -214,8 +214,8 @@ protected:
         output.clear();
         auto& engine = *mc->getAudioModuleManager();
         engine.noteOnRequest.store (1);
-        log.runningCallback->audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2,
-                                                               256, {});
+        log.runningCallback->audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(),
+                                                               2, 256, {});
         const bool rendered = engine.noteOnRequest.load() == 0;
         engine.noteOnRequest.store (0);
         return rendered;

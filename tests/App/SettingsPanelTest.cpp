@@ -14,8 +14,8 @@ juce::StringArray settingsFilesUnderHome()
 {
     juce::StringArray files;
     // Links are not followed: other tests leave link cycles in the home folder.
-    for (const auto& entry : juce::RangedDirectoryIterator (TestSupport::testHome(), true, "*",
-                                                            juce::File::findFiles, juce::File::FollowSymlinks::no))
+    for (const auto& entry : juce::RangedDirectoryIterator (
+             TestSupport::testHome(), true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
         files.add (entry.getFile().getFullPathName() + " " + juce::String (entry.getFileSize()) + " " +
                    juce::String (entry.getModificationTime().toMilliseconds()));
     files.sort (false);
@@ -52,9 +52,9 @@ protected:
 TEST_F (SettingsPanelTest, EightTabsInOrderWithTheFirstOneShown)
 {
     auto& tabs = panel->getTabs();
-    EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "AUDIO/MIDI", "UI", "KELLSMARKET", "Playground",
-                                                        "Sample Editor", "GUI Designer", "FX Editor",
-                                                        "Synth Editor" }));
+    EXPECT_EQ (tabs.getTabNames(),
+               juce::StringArray ({ "AUDIO/MIDI", "UI", "KELLSMARKET", "Playground", "Sample Editor",
+                                    "GUI Designer", "FX Editor", "Synth Editor" }));
     EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
     EXPECT_EQ (tabs.getTabBarDepth(), 32);
     for (int i = 0; i < tabs.getNumTabs(); ++i)
@@ -157,10 +157,10 @@ TEST_F (SettingsPanelTest, TheAdvancedModeSwitchShrinksWithTheStripButNeverBelow
         SettingsRect expected;
     };
 
-    for (const auto& c : { Case{ 1000, 700, { 855, 5, 140, 30 } }, Case{ 150, 300, { 5, 5, 140, 30 } },
-                           Case{ 120, 300, { 5, 5, 110, 30 } }, Case{ 8, 300, { 5, 5, 0, 30 } },
-                           Case{ 0, 0, { 5, 5, 0, 0 } }, Case{ 400, 30, { 255, 5, 140, 20 } },
-                           Case{ 400, 6, { 255, 5, 140, 0 } } })
+    for (const auto& c :
+         { Case{ 1000, 700, { 855, 5, 140, 30 } }, Case{ 150, 300, { 5, 5, 140, 30 } },
+           Case{ 120, 300, { 5, 5, 110, 30 } }, Case{ 8, 300, { 5, 5, 0, 30 } }, Case{ 0, 0, { 5, 5, 0, 0 } },
+           Case{ 400, 30, { 255, 5, 140, 20 } }, Case{ 400, 6, { 255, 5, 140, 0 } } })
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         panel->setSize (c.width, c.height);
