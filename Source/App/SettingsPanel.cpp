@@ -94,7 +94,7 @@ SettingsPanel::SettingsPanel (juce::AudioDeviceManager& deviceManagerToUse)
 SettingsPanel::~SettingsPanel()
 {
     tabs.getTabbedButtonBar().removeChangeListener (this);
-    // The tabs refer to the members below; they go first.
+    // The tab component outlives the contents declared after it: it lets go of them first.
     tabs.clearTabs();
     deviceSelector = nullptr;
 }
