@@ -83,7 +83,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 8.
     autoLoadMostRecentProject();
 
-    // 9. Settings panel (comes with the panel), GUI designer, mapping, FX and synth editors.
+    // 9. Settings panel, GUI designer, mapping, FX and synth editors.
+    settingsPanel = std::make_unique<SettingsPanel> (deviceManager);
     guiDesigner = std::make_unique<GUIDesigner> (
         state, audioModuleManager->getSamplerProcessor().getInstrumentParameters(), false, keyboardState);
     // Made before the dock, which shows it on its Layers page (step 14).
@@ -126,6 +127,8 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     wireHomePageCallbacks();
     // 11. Playground and marketplace.
     playgroundEngine = std::make_unique<PlaygroundEngine>();
+    marketplace = std::make_unique<Marketplace>();
+    addChildComponent (*marketplace);
 
     // 12. Installed expansions.
     expansionManager.setExpansionsFolder (getExpansionsFolder ("Kavrino", {}));
@@ -262,13 +265,14 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     addChildComponent (pageTitle);
     writeStartupLog ("pageTitle setup done");
 
-    // 29. The editor pages, hidden until their page is shown; the mapping, FX and synth editors, the
-    // home page and the settings panel come with their pages, in their places of this order.
+    // 29. The editor pages, hidden until their page is shown; the home page comes with its page,
+    // in its place of this order.
     writeStartupLog ("addChildComponent(editors) begin");
     addChildComponent (*mappingEditor);
     addChildComponent (*fxEditor);
     addChildComponent (*synthEditor);
     addChildComponent (*guiDesigner);
+    addChildComponent (*settingsPanel);
     writeStartupLog ("addChildComponent(editors) done");
 
     // 30.

@@ -9,8 +9,10 @@
 #include "App/EngineOutputSpectrum.h"
 #include "App/ExpansionProjectImport.h"
 #include "App/MainDialogs.h"
+#include "App/Marketplace.h"
 #include "App/ProjectTemplateLoader.h"
 #include "App/SamplePreviewManager.h"
+#include "App/SettingsPanel.h"
 #include "Assets/AssetBrowser.h"
 #include "Assets/GuiAssetsBrowser.h"
 #include "Common/Services/AppDialogs.h"
@@ -337,6 +339,9 @@ public:
     /** The Expansions page's browser; lives as long as this component. */
     ExpansionBrowser* getExpansionBrowser() const noexcept { return expansionBrowser.get(); }
     ExpansionManager& getExpansionManager() noexcept { return expansionManager; }
+    /** The Settings and Marketplace pages; each lives as long as this component. */
+    SettingsPanel* getSettingsPanel() const noexcept { return settingsPanel.get(); }
+    Marketplace* getMarketplace() const noexcept { return marketplace.get(); }
 
     /** The FX asset panel's test loop: remembers the file, switches the engine to Effects mode and
         plays the file repeated through the FX chain. */
@@ -496,6 +501,9 @@ private:
     std::unique_ptr<FXEditor> fxEditor;
     std::unique_ptr<SynthEditor> synthEditor;
     std::unique_ptr<RightDockPanel> rightDockPanel;
+    // After the device manager, which the settings panel's device selector watches.
+    std::unique_ptr<SettingsPanel> settingsPanel;
+    std::unique_ptr<Marketplace> marketplace;
     // Its callbacks reach the mapping editor and the preview player; it goes before them.
     std::unique_ptr<SampleBrowser> sampleBrowser;
     std::unique_ptr<AlignmentToolbar> alignmentToolbar;

@@ -187,10 +187,15 @@ void MainComponent::setPage (int page)
     if (navigation != nullptr)
         navigation->showPage (page);
 
-    // The home page, the editors, the playground, the marketplace, the expansion browser, the
-    // settings panel, the alignment toolbar and the template drawer are hidden here; the dock
-    // follows its visibility rule below.
+    // The home page, the editors, the playground, the expansion browser, the alignment toolbar
+    // and the template drawer are hidden here; the dock follows its visibility rule below.
     showPropertiesButton.setVisible (false);
+
+    if (marketplace != nullptr)
+        marketplace->setVisible (page == marketplacePage);
+
+    if (settingsPanel != nullptr)
+        settingsPanel->setVisible (page == settingsPage);
 
     if (alignmentToolbar != nullptr)
         alignmentToolbar->setVisible (page == guiDesignerPage);
@@ -239,8 +244,7 @@ void MainComponent::setPage (int page)
     pageTitle.setText (title, juce::dontSendNotification);
     pageTitle.setVisible (title.isNotEmpty());
 
-    // Each page shows its own component here once it exists; the Expansions page is the only one
-    // that is already there.
+    // The home page and the playground show their own components here once they exist.
     expansionsPage.setVisible (page == expansionsPageNumber);
 
     if (mappingEditor != nullptr)
@@ -344,14 +348,17 @@ void MainComponent::resized()
             return;
 
         case marketplacePage:
-            // marketplace: layout.page; the dock is hidden.
+            // The dock is hidden.
+            if (marketplace != nullptr)
+                marketplace->setBounds (layout.page);
             expansionsPage.setBounds ({});
             pageTitle.setBounds (layout.pageTitle);
             pageTitle.toFront (false);
             return;
 
         case settingsPage:
-            // settingsPanel: layout.page
+            if (settingsPanel != nullptr)
+                settingsPanel->setBounds (layout.page);
             pageTitle.setBounds (layout.pageTitle);
             pageTitle.toFront (false);
             return;

@@ -520,11 +520,12 @@ void MainComponent::reloadSampler()
     // the layer browser.
     writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
 
-    // The home page and the settings panel are added here too once they exist.
+    // The home page is added here too once it exists.
     addChildComponent (*mappingEditor);
     addChildComponent (*fxEditor);
     addChildComponent (*synthEditor);
     addChildComponent (*guiDesigner);
+    addChildComponent (*settingsPanel);
     writeProjectOpenTrace ("reloadSampler child components reattached");
 
     setPage (pageToShow);

@@ -421,7 +421,7 @@ TEST_F (MainComponentPages, SnapshotsShowTheLayoutOfEachPage)
 
         // The top band holds the top bar's grey and the navigation bar's panel colour. Where no
         // page exists yet, the background shows; the designer's pages show its canvas there, in
-        // the blank design's black.
+        // the blank design's black, and the Settings page its first tab's colour.
         EXPECT_EQ (image.getPixelAt (750, 60).getARGB(), 0xff282828u) << where;
         EXPECT_EQ (image.getPixelAt (1000, 93).getARGB(),
                    ThemeManager::getInstance().currentColours.panelBackground.getARGB())
@@ -429,7 +429,12 @@ TEST_F (MainComponentPages, SnapshotsShowTheLayoutOfEachPage)
         const bool designerPage =
             page == MainComponent::guiDesignerPage || page == MainComponent::fxEditorPage;
         // The Expansions page draws its own list there.
-        if (page != MainComponent::expansionsPageNumber)
+        if (page == MainComponent::settingsPage)
+        {
+            // Low enough to stay below the device selector's rows once it exists.
+            EXPECT_EQ (image.getPixelAt (900, 880).getARGB(), 0xff222222u) << where;
+        }
+        else if (page != MainComponent::expansionsPageNumber)
         {
             EXPECT_EQ (image.getPixelAt (900, 500).getARGB(),
                        designerPage ? juce::Colours::black.getARGB() : background.getARGB())
