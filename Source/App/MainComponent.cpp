@@ -29,6 +29,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // One context for every collaborator; its members look the objects up when called.
     const auto context = makeProgramContext();
     mainDialogs = std::make_unique<MainDialogs> (context);
+    missingMediaCheck = std::make_unique<MissingMediaCheck> (makeMissingMediaHooks(), dialogs);
 
     // The key mappings listen on this component: it takes the focus whenever nothing in it has it.
     setWantsKeyboardFocus (true);

@@ -8,6 +8,7 @@
 #include "App/EngineOutputSpectrum.h"
 #include "App/ExpansionProjectImport.h"
 #include "App/MainDialogs.h"
+#include "App/MissingMediaCheck.h"
 #include "App/SamplePreviewManager.h"
 #include "Assets/AssetBrowser.h"
 #include "Assets/GuiAssetsBrowser.h"
@@ -198,6 +199,11 @@ public:
 
     /** Brings the engine and every page in line with the project tree. Not re-entrant. */
     void reloadSampler();
+    /** After a project was opened: offers to search its folder for missing samples, lists what is
+        still missing and relinks missing images; true when samples are still missing. */
+    bool checkForMissingSamples();
+    /** Relinks the images of the GUI whose files are gone; true when some are still missing. */
+    bool checkForMissingAssets();
     /** Restores and removes the runtime-expansion snapshots older project files carry. */
     void applyExpansionRuntimeBase();
     /** The EXPANSION_RUNTIME node, made from a qualifying EXPANSIONS node when needed. */
@@ -389,6 +395,7 @@ private:
     // What the page wiring, connect mode, the commands and the small dialogs reach of this
     // component (ProgramContext comes with their headers).
     ProgramContext makeProgramContext();
+    MissingMediaCheck::Hooks makeMissingMediaHooks();
 
     // The pages made at construction and remade by every reload.
     void createMappingEditor();
@@ -505,6 +512,8 @@ private:
     AppDialogs& dialogs;
     // The about box, the confirmations and the font and EULA import.
     std::unique_ptr<MainDialogs> mainDialogs;
+    // The missing samples and images of a project just opened.
+    std::unique_ptr<MissingMediaCheck> missingMediaCheck;
 
     std::atomic<bool> loadProjectFlag{ false };
 
