@@ -34,7 +34,10 @@ struct ResolveBenchTree
     juce::File folder() const { return root.getChildFile ("Proj"); }
 
     static juce::String subfolderName (int f) { return "set " + juce::String (f); }
-    static juce::String fileName (int f, int i) { return "f" + juce::String (f) + "_" + juce::String (i) + ".wav"; }
+    static juce::String fileName (int f, int i)
+    {
+        return "f" + juce::String (f) + "_" + juce::String (i) + ".wav";
+    }
 
     juce::File root =
         juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("KavrinoSampleResolveBench");

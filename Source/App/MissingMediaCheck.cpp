@@ -55,7 +55,8 @@ bool MissingMediaCheck::checkForMissingSamples()
                 " missing samples.\n\nWould you like to attempt to auto-resolve them by scanning the "
                 "project folder?\n(This is recommended if you have moved the project folder)";
 
-            if (! dialogs.askOkCancelAndWait (juce::MessageBoxIconType::QuestionIcon, "Missing Samples", message))
+            if (! dialogs.askOkCancelAndWait (juce::MessageBoxIconType::QuestionIcon, "Missing Samples",
+                                              message))
             {
                 hooks.clearProjectJustLoaded();
                 checkForMissingAssets();

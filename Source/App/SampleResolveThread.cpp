@@ -4,7 +4,8 @@
 #include <Parameters/SafeReaders.h>
 
 SampleResolveThread::SampleResolveThread (const std::vector<SampleParameters*>& missing,
-                                          const juce::File& folder, AppDialogs::ProgressWindow* progressWindow)
+                                          const juce::File& folder,
+                                          AppDialogs::ProgressWindow* progressWindow)
     : juce::Thread ("SampleResolveThread")
     , missingSamples (missing)
     , folderToScan (folder)

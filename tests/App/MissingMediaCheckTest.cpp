@@ -1,11 +1,11 @@
-#include "App/MainComponent.h"
 #include "App/MissingMediaCheck.h"
+#include "App/MainComponent.h"
 #include "App/SampleResolveThread.h"
 #include "Common/Services/ProjectFiles.h"
 #include "ExpansionTestFiles.h"
 #include "FakeAppDialogs.h"
-#include "Mapping/MissingSampleDialog.h"
 #include "MainComponentTestAccess.h"
+#include "Mapping/MissingSampleDialog.h"
 #include "TestSupport.h"
 
 #include <Parameters/AssetsLocation.h>
@@ -196,10 +196,12 @@ protected:
         auto layer = project.getChildWithName (IDs::INSTRUMENT)
                          .getChildWithName (IDs::PRESET)
                          .getChildWithName (IDs::LAYER);
-        const std::pair<int, juce::String> samples[]{ { kick, before.getFullPathName() + "/Samples/kick.wav" },
-                                                      { snare, before.getFullPathName() + "/Samples/Sub/snare.wav" },
-                                                      { hat, "/nowhere/hat.wav" },
-                                                      { clap, before.getFullPathName() + "/Clap.wav" } };
+        const std::pair<int, juce::String> samples[]{
+            { kick, before.getFullPathName() + "/Samples/kick.wav" },
+            { snare, before.getFullPathName() + "/Samples/Sub/snare.wav" },
+            { hat, "/nowhere/hat.wav" },
+            { clap, before.getFullPathName() + "/Clap.wav" }
+        };
         for (const auto& [id, path] : samples)
         {
             auto sample = createSampleTree (id, juce::File (path), 60 + id, 0, 127, 0, 127);
@@ -228,8 +230,8 @@ protected:
         setGuiAssetsFolderProvider ({});
     }
 
-    static void addImageNode (juce::ValueTree gui, const juce::Identifier& type, const juce::Identifier& property,
-                              const juce::File& file)
+    static void addImageNode (juce::ValueTree gui, const juce::Identifier& type,
+                              const juce::Identifier& property, const juce::File& file)
     {
         juce::ValueTree node (type);
         node.setProperty (property, file.getFullPathName(), nullptr);
@@ -243,10 +245,21 @@ protected:
         return *mc;
     }
 
-    /** Opens the moved project as the home page does and waits for its reload. */
-    void openMovedProject()
+    /** Opens the moved project as the home page does (or through File > Open) and waits for its
+        reload. */
+    void openMovedProject (bool throughChooser = false)
     {
-        mc->loadProjectFromFile (projectFile.getFullPathName());
+        if (throughChooser)
+        {
+            dialogs.queuedAnswers = { AppDialogs::dontSave }; // in case the start-up project asks
+            dialogs.queuedFiles = { projectFile };
+            mc->loadProject();
+        }
+        else
+        {
+            mc->loadProjectFromFile (projectFile.getFullPathName());
+        }
+
         ASSERT_TRUE (TestSupport::pumpUntil (
             [this] { return ! mc->isLoadProjectFlagSet() && ! mc->isSamplerReloadInProgress(); }));
     }
@@ -271,7 +284,10 @@ protected:
         return node[*MissingMediaCheck::getExaminedImageProperty (type)].toString();
     }
 
-    juce::String moved (const juce::String& relative) const { return after.getChildFile (relative).getFullPathName(); }
+    juce::String moved (const juce::String& relative) const
+    {
+        return after.getChildFile (relative).getFullPathName();
+    }
     juce::String original (const juce::String& relative) const
     {
         return before.getChildFile (relative).getFullPathName();
@@ -304,7 +320,7 @@ TEST_F (MissingMediaProject, OkRelinksByTheMoveThenByNameAndListsTheRest)
 {
     make();
     dialogs.queuedOkCancelAnswers = { true };
-    openMovedProject();
+    openMovedProject (true);
 
     ASSERT_EQ (dialogs.okCancelQuestions.size(), 1u);
     EXPECT_EQ (dialogs.okCancelQuestions[0].icon, juce::MessageBoxIconType::QuestionIcon);
@@ -323,6 +339,8 @@ TEST_F (MissingMediaProject, OkRelinksByTheMoveThenByNameAndListsTheRest)
     EXPECT_EQ (samplePath (clap), original ("Clap.wav"));
     ASSERT_NE (sampleOf (kick), nullptr);
     EXPECT_EQ (sampleOf (kick)->getSampleName(), "kick.wav");
+    // The reload after the check loaded the found files.
+    EXPECT_NE (mc->getAudioModuleManager()->getSamplerProcessor().findSound ({ 0, kick }), nullptr);
 
     ASSERT_EQ (dialogs.windowRequests.size(), 1u);
     const auto& request = dialogs.windowRequests[0];
@@ -357,6 +375,7 @@ TEST_F (MissingMediaProject, CancelRelinksOnlyImagesAndStopsTheChecksUntilTheNex
     EXPECT_TRUE (dialogs.windowRequests.empty());
     EXPECT_EQ (samplePath (kick), original ("Samples/kick.wav"));
     EXPECT_EQ (samplePath (hat), "/nowhere/hat.wav");
+    EXPECT_EQ (mc->getAudioModuleManager()->getSamplerProcessor().findSound ({ 0, kick }), nullptr);
     expectImagesRelinked();
     EXPECT_FALSE (MainComponentTestAccess::projectJustLoaded (*mc));
 
