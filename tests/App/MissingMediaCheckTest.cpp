@@ -8,6 +8,7 @@
 #include "Mapping/MissingSampleDialog.h"
 #include "TestSupport.h"
 
+#include <Engine/SamplerProcessor.h>
 #include <Parameters/AssetsLocation.h>
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
@@ -414,5 +415,86 @@ TEST_F (MissingMediaProject, WithoutAProjectFolderTheDialogListsEverySample)
     MainComponentTestAccess::projectJustLoaded (*mc) = false;
     EXPECT_FALSE (mc->checkForMissingSamples());
     EXPECT_EQ (dialogs.windowRequests.size(), 2u);
+}
+} // namespace
+
+namespace
+{
+/** The window on the desktop of that type and title, or null. */
+template <typename Window> Window* missingMediaWindowTitled (const juce::String& title)
+{
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* window = dynamic_cast<Window*> (juce::Desktop::getInstance().getComponent (i)))
+            if (window->getName() == title && window->isShowing())
+                return window;
+    return nullptr;
+}
+
+TEST (MissingMediaOnScreen, TheQuestionWaitsForItsAnswerAndTheDialogHasTheSystemTitleBar)
+{
+    const auto root = TestSupport::freshFolder ("missing-media/on-screen");
+    const auto project = root.getChildFile ("Proj");
+    ExpansionTestFiles::writeWav (project.getChildFile ("Samples/a.wav"));
+
+    auto instrument = createDefaultInstrumentState();
+    auto layer = instrument.getChildWithName (IDs::PRESET).getChildWithName (IDs::LAYER);
+    int id = 0;
+    for (const auto* path : { "/gone/Proj/Samples/a.wav", "/gone/Proj/Samples/b.wav" })
+    {
+        auto sample = createSampleTree (id, juce::File (path), 60, 0, 127, 0, 127);
+        sample.setProperty (IDs::sampleID, id++, nullptr);
+        layer.appendChild (sample, nullptr);
+    }
+
+    SamplerProcessor sampler (instrument);
+    auto dialogs = AppDialogs::createNative();
+    bool justLoaded = true;
+
+    MissingMediaCheck::Hooks hooks;
+    hooks.sampler = [&sampler] { return &sampler; };
+    hooks.guiTree = [] { return juce::ValueTree(); };
+    hooks.projectFolder = [project] { return project; };
+    hooks.isProjectJustLoaded = [&justLoaded] { return justLoaded; };
+    hooks.clearProjectJustLoaded = [&justLoaded] { justLoaded = false; };
+    MissingMediaCheck check (hooks, *dialogs);
+
+    // The user presses Return in the question once it shows; a question that never shows is
+    // dismissed after a while, so that the test fails instead of waiting.
+    bool answered = false;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+    std::function<void()> answer = [&]
+    {
+        if (auto* question = missingMediaWindowTitled<juce::AlertWindow> ("Missing Samples"))
+        {
+            answered = true;
+            static_cast<juce::Component*> (question)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        }
+        else if (juce::Time::getMillisecondCounter() > giveUpAt)
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        else
+            juce::Timer::callAfterDelay (20, answer);
+    };
+    juce::Timer::callAfterDelay (20, answer);
+
+    EXPECT_TRUE (check.checkForMissingSamples());
+    EXPECT_TRUE (answered);
+    EXPECT_TRUE (justLoaded);
+    EXPECT_EQ (sampler.getAllSamples()[0]->getSampleFilePath(),
+               project.getChildFile ("Samples/a.wav").getFullPathName());
+    EXPECT_EQ (sampler.getAllSamples()[1]->getSampleFilePath(), "/gone/Proj/Samples/b.wav");
+
+    ASSERT_TRUE (TestSupport::pumpUntil (
+        [] { return missingMediaWindowTitled<juce::DialogWindow> ("Missing Samples found") != nullptr; }));
+    juce::Component::SafePointer<juce::DialogWindow> window (
+        missingMediaWindowTitled<juce::DialogWindow> ("Missing Samples found"));
+    EXPECT_TRUE (window->isCurrentlyModal());
+    EXPECT_TRUE (window->isUsingNativeTitleBar());
+    EXPECT_FALSE (window->isResizable());
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff708090));
+    EXPECT_NE (dynamic_cast<MissingSampleDialog*> (window->getContentComponent()), nullptr);
+
+    static_cast<juce::Component*> (window.getComponent())
+        ->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (TestSupport::pumpUntil ([&window] { return window == nullptr; }));
 }
 } // namespace
