@@ -92,9 +92,9 @@ public:
         bool nativeTitleBar = false;
     };
 
-    /** Shows the content in a modal window (with the system's title bar when the request asks for
-        it), which owns it and deletes it when closed; the content closes it by leaving the modal state of its
-       enclosing juce::DialogWindow. Returns at once.
+    /** Shows the content in a modal window (with the system's title bar when the request asks
+        for it), which owns it and deletes it when closed; the content closes it by leaving the
+        modal state of its enclosing juce::DialogWindow. Returns at once.
     */
     virtual void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) = 0;
 
