@@ -30,6 +30,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     const auto context = makeProgramContext();
     mainDialogs = std::make_unique<MainDialogs> (context);
     templateLoader = std::make_unique<ProjectTemplateLoader> (context, [this] { projectJustLoaded = true; });
+    missingMediaCheck = std::make_unique<MissingMediaCheck> (makeMissingMediaHooks(), dialogs);
 
     // The key mappings listen on this component: it takes the focus whenever nothing in it has it.
     setWantsKeyboardFocus (true);

@@ -10,6 +10,7 @@
 #include "App/ExpansionProjectImport.h"
 #include "App/MainDialogs.h"
 #include "App/Marketplace.h"
+#include "App/MissingMediaCheck.h"
 #include "App/ProjectTemplateLoader.h"
 #include "App/SamplePreviewManager.h"
 #include "App/SettingsPanel.h"
@@ -202,6 +203,11 @@ public:
 
     /** Brings the engine and every page in line with the project tree. Not re-entrant. */
     void reloadSampler();
+    /** After a project was opened: offers to search its folder for missing samples, lists what is
+        still missing and relinks missing images; true when samples are still missing. */
+    bool checkForMissingSamples();
+    /** Relinks the images of the GUI whose files are gone; true when some are still missing. */
+    bool checkForMissingAssets();
     /** Restores and removes the runtime-expansion snapshots older project files carry. */
     void applyExpansionRuntimeBase();
     /** The EXPANSION_RUNTIME node, made from a qualifying EXPANSIONS node when needed. */
@@ -402,6 +408,7 @@ private:
     // What the page wiring, connect mode, the commands and the small dialogs reach of this
     // component (ProgramContext comes with their headers).
     ProgramContext makeProgramContext();
+    MissingMediaCheck::Hooks makeMissingMediaHooks();
 
     // The pages made at construction and remade by every reload.
     void createMappingEditor();
@@ -523,6 +530,8 @@ private:
     std::unique_ptr<ProjectTemplateLoader> templateLoader;
     // The update check, its question and its download window (construction step 37).
     std::unique_ptr<AppUpdateController> updateController;
+    // The missing samples and images of a project just opened.
+    std::unique_ptr<MissingMediaCheck> missingMediaCheck;
 
     std::atomic<bool> loadProjectFlag{ false };
 

@@ -446,9 +446,8 @@ void MainComponent::rebindEngineToInstrument (const std::function<void (const ju
     trace ("reloadSampler loadPreset done");
 
     sampler.setResolveMissingSamples (projectJustLoaded);
-    // The missing-sample check runs here once it exists; it may clear projectJustLoaded. What is
-    // still missing then (findMissingSamples) is shown in a MissingSampleDialog, in a modal window
-    // "Missing Samples found" through the dialogs.
+    // It may ask the user, and clears projectJustLoaded when they decline the search.
+    checkForMissingSamples();
     sampler.setResolveMissingSamples (projectJustLoaded);
     sampler.reloadSamples();
     trace ("reloadSampler reloadSamples done");
@@ -458,6 +457,27 @@ void MainComponent::rebindEngineToInstrument (const std::function<void (const ju
 
     if (preset != nullptr)
         audioModuleManager->updateEngineMode();
+    trace ("reloadSampler checkForMissingSamples done");
+}
+
+bool MainComponent::checkForMissingSamples() { return missingMediaCheck->checkForMissingSamples(); }
+
+bool MainComponent::checkForMissingAssets() { return missingMediaCheck->checkForMissingAssets(); }
+
+MissingMediaCheck::Hooks MainComponent::makeMissingMediaHooks()
+{
+    MissingMediaCheck::Hooks hooks;
+    hooks.sampler = [this]
+    { return audioModuleManager != nullptr ? &audioModuleManager->getSamplerProcessor() : nullptr; };
+    hooks.guiTree = [this] { return state.getChildWithName (IDs::GUI); };
+    hooks.projectFolder = [this]
+    {
+        const auto project = appParameters.getLastEditedFile();
+        return project == juce::File() ? juce::File() : project.getParentDirectory();
+    };
+    hooks.isProjectJustLoaded = [this] { return projectJustLoaded; };
+    hooks.clearProjectJustLoaded = [this] { projectJustLoaded = false; };
+    return hooks;
 }
 
 void MainComponent::reloadSampler()

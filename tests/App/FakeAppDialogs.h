@@ -42,6 +42,17 @@ public:
         pendingChooser = std::move (onChosen);
     }
 
+    bool askOkCancelAndWait (juce::MessageBoxIconType icon, const juce::String& title,
+                             const juce::String& text) override
+    {
+        okCancelQuestions.push_back ({ icon, title, text });
+        if (queuedOkCancelAnswers.empty())
+            return false;
+        const bool answer = queuedOkCancelAnswers.front();
+        queuedOkCancelAnswers.erase (queuedOkCancelAnswers.begin());
+        return answer;
+    }
+
     void showMessage (juce::MessageBoxIconType icon, const juce::String& title,
                       const juce::String& text) override
     {
@@ -272,8 +283,10 @@ public:
     std::vector<std::shared_ptr<ProgressLog>> progressWindows;  // every progress window, newest last
     std::function<void (const juce::String&)> onProgressStatus; // given to the windows shown next
 
-    std::vector<int> queuedAnswers;      // answers given at once, in order
-    std::vector<juce::File> queuedFiles; // chooser results given at once, in order
+    std::vector<int> queuedAnswers;          // answers given at once, in order
+    std::vector<Message> okCancelQuestions;  // every waiting OK/Cancel question, in order
+    std::vector<bool> queuedOkCancelAnswers; // their answers, in order; "Cancel" when none is left
+    std::vector<juce::File> queuedFiles;     // chooser results given at once, in order
     std::vector<FileRequest> requests;
     std::vector<Message> messages;
     std::vector<TextRequest> textRequests;

@@ -137,6 +137,7 @@ const Lines reloadTrace{
     "reloadSampler loadPreset done",
     "reloadSampler reloadSamples done",
     "reloadSampler current preset valid=true",
+    "reloadSampler checkForMissingSamples done",
     "reloadSampler mappingEditor rebuilt",
     "reloadSampler guiDesigner rebuilt",
     "reloadSampler guiDesigner preset applied",

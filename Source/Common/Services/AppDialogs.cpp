@@ -170,10 +170,17 @@ public:
         options.dialogTitle = request.title;
         options.dialogBackgroundColour = request.background;
         options.content.setOwned (content.release());
-        options.useNativeTitleBar = false;
+        options.useNativeTitleBar = request.nativeTitleBar;
         options.resizable = request.resizable;
         options.escapeKeyTriggersCloseButton = request.escapeKeyCloses;
         options.launchAsync();
+    }
+
+    bool askOkCancelAndWait (juce::MessageBoxIconType icon, const juce::String& title,
+                             const juce::String& message) override
+    {
+        // Without a callback the box is modal and returns the answer.
+        return juce::NativeMessageBox::showOkCancelBox (icon, title, message, nullptr, nullptr);
     }
 
     void showMessage (juce::MessageBoxIconType icon, const juce::String& title,

@@ -9,7 +9,7 @@
 /**
     Every question, message box and file chooser of the application shell goes through this
     interface, so that tests can answer them. All calls are made on the message thread and
-    return at once; the answer arrives later through the callback.
+    return at once (askOkCancelAndWait excepted); the answer arrives later through the callback.
 */
 class AppDialogs
 {
@@ -89,13 +89,19 @@ public:
         juce::Colour background{ 0xff151a1d };
         bool resizable = true;
         bool escapeKeyCloses = true;
+        bool nativeTitleBar = false;
     };
 
-    /** Shows the content in a modal window without a native title bar, which owns it and deletes
-        it when closed; the content closes it by leaving the modal state of its enclosing
-        juce::DialogWindow. Returns at once.
+    /** Shows the content in a modal window (with the system's title bar when the request asks
+        for it), which owns it and deletes it when closed; the content closes it by leaving the
+        modal state of its enclosing juce::DialogWindow. Returns at once.
     */
     virtual void showModalWindow (const WindowRequest& request, std::unique_ptr<juce::Component> content) = 0;
+
+    /** The one question that waits: a box with "OK" and "Cancel" that returns once it is answered,
+        true for "OK". The native box runs a modal loop. */
+    virtual bool askOkCancelAndWait (juce::MessageBoxIconType icon, const juce::String& title,
+                                     const juce::String& message) = 0;
 
     /** Shows a message with an "OK" button, without waiting for it. */
     virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title,
