@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const bool inScratchFolder = []
     {
-        ::setenv ("XDG_CONFIG_HOME", FuzzSupport::freshScratchSubfolder ("config").getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME",
+                  FuzzSupport::freshScratchSubfolder ("config").getFullPathName().toRawUTF8(), 1);
         return true;
     }();
     (void) inScratchFolder;

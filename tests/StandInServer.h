@@ -22,7 +22,7 @@ public:
         casesFile.replaceWithText (juce::JSON::toString (cases));
 
         const auto python = juce::File ("/usr/bin/python3").existsAsFile() ? juce::String ("/usr/bin/python3")
-                                                                            : juce::String ("python3");
+                                                                           : juce::String ("python3");
         if (! process.start (juce::StringArray{ python, getScript().getFullPathName(), "--cases",
                                                 casesFile.getFullPathName() },
                              juce::ChildProcess::wantStdOut))
@@ -65,10 +65,7 @@ public:
     }
 
     /** Replaces the case table; false when the server did not take it. */
-    bool setCases (const juce::var& cases) const
-    {
-        return post ("/__cases", juce::JSON::toString (cases));
-    }
+    bool setCases (const juce::var& cases) const { return post ("/__cases", juce::JSON::toString (cases)); }
 
     /** Forgets the requests recorded so far. */
     bool clearRequests() const { return post ("/__reset", "{}"); }
@@ -77,10 +74,10 @@ public:
         "headers" (an object), "body" (text) and "body_base64". */
     juce::Array<juce::var> getRequests() const
     {
-        auto stream = juce::URL (url ("/__requests"))
-                          .createInputStream (juce::URL::InputStreamOptions (
-                                                  juce::URL::ParameterHandling::inAddress)
-                                                  .withConnectionTimeoutMs (10000));
+        auto stream =
+            juce::URL (url ("/__requests"))
+                .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                        .withConnectionTimeoutMs (10000));
         if (stream == nullptr)
             return {};
 
@@ -103,13 +100,13 @@ private:
     bool post (const juce::String& path, const juce::String& body) const
     {
         int status = 0;
-        auto stream = juce::URL (url (path))
-                          .withPOSTData (body)
-                          .createInputStream (juce::URL::InputStreamOptions (
-                                                  juce::URL::ParameterHandling::inPostData)
-                                                  .withConnectionTimeoutMs (10000)
-                                                  .withExtraHeaders ("Content-Type: application/json")
-                                                  .withStatusCode (&status));
+        auto stream =
+            juce::URL (url (path))
+                .withPOSTData (body)
+                .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
+                                        .withConnectionTimeoutMs (10000)
+                                        .withExtraHeaders ("Content-Type: application/json")
+                                        .withStatusCode (&status));
         return stream != nullptr && status == 200;
     }
 

@@ -65,7 +65,10 @@ private:
 JUCE_IMPLEMENT_SINGLETON (AppSettingsStore)
 } // namespace
 
-juce::PropertiesFile& AppSettings::getUserSettings() { return AppSettingsStore::getInstance()->getUserSettings(); }
+juce::PropertiesFile& AppSettings::getUserSettings()
+{
+    return AppSettingsStore::getInstance()->getUserSettings();
+}
 
 juce::File AppSettings::getSettingsFile() { return appSettingsOptions().getDefaultFile(); }
 

@@ -148,10 +148,9 @@ void updaterRunCheck (const juce::String& feed, BundlePlatform platform, bool& a
                       AppUpdateRelease& release, juce::String& error)
 {
     int status = 0;
-    auto stream = updaterOpen (feed, 8000, 3,
-                               juce::String ("Accept: application/vnd.github+json\r\nUser-Agent: ") +
-                                   updaterUserAgent,
-                               &status);
+    auto stream = updaterOpen (
+        feed, 8000, 3,
+        juce::String ("Accept: application/vnd.github+json\r\nUser-Agent: ") + updaterUserAgent, &status);
 
     if (stream == nullptr)
     {
@@ -217,8 +216,8 @@ bool updaterRunDownload (const AppUpdateRelease& release, const juce::File& fold
     target.deleteFile();
 
     int status = 0;
-    auto stream = updaterOpen (release.downloadUrl, 15000, 5, juce::String ("User-Agent: ") + updaterUserAgent,
-                               &status);
+    auto stream = updaterOpen (release.downloadUrl, 15000, 5,
+                               juce::String ("User-Agent: ") + updaterUserAgent, &status);
     if (stream == nullptr)
     {
         message = "Download failed. Check your internet connection and try again.";
@@ -347,7 +346,8 @@ void AppUpdateChecker::downloadAndInstall (const AppUpdateRelease& release, Prog
         --updaterRunningWorkers;
         if (onFinished != nullptr)
             juce::MessageManager::callAsync (
-                [onFinished] { onFinished (false, "Download failed. Check your internet connection and try again."); });
+                [onFinished]
+                { onFinished (false, "Download failed. Check your internet connection and try again."); });
     }
 }
 
@@ -369,8 +369,8 @@ int AppUpdateChecker::compareVersions (const juce::String& a, const juce::String
     const auto piecesB = updaterVersionPieces (b);
 
     for (int i = 0; i < juce::jmax (piecesA.size(), piecesB.size()); ++i)
-        if (const auto order = updaterCompareNumbers (updaterLeadingNumber (piecesA[i]),
-                                                      updaterLeadingNumber (piecesB[i]));
+        if (const auto order =
+                updaterCompareNumbers (updaterLeadingNumber (piecesA[i]), updaterLeadingNumber (piecesB[i]));
             order != 0)
             return order;
 
@@ -491,7 +491,8 @@ bool AppUpdateChecker::isAllowedAddress (const juce::String& address)
 bool AppUpdateChecker::isSkipped (const AppUpdateRelease& release)
 {
     const auto skipped = getSkippedVersion();
-    return release.version.isNotEmpty() && skipped.isNotEmpty() && compareVersions (release.version, skipped) == 0;
+    return release.version.isNotEmpty() && skipped.isNotEmpty() &&
+           compareVersions (release.version, skipped) == 0;
 }
 
 juce::String AppUpdateChecker::getSkippedVersion()
@@ -523,7 +524,8 @@ juce::String AppUpdateChecker::getFeedAddress()
         fromEnvironment.isNotEmpty())
         return fromEnvironment;
 
-    return juce::String (KAVRINO_UPDATE_API_BASE) + "/repos/" + KAVRINO_UPDATE_REPOSITORY + "/releases/latest";
+    return juce::String (KAVRINO_UPDATE_API_BASE) + "/repos/" + KAVRINO_UPDATE_REPOSITORY +
+           "/releases/latest";
 }
 
 void AppUpdateChecker::setFeedAddress (const juce::String& address)

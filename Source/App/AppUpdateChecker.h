@@ -22,7 +22,8 @@ public:
     static constexpr const char* currentVersion = "2.5.8";
 
     //==============================================================================
-    using CheckCallback = std::function<void (bool available, const AppUpdateRelease&, const juce::String& error)>;
+    using CheckCallback =
+        std::function<void (bool available, const AppUpdateRelease&, const juce::String& error)>;
 
     /** Fetches the latest release on a worker thread; the callback is called exactly once, on the
         message thread. Nothing happens for an empty callback. */

@@ -64,7 +64,8 @@ TEST_F (AppSettingsFixture, ADamagedFileIsPutAsideUnread)
     // A processing instruction inside the root (JUCE's reader never ends on it), a NUL byte, bad UTF-8.
     const std::vector<std::string> damaged{
         "<PROPERTIES><?x?><VALUE name=\"skippedUpdateVersion\" val=\"2.9\"/></PROPERTIES>",
-        std::string ("<PROPERTIES><VALUE name=\"skippedUpdateVersion\" val=\"2.9\"/>") + '\0' + "</PROPERTIES>",
+        std::string ("<PROPERTIES><VALUE name=\"skippedUpdateVersion\" val=\"2.9\"/>") + '\0' +
+            "</PROPERTIES>",
         "<PROPERTIES><VALUE name=\"skippedUpdateVersion\" val=\"\xff\xfe\"/></PROPERTIES>",
     };
 

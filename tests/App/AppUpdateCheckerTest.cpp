@@ -11,7 +11,8 @@ TEST (AppUpdateChecker, NormalisesAndComparesVersions)
     EXPECT_STREQ (AppUpdateChecker::currentVersion, KavrnoApplication::versionText);
 
     const std::vector<std::pair<juce::String, juce::String>> normalised{
-        { "v2.5.9", "2.5.9" }, { ".2..5.", "2.5" }, { "  V3.0 ", "3.0" }, { "2.5.8", "2.5.8" }, { "", "" }, { "v", "" },
+        { "v2.5.9", "2.5.9" }, { ".2..5.", "2.5" }, { "  V3.0 ", "3.0" },
+        { "2.5.8", "2.5.8" },  { "", "" },          { "v", "" },
     };
     for (const auto& [tag, expected] : normalised)
         EXPECT_EQ (AppUpdateChecker::normaliseVersion (tag), expected) << tag;
@@ -22,10 +23,11 @@ TEST (AppUpdateChecker, NormalisesAndComparesVersions)
         int expected;
     };
     const Comparison comparisons[] = {
-        { "2.5", "2.5.0", 0 },         { "2.10", "2.9", 1 },        { "2.5.8.1", "2.5.8", 1 },
-        { "2.5.7", "2.5.8", -1 },      { "v2.5.8", "2.5.8", 0 },    { "2.5rc1", "2.5", 0 },
-        { "x.y", "0.0", 0 },           { "3", "2.99.99", 1 },       { "02.5", "2.5", 0 },
-        { "99999999999999999999", "9999999999999999999", 1 }, // beyond 64 bits
+        { "2.5", "2.5.0", 0 },     { "2.10", "2.9", 1 },
+        { "2.5.8.1", "2.5.8", 1 }, { "2.5.7", "2.5.8", -1 },
+        { "v2.5.8", "2.5.8", 0 },  { "2.5rc1", "2.5", 0 },
+        { "x.y", "0.0", 0 },       { "3", "2.99.99", 1 },
+        { "02.5", "2.5", 0 },      { "99999999999999999999", "9999999999999999999", 1 }, // beyond 64 bits
     };
     for (const auto& c : comparisons)
     {
@@ -59,12 +61,18 @@ TEST (AppUpdateChecker, ScoresAssetsForWindowsOnly)
         bool patch;
     };
     const Score scores[] = {
-        { "Kavrino-Windows-Patch.exe", 100, true },  { "kavrino-windows-setup.EXE", 80, false },
-        { "Kavrino-Windows-Installer.exe", 80, false }, { "Kavrino.exe", 10, false },
-        { "Kavrino-Windows-Patch.zip", 0, false },   { "Kavrino-macOS.dmg", 0, false },
-        { "Other-Windows.exe", 0, false },           { "../x.exe", 0, false },
-        { "..\\Kavrino-Windows-Setup.exe", 0, false }, { "sub/Kavrino-Windows-Setup.exe", 0, false },
-        { "..", 0, false },                          { ".", 0, false },
+        { "Kavrino-Windows-Patch.exe", 100, true },
+        { "kavrino-windows-setup.EXE", 80, false },
+        { "Kavrino-Windows-Installer.exe", 80, false },
+        { "Kavrino.exe", 10, false },
+        { "Kavrino-Windows-Patch.zip", 0, false },
+        { "Kavrino-macOS.dmg", 0, false },
+        { "Other-Windows.exe", 0, false },
+        { "../x.exe", 0, false },
+        { "..\\Kavrino-Windows-Setup.exe", 0, false },
+        { "sub/Kavrino-Windows-Setup.exe", 0, false },
+        { "..", 0, false },
+        { ".", 0, false },
     };
     for (const auto& s : scores)
     {
@@ -106,12 +114,14 @@ TEST (AppUpdateChecker, ReadsAReleaseAndChoosesItsAsset)
 
     // A name that would leave the download folder is passed over for the next one.
     const auto escaping = AppUpdateChecker::parseRelease (
-        updateTestReleaseJson ("2.6", "", { { "../Kavrino-Windows-Patch.exe", "https://h/evil" },
-                                            { "Kavrino-Windows-Setup.exe", "https://h/setup" } }),
+        updateTestReleaseJson ("2.6", "",
+                               { { "../Kavrino-Windows-Patch.exe", "https://h/evil" },
+                                 { "Kavrino-Windows-Setup.exe", "https://h/setup" } }),
         BundlePlatform::Windows);
     EXPECT_EQ (escaping.assetName, "Kavrino-Windows-Setup.exe");
 
-    for (const auto* text : { "", "[1,2]", "\"text\"", "<html><body>Rate limited</body></html>", "{\"tag_name\":" })
+    for (const auto* text :
+         { "", "[1,2]", "\"text\"", "<html><body>Rate limited</body></html>", "{\"tag_name\":" })
     {
         const auto empty = AppUpdateChecker::parseRelease (text, BundlePlatform::Windows);
         EXPECT_TRUE (empty.version.isEmpty() && empty.notes.isEmpty() && empty.downloadUrl.isEmpty()) << text;
@@ -120,7 +130,8 @@ TEST (AppUpdateChecker, ReadsAReleaseAndChoosesItsAsset)
     // Assets that are not objects or lack a field are skipped.
     const auto odd = AppUpdateChecker::parseRelease (
         "{\"tag_name\":\"2.7\",\"assets\":[1,\"x\",{\"name\":\"Kavrino.exe\"},"
-        "{\"browser_download_url\":\"https://h/a\"},{\"name\":\"Kavrino.exe\",\"browser_download_url\":\"https://h/b\"}]}",
+        "{\"browser_download_url\":\"https://h/"
+        "a\"},{\"name\":\"Kavrino.exe\",\"browser_download_url\":\"https://h/b\"}]}",
         BundlePlatform::Windows);
     EXPECT_EQ (odd.downloadUrl, "https://h/b");
 }
@@ -191,11 +202,21 @@ TEST_F (AppUpdateCheckerFeed, AnswersEachReply)
     html.getDynamicObject()->setProperty ("html", true);
 
     const Case cases[] = {
-        { "newer", StandInServer::makeCase (200, updateTestReleaseJson ("v2.6.0", "n", setup)), true, "2.6.0", {} },
-        { "fourth piece", StandInServer::makeCase (200, updateTestReleaseJson ("2.5.8.1", "", setup)), true, "2.5.8.1", {} },
+        { "newer",
+          StandInServer::makeCase (200, updateTestReleaseJson ("v2.6.0", "n", setup)),
+          true,
+          "2.6.0",
+          {} },
+        { "fourth piece",
+          StandInServer::makeCase (200, updateTestReleaseJson ("2.5.8.1", "", setup)),
+          true,
+          "2.5.8.1",
+          {} },
         { "same", StandInServer::makeCase (200, updateTestReleaseJson ("v2.5.8", "", setup)), false, {}, {} },
         { "older", StandInServer::makeCase (200, updateTestReleaseJson ("2.4", "", setup)), false, {}, {} },
-        { "macOS only", StandInServer::makeCase (200, updateTestReleaseJson ("v9", "", { { "Kavrino.dmg", "https://h/d" } })),
+        { "macOS only",
+          StandInServer::makeCase (200,
+                                   updateTestReleaseJson ("v9", "", { { "Kavrino.dmg", "https://h/d" } })),
           false, "9", noAsset },
         { "HTML", html, false, {}, noAsset },
         { "404", StandInServer::makeCase (404, "{\"message\":\"Not Found\"}"), false, {}, notFound },
@@ -254,7 +275,9 @@ TEST_F (AppUpdateCheckerFeed, FollowsARedirect)
     headers->setProperty ("Location", server.url ("/moved"));
     moved.getDynamicObject()->setProperty ("headers", juce::var (headers));
     table->setProperty ("/feed", moved);
-    table->setProperty ("/moved", StandInServer::makeCase (200, updateTestReleaseJson ("3.0", "", { { "Kavrino.exe", "https://h/k" } })));
+    table->setProperty ("/moved",
+                        StandInServer::makeCase (
+                            200, updateTestReleaseJson ("3.0", "", { { "Kavrino.exe", "https://h/k" } })));
     ASSERT_TRUE (server.setCases (juce::var (table)));
 
     const auto result = check();
@@ -317,7 +340,8 @@ TEST_F (AppUpdateCheckerDownload, AVerifiedInstallerIsLaunchedAndTheProgramAsked
     ASSERT_EQ (launched.size(), 1u);
     const auto installer = downloadFolder().getChildFile ("Kavrino-Windows-Setup.exe");
     EXPECT_EQ (launched[0].installer, installer);
-    EXPECT_EQ (launched[0].arguments, juce::StringArray ({ "/VERYSILENT", "/CLOSEAPPLICATIONS", "/NORESTART" }));
+    EXPECT_EQ (launched[0].arguments,
+               juce::StringArray ({ "/VERYSILENT", "/CLOSEAPPLICATIONS", "/NORESTART" }));
     EXPECT_EQ (installer.loadFileAsString(), installerBody);
     EXPECT_TRUE (TestSupport::pumpUntil ([this] { return quitRequests == 1; }, 20000));
 
@@ -334,7 +358,8 @@ TEST_F (AppUpdateCheckerDownload, AVerifiedInstallerIsLaunchedAndTheProgramAsked
 
 TEST_F (AppUpdateCheckerDownload, AnUnverifiedInstallerIsDeletedAndNeverStarted)
 {
-    for (const auto& digest : { juce::String(), juce::String ("00") + updateTestDigest (installerBody).substring (2) })
+    for (const auto& digest :
+         { juce::String(), juce::String ("00") + updateTestDigest (installerBody).substring (2) })
     {
         const auto result = download (setupRelease (digest));
         EXPECT_FALSE (result->success) << digest;
@@ -358,7 +383,8 @@ TEST_F (AppUpdateCheckerDownload, ReportsEachOtherFailure)
                                               {
                                                   finished = true;
                                                   EXPECT_FALSE (success);
-                                                  EXPECT_EQ (message, "Update package is missing a download URL.");
+                                                  EXPECT_EQ (message,
+                                                             "Update package is missing a download URL.");
                                               });
         EXPECT_TRUE (finished);
     }

@@ -1,5 +1,5 @@
-#include "App/AppSettings.h"
 #include "App/AppUpdateController.h"
+#include "App/AppSettings.h"
 #include "AppUpdateTestSupport.h"
 #include "FakeAppDialogs.h"
 
@@ -41,9 +41,10 @@ TEST_F (AppUpdateControllerFixture, OffersANewerReleaseOnEveryCheck)
         EXPECT_EQ (alert.title, "Update Available");
         EXPECT_EQ (alert.icon, juce::MessageBoxIconType::InfoIcon);
         EXPECT_EQ (alert.associatedComponent, &owner);
-        EXPECT_EQ (alert.message, "A new version of Kavrino is available.\n\nCurrent version: 2.5.8\nLatest version: "
-                                  "2.6.0\n\nFaster loading.\nsha256: " +
-                                      updateTestDigest (installerBody));
+        EXPECT_EQ (alert.message,
+                   "A new version of Kavrino is available.\n\nCurrent version: 2.5.8\nLatest version: "
+                   "2.6.0\n\nFaster loading.\nsha256: " +
+                       updateTestDigest (installerBody));
         ASSERT_EQ (alert.buttons.size(), 3u);
         EXPECT_EQ (alert.buttons[0].text, "Download && Install");
         EXPECT_EQ (alert.buttons[0].result, 1);
@@ -75,7 +76,8 @@ TEST_F (AppUpdateControllerFixture, AManualCheckSaysHowItWentASilentOneNothing)
     }
     auto html = StandInServer::makeCase (200, "<!DOCTYPE html><html><body>Too many requests</body></html>");
     html.getDynamicObject()->setProperty ("html", true);
-    const std::vector<std::pair<juce::String, juce::String>> setup{ { "Kavrino-Windows-Setup.exe", "https://h/s" } };
+    const std::vector<std::pair<juce::String, juce::String>> setup{ { "Kavrino-Windows-Setup.exe",
+                                                                      "https://h/s" } };
 
     struct Case
     {
@@ -87,18 +89,43 @@ TEST_F (AppUpdateControllerFixture, AManualCheckSaysHowItWentASilentOneNothing)
     };
     const auto warning = juce::MessageBoxIconType::WarningIcon;
     const Case cases[] = {
-        { "same version", StandInServer::makeCase (200, updateTestReleaseJson ("v2.5.8", "", setup)), {},
-          juce::MessageBoxIconType::InfoIcon, "Kavrino is Up to Date", "You are running Kavrino 2.5.8." },
-        { "404", StandInServer::makeCase (404), {}, warning, "Update Check Failed",
+        { "same version",
+          StandInServer::makeCase (200, updateTestReleaseJson ("v2.5.8", "", setup)),
+          {},
+          juce::MessageBoxIconType::InfoIcon,
+          "Kavrino is Up to Date",
+          "You are running Kavrino 2.5.8." },
+        { "404",
+          StandInServer::makeCase (404),
+          {},
+          warning,
+          "Update Check Failed",
           "GitHub release feed was not found. If the release repository is private, make the Kavrino release "
           "repository public or ship an app build that points at a public release feed." },
-        { "500", StandInServer::makeCase (500), {}, warning, "Update Check Failed", "GitHub API returned HTTP 500." },
-        { "HTML", html, {}, warning, "Update Check Failed",
+        { "500",
+          StandInServer::makeCase (500),
+          {},
+          warning,
+          "Update Check Failed",
+          "GitHub API returned HTTP 500." },
+        { "HTML",
+          html,
+          {},
+          warning,
+          "Update Check Failed",
           "GitHub release found but no installer asset matched this platform." },
-        { "no server", {}, "http://127.0.0.1:" + juce::String (closedPort) + "/feed", warning,
-          "Update Check Failed", "Could not reach GitHub to check for updates." },
-        { "plain http elsewhere", {}, "http://example.com/repos/a/b/releases/latest", warning,
-          "Update Check Failed", "Could not reach GitHub to check for updates." },
+        { "no server",
+          {},
+          "http://127.0.0.1:" + juce::String (closedPort) + "/feed",
+          warning,
+          "Update Check Failed",
+          "Could not reach GitHub to check for updates." },
+        { "plain http elsewhere",
+          {},
+          "http://example.com/repos/a/b/releases/latest",
+          warning,
+          "Update Check Failed",
+          "Could not reach GitHub to check for updates." },
     };
 
     for (const auto& c : cases)
@@ -150,10 +177,13 @@ TEST_F (AppUpdateControllerFixture, LongNotesAreCutAndAPatchSaysSo)
     const auto notes600 = juce::String::repeatedString ("a", 599) + " ";
     EXPECT_EQ (AppUpdateController::shortenNotes (juce::String::repeatedString ("b", 600)),
                juce::String::repeatedString ("b", 600));
-    EXPECT_EQ (AppUpdateController::shortenNotes (notes600 + "z"), juce::String::repeatedString ("a", 599) + "...");
+    EXPECT_EQ (AppUpdateController::shortenNotes (notes600 + "z"),
+               juce::String::repeatedString ("a", 599) + "...");
 
     const auto long601 = juce::String::repeatedString ("n", 601);
-    offerRelease ("2.7.0", long601, { { "Kavrino-Windows-Patch.exe", "https://h/p" }, { "Kavrino-Windows-Setup.exe", "https://h/s" } });
+    offerRelease (
+        "2.7.0", long601,
+        { { "Kavrino-Windows-Patch.exe", "https://h/p" }, { "Kavrino-Windows-Setup.exe", "https://h/s" } });
     check (true);
     ASSERT_EQ (dialogs.alerts.size(), 1u);
     EXPECT_EQ (dialogs.alerts[0].message,
@@ -201,8 +231,9 @@ TEST_F (AppUpdateControllerFixture, DownloadAndInstallLaunchesTheVerifiedInstall
     EXPECT_FALSE (log->open);
     {
         const juce::ScopedLock sl (log->lock);
-        EXPECT_EQ (log->statuses, juce::StringArray ({ "Preparing download...", "Downloading Kavrino-Windows-Setup.exe...",
-                                                       "Launching installer..." }));
+        EXPECT_EQ (log->statuses,
+                   juce::StringArray ({ "Preparing download...", "Downloading Kavrino-Windows-Setup.exe...",
+                                        "Launching installer..." }));
     }
     ASSERT_EQ (recordedLaunches().size(), 1u);
     EXPECT_EQ (recordedLaunches()[0].arguments,

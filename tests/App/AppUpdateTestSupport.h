@@ -72,7 +72,8 @@ struct UpdaterFixture : public ::testing::Test
     ~UpdaterFixture() override
     {
         // The workers post to this test's callbacks: they end first.
-        EXPECT_TRUE (TestSupport::pumpUntil ([] { return AppUpdateChecker::getRunningWorkers() == 0; }, 20000));
+        EXPECT_TRUE (
+            TestSupport::pumpUntil ([] { return AppUpdateChecker::getRunningWorkers() == 0; }, 20000));
         TestSupport::pumpMessages (50);
         AppUpdateChecker::setFeedAddress ({});
         AppUpdateChecker::setPlatform (getCurrentBundlePlatform());
@@ -88,7 +89,8 @@ struct UpdaterFixture : public ::testing::Test
                        const std::vector<std::pair<juce::String, juce::String>>& assets, int status = 200)
     {
         auto* cases = new juce::DynamicObject();
-        cases->setProperty ("/feed", StandInServer::makeCase (status, updateTestReleaseJson (tag, notes, assets)));
+        cases->setProperty ("/feed",
+                            StandInServer::makeCase (status, updateTestReleaseJson (tag, notes, assets)));
         cases->setProperty ("/Kavrino-Windows-Setup.exe", StandInServer::makeCase (200, installerBody));
         ASSERT_TRUE (server.setCases (juce::var (cases)));
     }

@@ -67,7 +67,8 @@ TEST_F (UpdaterAsUser, ChecksAtStartUpAndFromTheHelpMenuAndSkipsAVersion)
     chooseCheckForUpdates();
     ASSERT_EQ (dialogs.alerts.size(), 1u);
     EXPECT_EQ (dialogs.alerts[0].title, "Update Check Failed");
-    EXPECT_EQ (dialogs.alerts[0].message, "GitHub release found but no installer asset matched this platform.");
+    EXPECT_EQ (dialogs.alerts[0].message,
+               "GitHub release found but no installer asset matched this platform.");
     EXPECT_EQ (dialogs.alerts[0].associatedComponent, mc.get());
     ASSERT_TRUE (dialogs.answerAlert (0));
 
