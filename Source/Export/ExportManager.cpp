@@ -2,6 +2,7 @@
 
 #include "Common/Services/SavePreparation.h"
 #include "Export/GranularVisualPruning.h"
+#include "Export/KellsmarketSettings.h"
 #include "Export/PluginIdentity.h"
 #include "Export/PluginInstaller.h"
 #include "Export/ResourceExportThread.h"
@@ -540,8 +541,8 @@ void ExportManager::runBuildSequence()
 
 bool ExportManager::loadMarketplacePublishOnExport()
 {
-    // The marketplace settings and their publish-on-export switch come with the marketplace client.
-    return false;
+    // Read afresh for each build: the settings panel may have changed them since the last one.
+    return loadKellsmarketSettings().publishOnExport;
 }
 
 bool ExportManager::exportMacPrebuiltPlugins (juce::String& error)

@@ -3,12 +3,15 @@
 #include "TestSupport.h"
 
 #include "App/MainComponent.h"
+#include "Common/Services/CredentialStore.h"
 #include "Export/ExportManager.h"
+#include "Export/KellsmarketSettings.h"
 #include "Export/PluginIdentity.h"
 #include "Playground/PlaygroundEngine.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
+#include <Parameters/KLog.h>
 
 #include <gtest/gtest.h>
 
@@ -664,4 +667,41 @@ TEST (ExportManagerIntegration, CancelDuringABuildStopsItAndANewExportCanStart)
     EXPECT_EQ (manager.getState(), ExportManager::Configuring);
     EXPECT_EQ (manager.getJob().pluginName, "Next Pad");
     click (*manager.getSettingsWindow(), "Cancel");
+}
+
+TEST_F (ExportManagerFixture, InstallerBuildLogsPublishOnExportFromTheMarketplaceSettingsAndNeverTheKey)
+{
+    const juce::String key = "sk-export-secret-5150";
+    for (const bool publish : { false, true })
+    {
+        SCOPED_TRACE (publish);
+        KellsmarketSettings settings;
+        settings.apiKey = key;
+        settings.publishOnExport = publish;
+        saveKellsmarketSettings (settings);
+
+        manager = std::make_unique<ExportManager> ("OfflineUser");
+        manager->setShellSearchRoots (emptyRoots());
+        answerChooserWith (TestSupport::freshFolder ("installer-publish"));
+        open (makeExportProject ("Glass Pad", "Northfold", "Gpad"));
+        manager->getSettingsWindow()->getPlatformBox()->setSelectedItemIndex (2, juce::sendNotificationSync);
+        click (*manager->getSettingsWindow(), "Build Installer");
+
+        // Without a shell the Windows build fails after the sequence has begun.
+        ASSERT_TRUE (waitForState (*manager, { ExportManager::Failed }));
+        TestSupport::pumpUntil ([&] { return logHas ("Export process ended"); });
+        EXPECT_TRUE (logHas ("Installer builder sequence armed"));
+        EXPECT_EQ (logHas ("Kellsmarket publish-on-export: enabled"), publish);
+        EXPECT_FALSE (logText().contains (key));
+
+        click (*manager->getStatusWindow(), "Ok");
+    }
+
+    // Nor does any trace or log file of the program.
+    for (const auto& file : getTraceFolder().findChildFiles (juce::File::findFiles, true))
+        EXPECT_FALSE (file.loadFileAsString().contains (key)) << file.getFullPathName();
+    EXPECT_FALSE (getKellsmarketSettingsFile().loadFileAsString().contains (key));
+
+    getKellsmarketSettingsFile().deleteFile();
+    FileCredentialStore::getUserFile().deleteFile();
 }
