@@ -312,6 +312,42 @@ TEST_F (CanvasVisibilityTest, TabsShowTheContentsOfTheCurrentPageOnly)
     check ({ false, true, false, true, 1.0f }, "second page");
 }
 
+// A pattern grid or step sequencer keeps its own drawing whatever its layer says, but on a tab
+// page it goes with the page: shown only there, and above the container like the page's other
+// contents, not seen through every other page.
+TEST_F (CanvasVisibilityTest, GridsAndSequencersOnAPageShowOnlyWithThatPage)
+{
+    addLayerTo (layers, "plain");
+    auto container = addTabbedContainer ("plain", { "t1", "t2" });
+    auto knobOnFirst = add (IDs::KNOB, "plain", { { IDs::parentTabId, "t1" } });
+    auto grid = add (IDs::PatternGrid, "plain", { { IDs::parentTabId, "t2" } });
+    auto sequencer = add (IDs::StepSequencer, "plain", { { IDs::parentTabId, "t2" } });
+    auto looseGrid = add (IDs::PatternGrid, "plain");
+    open();
+
+    for (const auto& node : { grid, sequencer, looseGrid })
+        ASSERT_NE (designOf (node), nullptr) << node.getType().toString();
+
+    EXPECT_TRUE (designOf (knobOnFirst)->isVisible());
+    EXPECT_FALSE (designOf (grid)->isVisible());
+    EXPECT_FALSE (designOf (sequencer)->isVisible());
+    EXPECT_TRUE (designOf (looseGrid)->isVisible());
+
+    auto* design = dynamic_cast<KTabbedContainerDesign*> (designOf (container));
+    ASSERT_NE (design, nullptr);
+    ASSERT_NE (design->getTabView(), nullptr);
+    design->getTabView()->setCurrentTabIndex (1);
+
+    EXPECT_FALSE (designOf (knobOnFirst)->isVisible());
+    EXPECT_TRUE (designOf (grid)->isVisible());
+    EXPECT_TRUE (designOf (sequencer)->isVisible());
+    EXPECT_TRUE (designOf (looseGrid)->isVisible());
+    EXPECT_GT (stackIndexOf (grid), stackIndexOf (container));
+    EXPECT_GT (stackIndexOf (sequencer), stackIndexOf (container));
+    // One on no page stays where it was, behind the container.
+    EXPECT_LT (stackIndexOf (looseGrid), stackIndexOf (container));
+}
+
 TEST_F (CanvasVisibilityTest, StackingFollowsTheLayersWithContainersRightBelowTheirContents)
 {
     addLayerTo (layers, "front");
