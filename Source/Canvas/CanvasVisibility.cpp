@@ -351,7 +351,9 @@ void CanvasVisibility::updateComponentVisibility()
 
         design->setVisible (shown);
         design->setAlpha ((float) alpha);
-        design->setInterceptsMouseClicks (clicks, clicks);
+        // A live panel does nothing with a click, and stands above the controls placed over it
+        // without being their panel: it lets the click through to them, as the plug-in's does.
+        design->setInterceptsMouseClicks (clicks && ! (entry.panel && live), clicks);
     }
 
     visibilityStack (canvas, entries);
