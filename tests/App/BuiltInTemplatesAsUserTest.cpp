@@ -94,7 +94,8 @@ protected:
     juce::ValueTree nodeWithText (const juce::Identifier& type, const juce::String& text) const
     {
         for (const auto& child : guiNode())
-            if (child.hasType (type) && (child[IDs::text].toString() == text || child[IDs::name].toString() == text))
+            if (child.hasType (type) &&
+                (child[IDs::text].toString() == text || child[IDs::name].toString() == text))
                 return child;
 
         return {};
@@ -146,7 +147,8 @@ TEST_F (BuiltInTemplatesAsUser, EachTemplateOpensUnchangedWithEveryComponentInPl
         EXPECT_FALSE (main.getAppParameters().projectDirty.load());
         EXPECT_EQ (main.getAppParameters().getTitleBarText(), "Kavrino - " + juce::String (title));
 
-        const auto stored = readProjectStateFromFile (builtInTemplateFile (title)).getChildWithName (IDs::GUI);
+        const auto stored =
+            readProjectStateFromFile (builtInTemplateFile (title)).getChildWithName (IDs::GUI);
         ASSERT_TRUE (stored.isValid());
         int compared = 0;
 
@@ -246,8 +248,8 @@ TEST_F (BuiltInTemplatesAsUser, TestModeSurvivesOpeningATemplateAndTheShowcaseKn
     auto& designs = canvas()->getDesigns();
     const auto panelNode = guiNode().getChildWithProperty (IDs::panelId, "PANEL_OSC_1");
     ASSERT_TRUE (panelNode.isValid());
-    const auto panelBounds = juce::Rectangle<int> (panelNode[IDs::x], panelNode[IDs::y], panelNode[IDs::w],
-                                                   panelNode[IDs::h]);
+    const auto panelBounds =
+        juce::Rectangle<int> (panelNode[IDs::x], panelNode[IDs::y], panelNode[IDs::w], panelNode[IDs::h]);
 
     int turned = 0, tried = 0;
     for (auto* knobDesign : designs.knobs)
