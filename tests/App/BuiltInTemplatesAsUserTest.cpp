@@ -237,12 +237,17 @@ TEST_F (BuiltInTemplatesAsUser, TestModeSurvivesOpeningATemplateAndTheShowcaseKn
     auto& navigation = *MainComponentTestAccess::navigation (main);
     navigation.getTestButton().setToggleState (true, juce::sendNotification);
     ASSERT_TRUE (canvas()->isTestMode());
+    // The outlines, on by default, switched off with the bar's toggle stay off as well.
+    navigation.getOutlinesButton().setToggleState (true, juce::sendNotification);
+    navigation.getOutlinesButton().setToggleState (false, juce::sendNotification);
+    ASSERT_FALSE (canvas()->showConnectedOutlines());
 
     open ("Kavrino Synth Showcase");
     ASSERT_TRUE (navigation.getTestButton().getToggleState());
     EXPECT_TRUE (main.getGUIDesigner()->getTestModeButton().getToggleState());
     EXPECT_TRUE (canvas()->isTestMode());
     EXPECT_TRUE (canvas()->isPreviewMode());
+    EXPECT_FALSE (canvas()->showConnectedOutlines());
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return canvas()->isShowing(); }));
     auto& designs = canvas()->getDesigns();
