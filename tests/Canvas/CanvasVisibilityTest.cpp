@@ -272,6 +272,49 @@ TEST_F (CanvasVisibilityTest, HiddenPanelsStayAsGhostsOnlyOnTheDesignCanvas)
     }
 }
 
+// A panel stands above every control that does not name it as its panel, also one placed over
+// it. While editing the panel is what a press there picks; live, it does nothing with a click and
+// lets it through to the control, as the exported plug-in's panel does.
+TEST_F (CanvasVisibilityTest, ALivePanelLetsClicksThroughToTheControlsPlacedOverIt)
+{
+    addLayerTo (layers, "plain");
+    auto panel = addPanel ("plain", "p_under");
+    for (const auto& [property, value] :
+         { std::pair{ IDs::x, 0 }, std::pair{ IDs::y, 0 }, std::pair{ IDs::w, 300 }, std::pair{ IDs::h, 300 },
+           std::pair{ IDs::width, 300 }, std::pair{ IDs::height, 300 } })
+        panel.setProperty (property, value, nullptr);
+    auto knob = add (IDs::KNOB, "plain", { { IDs::x, 100 }, { IDs::y, 100 } });
+    open();
+
+    ASSERT_GT (stackIndexOf (panel), stackIndexOf (knob));
+    const auto picked = [this] (const juce::ValueTree& node)
+    {
+        auto* hit = canvas->getComponentAt (juce::Point<int> (130, 130));
+        auto* design = designOf (node);
+        return hit != nullptr && (hit == design || design->isParentOf (hit));
+    };
+
+    EXPECT_TRUE (picked (panel));
+
+    for (const auto setMode : { &GUIView::setPreviewMode, &GUIView::setTestMode })
+    {
+        canvas->setPreviewMode (false);
+        canvas->setTestMode (false);
+        (canvas.get()->*setMode) (true);
+        SCOPED_TRACE (canvas->isPreviewMode() ? "preview" : "test");
+
+        bool self = true, children = false;
+        designOf (panel)->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+        EXPECT_TRUE (children);
+        EXPECT_TRUE (picked (knob));
+    }
+
+    canvas->setPreviewMode (false);
+    canvas->setTestMode (false);
+    EXPECT_TRUE (picked (panel));
+}
+
 TEST_F (CanvasVisibilityTest, TabsShowTheContentsOfTheCurrentPageOnly)
 {
     addLayerTo (layers, "plain");
