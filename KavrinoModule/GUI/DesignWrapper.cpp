@@ -188,9 +188,9 @@ void DesignWrapper::mouseDrag (const juce::MouseEvent& e)
 //==============================================================================
 void DesignWrapper::setBoundsFromRect (juce::Rectangle<int> bounds) { writeBounds (bounds, dragZone); }
 
-void DesignWrapper::writeBounds (juce::Rectangle<int> bounds, DragZone zone)
+void DesignWrapper::writeBounds (juce::Rectangle<int> bounds, DragZone zone, bool snap)
 {
-    if (settings.snapToGrid)
+    if (snap && settings.snapToGrid)
         if (auto* canvas = findCanvas())
             bounds = canvas->snapBoundsToGrid (bounds, guiNode, zone.getZoneFlags() == 0);
 
@@ -222,8 +222,9 @@ void DesignWrapper::finishRebuild()
         node.setProperty (IDs::h, h, nullptr);
     }
 
-    // Pulling a component back inside the canvas is a move, whatever the mouse last hovered.
-    writeBounds ({ x, y, w, h }, DragZone (0));
+    // Pulling a component back inside the canvas is a move, whatever the mouse last hovered. A
+    // rebuild does not snap: an opened design keeps the places it was saved with.
+    writeBounds ({ x, y, w, h }, DragZone (0), false);
     resized();
 }
 

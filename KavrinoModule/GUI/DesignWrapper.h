@@ -253,7 +253,7 @@ protected:
 private:
     void updateDragZone (juce::Point<int> localPosition);
     void beginEditPress (const juce::MouseEvent& e);
-    void writeBounds (juce::Rectangle<int> bounds, DragZone zone);
+    void writeBounds (juce::Rectangle<int> bounds, DragZone zone, bool snap = true);
     void disconnect();
     void moveToLayer (int layerIndex);
 

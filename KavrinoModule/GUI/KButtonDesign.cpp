@@ -8,6 +8,16 @@
 
 #include <cmath>
 
+namespace
+{
+// A size as the bounds read it: w, else the older width.
+int buttonDesignSize (const juce::ValueTree& node, const juce::Identifier& current,
+                      const juce::Identifier& older)
+{
+    return static_cast<int> (node.getProperty (current, node.getProperty (older, 0)));
+}
+} // namespace
+
 DesignWrapper::Settings KButtonDesign::makeSettings()
 {
     Settings s;
@@ -57,6 +67,39 @@ juce::Image KButtonDesign::createTextPlate (juce::Colour colour, const juce::Str
     g.setFont (juce::Font (42.0f, juce::Font::bold));
     g.drawText (text, image.getBounds(), juce::Justification::centred, false);
     return image;
+}
+
+juce::Image KButtonDesign::createCaptionPlate (juce::Colour colour, const juce::String& caption,
+                                               int buttonWidth, int buttonHeight)
+{
+    constexpr float longSide = 256.0f;
+    const auto w = (float) juce::jmax (1, buttonWidth);
+    const auto h = (float) juce::jmax (1, buttonHeight);
+    const auto scale = longSide / juce::jmax (w, h);
+    const auto width = juce::jmax (16, juce::roundToInt (w * scale));
+    const auto height = juce::jmax (16, juce::roundToInt (h * scale));
+
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    const auto plate = image.getBounds().toFloat().reduced (2.0f);
+    const auto corner = juce::jmin (plate.getWidth(), plate.getHeight()) * 0.22f;
+    g.setGradientFill (juce::ColourGradient (colour.brighter (0.25f), plate.getX(), plate.getY(),
+                                             colour.darker (0.4f), plate.getRight(), plate.getBottom(),
+                                             false));
+    g.fillRoundedRectangle (plate, corner);
+    g.setColour (juce::Colours::white.withAlpha (0.42f));
+    g.drawRoundedRectangle (plate.reduced (1.0f), corner, 2.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.9f));
+    g.setFont (juce::Font (juce::jmin (plate.getHeight() * 0.5f, 42.0f), juce::Font::bold));
+    g.drawFittedText (caption, plate.reduced (plate.getHeight() * 0.12f).toNearestInt(),
+                      juce::Justification::centred, 1, 0.5f);
+    return image;
+}
+
+juce::String KButtonDesign::getCaption (const juce::ValueTree& buttonNode)
+{
+    const auto name = buttonNode[IDs::name].toString().trim();
+    return name.isNotEmpty() ? name : buttonNode[IDs::text].toString().trim();
 }
 
 juce::Image KButtonDesign::createCheckBox (juce::Colour colour, bool checked)
@@ -109,13 +152,25 @@ void KButtonDesign::updateButton()
                               getOffImageName().containsIgnoreCase ("checkbox") ||
                               node.getProperty (IDs::controlRole).toString() == "checkbox";
 
+        // A button with a caption shows it, as the exported plug-in's text button does, rather
+        // than ON and OFF.
+        const auto caption = getCaption (node);
+        const auto plate = [this, &caption] (juce::Colour colour, const juce::String& stateText)
+        {
+            if (caption.isEmpty())
+                return createTextPlate (colour, stateText);
+
+            return createCaptionPlate (colour, caption, buttonDesignSize (node, IDs::w, IDs::width),
+                                       buttonDesignSize (node, IDs::h, IDs::height));
+        };
+
         if (! onImage.isValid())
             onImage = checkBox ? createCheckBox (juce::Colour (0xff35f4cf), true)
-                               : createTextPlate (juce::Colour (0xff2f80ed), "ON");
+                               : plate (juce::Colour (0xff2f80ed), "ON");
 
         if (! offImage.isValid())
             offImage = checkBox ? createCheckBox (juce::Colour (0xff93a3b8), false)
-                                : createTextPlate (juce::Colour (0xff3d4655), "OFF");
+                                : plate (juce::Colour (0xff3d4655), "OFF");
     }
 
     auto newButton = std::make_unique<KButton> (onImage, offImage, isToggle, getOpacityValue());
@@ -158,7 +213,8 @@ void KButtonDesign::buttonClicked()
 void KButtonDesign::nodePropertyChanged (const juce::Identifier& property)
 {
     if (property == IDs::opacity || property == IDs::onImageName || property == IDs::onImagePath ||
-        property == IDs::offImageName || property == IDs::offImagePath)
+        property == IDs::offImageName || property == IDs::offImagePath || property == IDs::name ||
+        property == IDs::text)
     {
         updateButton();
     }

@@ -49,6 +49,15 @@ public:
     static juce::Image createTextPlate (juce::Colour colour, const juce::String& text);
     static juce::Image createCheckBox (juce::Colour colour, bool checked);
 
+    /** The stand-in for a missing image of a button that carries a caption: the caption on a plate
+        of the button's proportions (at most 256 on its longer side), so that it stays readable
+        when stretched over the button. */
+    static juce::Image createCaptionPlate (juce::Colour colour, const juce::String& caption, int buttonWidth,
+                                           int buttonHeight);
+
+    /** The caption a button without images shows: its name, else its text; empty for none. */
+    static juce::String getCaption (const juce::ValueTree& buttonNode);
+
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
 

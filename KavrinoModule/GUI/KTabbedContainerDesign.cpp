@@ -193,10 +193,11 @@ void KTabbedContainerDesign::updateTabbedContainer()
     }
 
     // Pulling the container back inside the canvas is a move, whatever edge the mouse last hovered.
+    // It does not snap (as if Alt were held): an opened design keeps the places it was saved with.
     const auto zone = dragZone;
     dragZone = DragZone (0);
     juce::Component::SafePointer<KTabbedContainerDesign> safeThis (this);
-    writeContainerBounds ({ x, y, w, h }, juce::ModifierKeys::getCurrentModifiers().isAltDown());
+    writeContainerBounds ({ x, y, w, h }, true);
 
     if (safeThis == nullptr)
         return;

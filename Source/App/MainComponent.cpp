@@ -6,6 +6,7 @@
 #include "Assets/GuiAssetFolders.h"
 #include "Assets/ProfessionalProjectTemplates.h"
 #include "Common/Services/ProjectFiles.h"
+#include "SynthEditor/LayerBrowser.h"
 #include "SynthEditor/MacroBuilderComponent.h"
 
 #include <FontData.h>
@@ -658,9 +659,10 @@ bool MainComponent::isInsideTreeOfType (juce::ValueTree node, const juce::Identi
     return false;
 }
 
-void MainComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+void MainComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (! isInsideTreeOfType (tree, IDs::INSTRUMENT))
+    // The layer browser writes its open sections as it builds them: no edit of the project.
+    if (property == LayerBrowser::expandedProperty || ! isInsideTreeOfType (tree, IDs::INSTRUMENT))
         return;
 
     markProjectModified();

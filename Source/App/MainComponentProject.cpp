@@ -507,6 +507,13 @@ void MainComponent::reloadSampler()
     // shows the images the project stored (their files may not be on this machine).
     // The layer manager holds the old canvas: it goes first.
     layerManager = nullptr;
+    // The preview, test and outline modes are the user's, shown by the toggles: the new designer
+    // keeps them.
+    const auto wasPreview = guiDesigner != nullptr && guiDesigner->getPreviewButton().getToggleState();
+    const auto wasTest = guiDesigner != nullptr && guiDesigner->getTestModeButton().getToggleState();
+    const auto* oldCanvas = guiDesigner != nullptr ? guiDesigner->getGUIView() : nullptr;
+    const auto hadCanvas = oldCanvas != nullptr;
+    const auto hadOutlines = hadCanvas && oldCanvas->showConnectedOutlines();
     if (guiDesigner != nullptr)
         removeChildComponent (guiDesigner.get());
     guiDesigner = std::make_unique<GUIDesigner> (state, instrument, true, keyboardState);
@@ -521,6 +528,13 @@ void MainComponent::reloadSampler()
     writeProjectOpenTrace ("reloadSampler synthEditor rebuilt");
 
     wireGUIViewCallbacks();
+    if (wasPreview || wasTest)
+    {
+        guiDesigner->setPreviewToggle (wasPreview);
+        guiDesigner->setTestModeToggle (wasTest);
+    }
+    if (hadCanvas && guiDesigner->getGUIView() != nullptr)
+        guiDesigner->getGUIView()->setShowConnectedOutlines (hadOutlines);
     writeProjectOpenTrace ("reloadSampler gui callbacks wired");
 
     // A design opens in the designer; the images, layers and fonts of a blank GUI are no design.

@@ -248,9 +248,8 @@ void paintDrumMachineLabBackground (const juce::File& file)
                     { 1130, 84 });
     drawRR (g, header, 14.0f, 1.6f, orange.withAlpha (0.45f));
 
-    text (g, "KAVRINO DRUM MACHINE LAB", white.withAlpha (0.92f), 34.0f, true, { 70, 48, 520, 42 });
-    text (g, "DROP SAMPLES ON PADS / PATTERN MODE / SONG MODE / CREATIVE FX / RUNTIME READY",
-          juce::Colour (0xffc9d7e2).withAlpha (0.78f), 13.0f, false, { 72, 88, 700, 22 });
+    // The header is left without words: the layout's title and subtitle labels stand in this box,
+    // and the Pad Lab shares this background under its own title.
 
     fillRR (g, { 62, 132, 430, 392 }, 14.0f, juce::Colour (0xaa08121a));
     drawRR (g, { 62.5f, 132.5f, 429, 391 }, 14.0f, 1.2f, cyan.withAlpha (0.26f));

@@ -62,17 +62,28 @@ struct VisibilityEntry
     juce::Component* design = nullptr;
     const VisibilityLayerInfo* layer = nullptr; // null: on no listed layer
     bool panel = false, tabbed = false;
+    bool containerOnly = false; // only its page or panel decides whether it shows
     int raisedAt = -1;
 };
+
+bool visibilityDrawsOwnPages (const juce::ValueTree& node)
+{
+    return node.hasType (IDs::StepSequencer) || node.hasType (IDs::PatternGrid) ||
+           node.hasType (IDs::PluginToolbar);
+}
 
 juce::Component* visibilityFindDesign (const CanvasDesigns& designs, const juce::ValueTree& node)
 {
     // These draw their own pages and stay as they are, whatever their layer says.
-    if (node.hasType (IDs::StepSequencer) || node.hasType (IDs::PatternGrid) ||
-        node.hasType (IDs::PluginToolbar))
+    if (visibilityDrawsOwnPages (node))
         return nullptr;
 
     return designs.findComponentForNode (node);
+}
+
+bool visibilityIsInContainer (const juce::ValueTree& node)
+{
+    return node[IDs::parentTabId].toString().isNotEmpty() || node[IDs::parentPanelId].toString().isNotEmpty();
 }
 
 std::vector<VisibilityEntry> visibilityMakeEntries (const juce::ValueTree& gui, const CanvasDesigns& designs,
@@ -100,7 +111,17 @@ std::vector<VisibilityEntry> visibilityMakeEntries (const juce::ValueTree& gui, 
         entry.panel = kind->second.first;
         entry.tabbed = ! entry.panel && kind->second.second;
 
-        if (isComponentNode (child))
+        if (isComponentNode (child) && visibilityDrawsOwnPages (child))
+        {
+            // One on a tab page or in a panel still goes with it: a grid on one page must not
+            // show through the others.
+            if (visibilityIsInContainer (child))
+            {
+                entry.design = designs.findComponentForNode (child);
+                entry.containerOnly = true;
+            }
+        }
+        else if (isComponentNode (child))
         {
             entry.design = visibilityFindDesign (designs, child);
 
@@ -291,6 +312,19 @@ void CanvasVisibility::updateComponentVisibility()
             continue;
 
         const auto& child = entry.node;
+
+        if (entry.containerOnly)
+        {
+            auto shown = isOnActiveTab (child);
+
+            if (const auto panel = panelIsShown.find (child[IDs::parentPanelId].toString());
+                panel != panelIsShown.end())
+                shown = shown && panel->second;
+
+            design->setVisible (shown);
+            continue;
+        }
+
         const auto layer = entry.layer != nullptr ? entry.layer->state : EffectiveLayerState{};
 
         auto visible =
@@ -317,7 +351,9 @@ void CanvasVisibility::updateComponentVisibility()
 
         design->setVisible (shown);
         design->setAlpha ((float) alpha);
-        design->setInterceptsMouseClicks (clicks, clicks);
+        // A live panel does nothing with a click, and stands above the controls placed over it
+        // without being their panel: it lets the click through to them, as the plug-in's does.
+        design->setInterceptsMouseClicks (clicks && ! (entry.panel && live), clicks);
     }
 
     visibilityStack (canvas, entries);

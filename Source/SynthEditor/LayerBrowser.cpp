@@ -9,7 +9,7 @@
 namespace
 {
 // Display state only; no other code reads it.
-const juce::Identifier layerBrowserExpandedKey{ "uiExpanded" };
+const juce::Identifier& layerBrowserExpandedKey = LayerBrowser::expandedProperty;
 
 void layerBrowserPrint (const juce::String& line) { std::cout << line << std::endl; }
 
@@ -59,6 +59,8 @@ const std::vector<LayerBrowserLabelRow>& layerBrowserLabelTable()
     return table;
 }
 } // namespace
+
+const juce::Identifier LayerBrowser::expandedProperty{ "uiExpanded" };
 
 //==============================================================================
 LayerBrowser::ModuleSection::ModuleSection (const juce::String& type, const juce::String& sectionTitle,

@@ -95,6 +95,10 @@ public:
     LayerBrowser();
     ~LayerBrowser() override;
 
+    /** The open or closed flag the browser keeps on LAYER and module nodes: display state, which
+        the browser writes whenever it builds its rows. */
+    static const juce::Identifier expandedProperty;
+
     // Requests to the owner, which edits the tree and rebuilds the list.
     std::function<void (const juce::String& name)> onLayerAdded;
     std::function<void (int layerIndex)> onLayerDeleted;

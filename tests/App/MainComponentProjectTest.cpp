@@ -1060,6 +1060,11 @@ TEST_F (MainComponentProject, ANewUserOpensTheDrumMachineLabWithItsArtwork)
     EXPECT_EQ (background.getFileName(), "kavrino_drum_machine_lab_bg.png");
     EXPECT_GT (background.getSize(), 1024);
 
-    EXPECT_TRUE (main.getAppParameters().getTitleBarText().startsWith ("Kavrino - Kavrino Drum Machine Lab"))
+    // The title follows the opened file on the application parameters' asynchronous update.
+    EXPECT_TRUE (TestSupport::pumpUntil (
+        [&main] {
+            return main.getAppParameters().getTitleBarText().startsWith (
+                "Kavrino - Kavrino Drum Machine Lab");
+        }))
         << main.getAppParameters().getTitleBarText();
 }

@@ -272,6 +272,49 @@ TEST_F (CanvasVisibilityTest, HiddenPanelsStayAsGhostsOnlyOnTheDesignCanvas)
     }
 }
 
+// A panel stands above every control that does not name it as its panel, also one placed over
+// it. While editing the panel is what a press there picks; live, it does nothing with a click and
+// lets it through to the control, as the exported plug-in's panel does.
+TEST_F (CanvasVisibilityTest, ALivePanelLetsClicksThroughToTheControlsPlacedOverIt)
+{
+    addLayerTo (layers, "plain");
+    auto panel = addPanel ("plain", "p_under");
+    for (const auto& [property, value] :
+         { std::pair{ IDs::x, 0 }, std::pair{ IDs::y, 0 }, std::pair{ IDs::w, 300 }, std::pair{ IDs::h, 300 },
+           std::pair{ IDs::width, 300 }, std::pair{ IDs::height, 300 } })
+        panel.setProperty (property, value, nullptr);
+    auto knob = add (IDs::KNOB, "plain", { { IDs::x, 100 }, { IDs::y, 100 } });
+    open();
+
+    ASSERT_GT (stackIndexOf (panel), stackIndexOf (knob));
+    const auto picked = [this] (const juce::ValueTree& node)
+    {
+        auto* hit = canvas->getComponentAt (juce::Point<int> (130, 130));
+        auto* design = designOf (node);
+        return hit != nullptr && (hit == design || design->isParentOf (hit));
+    };
+
+    EXPECT_TRUE (picked (panel));
+
+    for (const auto setMode : { &GUIView::setPreviewMode, &GUIView::setTestMode })
+    {
+        canvas->setPreviewMode (false);
+        canvas->setTestMode (false);
+        (canvas.get()->*setMode) (true);
+        SCOPED_TRACE (canvas->isPreviewMode() ? "preview" : "test");
+
+        bool self = true, children = false;
+        designOf (panel)->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+        EXPECT_TRUE (children);
+        EXPECT_TRUE (picked (knob));
+    }
+
+    canvas->setPreviewMode (false);
+    canvas->setTestMode (false);
+    EXPECT_TRUE (picked (panel));
+}
+
 TEST_F (CanvasVisibilityTest, TabsShowTheContentsOfTheCurrentPageOnly)
 {
     addLayerTo (layers, "plain");
@@ -310,6 +353,42 @@ TEST_F (CanvasVisibilityTest, TabsShowTheContentsOfTheCurrentPageOnly)
     design->getTabView()->setCurrentTabIndex (1);
     EXPECT_EQ ((int) container[IDs::activeTabIndex], 1);
     check ({ false, true, false, true, 1.0f }, "second page");
+}
+
+// A pattern grid or step sequencer keeps its own drawing whatever its layer says, but on a tab
+// page it goes with the page: shown only there, and above the container like the page's other
+// contents, not seen through every other page.
+TEST_F (CanvasVisibilityTest, GridsAndSequencersOnAPageShowOnlyWithThatPage)
+{
+    addLayerTo (layers, "plain");
+    auto container = addTabbedContainer ("plain", { "t1", "t2" });
+    auto knobOnFirst = add (IDs::KNOB, "plain", { { IDs::parentTabId, "t1" } });
+    auto grid = add (IDs::PatternGrid, "plain", { { IDs::parentTabId, "t2" } });
+    auto sequencer = add (IDs::StepSequencer, "plain", { { IDs::parentTabId, "t2" } });
+    auto looseGrid = add (IDs::PatternGrid, "plain");
+    open();
+
+    for (const auto& node : { grid, sequencer, looseGrid })
+        ASSERT_NE (designOf (node), nullptr) << node.getType().toString();
+
+    EXPECT_TRUE (designOf (knobOnFirst)->isVisible());
+    EXPECT_FALSE (designOf (grid)->isVisible());
+    EXPECT_FALSE (designOf (sequencer)->isVisible());
+    EXPECT_TRUE (designOf (looseGrid)->isVisible());
+
+    auto* design = dynamic_cast<KTabbedContainerDesign*> (designOf (container));
+    ASSERT_NE (design, nullptr);
+    ASSERT_NE (design->getTabView(), nullptr);
+    design->getTabView()->setCurrentTabIndex (1);
+
+    EXPECT_FALSE (designOf (knobOnFirst)->isVisible());
+    EXPECT_TRUE (designOf (grid)->isVisible());
+    EXPECT_TRUE (designOf (sequencer)->isVisible());
+    EXPECT_TRUE (designOf (looseGrid)->isVisible());
+    EXPECT_GT (stackIndexOf (grid), stackIndexOf (container));
+    EXPECT_GT (stackIndexOf (sequencer), stackIndexOf (container));
+    // One on no page stays where it was, behind the container.
+    EXPECT_LT (stackIndexOf (looseGrid), stackIndexOf (container));
 }
 
 TEST_F (CanvasVisibilityTest, StackingFollowsTheLayersWithContainersRightBelowTheirContents)

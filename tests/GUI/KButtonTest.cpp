@@ -120,6 +120,68 @@ TEST_F (KButtonDesignTest, GeneratedImagesStandInForMissingOnes)
     }
 }
 
+// A text button (a caption, no images) reads its caption on both plates, drawn in its own
+// proportions; stretched over a wide, low button a square ON or OFF plate came out unreadable.
+TEST_F (KButtonDesignTest, ACaptionedButtonWithoutImagesShowsItsCaption)
+{
+    auto node = addButtonNode();
+    node.setProperty (IDs::w, 116, nullptr)
+        .setProperty (IDs::h, 30, nullptr)
+        .setProperty (IDs::text, "PLAY", nullptr)
+        .setProperty (IDs::onImageName, "", nullptr)
+        .setProperty (IDs::offImageName, "", nullptr);
+    KButtonDesign design (node);
+    ASSERT_NE (design.getButton(), nullptr);
+
+    const auto expectPlates = [&design] (const juce::String& caption)
+    {
+        SCOPED_TRACE (caption.toStdString());
+        const auto on = KButtonDesign::createCaptionPlate (juce::Colour (0xff2f80ed), caption, 116, 30);
+        const auto off = KButtonDesign::createCaptionPlate (juce::Colour (0xff3d4655), caption, 116, 30);
+        const auto& shownOn = design.getButton()->getOnImage();
+        const auto& shownOff = design.getButton()->getOffImage();
+
+        EXPECT_NEAR ((float) shownOn.getWidth() / (float) shownOn.getHeight(), 116.0f / 30.0f, 0.3f);
+        ASSERT_EQ (shownOn.getBounds(), getOpaqueArea (on).withZeroOrigin());
+        ASSERT_EQ (shownOff.getBounds(), getOpaqueArea (off).withZeroOrigin());
+
+        const auto area = getOpaqueArea (on);
+        int sameOn = 0, sameOff = 0, total = 0;
+        for (int y = 0; y < shownOn.getHeight(); y += 2)
+        {
+            for (int x = 0; x < shownOn.getWidth(); x += 2, ++total)
+            {
+                sameOn +=
+                    shownOn.getPixelAt (x, y) == on.getPixelAt (x + area.getX(), y + area.getY()) ? 1 : 0;
+                sameOff +=
+                    shownOff.getPixelAt (x, y) == off.getPixelAt (x + area.getX(), y + area.getY()) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ (sameOn, total);
+        EXPECT_EQ (sameOff, total);
+    };
+
+    expectPlates ("PLAY");
+
+    // The caption, not the state word: the two plates differ where the letters are.
+    {
+        const auto play = KButtonDesign::createCaptionPlate (juce::Colour (0xff2f80ed), "PLAY", 116, 30);
+        const auto on = KButtonDesign::createCaptionPlate (juce::Colour (0xff2f80ed), "ON", 116, 30);
+        int differing = 0;
+        for (int y = 0; y < play.getHeight(); ++y)
+            for (int x = 0; x < play.getWidth(); ++x)
+                differing += play.getPixelAt (x, y) != on.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_GT (differing, 200);
+    }
+
+    // A new caption shows at once; the name wins over the text.
+    node.setProperty (IDs::text, "STOP", nullptr);
+    expectPlates ("STOP");
+    node.setProperty (IDs::name, "INTRO", nullptr);
+    expectPlates ("INTRO");
+    EXPECT_EQ (KButtonDesign::getCaption (node), "INTRO");
+}
+
 TEST_F (KButtonDesignTest, StateLivesInTheNode)
 {
     auto node = addButtonNode();

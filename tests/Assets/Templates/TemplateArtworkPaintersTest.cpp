@@ -241,6 +241,30 @@ TEST (TemplateArtworkPainters, CompactToggleOnBlendsTheAccentIntoItsBrighterSelf
     EXPECT_LT (brightness (off.getPixelAt (88, 30)), 40.0f);
 }
 
+// The Drum Machine Lab and the Pad Lab share this background and place their own title labels
+// in its header: words painted there would show under the labels, and the Pad Lab would show the
+// other template's title.
+TEST (TemplateArtworkPainters, DrumMachineBackgroundLeavesTheTitleBoxesOfItsHeaderBlank)
+{
+    const auto image = paintAndLoad ([] (auto& f) { paintDrumMachineLabBackground (f); }, "drum-header");
+    ASSERT_TRUE (image.isValid());
+
+    const juce::Rectangle<int> boxes[] = { { 70, 48, 520, 42 }, { 72, 88, 700, 22 } };
+    for (const auto& box : boxes)
+    {
+        float brightest = 0.0f;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                brightest = juce::jmax (brightest, brightness (image.getPixelAt (x, y)));
+
+        // The header's gradient runs between ff101b25 and ff0a0d12; text was near white.
+        EXPECT_LT (brightest, 40.0f) << box.toString();
+    }
+
+    // The rest of the header stays: its orange outline at the left edge.
+    EXPECT_GT (image.getPixelAt (50, 84).getRed(), 0x40);
+}
+
 TEST (TemplateArtworkPainters, AnUnwritableTargetIsLeftAloneWithoutFuss)
 {
     const auto folder = TestSupport::freshFolder ("painters/unwritable");
