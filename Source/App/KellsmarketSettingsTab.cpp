@@ -70,8 +70,10 @@ KellsmarketSettingsTab::KellsmarketSettingsTab (juce::Component& contentToUse)
     field (apiBaseUrlLabel, "API Base URL", apiBaseUrlEditor, kellsmarketWebsiteUrl);
     field (connectionTestLabel, "Connection Test", connectionTestEditor,
            KellsmarketSettings::defaultConnectionTestEndpoint);
-    field (productsEndpointLabel, "Products API", productsEndpointEditor, KellsmarketSettings::defaultProductsEndpoint);
-    field (publishEndpointLabel, "Publish API", publishEndpointEditor, KellsmarketSettings::defaultPublishEndpoint);
+    field (productsEndpointLabel, "Products API", productsEndpointEditor,
+           KellsmarketSettings::defaultProductsEndpoint);
+    field (publishEndpointLabel, "Publish API", publishEndpointEditor,
+           KellsmarketSettings::defaultPublishEndpoint);
     field (pluginIdLabel, "Plugin ID", pluginIdEditor, "Kellsmarket plugin id");
     field (productIdLabel, "Product ID", productIdEditor, "Kellsmarket product id");
 
@@ -88,7 +90,8 @@ KellsmarketSettingsTab::KellsmarketSettingsTab (juce::Component& contentToUse)
     addLabel (productsHeader, "Your Kavrino products", 13.0f, true, text);
     productSelector.setTextWhenNothingSelected ("Load or select a Kavrino-created product");
     productSelector.setTextWhenNoChoicesAvailable ("No Kavrino products loaded");
-    productSelector.setColour (juce::ComboBox::backgroundColourId, juce::Colour (kellsmarketTabFieldBackground));
+    productSelector.setColour (juce::ComboBox::backgroundColourId,
+                               juce::Colour (kellsmarketTabFieldBackground));
     productSelector.setColour (juce::ComboBox::textColourId, juce::Colour (text));
     productSelector.setColour (juce::ComboBox::outlineColourId, juce::Colour (SettingsPanel::outlineColour));
     productSelector.setColour (juce::ComboBox::arrowColourId, kellsmarketTabAccent());
@@ -171,7 +174,7 @@ void KellsmarketSettingsTab::styleTextEditor (juce::TextEditor& editor, const ju
 
 juce::Array<juce::TextButton*> KellsmarketSettingsTab::getLinkButtons()
 {
-    return { &loginButton,     &registerButton, &accountButton,     &myProductsButton,
+    return { &loginButton,      &registerButton, &accountButton,    &myProductsButton,
              &buySamplesButton, &oneShotsButton, &expansionsButton, &sellerDashboardButton };
 }
 
@@ -291,7 +294,8 @@ void KellsmarketSettingsTab::startRequest (
 void KellsmarketSettingsTab::testConnection()
 {
     KellsmarketSettings copy;
-    if (! prepareKeyedRequest (copy) || ! mayCarryKey (copy, buildKellsmarketUrl (copy, copy.connectionTestEndpoint)))
+    if (! prepareKeyedRequest (copy) ||
+        ! mayCarryKey (copy, buildKellsmarketUrl (copy, copy.connectionTestEndpoint)))
         return;
 
     setRequestButtonsEnabled (false);
@@ -423,7 +427,10 @@ void KellsmarketSettingsTab::layOut()
         return row;
     };
 
-    buttonRow ({ { &loginButton, 92 }, { &registerButton, 102 }, { &accountButton, 140 }, { &myProductsButton, 146 } });
+    buttonRow ({ { &loginButton, 92 },
+                 { &registerButton, 102 },
+                 { &accountButton, 140 },
+                 { &myProductsButton, 146 } });
     takeKellsmarketRow (area, 6);
     buttonRow ({ { &buySamplesButton, 136 }, { &oneShotsButton, 120 }, { &expansionsButton, 164 } });
     takeKellsmarketRow (area, 12);
@@ -448,7 +455,8 @@ void KellsmarketSettingsTab::layOut()
         takeKellsmarketRow (area, 4);
     }
 
-    requestStatusLabel.setBounds (buttonRow ({ { &testConnectionButton, 150 }, { &loadProductsButton, 150 } }));
+    requestStatusLabel.setBounds (
+        buttonRow ({ { &testConnectionButton, 150 }, { &loadProductsButton, 150 } }));
     takeKellsmarketRow (area, 14);
     dashboardHeader.setBounds (takeKellsmarketRow (area, 24));
     productStatusLabel.setBounds (buttonRow ({ { &sellerDashboardButton, 180 } }));
@@ -457,7 +465,10 @@ void KellsmarketSettingsTab::layOut()
 
     const auto rowWidth = area.getWidth();
     const auto selectorWidth = juce::jmin (rowWidth, juce::jlimit (260, 430, rowWidth / 2));
-    buttonRow ({ { &productSelector, selectorWidth }, { &openButton, 120 }, { &publishButton, 92 }, { &draftButton, 92 } });
+    buttonRow ({ { &productSelector, selectorWidth },
+                 { &openButton, 120 },
+                 { &publishButton, 92 },
+                 { &draftButton, 92 } });
 
     takeKellsmarketRow (area, 6);
     autoDownloadSamplesToggle.setBounds (takeKellsmarketRow (area, 30));

@@ -89,7 +89,8 @@ private:
     void applyConnectionReply (const KellsmarketServiceReply& reply);
     void applyProductListReply (const KellsmarketServiceReply& reply);
     void applyProductStatusReply (const KellsmarketServiceReply& reply);
-    void addLabel (juce::Label& label, const juce::String& text, float height, bool bold, juce::uint32 colour);
+    void addLabel (juce::Label& label, const juce::String& text, float height, bool bold,
+                   juce::uint32 colour);
     void styleActionButton (juce::TextButton& button, const juce::String& text);
     void styleToggle (juce::ToggleButton& toggle);
 
@@ -114,8 +115,8 @@ private:
     juce::ToggleButton publishOnExportToggle{
         "Publish exported plugin package to Kellsmarket after successful export"
     };
-    juce::Label apiKeyLabel, apiBaseUrlLabel, connectionTestLabel, productsEndpointLabel, publishEndpointLabel,
-        pluginIdLabel, productIdLabel;
+    juce::Label apiKeyLabel, apiBaseUrlLabel, connectionTestLabel, productsEndpointLabel,
+        publishEndpointLabel, pluginIdLabel, productIdLabel;
     juce::TextEditor apiKeyEditor, apiBaseUrlEditor, connectionTestEditor, productsEndpointEditor,
         publishEndpointEditor, pluginIdEditor, productIdEditor;
     juce::TextButton testConnectionButton, loadProductsButton;

@@ -22,7 +22,8 @@ juce::String applyKellsmarketServerMessage (const juce::var& json, bool succeede
                                             juce::String message)
 {
     if (json.getDynamicObject() != nullptr && ! json.isArray())
-        if (const auto fromServer = getFirstPresentJsonString (json, { "message", "status", "error", "detail" });
+        if (const auto fromServer =
+                getFirstPresentJsonString (json, { "message", "status", "error", "detail" });
             fromServer.isNotEmpty())
             message = fromServer;
 
@@ -106,8 +107,8 @@ juce::String readKellsmarketServiceBody (juce::WebInputStream& stream, Kellsmark
 
 // One request and the redirects it may follow. Redirects are followed here rather than by the
 // network layer, which would repeat the key's headers to wherever the server points.
-KellsmarketHttpResult sendKellsmarketRequest (const KellsmarketSettings& settings, juce::String url, bool post,
-                                              juce::String body, int timeoutMs,
+KellsmarketHttpResult sendKellsmarketRequest (const KellsmarketSettings& settings, juce::String url,
+                                              bool post, juce::String body, int timeoutMs,
                                               KellsmarketRequestCanceller* canceller)
 {
     KellsmarketHttpResult result;
@@ -124,7 +125,8 @@ KellsmarketHttpResult sendKellsmarketRequest (const KellsmarketSettings& setting
         stream.withExtraHeaders (headers).withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (0);
 
         const KellsmarketRequestCanceller::ScopedRequest request (canceller, stream);
-        if (! stream.connect (nullptr) || stream.isError() || (canceller != nullptr && canceller->isCancelled()))
+        if (! stream.connect (nullptr) || stream.isError() ||
+            (canceller != nullptr && canceller->isCancelled()))
             return result;
 
         const auto status = stream.getStatusCode();
@@ -241,7 +243,8 @@ KellsmarketServiceReply KellsmarketService::readProductListReply (int statusCode
                 continue;
 
             KellsmarketProduct product;
-            product.productId = getFirstPresentJsonString (element, { "product_id", "productId", "id", "uuid" });
+            product.productId =
+                getFirstPresentJsonString (element, { "product_id", "productId", "id", "uuid" });
             if (product.productId.isEmpty())
                 continue;
 
@@ -252,7 +255,8 @@ KellsmarketServiceReply KellsmarketService::readProductListReply (int statusCode
             if (product.status.isEmpty())
                 product.status = "draft";
             product.pluginId = getFirstPresentJsonString (element, pluginIdKeys);
-            product.editUrl = getFirstPresentJsonString (element, { "edit_url", "editUrl", "seller_url", "sellerUrl" });
+            product.editUrl =
+                getFirstPresentJsonString (element, { "edit_url", "editUrl", "seller_url", "sellerUrl" });
             reply.products.add (product);
         }
     }
@@ -328,8 +332,8 @@ KellsmarketServiceReply KellsmarketService::updateProductStatus (const Kellsmark
     if (! mayKellsmarketRequestGo (s, url))
         return makeKellsmarketInsecureReply();
 
-    const auto http = sendKellsmarketRequest (s, url, true, makeProductStatusBody (status), statusTimeoutMs,
-                                              canceller);
+    const auto http =
+        sendKellsmarketRequest (s, url, true, makeProductStatusBody (status), statusTimeoutMs, canceller);
     if (! http.responded)
     {
         KellsmarketServiceReply reply;

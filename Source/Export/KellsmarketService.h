@@ -70,7 +70,7 @@ KellsmarketServiceReply testConnection (const KellsmarketSettings& settings,
                                         KellsmarketRequestCanceller* canceller = nullptr);
 KellsmarketServiceReply fetchProducts (const KellsmarketSettings& settings,
                                        KellsmarketRequestCanceller* canceller = nullptr);
-KellsmarketServiceReply updateProductStatus (const KellsmarketSettings& settings, const juce::String& productId,
-                                             const juce::String& status,
+KellsmarketServiceReply updateProductStatus (const KellsmarketSettings& settings,
+                                             const juce::String& productId, const juce::String& status,
                                              KellsmarketRequestCanceller* canceller = nullptr);
 } // namespace KellsmarketService

@@ -13,7 +13,8 @@
 namespace
 {
 // Typing reaches the field only while the window keeps the keyboard focus.
-[[maybe_unused]] const bool kellsmarketTabOnItsOwnDisplay = TestSupport::needsOwnDisplay ("KellsmarketTabAsUser");
+[[maybe_unused]] const bool kellsmarketTabOnItsOwnDisplay =
+    TestSupport::needsOwnDisplay ("KellsmarketTabAsUser");
 
 juce::var kellsmarketTabCases (const juce::String& path, const juce::var& answer)
 {
@@ -75,7 +76,10 @@ protected:
             });
     }
 
-    juce::Colour requestColour() { return tab().getRequestStatusLabel().findColour (juce::Label::textColourId); }
+    juce::Colour requestColour()
+    {
+        return tab().getRequestStatusLabel().findColour (juce::Label::textColourId);
+    }
 
     juce::StringArray selectorItems()
     {
@@ -87,8 +91,8 @@ protected:
 
     void loadProducts()
     {
-        ASSERT_TRUE (server.setCases (kellsmarketTabCases ("/functions/kavrinoAPI",
-                                                           StandInServer::makeCase (200, kellsmarketTabProducts))));
+        ASSERT_TRUE (server.setCases (kellsmarketTabCases (
+            "/functions/kavrinoAPI", StandInServer::makeCase (200, kellsmarketTabProducts))));
         ASSERT_TRUE (clickAndWaitForResult (tab().getLoadProductsButton()));
         ASSERT_EQ (tab().getRequestStatusLabel().getText(), "Loaded 3 Kavrino products");
     }
@@ -120,7 +124,8 @@ TEST_F (KellsmarketSettingsTabTest, StartsFromTheSavedFileWithTheProductButtonsO
     EXPECT_EQ (t.getApiKeyEditor().getPasswordCharacter(), (juce::juce_wchar) 0x2022);
     EXPECT_EQ (t.getRequestStatusLabel().getText(), "Not tested");
     EXPECT_EQ (requestColour(), juce::Colour (0xff888888));
-    EXPECT_EQ (t.getProductSelector().getTextWhenNothingSelected(), "Load or select a Kavrino-created product");
+    EXPECT_EQ (t.getProductSelector().getTextWhenNothingSelected(),
+               "Load or select a Kavrino-created product");
     EXPECT_EQ (t.getProductSelector().getTextWhenNoChoicesAvailable(), "No Kavrino products loaded");
     for (auto* button : { &t.getOpenButton(), &t.getPublishButton(), &t.getDraftButton() })
         EXPECT_FALSE (button->isEnabled()) << button->getButtonText();
@@ -177,7 +182,8 @@ TEST_F (KellsmarketSettingsTabTest, ABlankKeySendsNothingButSavesTheSettings)
     for (auto* button : { &t.getTestConnectionButton(), &t.getLoadProductsButton() })
     {
         button->triggerClick();
-        ASSERT_TRUE (TestSupport::pumpUntil ([&t] { return t.getRequestStatusLabel().getText() != "Not tested"; }));
+        ASSERT_TRUE (
+            TestSupport::pumpUntil ([&t] { return t.getRequestStatusLabel().getText() != "Not tested"; }));
         EXPECT_EQ (t.getRequestStatusLabel().getText(), "Add API key first");
         EXPECT_EQ (requestColour(), juce::Colour (0xffff6b6b));
         EXPECT_TRUE (t.getTestConnectionButton().isEnabled());
@@ -299,9 +305,11 @@ TEST_F (KellsmarketSettingsTabTest, PublishChangesTheStatusAndReloadsTheList)
     // The server now reports the change and lists the product as published.
     const juce::String changed =
         juce::String (kellsmarketTabProducts).replace (R"("plugin_id": "", )", R"("status": "published", )");
-    ASSERT_TRUE (server.setCases (kellsmarketTabCases ("/functions/kavrinoAPI", StandInServer::makeCase (200, changed))));
+    ASSERT_TRUE (server.setCases (
+        kellsmarketTabCases ("/functions/kavrinoAPI", StandInServer::makeCase (200, changed))));
     t.getPublishButton().triggerClick();
-    ASSERT_TRUE (TestSupport::pumpUntil ([this] { return selectorItems().contains ("Tape Drums (published)"); }));
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([this] { return selectorItems().contains ("Tape Drums (published)"); }));
     ASSERT_TRUE (TestSupport::pumpUntil (
         [&t] { return t.getRequestStatusLabel().getText() == "Loaded 3 Kavrino products"; }));
     EXPECT_EQ (t.getProductSelector().getSelectedId(), 2);
@@ -314,7 +322,8 @@ TEST_F (KellsmarketSettingsTabTest, PublishChangesTheStatusAndReloadsTheList)
     EXPECT_EQ (requests[1]["method"].toString(), "GET");
 
     // A refused change says so and keeps the list.
-    ASSERT_TRUE (server.setCases (kellsmarketTabCases ("*", StandInServer::makeCase (403, R"({"error": "Not yours"})"))));
+    ASSERT_TRUE (server.setCases (
+        kellsmarketTabCases ("*", StandInServer::makeCase (403, R"({"error": "Not yours"})"))));
     t.getDraftButton().triggerClick();
     ASSERT_TRUE (TestSupport::pumpUntil (
         [&t] { return t.getRequestStatusLabel().getText() == "Not yours (HTTP 403)"; }));
@@ -337,7 +346,7 @@ TEST_F (KellsmarketSettingsTabTest, OpenAndTheLinksGoThroughTheOpener)
     {
         t.getProductSelector().setSelectedId (id, juce::sendNotificationSync);
         t.getOpenButton().triggerClick();
-        ASSERT_EQ (opener.waitForRuns ((size_t) id).size(), (size_t) id);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&opener, id] { return opener.runs().size() == (size_t) id; }));
     }
 
     const juce::StringArray paths{ "/login",
@@ -348,8 +357,14 @@ TEST_F (KellsmarketSettingsTabTest, OpenAndTheLinksGoThroughTheOpener)
                                    "/Marketplace?type=samples&search=one-shots",
                                    "/Marketplace?type=expansions&kavrino=1",
                                    "/SellerDashboard" };
-    const juce::StringArray names{ "Login",     "Register",  "Account",           "My Products",
-                                   "Buy Samples", "One Shots", "Kavrino Expansions", "Open Seller Dashboard" };
+    const juce::StringArray names{ "Login",
+                                   "Register",
+                                   "Account",
+                                   "My Products",
+                                   "Buy Samples",
+                                   "One Shots",
+                                   "Kavrino Expansions",
+                                   "Open Seller Dashboard" };
     const auto links = t.getLinkButtons();
     ASSERT_EQ (links.size(), paths.size());
     for (int i = 0; i < links.size(); ++i)
@@ -357,7 +372,8 @@ TEST_F (KellsmarketSettingsTabTest, OpenAndTheLinksGoThroughTheOpener)
         EXPECT_EQ (links[i]->getButtonText(), names[i]);
         links[i]->triggerClick();
         expected.add (juce::String (kellsmarketWebsiteUrl) + paths[i]);
-        ASSERT_EQ (opener.waitForRuns ((size_t) expected.size()).size(), (size_t) expected.size());
+        ASSERT_TRUE (TestSupport::pumpUntil ([&opener, &expected]
+                                             { return opener.runs().size() == (size_t) expected.size(); }));
     }
 
     juce::StringArray opened;
@@ -382,15 +398,15 @@ TEST_F (KellsmarketSettingsTabTest, AResultForAClosedPanelIsDropped)
     makePanel ("km_test");
     tab().getLoadProductsButton().triggerClick();
     ASSERT_TRUE (TestSupport::pumpUntil ([this] { return server.getRequests().size() == 1; }));
-    const auto before = getKellsmarketSettingsFile().getLastModificationTime();
     panel = nullptr;
 
     // The closed panel's request ends at once; a second panel's own request then still arrives.
-    ASSERT_TRUE (server.setCases (kellsmarketTabCases ("*", StandInServer::makeCase (200, R"({"ok": true})"))));
+    ASSERT_TRUE (
+        server.setCases (kellsmarketTabCases ("*", StandInServer::makeCase (200, R"({"ok": true})"))));
     auto& t = makePanel();
     ASSERT_TRUE (clickAndWaitForResult (t.getTestConnectionButton()));
     EXPECT_EQ (t.getRequestStatusLabel().getText(), "Connected");
-    EXPECT_GE (getKellsmarketSettingsFile().getLastModificationTime(), before);
+    EXPECT_TRUE (t.getProducts().isEmpty());
 }
 
 //==============================================================================
@@ -409,7 +425,8 @@ protected:
         auto* peer = window->getPeer();
         ASSERT_NE (peer, nullptr);
         const auto at = window->getLocalPoint (&on, on.getLocalBounds().getCentre()).toFloat();
-        for (const auto buttons : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        for (const auto buttons :
+             { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
         {
             eventTime += 100;
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
@@ -427,8 +444,9 @@ TEST_F (KellsmarketTabAsUser, ATypedKeyTestsTheConnectionAndLoadsProducts)
 {
     auto* object = new juce::DynamicObject();
     object->setProperty ("/functions/kavrinoAPI",
-                         StandInServer::makeCase (200, R"({"message": "Connected as Demo Seller", "products": [)"
-                                                       R"({"id": "d1", "title": "Demo Synth"}]})"));
+                         StandInServer::makeCase (200,
+                                                  R"({"message": "Connected as Demo Seller", "products": [)"
+                                                  R"({"id": "d1", "title": "Demo Synth"}]})"));
     StandInServer server (juce::var{ object });
     ASSERT_TRUE (server.isRunning());
 
@@ -443,7 +461,8 @@ TEST_F (KellsmarketTabAsUser, ATypedKeyTestsTheConnectionAndLoadsProducts)
     window->setSize (1000, 800);
     window->setVisible (true);
     window->toFront (true);
-    ASSERT_TRUE (TestSupport::pumpUntil ([this] { return window->getPeer() != nullptr && window->isShowing(); }));
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([this] { return window->getPeer() != nullptr && window->isShowing(); }));
 
     // The tab, by its button.
     click (*panel->getTabs().getTabbedButtonBar().getTabButton (2));
@@ -451,7 +470,8 @@ TEST_F (KellsmarketTabAsUser, ATypedKeyTestsTheConnectionAndLoadsProducts)
     auto& tab = panel->getKellsmarketTab();
 
     click (tab.getApiKeyEditor());
-    ASSERT_TRUE (TestSupport::pumpUntil ([&tab] { return tab.getApiKeyEditor().hasKeyboardFocus (false); }, 5000));
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&tab] { return tab.getApiKeyEditor().hasKeyboardFocus (false); }, 5000));
     for (auto c : juce::String ("km_demo"))
         window->getPeer()->handleKeyPress (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
     ASSERT_TRUE (TestSupport::pumpUntil ([] { return savedKellsmarketKey() == "km_demo"; }));

@@ -108,7 +108,8 @@ TEST (KellsmarketService, MessagesAndSuccessOfTheThreeReplies)
         { list, 404, "", false, "No products returned (HTTP 404)" },
         { list, 200, R"({"success": false, "message": "Denied"})", false, "Denied (HTTP 200)" },
         { list, 200, R"([{"id": "a"}])", true, "Loaded 1 Kavrino product" },
-        { list, 200, R"({"data": [{"id": "a"}, {"id": "b"}], "message": "x"})", true, "Loaded 2 Kavrino products" },
+        { list, 200, R"({"data": [{"id": "a"}, {"id": "b"}], "message": "x"})", true,
+          "Loaded 2 Kavrino products" },
         // A product that came counts, whatever the status says.
         { list, 500, R"({"ok": false, "items": [{"id": "a"}]})", true, "Loaded 1 Kavrino product" },
         { status, 200, "{}", true, "Product updated" },
@@ -183,8 +184,9 @@ TEST (KellsmarketService, OpenAddressesFollowTheirThreeRules)
     KellsmarketSettings s;
     s.apiBaseUrl = " https://api.example.com/ ";
 
-    const auto open = [&s] (const char* editUrl, const char* id)
-    { return KellsmarketService::makeProductOpenUrl (s, { id, "t", "draft", "", editUrl }); };
+    const auto open = [&s] (const char* editUrl, const char* id) {
+        return KellsmarketService::makeProductOpenUrl (s, { id, "t", "draft", "", editUrl });
+    };
 
     EXPECT_EQ (open ("https://edit.example.org/p/1", "1"), "https://edit.example.org/p/1");
     EXPECT_EQ (open ("HTTP://edit.example.org/p/1", "1"), "HTTP://edit.example.org/p/1");
@@ -196,7 +198,8 @@ TEST (KellsmarketService, OpenAddressesFollowTheirThreeRules)
 
 TEST (KellsmarketService, TheThreeRequestsAsTheServerRecordsThem)
 {
-    StandInServer server (serviceCases ({ { "*", StandInServer::makeCase (200, R"({"message": "Hello seller"})") } }));
+    StandInServer server (
+        serviceCases ({ { "*", StandInServer::makeCase (200, R"({"message": "Hello seller"})") } }));
     ASSERT_TRUE (server.isRunning());
     auto s = serviceSettingsFor (server);
 
@@ -222,7 +225,8 @@ TEST (KellsmarketService, TheThreeRequestsAsTheServerRecordsThem)
     EXPECT_EQ (requests[2]["path"].toString(), "/seller/products?limit=100");
     EXPECT_EQ (requests[3]["method"].toString(), "POST");
     EXPECT_EQ (requests[3]["path"].toString(), "/functions/kavrinoAPI?route=/products/a%2Fb%20c%3Fd/control");
-    EXPECT_EQ (requests[3]["body"].toString(), juce::JSON::toString (juce::JSON::parse (R"({"status": "published"})")));
+    EXPECT_EQ (requests[3]["body"].toString(),
+               juce::JSON::toString (juce::JSON::parse (R"({"status": "published"})")));
     EXPECT_EQ (juce::JSON::parse (requests[3]["body"].toString())["status"].toString(), "published");
 
     for (const auto& request : requests)
@@ -249,7 +253,8 @@ TEST (KellsmarketService, TheKeyGoesNowhereButTheBaseHost)
     auto* homeHeaders = new juce::DynamicObject();
     homeHeaders->setProperty ("Location", "/landing");
     home.getDynamicObject()->setProperty ("headers", juce::var (homeHeaders));
-    ASSERT_TRUE (server.setCases (serviceCases ({ { "/away", away }, { "/home", home }, { "/landing", ok } })));
+    ASSERT_TRUE (
+        server.setCases (serviceCases ({ { "/away", away }, { "/home", home }, { "/landing", ok } })));
 
     auto s = serviceSettingsFor (server);
 
