@@ -4,8 +4,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-
 class KellsmarketRequestCanceller;
 
 /** One of the user's own products on the marketplace, as the product list names it. */
