@@ -1,5 +1,7 @@
 #include "App/SettingsPanel.h"
 
+#include "App/KellsmarketSettingsTab.h"
+
 namespace
 {
 constexpr juce::uint32 settingsTabBackground = 0xff222222;
@@ -96,6 +98,7 @@ SettingsPanel::~SettingsPanel()
     tabs.getTabbedButtonBar().removeChangeListener (this);
     // The tab component outlives the contents declared after it: it lets go of them first.
     tabs.clearTabs();
+    kellsmarketTab = nullptr;
     deviceSelector = nullptr;
 }
 
@@ -112,7 +115,27 @@ void SettingsPanel::createDeviceSelector()
 
 void SettingsPanel::createKellsmarketTab()
 {
-    // The marketplace tab's rows come with the marketplace settings.
+    kellsmarketTab = std::make_unique<KellsmarketSettingsTab> (marketplaceContent);
+}
+
+void SettingsPanel::testKellsmarketConnection() { kellsmarketTab->testConnection(); }
+
+void SettingsPanel::fetchKellsmarketProducts() { kellsmarketTab->fetchProducts(); }
+
+void SettingsPanel::updateSelectedKellsmarketProductStatus (const juce::String& status)
+{
+    kellsmarketTab->updateSelectedProductStatus (status);
+}
+
+void SettingsPanel::setupKellsmarketLinkButton (juce::TextButton& button, const juce::String& text,
+                                                const juce::String& path)
+{
+    kellsmarketTab->setupLinkButton (button, text, path);
+}
+
+void SettingsPanel::styleTabTextEditor (juce::TextEditor& editor, const juce::String& placeholder)
+{
+    kellsmarketTab->styleTextEditor (editor, placeholder);
 }
 
 void SettingsPanel::paint (juce::Graphics& g)
@@ -141,7 +164,8 @@ void SettingsPanel::resized()
     if (const auto w = marketplaceViewport.getWidth(); w > 0)
     {
         marketplaceContent.setSize (juce::jmax (w - 18, 820), 1520);
-        // The marketplace tab's rows are placed here with the marketplace settings.
+        if (kellsmarketTab != nullptr)
+            kellsmarketTab->layOut();
     }
 
     const auto playgroundArea = playgroundTab.getLocalBounds();

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class KellsmarketSettingsTab;
+
 //==============================================================================
 /**
     The Settings page: eight tabs under a thin strip with the "Advanced Mode" switch. The first tab
@@ -56,6 +58,22 @@ public:
     juce::ToggleButton& getEnableMultiSelectToggle() noexcept { return enableMultiSelectToggle; }
     juce::ToggleButton& getShowZoomControlsToggle() noexcept { return showZoomControlsToggle; }
     juce::Label& getPlaygroundPlaceholder() noexcept { return playgroundPlaceholder; }
+    /** The marketplace tab's state and widgets. */
+    KellsmarketSettingsTab& getKellsmarketTab() noexcept { return *kellsmarketTab; }
+
+    /** The marketplace tab's requests: the connection test, the product list and the selected
+        product's status ("published" or "draft"). */
+    void testKellsmarketConnection();
+    void fetchKellsmarketProducts();
+    void updateSelectedKellsmarketProductStatus (const juce::String& status);
+
+    /** Makes a link button of the marketplace tab that opens the web site's address followed by
+        the path. */
+    void setupKellsmarketLinkButton (juce::TextButton& button, const juce::String& text,
+                                     const juce::String& path);
+
+    /** Gives a marketplace tab field its style and placeholder; every change is saved at once. */
+    void styleTabTextEditor (juce::TextEditor& editor, const juce::String& placeholder);
 
 private:
     // Construction step 7, 50 ms after the constructor: nothing when a selector exists already.
@@ -63,8 +81,7 @@ private:
     void layOutUITab();
     void layOutSampleEditorTab();
 
-    // The marketplace tab's rows, their requests and link buttons come with the marketplace
-    // settings.
+    // Step 4: the marketplace tab, which owns its rows and their state.
     void createKellsmarketTab();
 
     juce::TabbedComponent tabs{ juce::TabbedButtonBar::TabsAtTop };
@@ -82,7 +99,8 @@ private:
         enableMultiSelectToggle{ "Enable Multi-Select (Ctrl+Drag)" },
         showZoomControlsToggle{ "Show Zoom Controls" };
     juce::Label playgroundPlaceholder, guiDesignerPlaceholder, fxEditorPlaceholder, synthEditorPlaceholder;
-    // The marketplace tab's members come with the marketplace settings.
+    // Declared after the content it fills, so that it goes first.
+    std::unique_ptr<KellsmarketSettingsTab> kellsmarketTab;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
 };

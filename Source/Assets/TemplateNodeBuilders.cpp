@@ -72,10 +72,10 @@ juce::String templateTabColourAt (const juce::StringArray& colours, int i, const
 
 // A finished image is never this small: a shorter file is one that broke off while written.
 void paintTemplateToggleImageWhenNeeded (const juce::File& file, const juce::String& caption,
-                                         juce::Colour accent, bool on)
+                                         juce::Colour toggleAccent, bool on)
 {
     if (! file.existsAsFile() || file.getSize() < 1024)
-        paintCompactToggleImage (file, caption, accent, on);
+        paintCompactToggleImage (file, caption, toggleAccent, on);
 }
 
 juce::ValueTree createTemplateHiddenBrowser (int& browserIndex, int& compIndex, const char* mode,

@@ -461,3 +461,49 @@ void saveKellsmarketSettings (const KellsmarketSettings& settings, CredentialSto
     // writeTo writes a temporary file and moves it over the old one.
     (void) xml->writeTo (file);
 }
+
+//==============================================================================
+juce::String buildKellsmarketUrl (const KellsmarketSettings& settings, const juce::String& endpoint)
+{
+    auto s = settings;
+    normaliseKellsmarketSettings (s);
+
+    auto chosen = endpoint.trim();
+    if (chosen.isEmpty())
+        chosen = s.connectionTestEndpoint;
+    chosen = normaliseKellsmarketEndpoint (chosen);
+
+    return isKellsmarketAbsoluteAddress (chosen) ? chosen : s.apiBaseUrl + chosen;
+}
+
+juce::String buildKellsmarketRequestHeaders (const KellsmarketSettings& settings)
+{
+    auto s = settings;
+    normaliseKellsmarketSettings (s);
+
+    juce::String headers = "Accept: application/json\r\nContent-Type: application/json\r\n"
+                           "X-Kavrino-Client: Kavrino\r\n";
+    if (s.apiKey.isNotEmpty())
+    {
+        const auto key = s.apiKey.removeCharacters ("\r\n").trim();
+        headers << "Authorization: Bearer " << key << "\r\n"
+                << "X-Kellsmarket-API-Key: " << key << "\r\n";
+    }
+    return headers;
+}
+
+bool isKellsmarketResponseSuccessful (const juce::var& json, int statusCode)
+{
+    if (statusCode < 200 || statusCode > 299)
+        return false;
+
+    auto* object = json.getDynamicObject();
+    if (object == nullptr || json.isArray())
+        return true;
+
+    for (const auto* name : { "ok", "success", "connected", "authenticated", "valid" })
+        if (object->hasProperty (name))
+            return (bool) object->getProperty (name);
+
+    return true;
+}

@@ -111,3 +111,20 @@ juce::String getFirstPresentJsonString (const juce::var& object, const juce::Str
 /** Whether a reply reports success: a status in 200..299, and for a JSON object the first of
     "ok", "success", "published", "created", "updated" that it holds (true when none). */
 bool isKellsmarketSuccessResponse (const juce::var& reply, int statusCode);
+
+//==============================================================================
+// The settings tab's own requests (connection test, product list, product status) use the three
+// functions below. They differ from the publishing ones above on purpose: the fallback endpoint
+// is the connection test, the headers also declare a JSON body, and success is read from other
+// properties.
+
+/** The URL for an endpoint of the settings tab (an empty one means the connection test). */
+juce::String buildKellsmarketUrl (const KellsmarketSettings& settings, const juce::String& endpoint);
+
+/** The settings tab's header block, each line ended by CR LF; the key lines only when there is a
+    key. Send it only where canSendKellsmarketKey allows. */
+juce::String buildKellsmarketRequestHeaders (const KellsmarketSettings& settings);
+
+/** Whether a settings tab reply reports success: a status in 200..299, and for a JSON object the
+    first of "ok", "success", "connected", "authenticated", "valid" that it holds (true when none). */
+bool isKellsmarketResponseSuccessful (const juce::var& json, int statusCode);
