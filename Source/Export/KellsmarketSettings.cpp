@@ -335,40 +335,70 @@ juce::File getKellsmarketSettingsFile()
 
 namespace
 {
-void readKellsmarketAttributes (const juce::XmlElement& xml, KellsmarketSettings& s)
+/** Calls visit (attribute name, field) for every field of the record in the file's order; the key
+    first, which the file no longer holds but an older one may. */
+template <typename Settings, typename Visitor> void forEachKellsmarketField (Settings& s, Visitor&& visit)
 {
-    const auto text = [&xml] (const char* name, juce::String& field)
+    visit ("apiKey", s.apiKey);
+    visit ("apiBaseUrl", s.apiBaseUrl);
+    visit ("connectionTestEndpoint", s.connectionTestEndpoint);
+    visit ("productsEndpoint", s.productsEndpoint);
+    visit ("publishEndpoint", s.publishEndpoint);
+    visit ("pluginId", s.pluginId);
+    visit ("productId", s.productId);
+    visit ("publishOnExport", s.publishOnExport);
+    visit ("autoDownloadSamples", s.autoDownloadSamples);
+    visit ("cachePreviews", s.cachePreviews);
+    visit ("homeGalleryLimit", s.homeGalleryLimit);
+    visit ("homeGalleryCategory", s.homeGalleryCategory);
+    visit ("homeGalleryKeywords", s.homeGalleryKeywords);
+    visit ("homeGalleryProductIds", s.homeGalleryProductIds);
+    visit ("homeGalleryDeveloperId", s.homeGalleryDeveloperId);
+    visit ("homeGallerySort", s.homeGallerySort);
+    visit ("homeGalleryFeaturedOnly", s.homeGalleryFeaturedOnly);
+    visit ("homeGallerySpotlight", s.homeGallerySpotlight);
+    visit ("homeGalleryDeveloperSpotlight", s.homeGalleryDeveloperSpotlight);
+}
+
+struct KellsmarketAttributeReader
+{
+    const juce::XmlElement& xml;
+
+    void operator() (const char* name, juce::String& field) const
     {
         if (xml.hasAttribute (name))
             field = xml.getStringAttribute (name);
-    };
-    const auto flag = [&xml] (const char* name, bool& field)
+    }
+    void operator() (const char* name, bool& field) const
     {
         if (xml.hasAttribute (name))
             field = xml.getBoolAttribute (name);
-    };
+    }
+    void operator() (const char* name, int& field) const
+    {
+        if (xml.hasAttribute (name))
+            field = xml.getIntAttribute (name);
+    }
+};
 
-    text ("apiKey", s.apiKey);
-    text ("apiBaseUrl", s.apiBaseUrl);
-    text ("connectionTestEndpoint", s.connectionTestEndpoint);
-    text ("productsEndpoint", s.productsEndpoint);
-    text ("publishEndpoint", s.publishEndpoint);
-    text ("pluginId", s.pluginId);
-    text ("productId", s.productId);
-    flag ("publishOnExport", s.publishOnExport);
-    flag ("autoDownloadSamples", s.autoDownloadSamples);
-    flag ("cachePreviews", s.cachePreviews);
-    if (xml.hasAttribute ("homeGalleryLimit"))
-        s.homeGalleryLimit = xml.getIntAttribute ("homeGalleryLimit");
-    text ("homeGalleryCategory", s.homeGalleryCategory);
-    text ("homeGalleryKeywords", s.homeGalleryKeywords);
-    text ("homeGalleryProductIds", s.homeGalleryProductIds);
-    text ("homeGalleryDeveloperId", s.homeGalleryDeveloperId);
-    text ("homeGallerySort", s.homeGallerySort);
-    flag ("homeGalleryFeaturedOnly", s.homeGalleryFeaturedOnly);
-    flag ("homeGallerySpotlight", s.homeGallerySpotlight);
-    flag ("homeGalleryDeveloperSpotlight", s.homeGalleryDeveloperSpotlight);
+void readKellsmarketAttributes (const juce::XmlElement& xml, KellsmarketSettings& s)
+{
+    forEachKellsmarketField (s, KellsmarketAttributeReader{ xml });
 }
+
+struct KellsmarketAttributeWriter
+{
+    juce::XmlElement& xml;
+
+    void operator() (const char* name, const juce::String& field) const
+    {
+        // The key lives in the credential store, never in the file.
+        if (juce::String (name) != "apiKey")
+            xml.setAttribute (name, field);
+    }
+    void operator() (const char* name, bool field) const { xml.setAttribute (name, field ? 1 : 0); }
+    void operator() (const char* name, int field) const { xml.setAttribute (name, field); }
+};
 
 std::unique_ptr<juce::XmlElement> readKellsmarketSettingsFile()
 {
@@ -413,24 +443,7 @@ std::unique_ptr<juce::XmlElement> makeKellsmarketSettingsXml (const KellsmarketS
     normaliseKellsmarketSettings (s);
 
     auto xml = std::make_unique<juce::XmlElement> ("KellsmarketSettings");
-    xml->setAttribute ("apiBaseUrl", s.apiBaseUrl);
-    xml->setAttribute ("connectionTestEndpoint", s.connectionTestEndpoint);
-    xml->setAttribute ("productsEndpoint", s.productsEndpoint);
-    xml->setAttribute ("publishEndpoint", s.publishEndpoint);
-    xml->setAttribute ("pluginId", s.pluginId);
-    xml->setAttribute ("productId", s.productId);
-    xml->setAttribute ("publishOnExport", s.publishOnExport ? 1 : 0);
-    xml->setAttribute ("autoDownloadSamples", s.autoDownloadSamples ? 1 : 0);
-    xml->setAttribute ("cachePreviews", s.cachePreviews ? 1 : 0);
-    xml->setAttribute ("homeGalleryLimit", s.homeGalleryLimit);
-    xml->setAttribute ("homeGalleryCategory", s.homeGalleryCategory);
-    xml->setAttribute ("homeGalleryKeywords", s.homeGalleryKeywords);
-    xml->setAttribute ("homeGalleryProductIds", s.homeGalleryProductIds);
-    xml->setAttribute ("homeGalleryDeveloperId", s.homeGalleryDeveloperId);
-    xml->setAttribute ("homeGallerySort", s.homeGallerySort);
-    xml->setAttribute ("homeGalleryFeaturedOnly", s.homeGalleryFeaturedOnly ? 1 : 0);
-    xml->setAttribute ("homeGallerySpotlight", s.homeGallerySpotlight ? 1 : 0);
-    xml->setAttribute ("homeGalleryDeveloperSpotlight", s.homeGalleryDeveloperSpotlight ? 1 : 0);
+    forEachKellsmarketField (s, KellsmarketAttributeWriter{ *xml });
     return xml;
 }
 
