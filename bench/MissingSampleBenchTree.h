@@ -10,10 +10,10 @@
 class MissingSampleBenchTree
 {
 public:
-    MissingSampleBenchTree (const juce::String& rootName, const juce::String& projectFolderName, int numFolders,
+    MissingSampleBenchTree (const juce::String& rootName, const juce::String& projectFolder, int numFolders,
                             int numFilesPerFolder)
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (rootName))
-        , projectFolderName (projectFolderName)
+        , projectFolderName (projectFolder)
         , folders (numFolders)
         , filesPerFolder (numFilesPerFolder)
     {
@@ -30,7 +30,10 @@ public:
     ~MissingSampleBenchTree() { root.deleteRecursively(); }
 
     /** The scanned folder: the root itself when no project folder name was given. */
-    juce::File folder() const { return projectFolderName.isEmpty() ? root : root.getChildFile (projectFolderName); }
+    juce::File folder() const
+    {
+        return projectFolderName.isEmpty() ? root : root.getChildFile (projectFolderName);
+    }
     int getNumFiles() const noexcept { return folders * filesPerFolder; }
 
     static juce::String subfolderName (int f) { return "set " + juce::String (f); }
