@@ -19,9 +19,14 @@ struct HomePlaceholderCard
 };
 
 const HomePlaceholderCard homePlaceholderCards[KellsmarketSettings::maxGalleryItems] = {
-    { "Featured Plugin", "Plugin" },   { "Expansion Pack", "Kavrino" },  { "Sample Drop", "Samples" },
-    { "Creator Toolkit", "Dev" },      { "Sound Design Lab", "Design" }, { "Synth Essentials", "Synth" },
-    { "FX Chain", "FX" },              { "Developer Pick", "Spotlight" },
+    { "Featured Plugin", "Plugin" },
+    { "Expansion Pack", "Kavrino" },
+    { "Sample Drop", "Samples" },
+    { "Creator Toolkit", "Dev" },
+    { "Sound Design Lab", "Design" },
+    { "Synth Essentials", "Synth" },
+    { "FX Chain", "FX" },
+    { "Developer Pick", "Spotlight" },
 };
 
 const char* const homePlaceholderDescription =
@@ -31,14 +36,22 @@ juce::Colour homeCardColour (int index)
 {
     switch (index % 8)
     {
-        case 0: return homeColours().accent;
-        case 1: return homeRotatedAccent();
-        case 2: return juce::Colour (0xff52ffa8);
-        case 3: return homeAmber;
-        case 4: return juce::Colour (0xff82aaff);
-        case 5: return juce::Colour (0xffff6f91);
-        case 6: return juce::Colour (0xff64d2ff);
-        default: return juce::Colour (0xffd6ff7f);
+        case 0:
+            return homeColours().accent;
+        case 1:
+            return homeRotatedAccent();
+        case 2:
+            return juce::Colour (0xff52ffa8);
+        case 3:
+            return homeAmber;
+        case 4:
+            return juce::Colour (0xff82aaff);
+        case 5:
+            return juce::Colour (0xffff6f91);
+        case 6:
+            return juce::Colour (0xff64d2ff);
+        default:
+            return juce::Colour (0xffd6ff7f);
     }
 }
 
@@ -49,8 +62,8 @@ juce::Rectangle<float> homeTakeTop (juce::Rectangle<float>& area, float amount)
 }
 
 /** A 22-pixel pill with its text centred, whatever the height of its row. */
-void homeDrawPill (juce::Graphics& g, float x, float y, float width, juce::Colour colour, const juce::String& text,
-                   float fontSize, float textHeight)
+void homeDrawPill (juce::Graphics& g, float x, float y, float width, juce::Colour colour,
+                   const juce::String& text, float fontSize, float textHeight)
 {
     const juce::Rectangle<float> pill (x, y, juce::jmax (0.0f, width), 22.0f);
     g.setColour (colour.withAlpha (0.16f));
@@ -84,11 +97,13 @@ HomePageLayout HomePageLayout::forWidth (int width)
     layout.heroInner = layout.hero.reduced (18);
     const auto& inner = layout.heroInner;
 
-    const juce::Rectangle<int> buttonRow (inner.getX(), inner.getBottom() - juce::jmin (50, inner.getHeight()),
+    const juce::Rectangle<int> buttonRow (inner.getX(),
+                                          inner.getBottom() - juce::jmin (50, inner.getHeight()),
                                           inner.getWidth(), juce::jmin (50, inner.getHeight()));
     const int newWidth = juce::jmin (140, buttonRow.getWidth());
-    layout.newProjectButton = juce::Rectangle<int> (buttonRow.getX(), buttonRow.getY(), newWidth, buttonRow.getHeight())
-                                  .reduced (0, 8);
+    layout.newProjectButton =
+        juce::Rectangle<int> (buttonRow.getX(), buttonRow.getY(), newWidth, buttonRow.getHeight())
+            .reduced (0, 8);
     const int openX = buttonRow.getX() + newWidth + 10;
     const int openWidth = juce::jmin (140, homeNonNegative (buttonRow.getRight() - openX));
     layout.openProjectButton =
@@ -140,8 +155,8 @@ HomePageLayout HomePageLayout::forWidth (int width)
     const int firstRowHeight = juce::jlimit (0, 32, blockHeight - 8);
     const int samplesWidth = juce::jmin (juce::jmax ((dockWidth - 8) / 2, 96), dockWidth);
     layout.browseSamplesButton = { dockX, firstRowY, samplesWidth, firstRowHeight };
-    layout.oneShotsButton = { dockX + samplesWidth + 8, firstRowY, homeNonNegative (dockWidth - samplesWidth - 8),
-                              firstRowHeight };
+    layout.oneShotsButton = { dockX + samplesWidth + 8, firstRowY,
+                              homeNonNegative (dockWidth - samplesWidth - 8), firstRowHeight };
     const int secondRowY = firstRowY + firstRowHeight + 8;
     layout.expansionsButton = { dockX, secondRowY, dockWidth,
                                 juce::jlimit (0, 32, account.getBottom() - secondRowY) };
@@ -168,8 +183,8 @@ HomePageLandingContent::HomePageLandingContent()
     setColours (expansionsButton, juce::Colour (0xff2f2618));
     setColours (browseProjectsButton, colours.accent.withAlpha (0.35f));
 
-    for (auto* button : { &newProjectButton, &openProjectButton, &loginButton, &registerButton, &browseSamplesButton,
-                          &oneShotsButton, &expansionsButton, &browseProjectsButton })
+    for (auto* button : { &newProjectButton, &openProjectButton, &loginButton, &registerButton,
+                          &browseSamplesButton, &oneShotsButton, &expansionsButton, &browseProjectsButton })
         addAndMakeVisible (*button);
 
     projectList.setModel (this);
@@ -179,6 +194,8 @@ HomePageLandingContent::HomePageLandingContent()
     addAndMakeVisible (projectList);
 
     settings = loadKellsmarketSettings();
+    // The catalogue is asked for without the key, so the thread never holds it.
+    settings.apiKey = {};
     // Test runs keep the built-in address on this machine; a chosen address is used as it is.
     if (const auto testBase = juce::SystemStats::getEnvironmentVariable ("KAVRINO_KELLSMARKET_BASE", {});
         testBase.isNotEmpty() && settings.apiBaseUrl == juce::String (kellsmarketWebsiteUrl))
@@ -247,7 +264,8 @@ juce::String HomePageLandingContent::makeGalleryItemUrl (const MarketplaceGaller
         return site + "/" + url;
 
     // The names come from the server: each is one query value.
-    const auto escaped = [] (const juce::String& text) { return juce::URL::addEscapeChars (text, true, false); };
+    const auto escaped = [] (const juce::String& text)
+    { return juce::URL::addEscapeChars (text, true, false); };
 
     if (item.slug.isNotEmpty())
         return site + "/Marketplace?product=" + escaped (item.slug);
@@ -334,8 +352,8 @@ void HomePageLandingContent::paint (juce::Graphics& g)
     {
         auto copy = inner;
         const auto badgeRow = homeTakeTop (copy, 24.0f);
-        homeDrawPill (g, badgeRow.getX(), badgeRow.getY(), juce::jmin (inner.getWidth(), 190.0f), colours.accent,
-                      "KAVRINO COMMAND", 12.5f, badgeRow.getHeight());
+        homeDrawPill (g, badgeRow.getX(), badgeRow.getY(), juce::jmin (inner.getWidth(), 190.0f),
+                      colours.accent, "KAVRINO COMMAND", 12.5f, badgeRow.getHeight());
         homeTakeTop (copy, 12.0f);
 
         g.setColour (colours.text);
@@ -345,12 +363,14 @@ void HomePageLandingContent::paint (juce::Graphics& g)
 
         g.setColour (colours.text.withAlpha (0.72f));
         g.setFont (juce::Font (15.0f));
-        g.drawFittedText ("Design plugin interfaces, map samples, connect DSP, prepare expansions, and publish into "
-                          "Kellsmarket from one focused workspace.",
-                          homeTakeTop (copy, 48.0f).toNearestInt(), juce::Justification::topLeft, 2);
-        g.drawFittedText ("Start with a clean project, then build toward a real product catalog instead of another "
-                          "unfinished preset folder.",
-                          homeTakeTop (copy, 42.0f).toNearestInt(), juce::Justification::topLeft, 2);
+        g.drawFittedText (
+            "Design plugin interfaces, map samples, connect DSP, prepare expansions, and publish into "
+            "Kellsmarket from one focused workspace.",
+            homeTakeTop (copy, 48.0f).toNearestInt(), juce::Justification::topLeft, 2);
+        g.drawFittedText (
+            "Start with a clean project, then build toward a real product catalog instead of another "
+            "unfinished preset folder.",
+            homeTakeTop (copy, 42.0f).toNearestInt(), juce::Justification::topLeft, 2);
     }
 
     const auto panel = layout.projectPanel.toFloat();
@@ -362,22 +382,24 @@ void HomePageLandingContent::paint (juce::Graphics& g)
         const float x = panel.getX() + 14.0f;
         const float y = panel.getY() + 14.0f;
         const float pillHeight = juce::jmax (0.0f, juce::jmin (panel.getHeight() - 28.0f, 48.0f, 22.0f));
-        homeDrawPill (g, x, y, juce::jmax (0.0f, juce::jmin (panel.getWidth() - 28.0f, 116.0f)), homeRotatedAccent(),
-                      "PROJECTS", 11.0f, pillHeight);
+        homeDrawPill (g, x, y, juce::jmax (0.0f, juce::jmin (panel.getWidth() - 28.0f, 116.0f)),
+                      homeRotatedAccent(), "PROJECTS", 11.0f, pillHeight);
         g.setColour (colours.text);
         g.setFont (juce::Font (17.0f, juce::Font::bold));
-        g.drawFittedText ("Project Browser",
-                          juce::Rectangle<float> (x, y + 28.0f, juce::jmax (0.0f, panel.getWidth() - 28.0f), 24.0f)
-                              .toNearestInt(),
-                          juce::Justification::centredLeft, 1);
+        g.drawFittedText (
+            "Project Browser",
+            juce::Rectangle<float> (x, y + 28.0f, juce::jmax (0.0f, panel.getWidth() - 28.0f), 24.0f)
+                .toNearestInt(),
+            juce::Justification::centredLeft, 1);
     }
 
     if (recentProjects.isEmpty())
     {
         g.setColour (colours.text.withAlpha (0.72f));
         g.setFont (juce::Font (12.5f));
-        g.drawFittedText ("No saved Kavrino projects yet. Create one or browse an existing project to pin it here.",
-                          layout.projectList.reduced (10), juce::Justification::centred, 4);
+        g.drawFittedText (
+            "No saved Kavrino projects yet. Create one or browse an existing project to pin it here.",
+            layout.projectList.reduced (10), juce::Justification::centred, 4);
     }
 
     const auto drawSection = [&] (juce::Rectangle<int> section, void (HomePageLandingContent::*painter) (
@@ -433,7 +455,8 @@ void HomePageLandingContent::drawSectionHeader (juce::Graphics& g, juce::Rectang
 void HomePageLandingContent::drawMarketplaceAccountSection (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto& colours = homeColours();
-    drawSectionHeader (g, area, "Kellsmarket", "Account, product, expansion, and marketplace paths for Kavrino builders");
+    drawSectionHeader (g, area, "Kellsmarket",
+                       "Account, product, expansion, and marketplace paths for Kavrino builders");
     homeTakeTop (area, 14.0f);
 
     const auto leftBox = area.removeFromLeft (area.getWidth() * 0.48f);
@@ -467,12 +490,13 @@ void HomePageLandingContent::drawMarketplaceAccountSection (juce::Graphics& g, j
                  "marketplace-ready expansion packs.");
     g.setColour (colours.accent.withAlpha (0.95f));
     g.setFont (juce::Font (11.5f, juce::Font::bold));
-    g.drawText ("Buttons below stay in their own dock so they never cover this copy.", homeTakeTop (underLeft, 20.0f),
-                juce::Justification::centredLeft, true);
+    g.drawText ("Buttons below stay in their own dock so they never cover this copy.",
+                homeTakeTop (underLeft, 20.0f), juce::Justification::centredLeft, true);
 
-    drawBox (rightBox, homeRotatedAccent().withAlpha (0.08f), "Product fuel",
-             "Jump straight to samples, one-shots, and Kavrino expansions so plugin builders can source content "
-             "without leaving the workflow.");
+    drawBox (
+        rightBox, homeRotatedAccent().withAlpha (0.08f), "Product fuel",
+        "Jump straight to samples, one-shots, and Kavrino expansions so plugin builders can source content "
+        "without leaving the workflow.");
 }
 
 void HomePageLandingContent::drawMarketplaceGallery (juce::Graphics& g, juce::Rectangle<float> area)
@@ -510,24 +534,28 @@ void HomePageLandingContent::drawMarketplaceGallery (juce::Graphics& g, juce::Re
         g.drawRoundedRectangle (box, 10.0f, 1.0f);
         g.setColour (homeAmber);
         g.setFont (juce::Font (11.5f, juce::Font::bold));
-        g.drawFittedText (message, box.reduced (12.0f, 5.0f).toNearestInt(), juce::Justification::centredLeft, 2);
+        g.drawFittedText (message, box.reduced (12.0f, 5.0f).toNearestInt(), juce::Justification::centredLeft,
+                          2);
         homeTakeTop (area, 10.0f);
     }
 
     const int itemCount = items.size();
-    const int cardCount = juce::jlimit (1, KellsmarketSettings::maxGalleryItems, juce::jmax (galleryLimit.load(), itemCount));
+    const int cardCount =
+        juce::jlimit (1, KellsmarketSettings::maxGalleryItems, juce::jmax (galleryLimit.load(), itemCount));
     const int columns = cardCount < 3 ? cardCount : 4;
     const int rows = (cardCount + columns - 1) / columns;
-    const float cardWidth = juce::jmax (0.0f, (area.getWidth() - (float) (columns - 1) * 12.0f) / (float) columns);
-    const float cardHeight = juce::jmax (0.0f, (area.getHeight() - (float) (rows - 1) * 12.0f) / (float) rows);
+    const float cardWidth =
+        juce::jmax (0.0f, (area.getWidth() - (float) (columns - 1) * 12.0f) / (float) columns);
+    const float cardHeight =
+        juce::jmax (0.0f, (area.getHeight() - (float) (rows - 1) * 12.0f) / (float) rows);
 
     for (int i = 0; i < cardCount; ++i)
     {
         const bool live = i < itemCount;
         const auto colour = homeCardColour (i);
         const juce::Rectangle<float> card (area.getX() + (float) (i % columns) * (cardWidth + 12.0f),
-                                           area.getY() + (float) (i / columns) * (cardHeight + 12.0f), cardWidth,
-                                           cardHeight);
+                                           area.getY() + (float) (i / columns) * (cardHeight + 12.0f),
+                                           cardWidth, cardHeight);
         const auto* item = live ? &items.getReference (i) : nullptr;
         const auto& placeholder = homePlaceholderCards[i % KellsmarketSettings::maxGalleryItems];
 
@@ -570,7 +598,8 @@ void HomePageLandingContent::drawMarketplaceGallery (juce::Graphics& g, juce::Re
         }
 
         homeTakeTop (inner, 5.0f);
-        const auto descriptionBox = homeTakeTop (inner, juce::jlimit (30.0f, 42.0f, inner.getHeight() * 0.24f));
+        const auto descriptionBox =
+            homeTakeTop (inner, juce::jlimit (30.0f, 42.0f, inner.getHeight() * 0.24f));
         g.setColour (colours.text.withAlpha (0.72f));
         g.setFont (juce::Font (11.0f));
         g.drawFittedText (live ? item->description : juce::String (homePlaceholderDescription),
@@ -598,7 +627,8 @@ void HomePageLandingContent::drawMarketplaceGallery (juce::Graphics& g, juce::Re
         }
 
         g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.42f), media.getTopLeft(),
-                                                 colours.surface.withAlpha (0.18f), media.getBottomRight(), false));
+                                                 colours.surface.withAlpha (0.18f), media.getBottomRight(),
+                                                 false));
         g.fillRoundedRectangle (media, 10.0f);
 
         g.setColour (colours.text.withAlpha (0.12f));

@@ -31,9 +31,7 @@ struct HomePageLayout
     once and hands it over under the gallery lock; destroying the content cancels its request in
     progress and waits for the thread, so nothing is written after it has gone.
 */
-class HomePageLandingContent : public juce::Component,
-                               public juce::ListBoxModel,
-                               private juce::Thread
+class HomePageLandingContent : public juce::Component, public juce::ListBoxModel, private juce::Thread
 {
 public:
     HomePageLandingContent();

@@ -16,7 +16,9 @@ const juce::Identifier recentProjectsDescriptionId{ "description" };
 
 juce::File recentProjectsNewStyleFolder (const juce::File& userDataFolder)
 {
-    return userDataFolder.getChildFile ("Application Support").getChildFile ("Halvorquinte").getChildFile ("Kavrino");
+    return userDataFolder.getChildFile ("Application Support")
+        .getChildFile ("Halvorquinte")
+        .getChildFile ("Kavrino");
 }
 
 juce::File recentProjectsOldStyleFolder (const juce::File& userDataFolder)
@@ -46,7 +48,8 @@ void recentProjectsAddDataFile (const juce::File& file, std::vector<RecentProjec
 }
 } // namespace
 
-std::vector<RecentProjects::Candidate> RecentProjects::readDataFileCandidates (const void* data, size_t numBytes)
+std::vector<RecentProjects::Candidate> RecentProjects::readDataFileCandidates (const void* data,
+                                                                               size_t numBytes)
 {
     std::vector<Candidate> candidates;
     const auto xml = SafeReaders::parseXml (data, numBytes);
@@ -64,7 +67,8 @@ std::vector<RecentProjects::Candidate> RecentProjects::readDataFileCandidates (c
         if (! juce::File::isAbsolutePath (path))
             continue;
 
-        candidates.push_back ({ juce::File (path), recentProjectsParseTime (child[IDs::lastOpenedAt].toString()) });
+        candidates.push_back (
+            { juce::File (path), recentProjectsParseTime (child[IDs::lastOpenedAt].toString()) });
     }
 
     return candidates;
@@ -93,12 +97,14 @@ RecentProjectEntry RecentProjects::readEntry (const juce::File& projectFile, juc
         if (const auto child = tree.getChildWithName (IDs::KAVRINO_STATE); child.isValid())
             node = child;
 
-    const auto name = node.hasProperty (IDs::name) ? node[IDs::name].toString() : node[IDs::instrumentName].toString();
+    const auto name =
+        node.hasProperty (IDs::name) ? node[IDs::name].toString() : node[IDs::instrumentName].toString();
     if (name.isNotEmpty())
         entry.name = name;
 
     entry.description = node.getProperty (recentProjectsDescriptionId, folderName).toString();
-    entry.type = node.getProperty (IDs::type, node.getProperty (IDs::pluginType, recentProjectsDefaultType)).toString();
+    entry.type = node.getProperty (IDs::type, node.getProperty (IDs::pluginType, recentProjectsDefaultType))
+                     .toString();
     return entry;
 }
 
@@ -120,7 +126,8 @@ juce::Array<RecentProjectEntry> RecentProjects::build (const juce::File& userDat
 
     for (const auto& folder : searchFolders)
         if (folder.isDirectory())
-            for (const auto& file : SafeReaders::findChildFiles (folder, juce::File::findFiles, true, "*.kvrno"))
+            for (const auto& file :
+                 SafeReaders::findChildFiles (folder, juce::File::findFiles, true, "*.kvrno"))
                 candidates.push_back ({ file, 0 });
 
     juce::Array<RecentProjectEntry> entries;
@@ -139,7 +146,8 @@ juce::Array<RecentProjectEntry> RecentProjects::build (const juce::File& userDat
     }
 
     std::stable_sort (entries.begin(), entries.end(),
-                      [] (const RecentProjectEntry& a, const RecentProjectEntry& b) { return a.time > b.time; });
+                      [] (const RecentProjectEntry& a, const RecentProjectEntry& b)
+                      { return a.time > b.time; });
 
     while (entries.size() > maxEntries)
         entries.removeLast();

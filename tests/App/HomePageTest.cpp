@@ -34,7 +34,8 @@ KellsmarketCatalogResult homeTestResult (int itemCount, int galleryCount)
     KellsmarketCatalogResult result;
     result.galleryCount = galleryCount;
     for (int i = 0; i < itemCount; ++i)
-        result.items.add (homeTestItem ("Product " + juce::String (i), "https://example.test/p" + juce::String (i)));
+        result.items.add (
+            homeTestItem ("Product " + juce::String (i), "https://example.test/p" + juce::String (i)));
     return result;
 }
 
@@ -46,6 +47,33 @@ bool homeTestNear (juce::Colour actual, juce::Colour expected, int tolerance = 6
 }
 
 juce::Colour homeTestOver (juce::Colour under, juce::Colour over) { return under.overlaidWith (over); }
+
+/** While it lives, HOME and XDG_CONFIG_HOME point at a fresh user without projects: the other
+    tests of the run leave templates and projects in the shared one. */
+class HomeTestEmptyUser
+{
+public:
+    HomeTestEmptyUser()
+        : folder (TestSupport::freshFolder ("home-page/user"))
+        , previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        , previousConfig (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+    {
+        folder.getChildFile (".config").createDirectory();
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~HomeTestEmptyUser()
+    {
+        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", previousConfig.toRawUTF8(), 1);
+    }
+
+    const juce::File folder;
+
+private:
+    const juce::String previousHome, previousConfig;
+};
 
 /** A home page at a known size whose catalogue run (against the closed test port) is over. */
 struct HomePageFixture : public ::testing::Test
@@ -62,17 +90,21 @@ struct HomePageFixture : public ::testing::Test
 
     HomePageLandingContent& content() { return page->getLandingContent(); }
 
-    juce::Image snapshot() { return content().createComponentSnapshot (content().getLocalBounds(), true, 1.0f); }
+    juce::Image snapshot()
+    {
+        return content().createComponentSnapshot (content().getLocalBounds(), true, 1.0f);
+    }
 
     void click (juce::Point<float> at)
     {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent event (source, at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &content(), &content(), now, at,
-                                      now, 1, false);
+        const juce::MouseEvent event (source, at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &content(), &content(),
+                                      now, at, now, 1, false);
         content().mouseUp (event);
     }
 
+    HomeTestEmptyUser user;
     std::unique_ptr<HomePage> page;
     const ThemeColours& colours = ThemeManager::getInstance().currentColours;
 };
@@ -117,9 +149,9 @@ TEST_F (HomePageFixture, LaysOutTheHeroSectionsAndButtons)
         SCOPED_TRACE (width);
         const auto small = HomePageLayout::forWidth (width);
         for (const auto& r : { small.hero, small.heroInner, small.newProjectButton, small.openProjectButton,
-                               small.projectColumn, small.projectPanel, small.projectList, small.accountSection,
-                               small.loginButton, small.registerButton, small.browseSamplesButton,
-                               small.oneShotsButton, small.expansionsButton })
+                               small.projectColumn, small.projectPanel, small.projectList,
+                               small.accountSection, small.loginButton, small.registerButton,
+                               small.browseSamplesButton, small.oneShotsButton, small.expansionsButton })
         {
             EXPECT_GE (r.getWidth(), 0);
             EXPECT_GE (r.getHeight(), 0);
@@ -159,7 +191,8 @@ TEST_F (HomePageFixture, PaintsTheHeroCardAndTheEmptyListText)
     EXPECT_GT (countTextPixels (middle), 50);
 
     // With a project the list shows rows instead, and the middle stays empty.
-    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("KavrinoProjects");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("KavrinoProjects");
     ASSERT_TRUE (folder.createDirectory());
     const auto project = folder.getChildFile ("HomeOne.kvrno");
     ASSERT_TRUE (project.replaceWithText ("<KAVRINO_STATE/>"));
@@ -187,9 +220,9 @@ TEST_F (HomePageFixture, PaintsTheAccountSectionsTwoBoxes)
     const auto image = snapshot();
     EXPECT_TRUE (homeTestNear (image.getPixelAt (500, 545),
                                homeTestOver (colours.surfaceAlt, colours.accent.withAlpha (0.08f))));
-    EXPECT_TRUE (homeTestNear (image.getPixelAt (880, 495),
-                               homeTestOver (colours.surfaceAlt,
-                                             colours.accent.withRotatedHue (0.14f).withAlpha (0.08f))));
+    EXPECT_TRUE (homeTestNear (
+        image.getPixelAt (880, 495),
+        homeTestOver (colours.surfaceAlt, colours.accent.withRotatedHue (0.14f).withAlpha (0.08f))));
     // Between the boxes, the section's own fill.
     EXPECT_TRUE (homeTestNear (image.getPixelAt (586, 500), colours.surfaceAlt));
 }
@@ -219,8 +252,9 @@ TEST_F (HomePageFixture, TheGalleryShowsLiveCardsThenPlaceholders)
         result.message = KellsmarketCatalog::unreachableMessage;
         content().showCatalogResult (result);
         const auto image = snapshot();
-        EXPECT_TRUE (homeTestNear (image.getPixelAt (1140, (int) areaTop + 19),
-                                   homeTestOver (colours.surfaceAlt, juce::Colour (0xffffc857).withAlpha (0.1f))));
+        EXPECT_TRUE (
+            homeTestNear (image.getPixelAt (1140, (int) areaTop + 19),
+                          homeTestOver (colours.surfaceAlt, juce::Colour (0xffffc857).withAlpha (0.1f))));
         EXPECT_TRUE (homeTestNear (image.getPixelAt (36 + 250, (int) areaTop + 48 + 4), cardFill));
     }
 
@@ -253,8 +287,8 @@ TEST_F (HomePageFixture, TheGalleryShowsLiveCardsThenPlaceholders)
                                    homeTestOver (cardFill, juce::Colour (0xffffc857).withAlpha (0.16f)), 8));
         // Card 2 has neither, and shows no pill there.
         const auto plain = cards[2].reduced (12.0f);
-        EXPECT_TRUE (homeTestNear (image.getPixelAt ((int) plain.getRight() - 78 + 6, (int) plain.getY() + 11),
-                                   cardFill));
+        EXPECT_TRUE (homeTestNear (
+            image.getPixelAt ((int) plain.getRight() - 78 + 6, (int) plain.getY() + 11), cardFill));
     }
 
     // Eight items fill two full rows.
@@ -350,7 +384,8 @@ TEST_F (HomePageFixture, TheAccountButtonsOpenTheSitesPages)
     const StandInXdgOpen opener ("home-page/links");
     juce::StringArray expected;
     for (const auto& [button, path] :
-         { std::pair{ &content().loginButton, "/login" }, { &content().registerButton, "/register" },
+         { std::pair{ &content().loginButton, "/login" },
+           { &content().registerButton, "/register" },
            { &content().browseSamplesButton, "/Marketplace?type=samples" },
            { &content().oneShotsButton, "/Marketplace?type=samples&search=one-shots" },
            { &content().expansionsButton, "/Marketplace?type=expansions&kavrino=1" } })
@@ -383,8 +418,9 @@ TEST_F (HomePageFixture, TheProjectButtonsAndRowsCallTheirCallbacks)
     // Without callbacks nothing happens; a row outside the list opens nothing.
     juce::StringArray opened;
     content().onOpenRecentProject = [&] (const juce::String& path) { opened.add (path); };
-    const auto event = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
-                                         0.0f, 0.0f, &content(), &content(), {}, {}, {}, 2, false);
+    const auto event =
+        juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                          0.0f, &content(), &content(), {}, {}, {}, 2, false);
     content().listBoxItemDoubleClicked (0, event);
     content().listBoxItemDoubleClicked (-1, event);
     EXPECT_TRUE (opened.isEmpty());
@@ -403,8 +439,9 @@ TEST (HomePageCatalog, AStalledServerLetsThePageCloseWithinTheWait)
         SCOPED_TRACE (stalledPath);
         auto* cases = new juce::DynamicObject();
         auto cover = StandInServer::makeCase (200, "x");
-        auto catalog = StandInServer::makeCase (
-            200, "{\"products\": [{\"title\": \"Slow\", \"cover_image\": \"" + server.url ("/slow-cover.png") + "\"}]}");
+        auto catalog =
+            StandInServer::makeCase (200, "{\"products\": [{\"title\": \"Slow\", \"cover_image\": \"" +
+                                              server.url ("/slow-cover.png") + "\"}]}");
         (stalledPath == "/slow-cover.png" ? cover : catalog).getDynamicObject()->setProperty ("stall", 120);
         cases->setProperty ("/slow-cover.png", cover);
         cases->setProperty ("/functions/kavrinoCatalog", catalog);
@@ -425,7 +462,8 @@ TEST (HomePageCatalog, AStalledServerLetsThePageCloseWithinTheWait)
 
         const auto start = std::chrono::steady_clock::now();
         page = nullptr;
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
         // Well inside the 1500 ms after which the thread would be killed.
         EXPECT_LT (took.count(), 1000);
 
@@ -441,9 +479,10 @@ TEST (HomePageCatalog, ShowsTheStandInsProductsFromTheSettingsAddress)
     StandInServer server;
     ASSERT_TRUE (server.isRunning());
     auto* cases = new juce::DynamicObject();
-    cases->setProperty ("/functions/kavrinoCatalog",
-                        StandInServer::makeCase (200, "{\"products\": [{\"title\": \"One\"}, {\"title\": \"Two\"}, "
-                                                      "{\"title\": \"Three\"}]}"));
+    cases->setProperty (
+        "/functions/kavrinoCatalog",
+        StandInServer::makeCase (200, "{\"products\": [{\"title\": \"One\"}, {\"title\": \"Two\"}, "
+                                      "{\"title\": \"Three\"}]}"));
     ASSERT_TRUE (server.setCases (juce::var (cases)));
     KellsmarketSettings settings;
     settings.apiBaseUrl = server.url ("/");

@@ -29,7 +29,8 @@ struct RecentProjectsFixture : public ::testing::Test
 
     juce::File writeProject (const juce::File& file, const juce::String& rootAttributes, juce::int64 modified)
     {
-        return writeFile (file, "<KAVRINO_STATE " + rootAttributes + "><INSTRUMENT/><GUI/></KAVRINO_STATE>", modified);
+        return writeFile (file, "<KAVRINO_STATE " + rootAttributes + "><INSTRUMENT/><GUI/></KAVRINO_STATE>",
+                          modified);
     }
 
     void writeDataFile (const juce::File& folder, const juce::StringArray& entries)
@@ -62,7 +63,8 @@ TEST_F (RecentProjectsFixture, ReadsNamesDescriptionsAndTypesFromEachKindOfFile)
     };
 
     const Case cases[] = {
-        { "Plain.kvrno", "<KAVRINO_STATE><INSTRUMENT/></KAVRINO_STATE>", "Plain", "KavrinoProjects", "Kavrino Project" },
+        { "Plain.kvrno", "<KAVRINO_STATE><INSTRUMENT/></KAVRINO_STATE>", "Plain", "KavrinoProjects",
+          "Kavrino Project" },
         { "Named.kvrno", "<KAVRINO_STATE name=\"Warm Pad\" description=\"Soft keys\" type=\"Instrument\"/>",
           "Warm Pad", "Soft keys", "Instrument" },
         { "ByInstrument.kvrno", "<KAVRINO_STATE instrumentName=\"Bells\" pluginType=\"Effect\"/>", "Bells",
@@ -74,12 +76,12 @@ TEST_F (RecentProjectsFixture, ReadsNamesDescriptionsAndTypesFromEachKindOfFile)
         { "Old.kvrno", "<STATE name=\"Old Synth\" description=\"From 1.x\" type=\"Legacy\"/>", "Old Synth",
           "From 1.x", "Legacy" },
         // A project node under another root.
-        { "Wrapped.kvrno", "<WRAP name=\"Outer\"><KAVRINO_STATE name=\"Inner\"/></WRAP>", "Inner", "KavrinoProjects",
-          "Kavrino Project" },
+        { "Wrapped.kvrno", "<WRAP name=\"Outer\"><KAVRINO_STATE name=\"Inner\"/></WRAP>", "Inner",
+          "KavrinoProjects", "Kavrino Project" },
         // Not XML at all, and XML the safe reader refuses: still listed under the file name.
         { "Broken.kvrno", "<KAVRINO_STATE name=\"Broken", "Broken", "KavrinoProjects", "Kavrino Project" },
-        { "Instruction.kvrno", "<KAVRINO_STATE name=\"X\"><?pi?></KAVRINO_STATE>", "Instruction", "KavrinoProjects",
-          "Kavrino Project" },
+        { "Instruction.kvrno", "<KAVRINO_STATE name=\"X\"><?pi?></KAVRINO_STATE>", "Instruction",
+          "KavrinoProjects", "Kavrino Project" },
     };
 
     juce::int64 time = recentTestBase;
@@ -103,7 +105,8 @@ TEST_F (RecentProjectsFixture, ReadsNamesDescriptionsAndTypesFromEachKindOfFile)
 
 TEST_F (RecentProjectsFixture, DataFilesComeFirstAndAFileIsListedOnceWithTheDataFilesTime)
 {
-    const auto listed = writeProject (projects.getChildFile ("Listed.kvrno"), "", recentTestBase - 10 * recentTestDay);
+    const auto listed =
+        writeProject (projects.getChildFile ("Listed.kvrno"), "", recentTestBase - 10 * recentTestDay);
     const auto template1 = writeProject (oldStyle.getChildFile ("ProjectTemplates/Pads/Template.kvrno"), "",
                                          recentTestBase - 3 * recentTestDay);
     const auto instrument = writeProject (newStyle.getChildFile ("Instruments/Lead.kvrno"), "",
@@ -116,8 +119,9 @@ TEST_F (RecentProjectsFixture, DataFilesComeFirstAndAFileIsListedOnceWithTheData
                                RecentProjectsFixture::dataEntry (missing, recentTestBase),
                                RecentProjectsFixture::dataEntry (notAProject, recentTestBase),
                                "<RECENTLY_OPENED projectFilePath=\"relative/x.kvrno\"/>", "<OTHER/>" });
-    writeDataFile (oldStyle, { RecentProjectsFixture::dataEntry (listed, recentTestBase - 20 * recentTestDay),
-                               RecentProjectsFixture::dataEntry (template1, recentTestBase + 2 * recentTestDay) });
+    writeDataFile (oldStyle,
+                   { RecentProjectsFixture::dataEntry (listed, recentTestBase - 20 * recentTestDay),
+                     RecentProjectsFixture::dataEntry (template1, recentTestBase + 2 * recentTestDay) });
 
     const auto entries = build();
     ASSERT_EQ (entries.size(), 3);
@@ -133,8 +137,8 @@ TEST_F (RecentProjectsFixture, DataFilesComeFirstAndAFileIsListedOnceWithTheData
 TEST_F (RecentProjectsFixture, ABrokenDataFileIsSkippedAndAnEntryWithoutTimeTakesTheFilesTime)
 {
     const auto project = writeProject (projects.getChildFile ("A.kvrno"), "", recentTestBase);
-    writeFile (newStyle.getChildFile ("KavrinoAppData.xml"), juce::String ("<KavrinoAppData><RECENTLY_OPENED"),
-               recentTestBase);
+    writeFile (newStyle.getChildFile ("KavrinoAppData.xml"),
+               juce::String ("<KavrinoAppData><RECENTLY_OPENED"), recentTestBase);
     writeDataFile (oldStyle, { "<RECENTLY_OPENED projectFilePath=\"" + project.getFullPathName() + "\"/>" });
 
     const auto entries = build();
