@@ -26,7 +26,8 @@ juce::File homeUserWriteProject (const juce::File& file, const juce::String& nam
     root.getChildWithName (IDs::GUI).appendChild (juce::ValueTree ("KNOB"), nullptr);
     EXPECT_TRUE (file.getParentDirectory().createDirectory());
     EXPECT_TRUE (file.replaceWithText (root.toXmlString()));
-    EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days ((double) ageDays)));
+    EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() -
+                                               juce::RelativeTime::days ((double) ageDays)));
     return file;
 }
 
@@ -43,8 +44,9 @@ protected:
         ASSERT_TRUE (server.isRunning());
         auto* cases = new juce::DynamicObject();
         cases->setProperty ("/functions/kavrinoCatalog",
-                            StandInServer::makeCase (200, "{\"products\": [{\"title\": \"Tape Echo\", \"slug\": \"tape-echo\"}, "
-                                                          "{\"title\": \"Glass Keys\"}, {\"title\": \"Drum Rack\"}]}"));
+                            StandInServer::makeCase (
+                                200, "{\"products\": [{\"title\": \"Tape Echo\", \"slug\": \"tape-echo\"}, "
+                                     "{\"title\": \"Glass Keys\"}, {\"title\": \"Drum Rack\"}]}"));
         ASSERT_TRUE (server.setCases (juce::var (cases)));
 
         KellsmarketSettings settings;
@@ -52,8 +54,8 @@ protected:
         saveKellsmarketSettings (settings);
 
         KavrinoAppParameters::locateAppDataFile().deleteFile();
-        const auto folder =
-            juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("KavrinoProjects");
+        const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                .getChildFile ("KavrinoProjects");
         older = homeUserWriteProject (folder.getChildFile ("Older Song.kvrno"), "Older Song", 3);
         newer = homeUserWriteProject (folder.getChildFile ("Newer Song.kvrno"), "Newer Song", 1);
 
@@ -150,6 +152,14 @@ TEST_F (HomePageAsUser, ListsSavedProjectsShowsTheGalleryOpensARowAndStartsANewP
         20000));
     EXPECT_EQ (content.getCardRectangles().size(), 4);
 
+    // "Open Project" asks for a file with the open chooser; cancelled, nothing changes.
+    const auto requestsBefore = dialogs.requests.size();
+    click (content.openProjectButton, content.openProjectButton.getLocalBounds().getCentre());
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialogs.requests.size() > requestsBefore; }));
+    EXPECT_FALSE (dialogs.requests.back().forSaving);
+    EXPECT_TRUE (dialogs.answerChooser ({}));
+    EXPECT_EQ (mc->getCurrentPage(), MainComponent::homePageNumber);
+
     // A double click on the newer project's row opens it on the designer.
     auto& list = content.projectList;
     list.scrollToEnsureRowIsOnscreen (newerRow);
@@ -172,7 +182,8 @@ TEST_F (HomePageAsUser, ListsSavedProjectsShowsTheGalleryOpensARowAndStartsANewP
     auto* navigation = MainComponentTestAccess::navigation (*mc);
     auto& homeButton = *navigation->getPageButtons()[MainComponent::homePageNumber];
     click (homeButton, homeButton.getLocalBounds().getCentre());
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == MainComponent::homePageNumber; }));
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == MainComponent::homePageNumber; }));
     ASSERT_TRUE (home().isShowing());
 
     auto& newButton = home().getLandingContent().newProjectButton;
