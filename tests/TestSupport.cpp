@@ -39,6 +39,9 @@ void TestSupport::makeFreshHome()
     // The program's update check, which every main component starts after 8 s, stays on this
     // machine: a closed port unless a test points it at a stand-in server.
     setenv ("KAVRINO_UPDATE_FEED", "http://127.0.0.1:9/repos/none/releases/latest", 1);
+    // So does the home page's catalogue, which every main component fetches, while the settings
+    // keep the built-in marketplace address.
+    setenv ("KAVRINO_KELLSMARKET_BASE", "http://127.0.0.1:9", 1);
 }
 
 juce::File TestSupport::testHome() { return homeFolder(); }

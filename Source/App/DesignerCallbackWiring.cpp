@@ -2,6 +2,7 @@
 
 #include "App/ConnectModeController.h"
 #include "App/ControlValueRouter.h"
+#include "App/HomePage.h"
 #include "App/MainComponent.h"
 #include "Common/Services/ProjectFiles.h"
 #include "FXEditor/FXEditor.h"
@@ -100,9 +101,17 @@ void DesignerCallbackWiring::wireGUIViewCallbacks()
     std::cout << "[CONNECT] wireGUIViewCallbacks: all callbacks attached to GUIView" << std::endl;
 }
 
-// The home page comes with a later issue: it then binds onNewProject to createNewProject,
-// onOpenProject to loadProject and its content's onOpenRecentProject to loadProjectFromFile.
-void DesignerCallbackWiring::wireHomePageCallbacks() {}
+void DesignerCallbackWiring::wireHomePageCallbacks()
+{
+    auto* home = context.homePage();
+    if (home == nullptr)
+        return;
+
+    home->onNewProject = [this] { context.createNewProject(); };
+    home->onOpenProject = [this] { context.loadProject(); };
+    home->getLandingContent().onOpenRecentProject = [this] (const juce::String& fullPath)
+    { context.loadProjectFromFile (fullPath); };
+}
 
 void DesignerCallbackWiring::wireRightDockPanelCallbacks()
 {

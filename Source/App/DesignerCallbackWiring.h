@@ -27,7 +27,7 @@ public:
     //==============================================================================
     /** The designer's drum and lane callbacks and, when it has a canvas, the canvas callbacks. */
     void wireGUIViewCallbacks();
-    /** The home page's project callbacks; the home page comes with a later issue. */
+    /** The home page's project callbacks: new, open and open a recent project. */
     void wireHomePageCallbacks();
     /** The mapping editor's, dock's and layer browsers' connect and page callbacks. */
     void wireRightDockPanelCallbacks();

@@ -1,5 +1,6 @@
 #include "App/MainCommands.h"
 
+#include "App/HomePage.h"
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
 #include "Mapping/PropertiesMenu.h"
@@ -532,7 +533,9 @@ void MainCommands::setDarkMode (bool dark)
     if (themes.currentTheme != wanted)
         themes.setTheme (wanted);
 
-    // The home page takes the look-and-feel's window background as its own here once it exists.
+    if (auto* home = context.homePage())
+        home->setBackgroundColour (
+            context.component().getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 
     if (auto* designer = context.guiDesigner())
         designer->repaint();

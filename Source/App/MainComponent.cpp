@@ -125,7 +125,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
         valueRouter = std::make_unique<ControlValueRouter> (std::move (routes));
     }
     wireGUIViewCallbacks();
-    // The home page is created here once it exists.
+    homePage = std::make_unique<HomePage>();
     wireHomePageCallbacks();
     // 11. Playground and marketplace.
     playgroundEngine = std::make_unique<PlaygroundEngine>();
@@ -267,13 +267,13 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     addChildComponent (pageTitle);
     writeStartupLog ("pageTitle setup done");
 
-    // 29. The editor pages, hidden until their page is shown; the home page comes with its page,
-    // in its place of this order.
+    // 29. The editor pages, hidden until their page is shown.
     writeStartupLog ("addChildComponent(editors) begin");
     addChildComponent (*mappingEditor);
     addChildComponent (*fxEditor);
     addChildComponent (*synthEditor);
     addChildComponent (*guiDesigner);
+    addChildComponent (*homePage);
     addChildComponent (*settingsPanel);
     writeStartupLog ("addChildComponent(editors) done");
 
@@ -384,6 +384,7 @@ ProgramContext MainComponent::makeProgramContext()
     context.fxEditor = [this] { return fxEditor.get(); };
     context.synthEditor = [this] { return synthEditor.get(); };
     context.rightDockPanel = [this] { return rightDockPanel.get(); };
+    context.homePage = [this] { return homePage.get(); };
     context.valueRouter = [this] { return valueRouter.get(); };
     context.connectModeController = [this] { return connectModeController.get(); };
     context.exportManager = [this] { return exportManager.get(); };
@@ -425,6 +426,7 @@ ProgramContext MainComponent::makeProgramContext()
     context.markProjectModified = [this] { markProjectModified(); };
     context.reloadSampler = [this] { reloadSampler(); };
     context.loadProject = [this] { loadProject(); };
+    context.loadProjectFromFile = [this] (const juce::String& fullPath) { loadProjectFromFile (fullPath); };
     context.saveProject = [this] { saveProject(); };
     context.saveProjectAs = [this] { saveProjectAs(); };
     context.saveProjectAsTemplate = [this] { saveProjectAsTemplate(); };

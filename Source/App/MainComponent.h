@@ -8,6 +8,7 @@
 #include "App/DesignerCallbackWiring.h"
 #include "App/EngineOutputSpectrum.h"
 #include "App/ExpansionProjectImport.h"
+#include "App/HomePage.h"
 #include "App/MainDialogs.h"
 #include "App/Marketplace.h"
 #include "App/MissingMediaCheck.h"
@@ -511,6 +512,7 @@ private:
     // After the device manager, which the settings panel's device selector watches.
     std::unique_ptr<SettingsPanel> settingsPanel;
     std::unique_ptr<Marketplace> marketplace;
+    std::unique_ptr<HomePage> homePage;
     // Its callbacks reach the mapping editor and the preview player; it goes before them.
     std::unique_ptr<SampleBrowser> sampleBrowser;
     std::unique_ptr<AlignmentToolbar> alignmentToolbar;

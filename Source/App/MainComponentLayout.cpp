@@ -244,7 +244,10 @@ void MainComponent::setPage (int page)
     pageTitle.setText (title, juce::dontSendNotification);
     pageTitle.setVisible (title.isNotEmpty());
 
-    // The home page and the playground show their own components here once they exist.
+    if (homePage != nullptr)
+        homePage->setVisible (page == homePageNumber);
+
+    // The playground shows its own component here once it exists.
     expansionsPage.setVisible (page == expansionsPageNumber);
 
     if (mappingEditor != nullptr)
@@ -329,7 +332,8 @@ void MainComponent::resized()
     switch (currentPage)
     {
         case homePageNumber:
-            // homePage: layout.page
+            if (homePage != nullptr)
+                homePage->setBounds (layout.page);
             return;
 
         case expansionsPageNumber:

@@ -544,8 +544,9 @@ void MainComponent::reloadSampler()
 
     const int pageToShow = hasComponents ? (int) guiDesignerPage : currentPage;
 
-    // The home page is rebuilt here once it exists.
+    homePage = std::make_unique<HomePage>();
     wireHomePageCallbacks();
+    writeProjectOpenTrace ("reloadSampler homepage rebuilt");
 
     createRightDockPanel();
     addAndMakeVisible (*rightDockPanel);
@@ -554,11 +555,11 @@ void MainComponent::reloadSampler()
     // the layer browser.
     writeProjectOpenTrace ("reloadSampler rightDockPanel rebuilt");
 
-    // The home page is added here too once it exists.
     addChildComponent (*mappingEditor);
     addChildComponent (*fxEditor);
     addChildComponent (*synthEditor);
     addChildComponent (*guiDesigner);
+    addChildComponent (*homePage);
     addChildComponent (*settingsPanel);
     writeProjectOpenTrace ("reloadSampler child components reattached");
 

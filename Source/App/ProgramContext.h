@@ -12,6 +12,7 @@ class ControlValueRouter;
 class ExportManager;
 class FXEditor;
 class GUIDesigner;
+class HomePage;
 class KavrinoAppParameters;
 class MappingEditor;
 class RightDockPanel;
@@ -44,6 +45,7 @@ struct ProgramContext
     std::function<FXEditor*()> fxEditor;
     std::function<SynthEditor*()> synthEditor;
     std::function<RightDockPanel*()> rightDockPanel;
+    std::function<HomePage*()> homePage;
 
     /** The value routes of the designed controls; null before they exist. */
     std::function<ControlValueRouter*()> valueRouter;
@@ -102,6 +104,8 @@ struct ProgramContext
     std::function<void()> reloadSampler;
 
     std::function<void()> loadProject;
+    /** Opens a project file by its full path (the home page's recent list). */
+    std::function<void (const juce::String& fullPath)> loadProjectFromFile;
     std::function<void()> saveProject;
     std::function<void()> saveProjectAs;
     std::function<void()> saveProjectAsTemplate;

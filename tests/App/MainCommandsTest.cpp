@@ -295,9 +295,16 @@ TEST_F (MainCommandsFixture, ThemeCommandsTickAndNotifyOnlyOnChange)
     EXPECT_TRUE (invoke (63)); // already dark
     EXPECT_EQ (counter.calls, 0);
 
+    // The home page takes the window background of the look-and-feel at every switch.
+    auto* home = MainComponentTestAccess::homePage (*mc);
+    ASSERT_NE (home, nullptr);
+    home->setBackgroundColour (juce::Colours::red);
+
     EXPECT_TRUE (invoke (62));
     EXPECT_EQ (counter.calls, 1);
     EXPECT_FALSE (mc->isDarkMode());
+    EXPECT_EQ (home->getBackgroundColour(),
+               mc->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
     EXPECT_EQ (themes.currentTheme, 0);
     EXPECT_TRUE (ticked (62));
     EXPECT_FALSE (ticked (63));

@@ -414,6 +414,14 @@ TEST_F (MainComponentPages, SnapshotsShowTheLayoutOfEachPage)
         {
             EXPECT_FALSE (allPixelsAre (image, titleArea, background)) << where << ": title drawn";
         }
+        else if (page == MainComponent::homePageNumber)
+        {
+            // The home page's own background, left of its scroll bar, above its hero card's edge.
+            EXPECT_TRUE (allPixelsAre (image, { 0, 118, 1490, 19 },
+                                       ThemeManager::getInstance().currentColours.background))
+                << where << ": no title";
+            EXPECT_FALSE (Access::pageTitle (*mc).isVisible()) << where;
+        }
         else
         {
             EXPECT_TRUE (allPixelsAre (image, { 0, 118, 1500, 30 }, background)) << where << ": no title";
@@ -433,6 +441,14 @@ TEST_F (MainComponentPages, SnapshotsShowTheLayoutOfEachPage)
         {
             // Low enough to stay below the device selector's rows once it exists.
             EXPECT_EQ (image.getPixelAt (900, 880).getARGB(), 0xff222222u) << where;
+        }
+        else if (page == MainComponent::homePageNumber)
+        {
+            // The home page fills the page area.
+            ASSERT_NE (Access::homePage (*mc), nullptr);
+            EXPECT_TRUE (Access::homePage (*mc)->isVisible()) << where;
+            EXPECT_EQ (Access::homePage (*mc)->getBounds(), juce::Rectangle<int> (0, 118, 1500, 782))
+                << where;
         }
         else if (page != MainComponent::expansionsPageNumber)
         {

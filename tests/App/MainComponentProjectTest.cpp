@@ -144,6 +144,7 @@ const Lines reloadTrace{
     "reloadSampler fxEditor rebuilt",
     "reloadSampler synthEditor rebuilt",
     "reloadSampler gui callbacks wired",
+    "reloadSampler homepage rebuilt",
     "reloadSampler rightDockPanel rebuilt",
     "reloadSampler rightDockPanel rebuilt",
     "reloadSampler child components reattached",

@@ -12,6 +12,7 @@ public:
     static std::atomic<bool>& loadProjectFlag (MainComponent& mc) { return mc.loadProjectFlag; }
     static std::atomic<bool>& fxLoopPreviewActive (MainComponent& mc) { return mc.fxLoopPreviewActive; }
     static juce::Label& pageTitle (MainComponent& mc) { return mc.pageTitle; }
+    static HomePage* homePage (MainComponent& mc) { return mc.homePage.get(); }
     static juce::TextButton& showPropertiesButton (MainComponent& mc) { return mc.showPropertiesButton; }
     static juce::TextButton& showAssetBrowserButton (MainComponent& mc) { return mc.showAssetBrowserButton; }
     static MainComponent::LeftPanelResizeBar* leftResizeBar (MainComponent& mc)

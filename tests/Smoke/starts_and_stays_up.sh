@@ -7,6 +7,8 @@ home=$(mktemp -d /tmp/kavrino-smoke-XXXXXX)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/.config" "$home/tmp"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" TMPDIR="$home/tmp"
+# The home page's marketplace catalogue stays on this machine: a closed port.
+export KAVRINO_KELLSMARKET_BASE="http://127.0.0.1:9"
 
 "$@" &
 pid=$!
