@@ -54,6 +54,8 @@ inline const juce::Identifier visualEQState{ "visualEQState" };
 inline const juce::Identifier kavrinoVersion{ "kavrinoVersion" };
 inline const juce::Identifier eula{ "eula" };
 inline const juce::Identifier instrumentName{ "instrumentName" };
+// A project's one-line description, shown on the home page.
+inline const juce::Identifier description{ "description" };
 inline const juce::Identifier companyName{ "companyName" };
 inline const juce::Identifier uniqueCode{ "uniqueCode" };
 

@@ -11,8 +11,6 @@
 namespace
 {
 const char* const recentProjectsDefaultType = "Kavrino Project";
-// Only the home page reads a project's description.
-const juce::Identifier recentProjectsDescriptionId{ "description" };
 
 juce::File recentProjectsNewStyleFolder (const juce::File& userDataFolder)
 {
@@ -102,7 +100,7 @@ RecentProjectEntry RecentProjects::readEntry (const juce::File& projectFile, juc
     if (name.isNotEmpty())
         entry.name = name;
 
-    entry.description = node.getProperty (recentProjectsDescriptionId, folderName).toString();
+    entry.description = node.getProperty (IDs::description, folderName).toString();
     entry.type = node.getProperty (IDs::type, node.getProperty (IDs::pluginType, recentProjectsDefaultType))
                      .toString();
     return entry;
