@@ -1,8 +1,10 @@
 #include "ProcessRunner.h"
+#include "Utf8ChunkDecoder.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -28,10 +30,18 @@ bool processRunnerIsExecutableFile (const juce::String& path)
     forked child may only make async-signal-safe calls. */
 struct ProcessRunnerSpawnSetup
 {
-    ProcessRunnerSpawnSetup()
+    /** With outputFd, the program's stdout and stderr go there and it gets a process group
+        of its own; without, it gets a session of its own. */
+    explicit ProcessRunnerSpawnSetup (int outputFd = -1)
     {
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+        if (outputFd >= 0)
+        {
+            posix_spawn_file_actions_adddup2 (&actions, outputFd, STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2 (&actions, outputFd, STDERR_FILENO);
+        }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
         // Devices, sockets and project files of this process stay here.
         posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
@@ -50,8 +60,11 @@ struct ProcessRunnerSpawnSetup
             sigaddset (&defaults, signal);
         posix_spawnattr_setsigdefault (&attributes, &defaults);
 
-        posix_spawnattr_setflags (&attributes,
-                                  POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        if (outputFd >= 0)
+            posix_spawnattr_setpgroup (&attributes, 0);
+
+        posix_spawnattr_setflags (&attributes, (outputFd >= 0 ? POSIX_SPAWN_SETPGROUP : POSIX_SPAWN_SETSID) |
+                                                   POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     }
 
     ~ProcessRunnerSpawnSetup()
@@ -65,6 +78,61 @@ struct ProcessRunnerSpawnSetup
 
     JUCE_DECLARE_NON_COPYABLE (ProcessRunnerSpawnSetup)
 };
+
+/** The argument strings and the argv array pointing into them. */
+struct ProcessRunnerArgv
+{
+    explicit ProcessRunnerArgv (const juce::StringArray& arguments)
+    {
+        for (const auto& argument : arguments)
+            strings.push_back (argument.toStdString());
+
+        for (auto& s : strings)
+            pointers.push_back (s.data());
+
+        pointers.push_back (nullptr);
+    }
+
+    std::vector<std::string> strings;
+    std::vector<char*> pointers;
+};
+
+int processRunnerExitCodeOf (int status)
+{
+    if (WIFEXITED (status))
+        return WEXITSTATUS (status);
+
+    if (WIFSIGNALED (status))
+        return 128 + WTERMSIG (status);
+
+    return -1;
+}
+
+/** Waits for the child without hanging; true once it has ended (or cannot be waited for). */
+bool processRunnerReap (pid_t child, int& exitCode)
+{
+    int status = 0;
+    pid_t waited = 0;
+
+    do
+        waited = ::waitpid (child, &status, WNOHANG);
+    while (waited < 0 && errno == EINTR);
+
+    if (waited == child)
+    {
+        exitCode = processRunnerExitCodeOf (status);
+        return true;
+    }
+
+    // With SIGCHLD ignored the system reaps the child itself and its status is lost.
+    if (waited < 0)
+    {
+        exitCode = -1;
+        return true;
+    }
+
+    return false;
+}
 } // namespace
 
 juce::File ProcessRunner::findExecutable (const juce::String& name)
@@ -107,18 +175,7 @@ bool ProcessRunner::startDetached (const juce::StringArray& arguments)
         return false;
 
     const auto programPath = program.getFullPathName().toStdString();
-    std::vector<std::string> strings;
-
-    for (const auto& argument : arguments)
-        strings.push_back (argument.toStdString());
-
-    std::vector<char*> argv;
-
-    for (auto& s : strings)
-        argv.push_back (s.data());
-
-    argv.push_back (nullptr);
-
+    ProcessRunnerArgv argv (arguments);
     ProcessRunnerSpawnSetup setup;
 
     // The program is started by a short-lived middle process, so it is never our child: the
@@ -132,7 +189,7 @@ bool ProcessRunner::startDetached (const juce::StringArray& arguments)
     {
         pid_t started = 0;
         const auto result = ::posix_spawn (&started, programPath.c_str(), &setup.actions, &setup.attributes,
-                                           argv.data(), environ);
+                                           argv.pointers.data(), environ);
         ::_exit (result == 0 ? 0 : 127);
     }
 
@@ -148,4 +205,161 @@ bool ProcessRunner::startDetached (const juce::StringArray& arguments)
         return errno == ECHILD;
 
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+ProcessRunner::RunResult ProcessRunner::run (const juce::StringArray& arguments, const RunOptions& options)
+{
+    RunResult result;
+
+    if (arguments.isEmpty())
+        return result;
+
+    const auto program = findExecutable (arguments[0]);
+
+    if (program == juce::File())
+        return result;
+
+    int pipeFds[2] = { -1, -1 };
+
+    // Close-on-exec, so programs other threads start meanwhile do not hold the pipe open.
+    if (::pipe2 (pipeFds, O_CLOEXEC) != 0)
+        return result;
+
+    const auto programPath = program.getFullPathName().toStdString();
+    ProcessRunnerArgv argv (arguments);
+    pid_t child = 0;
+    int spawnResult = 0;
+
+    {
+        ProcessRunnerSpawnSetup setup (pipeFds[1]);
+        spawnResult = ::posix_spawn (&child, programPath.c_str(), &setup.actions, &setup.attributes,
+                                     argv.pointers.data(), environ);
+    }
+
+    ::close (pipeFds[1]);
+
+    if (spawnResult != 0)
+    {
+        ::close (pipeFds[0]);
+        return result;
+    }
+
+    result.started = true;
+    int readFd = pipeFds[0];
+    ::fcntl (readFd, F_SETFL, ::fcntl (readFd, F_GETFL) | O_NONBLOCK);
+
+    Utf8ChunkDecoder decoder;
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsedMs = [startMs]
+    { return (juce::int64) (juce::Time::getMillisecondCounterHiRes() - startMs); };
+
+    const auto addText = [&] (const juce::String& text)
+    {
+        if (text.isEmpty())
+            return;
+
+        result.output += text;
+
+        if (options.onOutput)
+            options.onOutput (text, result.output);
+    };
+
+    // Reads what has arrived without waiting; false once the pipe has no writer left.
+    const auto drain = [&]
+    {
+        char buffer[4096];
+
+        for (;;)
+        {
+            const auto got = ::read (readFd, buffer, 4095);
+
+            if (got > 0)
+            {
+                addText (decoder.decode (buffer, (size_t) got));
+                continue;
+            }
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return true;
+
+            // End of output, or an error that leaves nothing more to read.
+            ::close (readFd);
+            readFd = -1;
+            return false;
+        }
+    };
+
+    const auto killGroup = [child]
+    {
+        ::kill (-child, SIGKILL);
+        ::kill (child, SIGKILL);
+    };
+
+    bool ended = false;
+    juce::int64 endedAtMs = 0;
+
+    for (;;)
+    {
+        if (! ended && processRunnerReap (child, result.exitCode))
+        {
+            ended = true;
+            endedAtMs = elapsedMs();
+        }
+
+        // Programs it left behind may still hold the pipe: they get a short grace, then go.
+        if (ended && (readFd < 0 || elapsedMs() - endedAtMs > 2000 || elapsedMs() >= options.timeLimitMs))
+        {
+            if (readFd >= 0)
+                killGroup();
+            break;
+        }
+
+        const auto elapsed = elapsedMs();
+
+        if (options.onTick)
+            options.onTick (elapsed);
+
+        if (! ended && elapsed >= options.timeLimitMs)
+        {
+            killGroup();
+
+            int status = 0;
+            while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+
+            result.timedOut = true;
+            result.exitCode = -1;
+            break;
+        }
+
+        const auto wait = (int) juce::jlimit<juce::int64> (1, 100, options.timeLimitMs - elapsed);
+
+        if (readFd >= 0)
+        {
+            pollfd entry{ readFd, POLLIN, 0 };
+
+            if (::poll (&entry, 1, wait) > 0)
+                drain();
+        }
+        else
+        {
+            ::poll (nullptr, 0, wait);
+        }
+    }
+
+    // What the killed or ended programs had written before they went.
+    if (readFd >= 0)
+    {
+        drain();
+
+        if (readFd >= 0)
+            ::close (readFd);
+    }
+
+    addText (decoder.finish());
+    return result;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /**
     Starts other programs from an argument list. No shell is ever involved: each argument
     reaches the program exactly as given, whatever quotes, spaces or "$(...)" it holds.
@@ -24,7 +26,41 @@ public:
         none. */
     static juce::File findExecutable (const juce::String& name);
 
-    // Waited runs with a time limit and captured output come with the native export build.
+    /** How a waited run goes. */
+    struct RunOptions
+    {
+        /** The run is ended (the program and its process group killed) after this long. */
+        int timeLimitMs = 300000;
+
+        /** Called on the caller's thread for each piece of output as it arrives, with the
+            new text and the whole output so far. */
+        std::function<void (const juce::String& newText, const juce::String& outputSoFar)> onOutput;
+
+        /** Called on the caller's thread at least every 100 ms while the run lasts, with the
+            milliseconds since the start. */
+        std::function<void (juce::int64 elapsedMs)> onTick;
+    };
+
+    struct RunResult
+    {
+        bool started = false;
+        bool timedOut = false;
+
+        /** The program's exit code; 128 + the signal's number when a signal ended it; -1 when
+            it did not start, timed out or its end could not be learnt. */
+        int exitCode = -1;
+
+        /** Standard output and standard error together, in the order they arrived; what had
+            arrived by then when the run timed out. */
+        juce::String output;
+    };
+
+    /** Runs the program named by the first argument (looked up as startDetached does) and
+        waits until it ends or the time limit passes. Its standard output and standard error
+        are read while it runs, so a program that writes a lot never stalls on a full pipe.
+        Its stdin is /dev/null, and it runs in a process group of its own, which is killed
+        when the limit is reached. */
+    static RunResult run (const juce::StringArray& arguments, const RunOptions& options);
 
 private:
     ProcessRunner() = delete;
