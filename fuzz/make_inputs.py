@@ -127,6 +127,12 @@ write("corpus", "host_chunk", "empty_root.chunk", host_chunk("<KavrinoRuntimeSta
 write("corpus", "value_tree", "state.tree", state_tree)
 write("corpus", "system_path", "plain", "/home/user/Kavrino/Presets/Warm Pad.preset")
 write("corpus", "system_path", "accented", "/home/user/Kavrino/Échantillons/Flûte.wav")
+# A child's output; the first byte picks the size of the pieces it arrives in.
+write("corpus", "process_output", "plain", b"\x03plain output\nline two\n")
+write("corpus", "process_output", "multibyte", "\x01Grüße € \U0001F3B9\n")
+write("corpus", "process_output", "invalid", b"\x02bad \xff\xc0\xaf\xed\xa0\x80 nul \x00 cut \xe2\x82")
+write("corpus", "process_output", "percent",
+      b"\x05[ 45%] Building CXX object Source/PluginProcessor.cpp.o\r\n[100%] Linking CXX shared module\n")
 write("corpus", "fx_chain_file", "chain.fxchain", fx_chain)
 write("corpus", "shell_preset_file", "user.preset", preset)
 write("corpus", "shell_side_files", "instrument.xml", instrument)
