@@ -1,7 +1,10 @@
-// Any bytes as a child program's output, cut into pieces where the input says.
+// Any bytes as a child program's output, cut into pieces where the input says, and as a
+// build's output whose status lines drive the progress bar.
 #include "FuzzSupport.h"
 
 #include <System/Utf8ChunkDecoder.h>
+
+#include "Export/ProcessRunRecord.h"
 
 #include <cstdlib>
 
@@ -30,5 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         text.length() > (int) outputSize)
         std::abort();
 
+    // The text as a build's output: its status lines move the bar within its range only.
+    ProcessRunRecord::BuildProgress progress ("Fuzz", 0.25, 0.75);
+    auto previous = progress.fraction();
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        if (const auto percent = ProcessRunRecord::BuildProgress::percentOfLine (line))
+            if (*percent < 0.0 || *percent > 1.0)
+                std::abort();
+
+        progress.outputArrived (line, (juce::int64) line.length() * 1000);
+        if (progress.fraction() < previous || progress.fraction() > 0.74 + 1e-9)
+            std::abort();
+        previous = progress.fraction();
+    }
+
+    (void) ProcessRunRecord::tailOfOutput (text, 7);
     return 0;
 }
