@@ -1,6 +1,7 @@
 #include "ProcessRunner.h"
 #include "Utf8ChunkDecoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -253,10 +254,20 @@ ProcessRunner::RunResult ProcessRunner::run (const juce::StringArray& arguments,
     const auto elapsedMs = [startMs]
     { return (juce::int64) (juce::Time::getMillisecondCounterHiRes() - startMs); };
 
+    size_t outputBytes = 0, reservedBytes = 0;
     const auto addText = [&] (const juce::String& text)
     {
         if (text.isEmpty())
             return;
+
+        // Grown in doubling steps: appending piece by piece to a long output would copy it
+        // again each time.
+        outputBytes += text.getNumBytesAsUTF8();
+        if (outputBytes > reservedBytes)
+        {
+            reservedBytes = std::max (outputBytes, reservedBytes * 2);
+            result.output.preallocateBytes (reservedBytes);
+        }
 
         result.output += text;
 

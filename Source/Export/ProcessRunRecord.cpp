@@ -79,10 +79,22 @@ double BuildProgress::byTime (juce::int64 elapsedMs) const
     return start + std::min ((double) elapsedMs / 180000.0, 0.88) * (end - start);
 }
 
-std::optional<BuildProgress::Report> BuildProgress::outputArrived (const juce::String& outputSoFar,
+std::optional<BuildProgress::Report> BuildProgress::outputArrived (const juce::String& newText,
                                                                    juce::int64 elapsedMs)
 {
-    const auto line = lastLineOf (outputSoFar);
+    const auto lastBreak = std::max (newText.lastIndexOfChar ('\n'), newText.lastIndexOfChar ('\r'));
+
+    if (lastBreak >= 0)
+        lastLine = newText.substring (lastBreak + 1);
+    else
+        lastLine += newText;
+
+    // Its percentage and what the status shows come from the line's beginning.
+    constexpr int keptChars = 4096;
+    if (lastLine.length() > keptChars)
+        lastLine = lastLine.substring (0, keptChars);
+
+    const auto line = lastLine.trim();
 
     if (line.isEmpty())
         return std::nullopt;
@@ -107,12 +119,6 @@ std::optional<BuildProgress::Report> BuildProgress::timePassed (juce::int64 elap
     lastTimeReportMs = elapsedMs;
     current = limited (byTime (elapsedMs));
     return Report{ current, "Building " + target + "..." };
-}
-
-juce::String BuildProgress::lastLineOf (const juce::String& output)
-{
-    const auto lastBreak = std::max (output.lastIndexOfChar ('\n'), output.lastIndexOfChar ('\r'));
-    return output.substring (lastBreak + 1).trim();
 }
 
 std::optional<double> BuildProgress::percentOfLine (const juce::String& line)

@@ -44,17 +44,15 @@ public:
         juce::String message;
     };
 
-    /** After a piece of output: the report for the whole output's last line, if it holds text. */
-    std::optional<Report> outputArrived (const juce::String& outputSoFar, juce::int64 elapsedMs);
+    /** After a new piece of output: the report for the output's last line so far (the text
+        after its last line break, trimmed), if that holds text. */
+    std::optional<Report> outputArrived (const juce::String& newText, juce::int64 elapsedMs);
 
     /** While the build runs: a report by elapsed time when more than a second has passed since
         the last one (or the start). */
     std::optional<Report> timePassed (juce::int64 elapsedMs);
 
     double fraction() const noexcept { return current; }
-
-    /** The text after the output's last line break, trimmed; empty when it ends with one. */
-    static juce::String lastLineOf (const juce::String& output);
 
     /** The percentage a build tool's status line shows ("[ 45%] Building ..." gives 0.45),
         clamped to 0..1; none when the line has no number before a '%' after its first
@@ -66,6 +64,7 @@ private:
     double byTime (juce::int64 elapsedMs) const;
 
     juce::String target;
+    juce::String lastLine; // its beginning only: a build may print megabytes without a break
     double start, end, current;
     int lines = 0;
     juce::int64 lastTimeReportMs = 0;

@@ -106,11 +106,45 @@ TEST (ProcessRunRecord, PercentLinesAndLastLines)
             EXPECT_DOUBLE_EQ (*percent, *c.percent) << c.line;
         }
     }
+}
 
-    EXPECT_EQ (BuildProgress::lastLineOf ("one\n  two  "), "two");
-    EXPECT_EQ (BuildProgress::lastLineOf ("one\ntwo\n"), "");
-    EXPECT_EQ (BuildProgress::lastLineOf ("one\r[ 50%] three"), "[ 50%] three");
-    EXPECT_EQ (BuildProgress::lastLineOf ("only"), "only");
+TEST (ProcessRunRecord, TheLastLineIsReadAcrossPieces)
+{
+    struct Case
+    {
+        std::vector<const char*> pieces;
+        std::optional<juce::String> message;
+    };
+
+    const std::vector<Case> cases{
+        { { "one\n  two  " }, "Building T: two" },
+        { { "one\ntwo\n" }, std::nullopt },
+        { { "one\r[ 50%] three" }, "Building T: [ 50%] three" },
+        { { "[ 4", "5%] split", " line" }, "Building T: [ 45%] split line" },
+        { { "old line", "\nnew" }, "Building T: new" },
+        { { "old line\n", "   " }, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        BuildProgress progress ("T", 0.0, 1.0);
+        std::optional<BuildProgress::Report> report;
+        for (const auto* piece : c.pieces)
+            report = progress.outputArrived (piece, 0);
+
+        ASSERT_EQ (report.has_value(), c.message.has_value()) << c.pieces.front();
+        if (report)
+        {
+            EXPECT_EQ (report->message, *c.message);
+        }
+    }
+
+    // A line that never ends keeps its beginning.
+    BuildProgress progress ("T", 0.0, 1.0);
+    progress.outputArrived ("[ 30%] ", 0);
+    for (int i = 0; i < 2000; ++i)
+        progress.outputArrived (juce::String::repeatedString ("z", 4095), 0);
+    EXPECT_DOUBLE_EQ (progress.outputArrived ("[ 90%]", 0)->fraction, 0.3);
 }
 
 TEST (ProcessRunRecord, BuildProgressStaysInItsRangeAndNeverGoesBack)
@@ -123,11 +157,11 @@ TEST (ProcessRunRecord, BuildProgressStaysInItsRangeAndNeverGoesBack)
         EXPECT_EQ (report->message, "Building Synth: [ 45%] Building CXX object a.o");
 
         // A lower percentage later does not move the bar back; 100 % stops short of the end.
-        EXPECT_DOUBLE_EQ (progress.outputArrived ("[ 45%] a\n[ 10%] b", 20)->fraction, 0.7125);
-        EXPECT_DOUBLE_EQ (progress.outputArrived ("[100%] Linking", 30)->fraction, 0.84);
+        EXPECT_DOUBLE_EQ (progress.outputArrived ("\n[ 10%] b", 20)->fraction, 0.7125);
+        EXPECT_DOUBLE_EQ (progress.outputArrived ("\n[100%] Linking", 30)->fraction, 0.84);
 
         // A finished line gives no report.
-        EXPECT_FALSE (progress.outputArrived ("[100%] Linking\n", 40));
+        EXPECT_FALSE (progress.outputArrived ("\n", 40));
     }
     {
         // Silence advances by time alone, reported once a second at most.
@@ -145,10 +179,10 @@ TEST (ProcessRunRecord, BuildProgressStaysInItsRangeAndNeverGoesBack)
         BuildProgress progress ("Synth", 0.2, 0.4);
         EXPECT_DOUBLE_EQ (progress.outputArrived ("compiling a", 0)->fraction, 0.2 + 0.015 * 0.2);
         for (int i = 0; i < 200; ++i)
-            progress.outputArrived ("compiling " + juce::String (i), 0);
+            progress.outputArrived ("\ncompiling " + juce::String (i), 0);
         EXPECT_DOUBLE_EQ (progress.fraction(), 0.2 + 0.9 * 0.2);
         const auto longLine = juce::String::repeatedString ("y", 100);
-        EXPECT_EQ (progress.outputArrived (longLine, 0)->message,
+        EXPECT_EQ (progress.outputArrived ("\n" + longLine, 0)->message,
                    "Building Synth: " + longLine.substring (0, 60));
     }
     {

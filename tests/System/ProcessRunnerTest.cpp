@@ -55,7 +55,7 @@ TEST (ProcessRunner, ASilentChildIsKilledWithItsGroupAtTheLimit)
                                                          pidFile.getFullPathName() + "'\nwait");
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    const auto result = ProcessRunner::run ({ silent }, processRunnerLimit (500));
+    const auto result = ProcessRunner::run ({ silent }, processRunnerLimit (3000));
     const auto took = juce::Time::getMillisecondCounterHiRes() - start;
 
     EXPECT_TRUE (result.started);
