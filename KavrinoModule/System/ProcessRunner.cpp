@@ -125,8 +125,9 @@ bool processRunnerReap (pid_t child, int& exitCode)
         return true;
     }
 
-    // With SIGCHLD ignored the system reaps the child itself and its status is lost.
-    if (waited < 0)
+    // With SIGCHLD ignored the system reaps the child itself and its status is lost: it has
+    // ended once it is gone.
+    if (waited < 0 && errno == ECHILD && ::kill (child, 0) != 0 && errno == ESRCH)
     {
         exitCode = -1;
         return true;
@@ -303,10 +304,13 @@ ProcessRunner::RunResult ProcessRunner::run (const juce::StringArray& arguments,
         }
     };
 
-    const auto killGroup = [child]
+    // Once the child has been waited for, its number may be another program's: only its
+    // group, which lives on while any of its programs does, is signalled then.
+    const auto killGroup = [child] (bool childWaitedFor)
     {
         ::kill (-child, SIGKILL);
-        ::kill (child, SIGKILL);
+        if (! childWaitedFor)
+            ::kill (child, SIGKILL);
     };
 
     bool ended = false;
@@ -324,7 +328,7 @@ ProcessRunner::RunResult ProcessRunner::run (const juce::StringArray& arguments,
         if (ended && (readFd < 0 || elapsedMs() - endedAtMs > 2000 || elapsedMs() >= options.timeLimitMs))
         {
             if (readFd >= 0)
-                killGroup();
+                killGroup (true);
             break;
         }
 
@@ -335,7 +339,7 @@ ProcessRunner::RunResult ProcessRunner::run (const juce::StringArray& arguments,
 
         if (! ended && elapsed >= options.timeLimitMs)
         {
-            killGroup();
+            killGroup (false);
 
             int status = 0;
             while (::waitpid (child, &status, 0) < 0 && errno == EINTR)

@@ -190,6 +190,20 @@ TEST (ProcessRunner, ABackgroundProgramHoldingTheOutputDoesNotHoldTheRun)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 30000.0);
 }
 
+TEST (ProcessRunner, WithChildrenReapedByTheSystemARunLastsUntilItsProgramEnds)
+{
+    ProcessRunnerScripts scripts;
+    const auto late = scripts.script ("late.sh", "sleep 2.5\necho late");
+
+    const auto previous = std::signal (SIGCHLD, SIG_IGN);
+    const auto result = ProcessRunner::run ({ late }, processRunnerLimit (30000));
+    std::signal (SIGCHLD, previous);
+
+    EXPECT_FALSE (result.timedOut);
+    EXPECT_EQ (result.exitCode, -1); // its status went to the system
+    EXPECT_EQ (result.output, "late\n");
+}
+
 TEST (ProcessRunner, TicksComeWhileTheChildIsSilent)
 {
     ProcessRunnerScripts scripts;
