@@ -1,6 +1,9 @@
 #include "Mapping/RangeEdgeHandle.h"
 
-RangeEdgeHandle::RangeEdgeHandle (juce::MouseCursor::StandardCursorType cursor) { setMouseCursor (cursor); }
+RangeEdgeHandle::RangeEdgeHandle (juce::MouseCursor::StandardCursorType cursorType)
+{
+    setMouseCursor (cursorType);
+}
 
 void RangeEdgeHandle::mouseDown (const juce::MouseEvent& e)
 {

@@ -13,7 +13,7 @@ class RangeEdgeHandle : public juce::Component
 public:
     using Callback = std::function<void (RangeEdgeHandle&, const juce::MouseEvent&)>;
 
-    explicit RangeEdgeHandle (juce::MouseCursor::StandardCursorType cursor);
+    explicit RangeEdgeHandle (juce::MouseCursor::StandardCursorType cursorType);
 
     Callback onMouseDown, onMouseDrag, onMouseUp;
 

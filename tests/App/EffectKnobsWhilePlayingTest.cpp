@@ -139,7 +139,9 @@ TEST (EffectKnobsWhilePlaying, VisualEQAndReverbMovesNeverSilenceTheEngine)
 
         // Now and then a block runs between two moves, as a drag spreads over many periods.
         if (move % 10 == 0)
+        {
             ASSERT_TRUE (deviceThread.waitForBlocks (1));
+        }
     }
 
     // The last values reach the audio thread at the top of a following block.

@@ -279,9 +279,9 @@ TEST_F (ButtonInspectorPageTest, TheFaderLinkRowsFollowTheLayerSwitchOnlyAtTheNe
 TEST_F (ButtonInspectorPageTest, TheInspectorDispatchesEachKindToItsPage)
 {
     auto root = createBlankProjectRoot();
-    auto gui = root.getChildWithName (IDs::GUI);
+    auto projectGui = root.getChildWithName (IDs::GUI);
     juce::ValueTree pad (IDs::DRUMPAD);
-    gui.appendChild (pad, nullptr);
+    projectGui.appendChild (pad, nullptr);
     UIEditor editor (root);
 
     EXPECT_EQ (rowNames (editor.createSectionsForComponent (juce::ValueTree (IDs::BUTTON)).control),

@@ -226,10 +226,10 @@ TEST_F (KnobInspectorPageTest, AMeterTakesTheSizeOfEachImageAndKeepsItsRangeInBo
 TEST_F (KnobInspectorPageTest, TheInspectorEditsTheSelectedNodeItself)
 {
     auto root = createBlankProjectRoot();
-    auto gui = root.getChildWithName (IDs::GUI);
+    auto projectGui = root.getChildWithName (IDs::GUI);
     juce::ValueTree placedMeter (IDs::METER);
     placedMeter.setProperty (IDs::compIndex, 1, nullptr);
-    gui.appendChild (placedMeter, nullptr);
+    projectGui.appendChild (placedMeter, nullptr);
     UIEditor editor (root);
 
     for (const auto& node : { placedMeter, juce::ValueTree (IDs::KNOB), juce::ValueTree (IDs::MIDIMETER) })

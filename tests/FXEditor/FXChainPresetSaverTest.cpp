@@ -56,13 +56,13 @@ protected:
     void SetUp() override { KUndoManager::getInstance()->clearUndoHistory(); }
     void TearDown() override { KUndoManager::getInstance()->clearUndoHistory(); }
 
-    FXChainPresetSaver makeSaver (juce::File folder = {})
+    FXChainPresetSaver makeSaver (juce::File saveFolder = {})
     {
-        if (folder == juce::File())
+        if (saveFolder == juce::File())
             return FXChainPresetSaver (dialogs, [this] { return fxState; });
 
         return FXChainPresetSaver (
-            dialogs, [this] { return fxState; }, [folder] { return folder; });
+            dialogs, [this] { return fxState; }, [saveFolder] { return saveFolder; });
     }
 
     juce::File folder = TestSupport::freshFolder ("FXPresetSaves");

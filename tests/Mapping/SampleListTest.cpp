@@ -187,7 +187,9 @@ TEST_F (SampleListTest, MenuItemsReachTheListener)
     // Every item is enabled and none is ticked.
     for (juce::PopupMenu::MenuItemIterator it (row (0).getMenu()); it.next();)
         if (! it.getItem().isSeparator)
+        {
             EXPECT_TRUE (it.getItem().isEnabled && ! it.getItem().isTicked) << it.getItem().text;
+        }
 }
 
 TEST_F (SampleListTest, RowsRebuiltByTheListenerOrWhileTheirMenuIsOpenStaySafe)

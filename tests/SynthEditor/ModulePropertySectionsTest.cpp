@@ -272,7 +272,9 @@ TEST_F (ModulePropertySectionsTest, ComponentsListHasNineteenRowsOnANodeOfItsOwn
 
         // Reopened, every row is empty again.
         if (pass == 1)
+        {
             EXPECT_EQ (shown.joinIntoString ("|"), shownBefore);
+        }
 
         shownBefore = shown.joinIntoString ("|");
         moduleRowChoose (rows.byName ("Waveform"), 2);

@@ -445,8 +445,10 @@ TEST_F (SynthEditorPage, EachTemplateResetsThePresetAndOneUndoRestoresPresetAndC
                 links.add (child[IDs::linkID].toString());
 
             if (! isGuiBookkeepingNode (child))
+            {
                 EXPECT_NE (designer->getGUIView()->getDesigns().findComponentForNode (child), nullptr)
                     << "the canvas shows " << child.getType().toString();
+            }
         }
         EXPECT_EQ (links, c.links);
         EXPECT_EQ (captions, c.captions);
@@ -463,8 +465,10 @@ TEST_F (SynthEditorPage, EachTemplateResetsThePresetAndOneUndoRestoresPresetAndC
             << gui.toXmlString();
         for (const auto& child : gui)
             if (! isGuiBookkeepingNode (child))
+            {
                 EXPECT_NE (designer->getGUIView()->getDesigns().findComponentForNode (child), nullptr)
                     << "the canvas shows the restored " << child.getType().toString();
+            }
         const auto group = designBefore.getChildWithName (IDs::LAYERS).getChild (0);
         EXPECT_TRUE (gui.getChildWithName (IDs::LAYERS)
                          .getChildWithProperty ("layerGroupID", group["layerGroupID"])
