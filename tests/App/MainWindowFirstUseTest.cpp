@@ -5,6 +5,7 @@
 #include "MainComponentTestAccess.h"
 #include "Mapping/PropertiesMenu.h"
 #include "Mapping/ValidatedTextPropertyComponent.h"
+#include "OpenMenuWindow.h"
 #include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
@@ -23,16 +24,6 @@ namespace
 [[maybe_unused]] const bool firstUseOnItsOwnDisplay = TestSupport::needsOwnDisplay ("MainWindowFirstUse");
 
 const auto ctrl = juce::ModifierKeys::commandModifier;
-
-juce::Component* findOpenMenuWindow()
-{
-    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i);
-            juce::String (typeid (*c).name()).contains ("MenuWindow"))
-            return c;
-
-    return nullptr;
-}
 
 /** The item of an open menu that reads the text, found the way a screen reader finds it. */
 juce::Component* findMenuItem (juce::Component& menuWindow, const juce::String& text)

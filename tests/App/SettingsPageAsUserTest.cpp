@@ -3,6 +3,7 @@
 #include "FakeAppDialogs.h"
 #include "FakeAudioDevice.h"
 #include "MainComponentTestAccess.h"
+#include "OpenMenuWindow.h"
 #include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
@@ -110,16 +111,6 @@ private:
     SettingsDeviceLog& log;
 };
 
-juce::Component* settingsOpenMenuWindow()
-{
-    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i);
-            juce::String (typeid (*c).name()).contains ("MenuWindow"))
-            return c;
-
-    return nullptr;
-}
-
 /** The combo box below the root that offers the item, or null. */
 juce::ComboBox* settingsComboOffering (juce::Component& root, const juce::String& item)
 {
@@ -201,7 +192,7 @@ protected:
         mouse (*bar, at, {});
         mouse (*bar, at, juce::ModifierKeys::leftButtonModifier);
         mouse (*bar, at, {});
-        return settingsOpenMenuWindow();
+        return findOpenMenuWindow();
     }
 
     /** Runs one block of the running device; true when the engine took part in it. */
