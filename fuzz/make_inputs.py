@@ -133,6 +133,32 @@ write("corpus", "process_output", "multibyte", "\x01Grüße € \U0001F3B9\n")
 write("corpus", "process_output", "invalid", b"\x02bad \xff\xc0\xaf\xed\xa0\x80 nul \x00 cut \xe2\x82")
 write("corpus", "process_output", "percent",
       b"\x05[ 45%] Building CXX object Source/PluginProcessor.cpp.o\r\n[100%] Linking CXX shared module\n")
+# A prebuilt macOS bundle's Info.plist: the VST3 and Audio Unit shells', one without its
+# executable, keys without values and an executable name that points out of the bundle.
+plist_head = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+              '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
+              '"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n<plist version="1.0">\n<dict>\n')
+plist_executable = "  <key>CFBundleExecutable</key>\n  <string>Kavrino</string>\n"
+plist_common = "".join("  <key>%s</key>\n  <string>%s</string>\n" % pair for pair in
+                       [("CFBundleIdentifier", "com.quenlark.kavrino"), ("CFBundleName", "Kavrino"),
+                        ("CFBundlePackageType", "BNDL"), ("CFBundleVersion", "1.0.0")])
+plist_components = ("  <key>AudioComponents</key>\n  <array>\n    <dict>\n" +
+                    "".join("      <key>%s</key>\n      <string>%s</string>\n" % pair for pair in
+                            [("description", "Kavrino"), ("factoryFunction", "KavrinoAUFactory"),
+                             ("manufacturer", "Qlrk"), ("name", "Quenlark: Kavrino"), ("subtype", "Kvrx"),
+                             ("type", "aumu")]) +
+                    "      <key>version</key>\n      <integer>65536</integer>\n    </dict>\n  </array>\n")
+plist_tail = "  <key>NSHighResolutionCapable</key>\n  <true/>\n</dict>\n</plist>\n"
+write("corpus", "mac_info_plist", "vst3.plist", plist_head + plist_executable + plist_common + plist_tail)
+write("corpus", "mac_info_plist", "audio_unit.plist",
+      plist_head + plist_executable + plist_common + plist_components + plist_tail)
+write("corpus", "mac_info_plist", "no_executable.plist", plist_head + plist_common + plist_tail)
+write("corpus", "mac_info_plist", "dangling_keys.plist",
+      '<plist version="1.0"><dict><key>CFBundleExecutable</key><key>AudioComponents</key><array><dict>'
+      '<key>type</key></dict></array><key>CFBundleName</key></dict></plist>')
+write("corpus", "mac_info_plist", "escaping_name.plist",
+      '<plist version="1.0"><dict><key>CFBundleExecutable</key><string>../../../outside</string>'
+      '<key>CFBundleName</key><integer>7</integer></dict></plist>')
 write("corpus", "fx_chain_file", "chain.fxchain", fx_chain)
 write("corpus", "shell_preset_file", "user.preset", preset)
 write("corpus", "shell_side_files", "instrument.xml", instrument)

@@ -3,6 +3,7 @@
 #include "Common/Services/SavePreparation.h"
 #include "Export/GranularVisualPruning.h"
 #include "Export/KellsmarketSettings.h"
+#include "Export/MacPrebuiltExport.h"
 #include "Export/PluginIdentity.h"
 #include "Export/PluginInstaller.h"
 #include "Export/ResourceExportThread.h"
@@ -547,9 +548,7 @@ bool ExportManager::loadMarketplacePublishOnExport()
 
 bool ExportManager::exportMacPrebuiltPlugins (juce::String& error)
 {
-    // Filled by the macOS prebuilt export.
-    error = macExportUnavailable;
-    return false;
+    return exportMacPrebuiltBundles (job, *exportLog, buildSearchRoots, getPlatform(), error);
 }
 
 bool ExportManager::runNativeMacBuild (juce::String& error)

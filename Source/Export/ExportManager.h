@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Export/BuildSearchRoots.h"
 #include "Export/ExportJob.h"
 #include "Export/PrebuiltShellExport.h"
 
@@ -75,6 +76,9 @@ public:
     /** Where the prebuilt shell is looked for; by default the running program's folders. */
     void setShellSearchRoots (const ShellSearchRoots& roots) { shellSearchRoots = roots; }
 
+    /** Where the macOS prebuilt templates are looked for; by default the running program's folders. */
+    void setBuildSearchRoots (const BuildSearchRoots& roots) { buildSearchRoots = roots; }
+
     /** The system the export runs on, which names the settings window's second target; by
         default the one this program was built for. */
     void setPlatform (BundlePlatform newPlatform) noexcept { platform = newPlatform; }
@@ -120,6 +124,7 @@ private:
     juce::Component::SafePointer<juce::Component> parentComponent;
     FolderChooser folderChooserOverride;
     ShellSearchRoots shellSearchRoots = ShellSearchRoots::forThisProcess();
+    BuildSearchRoots buildSearchRoots = BuildSearchRoots::forThisProcess();
     BundlePlatform platform = getCurrentBundlePlatform();
     juce::String userIdentifier;
 

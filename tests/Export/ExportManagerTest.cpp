@@ -377,7 +377,8 @@ TEST_F (ExportManagerFixture, PlatformBuildFailuresEndInFailedWithTheirTexts)
         { 1,
           "Mac export failed:\n" + macError,
           { "Preparing macOS VST3/AU export...",
-            "Fast prebuilt macOS export unavailable; falling back to cached native build: " + macError,
+            "Fast prebuilt macOS export unavailable; falling back to cached native build: Prebuilt macOS "
+            "instrument VST3 template is missing.",
             "Mac export failed: " + macError },
           { "Windows VST3 capsule failed launch check" } },
     };
