@@ -251,17 +251,22 @@ TEST (MacInfoPlist, Vst3IdentityIsRewrittenAndReadsBackWithPlistlib)
         makeMacTestBundle (TestSupport::freshFolder ("plist-vst3").getChildFile ("Glass.vst3"));
     juce::String error;
 
-    // A slash and a colon cannot stand in the executable's file name.
-    ASSERT_TRUE (rewriteMacBundleIdentity (bundle, "Glass/Pad: One", "Northfold Audio", "Gp42", 0,
-                                           MacBundleFormat::VST3, error))
+    // A slash and a colon cannot stand in the executable's file name; the rest is written as XML
+    // text and read back whole.
+    const auto name = juce::String::fromUTF8 ("Glass/Pad: L\xc3\xa9"
+                                              "a's & <One>");
+    const auto executable = juce::String::fromUTF8 ("Glass-Pad- L\xc3\xa9"
+                                                    "a's & <One>");
+    ASSERT_TRUE (
+        rewriteMacBundleIdentity (bundle, name, "Northfold Audio", "Gp42", 0, MacBundleFormat::VST3, error))
         << error;
 
     const auto plistFile = bundle.getChildFile ("Contents/Info.plist");
     const auto plist = readPlistWithPython (plistFile);
-    EXPECT_EQ (plist["CFBundleExecutable"].toString(), "Glass-Pad- One");
-    EXPECT_EQ (plist["CFBundleName"].toString(), "Glass/Pad: One");
-    EXPECT_EQ (plist["CFBundleDisplayName"].toString(), "Glass/Pad: One");
-    EXPECT_EQ (plist["CFBundleIdentifier"].toString(), "com.Northfold-Audio.Glass-Pad-One");
+    EXPECT_EQ (plist["CFBundleExecutable"].toString(), executable);
+    EXPECT_EQ (plist["CFBundleName"].toString(), name);
+    EXPECT_EQ (plist["CFBundleDisplayName"].toString(), name);
+    EXPECT_EQ (plist["CFBundleIdentifier"].toString(), "com.Northfold-Audio.Glass-Pad-L-a-s-One");
     // The template's other values stay as they were.
     EXPECT_EQ (plist["CFBundlePackageType"].toString(), "BNDL");
     EXPECT_TRUE ((bool) plist["NSHighResolutionCapable"]);
@@ -275,11 +280,11 @@ TEST (MacInfoPlist, Vst3IdentityIsRewrittenAndReadsBackWithPlistlib)
 
     const auto macOS = bundle.getChildFile ("Contents/MacOS");
     EXPECT_FALSE (macOS.getChildFile ("Kavrino").exists());
-    EXPECT_EQ (macTestFileText (macOS.getChildFile ("Glass-Pad- One")), "machine code");
+    EXPECT_EQ (macTestFileText (macOS.getChildFile (executable)), "machine code");
 
     // The shell's module info is replaced by the plug-in's own, with CR LF line ends.
     EXPECT_EQ (macTestFileText (bundle.getChildFile ("Contents/Resources/moduleinfo.json")),
-               writeModuleInfoJson ("Glass/Pad: One", "Northfold Audio", 0).replace ("\n", "\r\n"));
+               writeModuleInfoJson (name, "Northfold Audio", 0).replace ("\n", "\r\n"));
 }
 
 TEST (MacInfoPlist, AudioUnitEntriesFollowTypeCompanyAndCode)
