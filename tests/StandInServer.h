@@ -9,8 +9,8 @@
     started as a child process (no shell) on a free port and stopped with this object.
 
     It answers from a case table: a JSON object from a path to a case (see the script for its
-    fields: status, headers, body, body_file, html, stall), "*" for every other path. Every
-    request it receives is recorded and can be read back.
+    fields: status, headers, body, body_file, html, stall, stall_after), "*" for every other
+    path. Every request it receives is recorded and can be read back.
 */
 class StandInServer
 {

@@ -7,6 +7,7 @@
 #include "Export/PluginIdentity.h"
 #include "Export/PluginInstaller.h"
 #include "Export/ResourceExportThread.h"
+#include "Export/ServerExportClient.h"
 
 #include <Parameters/ExpansionFolders.h>
 #include <Parameters/Identifiers.h>
@@ -178,7 +179,7 @@ ExportManager::ExportManager (const juce::String& id)
     , userIdentifier (id)
 {
     selfReference = this;
-    // The cloud build client joins here, made with the user identifier and the export log.
+    cloudClient = std::make_unique<ServerExportClient> (id, *exportLog);
 }
 
 ExportManager::~ExportManager()
@@ -190,6 +191,7 @@ ExportManager::~ExportManager()
     folderChooser = nullptr;
     statusWindow = nullptr;
     settingsWindow = nullptr;
+    cloudClient = nullptr;
     resourceThread = nullptr;
     exportLog = nullptr;
     job.instrumentParameters = nullptr;
@@ -562,7 +564,35 @@ bool ExportManager::runNativeMacBuild (juce::String& error)
 
 void ExportManager::pollCloudBuild()
 {
-    // The cloud build client is polled here once it exists; nothing starts a cloud build yet.
+    // Nothing in the program starts a cloud build; this follows one while the export waits.
+    switch (cloudClient->getState())
+    {
+        case ServerExportClient::waiting:
+            setStatusLabel ("Waiting for plugin export on server\nThis might take a few minutes");
+            break;
+
+        case ServerExportClient::downloading:
+            setStatusLabel ("Downloading plugins");
+            break;
+
+        case ServerExportClient::finished:
+            if (cloudClient->hasSucceeded())
+            {
+                log ("Server export finished");
+                setStatusLabel ("Preparing resources");
+                startResourceExport();
+            }
+            else
+            {
+                log ("Server export failed");
+                setStatusLabel ("Export failed");
+                state = Failed;
+            }
+            break;
+
+        default:
+            break;
+    }
 }
 
 void ExportManager::postToMessageThread (std::function<void (ExportManager&)> fn)
@@ -616,8 +646,9 @@ double ExportManager::getOverallProgress() const
     switch (getState())
     {
         case Waiting:
-            // The cloud client's progress counts here once it exists.
-            result = 0.0;
+            result = (cloudClient->getProgress() +
+                      (cloudClient->getState() == ServerExportClient::downloading ? 1.0 : 0.0)) /
+                     phases;
             break;
 
         case Building:
@@ -777,6 +808,7 @@ void ExportManager::cancelExport()
     stopTimer();
     stopBuildThreads();
     resourceThread = nullptr;
+    cloudClient->cancel();
 }
 
 void ExportManager::loadExportIntoPlayground()

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <functional>
 
+class ServerExportClient;
+
 /**
     Turns the open project into a VST3 plug-in: the settings window, the build thread
     ("ExportBuild"), the hand-over to the resource export thread and the status window, driven
@@ -116,6 +118,7 @@ private:
     std::atomic<double> buildProgress{ 0.0 };
     std::unique_ptr<KMemoryLog> exportLog;
     std::unique_ptr<ResourceExportThread> resourceThread;
+    std::unique_ptr<ServerExportClient> cloudClient;
     std::unique_ptr<SettingsWindow> settingsWindow;
     std::unique_ptr<StatusWindow> statusWindow;
     std::unique_ptr<juce::FileChooser> folderChooser;

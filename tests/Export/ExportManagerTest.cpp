@@ -1,12 +1,15 @@
 #include "App/FakeAppDialogs.h"
+#include "StandInServer.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 
 #include "App/MainComponent.h"
 #include "Common/Services/CredentialStore.h"
+#include "Export/CloudBuildSettings.h"
 #include "Export/ExportManager.h"
 #include "Export/KellsmarketSettings.h"
 #include "Export/PluginIdentity.h"
+#include "Export/ServerExportClient.h"
 #include "Playground/PlaygroundEngine.h"
 
 #include <Parameters/DefaultTrees.h>
@@ -20,6 +23,7 @@ struct ExportManagerTestAccess
     static void setState (ExportManager& m, ExportManager::ExportState s) { m.state = s; }
     static void setBuildProgress (ExportManager& m, double p) { m.buildProgress = p; }
     static void tick (ExportManager& m) { m.timerCallback(); }
+    static ServerExportClient& cloudClient (ExportManager& m) { return *m.cloudClient; }
 };
 
 namespace
@@ -470,6 +474,80 @@ TEST_F (ExportManagerFixture, OverallProgressCountsThePhases)
     }
 
     ExportManagerTestAccess::setState (*manager, ExportManager::Idle);
+}
+
+TEST_F (ExportManagerFixture, WaitingFollowsTheCloudBuildAndCountsItsProgress)
+{
+    StandInServer server;
+    ASSERT_TRUE (server.isRunning());
+    saveCloudBuildSettings ({ server.url (""), "ExportManagerCloudToken0123456789" });
+
+    auto& cloud = ExportManagerTestAccess::cloudClient (*manager);
+    EXPECT_EQ (cloud.getUserId(), "OfflineUser");
+    double now = 1000.0;
+    cloud.setClock ([&now] { return now; });
+    manager->getJob().standaloneJob = false;
+    const auto target = TestSupport::freshFolder ("export-cloud").getChildFile ("Result.zip");
+
+    const auto setStatus = [&server] (const char* body, const juce::var& result = {})
+    {
+        auto* cases = new juce::DynamicObject();
+        cases->setProperty ("/api/v1/file/status", StandInServer::makeCase (200, body));
+        if (! result.isVoid())
+            cases->setProperty ("/api/v1/file/result", result);
+        ASSERT_TRUE (server.setCases (juce::var (cases)));
+    };
+
+    // Waiting on the server: a third of the export at most, half of that after a minute.
+    setStatus (R"({"status": "in progress"})");
+    ExportManagerTestAccess::setState (*manager, ExportManager::Waiting);
+    cloud.startWaiting ("Glass Pad", "Instrument", "Linux", target, 3600 * 1000);
+    now += 60000.0;
+    cloud.timerCallback();
+    EXPECT_NEAR (manager->getOverallProgress(), 0.5 / 3.0, 1.0e-9);
+    ExportManagerTestAccess::tick (*manager);
+    EXPECT_EQ (manager->getState(), ExportManager::Waiting);
+
+    // Downloading: the second third; cancelling the export cancels the download.
+    auto* stalled = new juce::DynamicObject();
+    stalled->setProperty ("status", 200);
+    stalled->setProperty ("body", juce::String::repeatedString ("x", 128 * 1024));
+    stalled->setProperty ("stall_after", 32 * 1024);
+    stalled->setProperty ("stall", 30);
+    setStatus (R"({"status": "ready"})", juce::var (stalled));
+    cloud.timerCallback();
+    ASSERT_EQ (cloud.getState(), ServerExportClient::downloading);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&cloud] { return cloud.getProgress() >= 0.25; }, 20000));
+    EXPECT_NEAR (manager->getOverallProgress(), 1.25 / 3.0, 1.0e-9);
+    manager->cancelExport();
+    EXPECT_EQ (cloud.getState(), ServerExportClient::idle);
+    EXPECT_TRUE (logText().contains ("<ServerExportClient> Export cancelled"));
+
+    // A failed cloud build fails the export.
+    setStatus (R"({"status": "missing"})");
+    ExportManagerTestAccess::setState (*manager, ExportManager::Waiting);
+    cloud.startWaiting ("Glass Pad", "Instrument", "Linux", target, 3600 * 1000);
+    cloud.timerCallback();
+    ExportManagerTestAccess::tick (*manager);
+    EXPECT_EQ (manager->getState(), ExportManager::Failed);
+    EXPECT_TRUE (logHas ("Server export failed"));
+
+    // A finished one hands over to the resource export (which, with no output folder, fails).
+    setStatus (R"({"status": "ready"})", StandInServer::makeCase (200, "result bytes"));
+    ExportManagerTestAccess::setState (*manager, ExportManager::Waiting);
+    cloud.startWaiting ("Glass Pad", "Instrument", "Linux", target, 3600 * 1000);
+    cloud.timerCallback();
+    ASSERT_TRUE (TestSupport::pumpUntil (
+        [&cloud] { return cloud.getState() == ServerExportClient::finished; }, 20000));
+    ASSERT_TRUE (cloud.hasSucceeded());
+    ExportManagerTestAccess::tick (*manager);
+    EXPECT_TRUE (logHas ("Server export finished"));
+    EXPECT_NE (manager->getState(), ExportManager::Waiting);
+    ASSERT_TRUE (waitForState (*manager, { ExportManager::Failed, ExportManager::Succeeded }));
+    EXPECT_EQ (target.loadFileAsString(), "result bytes");
+
+    getCloudBuildSettingsFile().deleteFile();
+    FileCredentialStore::getUserFile().deleteFile();
 }
 
 TEST_F (ExportManagerFixture, OkAfterSuccessHandsAnInstalledPluginToThePlayground)

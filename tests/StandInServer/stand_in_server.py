@@ -16,6 +16,8 @@ A case is an object with any of:
     "body_file":    the body read from this file
     "html":         true: the body is an HTML page
     "stall":        seconds to wait before answering
+    "stall_after":  with "stall": the headers and this many bytes of the body are sent first,
+                    then the wait, then the rest (a download that stops part-way)
 
 Its own paths:
     GET  /__requests   every request so far (method, path with query, headers, body as text and
@@ -64,15 +66,21 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""
 
-    def send(self, status, body, content_type="application/json", headers=None):
+    def send(self, status, body, content_type="application/json", headers=None, stall_after=None, stall=0):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         for name, value in (headers or {}).items():
             self.send_header(name, str(value))
         self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(body)
+        if self.command == "HEAD":
+            return
+        if stall_after is not None:
+            self.wfile.write(body[:stall_after])
+            self.wfile.flush()
+            time.sleep(stall)
+            body = body[stall_after:]
+        self.wfile.write(body)
 
     def handle_any(self):
         state = self.server.state
@@ -114,13 +122,19 @@ class Handler(BaseHTTPRequestHandler):
             self.send(404, b"", "text/plain")
             return
 
-        if case.get("stall"):
+        stall_after = case.get("stall_after")
+        if case.get("stall") and stall_after is None:
             time.sleep(float(case["stall"]))
 
         content_type = case.get("content_type")
         if content_type is None:
             content_type = "text/html; charset=utf-8" if case.get("html") else "application/json"
-        self.send(int(case.get("status", 200)), case_body(case), content_type, case.get("headers"))
+        try:
+            self.send(int(case.get("status", 200)), case_body(case), content_type, case.get("headers"),
+                      None if stall_after is None else int(stall_after), float(case.get("stall", 0)))
+        except (BrokenPipeError, ConnectionResetError):
+            # The client went away part-way (a cancelled download).
+            self.close_connection = True
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = handle_any
 
