@@ -6,6 +6,7 @@ import io
 import json
 import os
 import shutil
+import sys
 import tempfile
 import unittest
 import zipfile
@@ -219,6 +220,54 @@ class ScriptRunTest(unittest.TestCase):
                                      "--output-dir", str(self.output))
         self.assertEqual(code, 2)
         self.assertIn("cannot read the manifest", text)
+
+    def give_fake_tools(self, *names):
+        """Tools of the test's own first on PATH: each records its arguments and the files under
+        a --root folder, and writes its last argument as its output."""
+        tools = self.folder / "bin"
+        tools.mkdir()
+        for name in names:
+            tool = tools / name
+            tool.write_text("#!%s\nimport os, sys\n"
+                            "args = sys.argv[1:]\n"
+                            "root = args[args.index('--root') + 1] if '--root' in args else None\n"
+                            "files = sorted(os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root)"
+                            " for f in fs) if root else []\n"
+                            "open(os.path.join(os.path.dirname(__file__), '%s.txt'), 'w').write("
+                            "'\\n'.join(args + ['--'] + files))\n"
+                            "open(args[-1], 'w').write('out')\n" % (sys.executable, name))
+            tool.chmod(0o755)
+        old_path = os.environ.get("PATH", "")
+        os.environ["PATH"] = str(tools) + os.pathsep + old_path
+        self.addCleanup(os.environ.__setitem__, "PATH", old_path)
+        return tools
+
+    def test_macos_package_from_the_package_tools(self):
+        (self.folder / (self.name + ".vst3") / "Contents").mkdir(parents=True)
+        (self.folder / (self.name + ".vst3") / "Contents" / "Info.plist").write_text("plist")
+        tools = self.give_fake_tools("pkgbuild", "productbuild")
+        code, text = self.run_script("--manifest", str(self.manifest), "--platform", "macos",
+                                     "--output-dir", str(self.output))
+        self.assertEqual(code, 0, text)
+        package = self.output / "Zo__Synth-1.0.0-macOS.pkg"
+        self.assertTrue(package.is_file())
+        pkgbuild = (tools / "pkgbuild.txt").read_text().split("\n")
+        separator = pkgbuild.index("--")
+        self.assertEqual(pkgbuild[:separator - 1],
+                         ["--root", str(self.output / "Zo__Synth-1.0.0-macOS-root"), "--identifier",
+                          "com.acmesys.zosynth", "--version", "1.0.0", "--install-location", "/"])
+        self.assertEqual(sorted(pkgbuild[separator + 1:]),
+                         ["Library/Application Support/Ac\"me {sys}/Zo\u00eb Synth!/PluginData.rom",
+                          "Library/Audio/Plug-Ins/VST3/Zo\u00eb Synth!.vst3/Contents/Info.plist"])
+        self.assertEqual((tools / "productbuild.txt").read_text().split("\n")[-2], str(package))
+        self.assertFalse((self.output / "Zo__Synth-1.0.0-macOS-root").exists())
+
+    def test_windows_compile_runs_the_inno_setup_compiler(self):
+        tools = self.give_fake_tools("ISCC")
+        code, text = self.windows("--compile")
+        self.assertEqual(code, 0, text)
+        self.assertEqual((tools / "ISCC.txt").read_text().split("\n"),
+                         ["/Q", str(self.output / "Zo__Synth-1.0.0.iss"), "--"])
 
     @unittest.skipIf(shutil.which("pkgbuild") and shutil.which("productbuild"), "the package tools are here")
     def test_macos_without_the_package_tools_fails_clearly(self):
