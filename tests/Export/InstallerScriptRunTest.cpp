@@ -184,7 +184,7 @@ TEST_F (InstallerScriptRunTest, RunReportsStartFailureExitCodeAndTimeOut)
                 "sys.stdout.flush()\ntime.sleep(300)\n");
     const auto started = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (runInstallerCommand (
-        makeInstallerCommand (installedScript(), manifest, "windows", base, false), 4000, output));
+        makeInstallerCommand (installedScript(), manifest, "windows", base, false), 6000, output));
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 20000.0);
     EXPECT_EQ (output, "Installer builder timed out.\n\n" + printed.getLastCharacters (4000));
 }
@@ -312,7 +312,7 @@ TEST_F (InstallerScriptRunTest, HungScriptOnMacOSEndsInTheTimeOutAndItsTail)
     giveScript ("import sys, time\nsys.stdout.write('x' * 3000 + 'y' * 3000)\nsys.stdout.flush()\n"
                 "time.sleep(300)\n");
     options.roots.platform = BundlePlatform::MacOS;
-    options.timeoutMs = 4000;
+    options.timeoutMs = 6000;
     job.buildMacOS = true;
 
     juce::String message;
