@@ -182,7 +182,9 @@ TEST_F (InstallerManifestTest, NamesAreEscapedForJsonAndForInnoSetupConstants)
 
         // JUCE 7's reader does not join surrogate pairs; the installer script's reader does.
         if (! job.companyName.contains (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5")))
+        {
             EXPECT_EQ (parsed["manufacturer"].toString(), job.companyName.trim());
+        }
 
         const auto eula = juce::String (TestSupport::fileBytes (
             manifest.getSiblingFile (juce::File::createLegalFileName (name) + "-EULA.txt")));
