@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+struct InstallerRunOptions;
+
 /**
     One export's data. Filled on the message thread before the build thread starts; then used
     by the build thread and, after the hand-over, by the resource export thread. The message
@@ -52,4 +54,13 @@ struct ExportJob
 
     /** The bundle the resource export installed into a plug-in folder; empty when none. */
     juce::String installedPluginPath;
+
+    /** Writes the installer manifest, the default EULA (when missing) and the install notes into
+        the output folder (InstallerManifest.cpp); false with the reason in message. */
+    bool writeInstallerManifest (juce::String& message, juce::File& manifestFile) const;
+
+    /** Runs the installer script on the manifest for the chosen targets (InstallerScriptRun.cpp);
+        false with the reason in message. */
+    bool buildPluginInstaller (const juce::File& manifestFile, juce::String& message,
+                               const InstallerRunOptions& options) const;
 };

@@ -632,6 +632,7 @@ void ExportManager::startResourceExport()
 {
     state = ExportingResources;
     resourceThread = std::make_unique<ResourceExportThread> (*exportLog, job);
+    resourceThread->getInstallerRunOptions().roots.platform = platform;
     resourceThread->startThread();
     startTimer (500);
 }

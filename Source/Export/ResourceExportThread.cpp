@@ -317,8 +317,24 @@ bool ExportManager::ResourceExportThread::placeVst3Package()
 
 void ExportManager::ResourceExportThread::buildInstallers()
 {
-    // The installer manifest and the customer installers are written here once the installer
-    // builder is in place; until then an installer build goes on without them.
+    // Neither step can fail the export: what went wrong is logged and the export goes on.
+    juce::String message;
+    juce::File manifest;
+
+    if (! job.writeInstallerManifest (message, manifest))
+    {
+        log ("Warning: " + message);
+        return;
+    }
+
+    log (message);
+    setStatus ("Building plugin installer...");
+    progress = 0.96;
+
+    if (job.buildPluginInstaller (manifest, message, installerOptions))
+        log (message);
+    else
+        log ("Warning: " + message);
 }
 
 void ExportManager::ResourceExportThread::publishToMarketplace (juce::String& finalText)

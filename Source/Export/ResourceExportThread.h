@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Export/ExportManager.h"
+#include "Export/InstallerScriptRun.h"
 
 #include <atomic>
 
@@ -20,6 +21,10 @@ public:
     bool isFinished() const noexcept { return finished.load(); }
     double getProgress() const noexcept { return progress.load(); }
     juce::String getStatusText() const;
+
+    /** Where an installer build looks for the installer script, the system it runs on and the
+        script's time limit; set before the thread starts. */
+    InstallerRunOptions& getInstallerRunOptions() noexcept { return installerOptions; }
 
 private:
     void setStatus (const juce::String& text);
@@ -50,6 +55,7 @@ private:
     std::atomic<double> progress{ 0.0 };
     juce::String statusText;
     juce::CriticalSection statusLock;
+    InstallerRunOptions installerOptions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResourceExportThread)
 };
