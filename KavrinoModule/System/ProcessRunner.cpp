@@ -337,7 +337,10 @@ ProcessRunner::RunResult ProcessRunner::run (const juce::StringArray& arguments,
         if (options.onTick)
             options.onTick (elapsed);
 
-        if (! ended && elapsed >= options.timeLimitMs)
+        const bool stopAsked =
+            ! ended && options.stopWithCallingThread && juce::Thread::currentThreadShouldExit();
+
+        if (! ended && (elapsed >= options.timeLimitMs || stopAsked))
         {
             killGroup (false);
 
@@ -346,7 +349,8 @@ ProcessRunner::RunResult ProcessRunner::run (const juce::StringArray& arguments,
             {
             }
 
-            result.timedOut = true;
+            result.timedOut = ! stopAsked;
+            result.stopped = stopAsked;
             result.exitCode = -1;
             break;
         }

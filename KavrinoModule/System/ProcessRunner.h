@@ -39,6 +39,10 @@ public:
         /** Called on the caller's thread at least every 100 ms while the run lasts, with the
             milliseconds since the start. */
         std::function<void (juce::int64 elapsedMs)> onTick;
+
+        /** The run is ended early, as at the time limit, when the juce::Thread that waits for it
+            is asked to exit: a cancelled export does not wait for its build to finish. */
+        bool stopWithCallingThread = true;
     };
 
     struct RunResult
@@ -46,8 +50,11 @@ public:
         bool started = false;
         bool timedOut = false;
 
+        /** Ended early because the waiting thread was asked to exit. */
+        bool stopped = false;
+
         /** The program's exit code; 128 + the signal's number when a signal ended it; -1 when
-            it did not start, timed out or its end could not be learnt. */
+            it did not start, timed out, was stopped or its end could not be learnt. */
         int exitCode = -1;
 
         /** Standard output and standard error together, in the order they arrived; what had

@@ -221,6 +221,49 @@ TEST (ProcessRunner, TicksComeWhileTheChildIsSilent)
         EXPECT_GE (ticks[i], ticks[i - 1]);
 }
 
+// A cancelled export asks its thread to exit: the build it waits for ends then, not at its limit.
+TEST (ProcessRunner, ARunEndsWhenItsThreadIsAskedToExit)
+{
+    ProcessRunnerScripts scripts;
+    const auto silent = scripts.script ("stoppable.sh", "echo started\nsleep 60");
+
+    struct RunThread : juce::Thread
+    {
+        explicit RunThread (juce::String programToRun)
+            : juce::Thread ("runner test")
+            , program (programToRun)
+        {
+        }
+
+        void run() override
+        {
+            ProcessRunner::RunOptions options;
+            options.timeLimitMs = 120000;
+            options.onOutput = [this] (const juce::String&, const juce::String&) { started.signal(); };
+            result = ProcessRunner::run ({ program }, options);
+        }
+
+        juce::String program;
+        juce::WaitableEvent started;
+        ProcessRunner::RunResult result;
+    };
+
+    RunThread thread (silent);
+    thread.startThread();
+    ASSERT_TRUE (thread.started.wait (20000));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    thread.signalThreadShouldExit();
+    ASSERT_TRUE (thread.waitForThreadToExit (20000));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0);
+
+    EXPECT_TRUE (thread.result.started);
+    EXPECT_TRUE (thread.result.stopped);
+    EXPECT_FALSE (thread.result.timedOut);
+    EXPECT_EQ (thread.result.exitCode, -1);
+    EXPECT_TRUE (thread.result.output.contains ("started"));
+}
+
 TEST (Utf8ChunkDecoder, CharactersSplitAcrossPiecesAndInvalidBytes)
 {
     const juce::String replacement = juce::String::charToString ((juce::juce_wchar) 0xFFFD);
