@@ -38,7 +38,8 @@ std::optional<juce::var> parseKellsmarketPublishJson (const juce::String& text)
     return std::nullopt;
 }
 
-KellsmarketPublishResult judgeKellsmarketPublishReply (int statusCode, const std::optional<juce::String>& text)
+KellsmarketPublishResult judgeKellsmarketPublishReply (int statusCode,
+                                                       const std::optional<juce::String>& text)
 {
     // An empty body is no JSON either, but it is an answer the service may give.
     const bool empty = text.has_value() && text->trim().isEmpty();

@@ -19,8 +19,8 @@ struct KellsmarketPublishCandidate
 };
 
 constexpr KellsmarketPublishCandidate kellsmarketPublishCandidates[] = {
-    { ".vst3", "VST3" },           { ".component", "AU" },           { ".clap", "CLAP" },
-    { "_VST3.zip", "Windows VST3" }, { "_Data", "Kavrino Data" },
+    { ".vst3", "VST3" },         { ".component", "AU" }, { ".clap", "CLAP" }, { "_VST3.zip", "Windows VST3" },
+    { "_Data", "Kavrino Data" },
 };
 
 juce::String kellsmarketPublishPluginType (int pluginType)
@@ -40,8 +40,8 @@ juce::String kellsmarketPublishPluginType (int pluginType)
 
 // The artefacts that exist for the job, in the table's order; none when the output folder is not
 // absolute or the plug-in name could not stand as a file name there.
-juce::Array<std::pair<juce::File, KellsmarketPublishCandidate>> findKellsmarketPublishCandidates (
-    const ExportJob& job)
+juce::Array<std::pair<juce::File, KellsmarketPublishCandidate>>
+findKellsmarketPublishCandidates (const ExportJob& job)
 {
     juce::Array<std::pair<juce::File, KellsmarketPublishCandidate>> found;
     const auto name = job.pluginName.trim();
@@ -100,7 +100,8 @@ juce::String resolveKellsmarketPublishRedirect (const juce::String& from, const 
 }
 
 // Reads at most one byte more than a reply may have, so that a longer one is known to be longer.
-juce::MemoryBlock readKellsmarketPublishReply (juce::WebInputStream& stream, KellsmarketRequestCanceller* canceller)
+juce::MemoryBlock readKellsmarketPublishReply (juce::WebInputStream& stream,
+                                               KellsmarketRequestCanceller* canceller)
 {
     juce::MemoryBlock bytes;
     char buffer[32 * 1024];
@@ -131,8 +132,9 @@ struct KellsmarketPublishResponse
 
 // The upload and the redirects it may follow. Redirects are followed here rather than by the
 // network layer, which would repeat the key's headers to wherever the server points.
-KellsmarketPublishResponse sendKellsmarketPublishRequest (const KellsmarketSettings& settings, juce::String url,
-                                                          const juce::String& metadata, const juce::File& bundle,
+KellsmarketPublishResponse sendKellsmarketPublishRequest (const KellsmarketSettings& settings,
+                                                          juce::String url, const juce::String& metadata,
+                                                          const juce::File& bundle,
                                                           KellsmarketRequestCanceller* canceller)
 {
     KellsmarketPublishResponse response;
@@ -175,7 +177,8 @@ KellsmarketPublishResponse sendKellsmarketPublishRequest (const KellsmarketSetti
         const auto status = stream->getStatusCode();
         if (isKellsmarketUploadRedirect (status) && redirect < KellsmarketPublisher::maxRedirects)
         {
-            const auto next = resolveKellsmarketPublishRedirect (url, stream->getResponseHeaders()["Location"]);
+            const auto next =
+                resolveKellsmarketPublishRedirect (url, stream->getResponseHeaders()["Location"]);
             if (next.isNotEmpty() && canSendKellsmarketKey (settings, next))
             {
                 url = next;
@@ -295,8 +298,8 @@ juce::String makeKellsmarketPublishMetadata (const ExportJob& job, const juce::S
     return juce::JSON::toString (juce::var (object), false, 15);
 }
 
-bool buildKellsmarketPublishBundle (const ExportJob& job, const juce::File& bundleFile, juce::String& metadata,
-                                    juce::String& error)
+bool buildKellsmarketPublishBundle (const ExportJob& job, const juce::File& bundleFile,
+                                    juce::String& metadata, juce::String& error)
 {
     if (bundleFile.exists())
         bundleFile.deleteFile();

@@ -68,8 +68,8 @@ juce::String makeKellsmarketPublishMetadata (const ExportJob& job, const juce::S
     ".component", ".clap", "_VST3.zip" and "_Data") and the metadata entry last. Hands the
     metadata text back; false with the error text when nothing was found or the bundle could not
     be written. */
-bool buildKellsmarketPublishBundle (const ExportJob& job, const juce::File& bundleFile, juce::String& metadata,
-                                    juce::String& error);
+bool buildKellsmarketPublishBundle (const ExportJob& job, const juce::File& bundleFile,
+                                    juce::String& metadata, juce::String& error);
 
 /**
     Publishes the job's export with these settings (normalised here). True when the marketplace

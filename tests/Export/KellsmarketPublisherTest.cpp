@@ -59,7 +59,9 @@ juce::File publishTempFolder() { return juce::File::getSpecialLocation (juce::Fi
 /** Bundles still lying in the temporary folder. */
 int publishBundlesLeft()
 {
-    return publishTempFolder().findChildFiles (juce::File::findFiles, false, "*_KellsmarketPublish*.zip").size();
+    return publishTempFolder()
+        .findChildFiles (juce::File::findFiles, false, "*_KellsmarketPublish*.zip")
+        .size();
 }
 
 std::string publishRequestBody (const juce::var& request)
@@ -75,7 +77,8 @@ struct PublishFormPart
 };
 
 /** The parts of a multipart/form-data body by field name; checks the framing on the way. */
-std::map<std::string, PublishFormPart> parsePublishForm (const std::string& body, const juce::String& contentType)
+std::map<std::string, PublishFormPart> parsePublishForm (const std::string& body,
+                                                         const juce::String& contentType)
 {
     std::map<std::string, PublishFormPart> parts;
     const auto boundary = contentType.fromFirstOccurrenceOf ("boundary=", false, true).trim().toStdString();
@@ -122,16 +125,19 @@ std::map<std::string, PublishFormPart> parsePublishForm (const std::string& body
     (without NUL bytes, which JUCE's JSON reader refuses), and whether every CRC checks out. */
 juce::var publishZipReadByPython (const juce::File& zip)
 {
-    const char* script = "import json, sys, zipfile\n"
-                         "z = zipfile.ZipFile(sys.argv[1])\n"
-                         "names = z.namelist()\n"
-                         "print(json.dumps({'bad': z.testzip(), 'entries': [{'name': i.filename,\n"
-                         "  'mode': i.external_attr >> 16, 'deflated': i.compress_type == zipfile.ZIP_DEFLATED,\n"
-                         "  'data': z.read(i.filename).decode('utf-8', 'replace').replace('\\0', '')} for i in z.infolist()]}))\n";
+    const char* script =
+        "import json, sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "names = z.namelist()\n"
+        "print(json.dumps({'bad': z.testzip(), 'entries': [{'name': i.filename,\n"
+        "  'mode': i.external_attr >> 16, 'deflated': i.compress_type == zipfile.ZIP_DEFLATED,\n"
+        "  'data': z.read(i.filename).decode('utf-8', 'replace').replace('\\0', '')} for i in "
+        "z.infolist()]}))\n";
 
     ProcessRunner::RunOptions options;
     options.timeLimitMs = 30000;
-    const auto result = ProcessRunner::run ({ "/usr/bin/python3", "-c", script, zip.getFullPathName() }, options);
+    const auto result =
+        ProcessRunner::run ({ "/usr/bin/python3", "-c", script, zip.getFullPathName() }, options);
     EXPECT_EQ (result.exitCode, 0) << result.output;
     return juce::JSON::parse (result.output);
 }
@@ -162,8 +168,8 @@ public:
         output().createDirectory();
 
         // The temporary folder is the test run's own, shared by the tests of this process.
-        for (const auto& left : publishTempFolder().findChildFiles (juce::File::findFiles, false,
-                                                                   "*_KellsmarketPublish*.zip"))
+        for (const auto& left :
+             publishTempFolder().findChildFiles (juce::File::findFiles, false, "*_KellsmarketPublish*.zip"))
             left.deleteFile();
     }
 
@@ -218,9 +224,10 @@ TEST_F (KellsmarketPublishTest, BundleHoldsTheArtifactsFoundAndTheMetadataLast)
 
     const auto read = publishZipReadByPython (bundle);
     EXPECT_TRUE (read["bad"].isVoid()) << juce::JSON::toString (read);
-    EXPECT_EQ (publishZipEntryNames (read).joinIntoString ("|"),
-               "Harbour Pad.vst3/Contents/Resources/.hidden|Harbour Pad.vst3/Contents/x86_64-linux/Harbour Pad.so|"
-               "Harbour Pad.clap|Harbour Pad_VST3.zip|Harbour Pad_Data/PluginData.rom|kavrino-publish.json");
+    EXPECT_EQ (
+        publishZipEntryNames (read).joinIntoString ("|"),
+        "Harbour Pad.vst3/Contents/Resources/.hidden|Harbour Pad.vst3/Contents/x86_64-linux/Harbour Pad.so|"
+        "Harbour Pad.clap|Harbour Pad_VST3.zip|Harbour Pad_Data/PluginData.rom|kavrino-publish.json");
 
     if (const auto* entries = read["entries"].getArray())
     {
@@ -242,8 +249,9 @@ TEST_F (KellsmarketPublishTest, BundleHoldsTheArtifactsFoundAndTheMetadataLast)
     juce::StringArray keys;
     for (const auto& property : object->getProperties())
         keys.add (property.name.toString());
-    EXPECT_EQ (keys.joinIntoString (","), "schema,schema_version,plugin_name,company_name,unique_id,plugin_type,"
-                                          "product_type,source,version,exported_at,plugin_format,artifact");
+    EXPECT_EQ (keys.joinIntoString (","),
+               "schema,schema_version,plugin_name,company_name,unique_id,plugin_type,"
+               "product_type,source,version,exported_at,plugin_format,artifact");
     EXPECT_EQ (parsed["schema"].toString(), "kavrino-kellsmarket-publish");
     EXPECT_EQ (parsed["schema_version"].toString(), "1.0");
     EXPECT_EQ (parsed["plugin_name"].toString(), "Harbour Pad");
@@ -252,18 +260,25 @@ TEST_F (KellsmarketPublishTest, BundleHoldsTheArtifactsFoundAndTheMetadataLast)
     EXPECT_EQ (parsed["product_type"].toString(), "plugin");
     EXPECT_EQ (parsed["source"].toString(), "Kavrino");
     EXPECT_EQ (parsed["version"].toString(), "1.0.0");
-    EXPECT_EQ (juce::JSON::toString (parsed["plugin_format"], true), R"(["VST3", "CLAP", "Windows VST3", "Kavrino Data"])");
+    EXPECT_EQ (juce::JSON::toString (parsed["plugin_format"], true),
+               R"(["VST3", "CLAP", "Windows VST3", "Kavrino Data"])");
     EXPECT_EQ (parsed["artifact"]["name"].toString(), "Harbour Pad_KellsmarketPublish.zip");
     EXPECT_EQ (parsed["artifact"]["mime_type"].toString(), "application/zip");
     EXPECT_EQ ((int) parsed["artifact"]["size_bytes"], 6 + 6 + 4 + 11 + 4);
 
     // JUCE's ISO 8601 form: dividers, milliseconds and the offset.
     const auto exportedAt = parsed["exported_at"].toString();
-    EXPECT_TRUE (exportedAt.matchesWildcard ("????" "-??" "-??T??:??:??.???*", false)) << exportedAt;
-    EXPECT_LT (std::abs ((juce::Time::fromISO8601 (exportedAt) - juce::Time::getCurrentTime()).inSeconds()), 600.0);
+    EXPECT_TRUE (exportedAt.matchesWildcard ("????"
+                                             "-??"
+                                             "-??T??:??:??.???*",
+                                             false))
+        << exportedAt;
+    EXPECT_LT (std::abs ((juce::Time::fromISO8601 (exportedAt) - juce::Time::getCurrentTime()).inSeconds()),
+               600.0);
 
     // The name is taken: the next bundle gets a free variant.
-    EXPECT_EQ (chooseKellsmarketPublishBundleFile (job).getFileName(), "Harbour Pad_KellsmarketPublish(2).zip");
+    EXPECT_EQ (chooseKellsmarketPublishBundleFile (job).getFileName(),
+               "Harbour Pad_KellsmarketPublish(2).zip");
     bundle.deleteFile();
 }
 
@@ -282,18 +297,21 @@ TEST_F (KellsmarketPublishTest, BundleEdgeCases)
     ASSERT_TRUE (buildKellsmarketPublishBundle (job, bundle, metadata, error)) << error;
     EXPECT_EQ (publishZipEntryNames (publishZipReadByPython (bundle)).joinIntoString ("|"),
                "Harbour Pad_VST3.zip|kavrino-publish.json");
-    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (metadata)["plugin_format"], true), R"(["Windows VST3"])");
+    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (metadata)["plugin_format"], true),
+               R"(["Windows VST3"])");
     bundle.deleteFile();
 
     // The plug-in name is trimmed for the candidates and the bundle's name.
     const auto padded = jobNamed ("  Harbour Pad ");
-    EXPECT_EQ (chooseKellsmarketPublishBundleFile (padded).getFileName(), "Harbour Pad_KellsmarketPublish.zip");
+    EXPECT_EQ (chooseKellsmarketPublishBundleFile (padded).getFileName(),
+               "Harbour Pad_KellsmarketPublish.zip");
     ASSERT_TRUE (buildKellsmarketPublishBundle (padded, bundle, metadata, error)) << error;
     bundle.deleteFile();
 
     // An empty name gives the fallback base; a name that is a path finds nothing outside the folder.
     const auto unnamed = jobNamed (" ");
-    EXPECT_EQ (chooseKellsmarketPublishBundleFile (unnamed).getFileName(), "KavrinoPlugin_KellsmarketPublish.zip");
+    EXPECT_EQ (chooseKellsmarketPublishBundleFile (unnamed).getFileName(),
+               "KavrinoPlugin_KellsmarketPublish.zip");
     const auto climbing = jobNamed ("../Out/Harbour Pad");
     EXPECT_FALSE (buildKellsmarketPublishBundle (climbing, bundle, metadata, error));
     EXPECT_EQ (error, "No exported plugin artifacts were found to publish.");
@@ -311,13 +329,15 @@ TEST_F (KellsmarketPublishTest, BundleEdgeCases)
     EXPECT_EQ (error, "Could not create Kellsmarket publish bundle.");
 
     // The plug-in types' names.
-    const std::pair<int, const char*> types[] = { { 0, "instrument" }, { 1, "fx" }, { 2, "drum_machine" },
-                                                  { 3, "granular" },   { 7, "instrument" } };
+    const std::pair<int, const char*> types[] = {
+        { 0, "instrument" }, { 1, "fx" }, { 2, "drum_machine" }, { 3, "granular" }, { 7, "instrument" }
+    };
     for (const auto& [type, name] : types)
     {
         const auto typed = jobNamed (job.pluginName, type);
-        EXPECT_EQ (juce::JSON::parse (makeKellsmarketPublishMetadata (typed, {}, bundle))["plugin_type"].toString(),
-                   name);
+        EXPECT_EQ (
+            juce::JSON::parse (makeKellsmarketPublishMetadata (typed, {}, bundle))["plugin_type"].toString(),
+            name);
     }
 }
 
@@ -332,8 +352,8 @@ TEST (KellsmarketPublishReply, RepliesGiveTheirResultAndMessage)
     };
     const Case cases[] = {
         { 200, R"({"success": true, "message": "Published"})", true, "Published" },
-        { 200, R"({"success": true, "message": "Published", "plugin_id": "pl-1", "product_id": "pr-9"})", true,
-          "Published [pl-1 / pr-9]" },
+        { 200, R"({"success": true, "message": "Published", "plugin_id": "pl-1", "product_id": "pr-9"})",
+          true, "Published [pl-1 / pr-9]" },
         { 201, R"({"productId": "pr-9"})", true, "Kellsmarket publish complete [ / pr-9]" },
         { 201, R"({"pluginId": 42, "product_id": null})", true, "Kellsmarket publish complete [42 / ]" },
         { 201, "", true, "Kellsmarket publish complete" },
@@ -341,7 +361,8 @@ TEST (KellsmarketPublishReply, RepliesGiveTheirResultAndMessage)
         { 200, "[1, 2]", true, "Kellsmarket publish complete" },
         { 200, "null", true, "Kellsmarket publish complete" },
         { 200, R"({"success": false})", false, "Kellsmarket publish failed (HTTP 200)" },
-        { 200, R"({"ok": false, "published": true, "detail": "Draft only"})", false, "Draft only (HTTP 200)" },
+        { 200, R"({"ok": false, "published": true, "detail": "Draft only"})", false,
+          "Draft only (HTTP 200)" },
         { 200, R"({"status": "queued"})", true, "queued" },
         { 500, "", false, "Kellsmarket publish failed (HTTP 500)" },
         { 500, R"({"success": true, "message": "Oops"})", false, "Oops (HTTP 500)" },
@@ -351,7 +372,8 @@ TEST (KellsmarketPublishReply, RepliesGiveTheirResultAndMessage)
         { 404, "[]", false, "Kellsmarket publish failed (HTTP 404)" },
         { 0, "", false, "Kellsmarket publish failed" },
         // Not JSON at all: an HTML page cannot be the service's answer, whatever its status.
-        { 200, "<!DOCTYPE html><html><body>Welcome</body></html>", false, "Kellsmarket publish failed (HTTP 200)" },
+        { 200, "<!DOCTYPE html><html><body>Welcome</body></html>", false,
+          "Kellsmarket publish failed (HTTP 200)" },
         { 201, "  <html>", false, "Kellsmarket publish failed (HTTP 201)" },
         { 200, "Published!", false, "Kellsmarket publish failed (HTTP 200)" },
         { 502, "<html>Bad gateway</html>", false, "Kellsmarket publish failed (HTTP 502)" },
@@ -410,19 +432,22 @@ TEST_F (KellsmarketPublishTest, PublishSendsTheBundleTheMetadataAndTheKey)
     const auto& artifact = parts["artifact"];
     EXPECT_NE (artifact.headers.find ("filename=\"Harbour Pad_KellsmarketPublish.zip\""), std::string::npos)
         << artifact.headers;
-    EXPECT_NE (artifact.headers.find ("Content-Type: application/zip"), std::string::npos) << artifact.headers;
+    EXPECT_NE (artifact.headers.find ("Content-Type: application/zip"), std::string::npos)
+        << artifact.headers;
 
     // Python reads the uploaded bundle as the marketplace would.
     const auto uploaded = folder.getChildFile ("uploaded.zip");
     ASSERT_TRUE (uploaded.replaceWithData (artifact.content.data(), artifact.content.size()));
     const auto read = publishZipReadByPython (uploaded);
     EXPECT_TRUE (read["bad"].isVoid());
-    EXPECT_EQ (publishZipEntryNames (read).joinIntoString ("|"),
-               "Harbour Pad.vst3/Contents/Resources/.hidden|Harbour Pad.vst3/Contents/x86_64-linux/Harbour Pad.so|"
-               "Harbour Pad.clap|Harbour Pad_VST3.zip|Harbour Pad_Data/PluginData.rom|kavrino-publish.json");
+    EXPECT_EQ (
+        publishZipEntryNames (read).joinIntoString ("|"),
+        "Harbour Pad.vst3/Contents/Resources/.hidden|Harbour Pad.vst3/Contents/x86_64-linux/Harbour Pad.so|"
+        "Harbour Pad.clap|Harbour Pad_VST3.zip|Harbour Pad_Data/PluginData.rom|kavrino-publish.json");
 
     // The field holds exactly the text the bundle holds.
-    const auto metadata = juce::String::fromUTF8 (parts["metadata"].content.data(), (int) parts["metadata"].content.size());
+    const auto metadata =
+        juce::String::fromUTF8 (parts["metadata"].content.data(), (int) parts["metadata"].content.size());
     if (const auto* entries = read["entries"].getArray())
     {
         EXPECT_EQ (entries->getLast()["data"].toString(), metadata);
@@ -498,8 +523,9 @@ TEST_F (KellsmarketPublishTest, NothingIsSentWhenOffKeylessOrToAnotherHost)
           [&server] (KellsmarketSettings& s)
           { s.publishEndpoint = "http://localhost:" + juce::String (server.getPort()) + "/upload"; },
           false, "API Base URL must use https" },
-        { "plain http elsewhere", [] (KellsmarketSettings& s) { s.apiBaseUrl = "http://kellsmarket.invalid"; },
-          false, "API Base URL must use https" },
+        { "plain http elsewhere",
+          [] (KellsmarketSettings& s) { s.apiBaseUrl = "http://kellsmarket.invalid"; }, false,
+          "API Base URL must use https" },
     };
 
     for (const auto& c : cases)
@@ -549,9 +575,10 @@ TEST_F (KellsmarketPublishTest, RedirectsRepeatTheUploadOnlyOnTheServicesHost)
     {
         EXPECT_EQ (request["method"].toString(), "POST");
         EXPECT_EQ (publishRequestHeader (request, "X-Kellsmarket-API-Key"), publishTestKey);
-        EXPECT_EQ (parsePublishForm (publishRequestBody (request), publishRequestHeader (request, "Content-Type"))
-                       .count ("artifact"),
-                   1u);
+        EXPECT_EQ (
+            parsePublishForm (publishRequestBody (request), publishRequestHeader (request, "Content-Type"))
+                .count ("artifact"),
+            1u);
     }
 
     // A redirect that would drop the upload, or take the key to another host, is not followed.
@@ -612,9 +639,11 @@ TEST_F (KellsmarketPublishExportTest, InstallerBuildPublishesAndReportsAFailureI
     auto requests = server.getRequests();
     ASSERT_EQ (requests.size(), 1);
     const auto& request = requests.getReference (0);
-    auto parts = parsePublishForm (publishRequestBody (request), publishRequestHeader (request, "Content-Type"));
+    auto parts =
+        parsePublishForm (publishRequestBody (request), publishRequestHeader (request, "Content-Type"));
     const auto uploaded = folder.getChildFile ("uploaded.zip");
-    ASSERT_TRUE (uploaded.replaceWithData (parts["artifact"].content.data(), parts["artifact"].content.size()));
+    ASSERT_TRUE (
+        uploaded.replaceWithData (parts["artifact"].content.data(), parts["artifact"].content.size()));
     EXPECT_EQ (publishZipEntryNames (publishZipReadByPython (uploaded)).joinIntoString ("|"),
                "Harbour Pad_Data/PluginData.rom|kavrino-publish.json");
     EXPECT_EQ (publishBundlesLeft(), 0);
@@ -623,9 +652,11 @@ TEST_F (KellsmarketPublishExportTest, InstallerBuildPublishesAndReportsAFailureI
     ASSERT_TRUE (server.setCases (publishCases ({ { publishTestPath, StandInServer::makeCase (500) } })));
     outcome = runExport();
     EXPECT_TRUE (outcome.finished);
-    EXPECT_EQ (outcome.status,
-               "Installer build complete, but Kellsmarket publish failed: Kellsmarket publish failed (HTTP 500)");
-    EXPECT_TRUE (outcome.log.contains ("Warning: Kellsmarket publish failed: Kellsmarket publish failed (HTTP 500)"))
+    EXPECT_EQ (
+        outcome.status,
+        "Installer build complete, but Kellsmarket publish failed: Kellsmarket publish failed (HTTP 500)");
+    EXPECT_TRUE (
+        outcome.log.contains ("Warning: Kellsmarket publish failed: Kellsmarket publish failed (HTTP 500)"))
         << outcome.log;
 
     // A test build never publishes; nor does an installer build with publishing off.
