@@ -1,6 +1,8 @@
 #include "Export/ResourceExportThread.h"
 
 #include "Common/Services/SavePreparation.h"
+#include "Export/KellsmarketCatalog.h"
+#include "Export/KellsmarketPublisher.h"
 #include "Export/MonolithSamplePack.h"
 #include "Export/PluginInstaller.h"
 #include "Export/SamplePackEntry.h"
@@ -339,9 +341,38 @@ void ExportManager::ResourceExportThread::buildInstallers()
 
 void ExportManager::ResourceExportThread::publishToMarketplace (juce::String& finalText)
 {
-    // Publishing to Kellsmarket (when its settings ask for it on export) comes here with the
-    // marketplace client; a failed publish will set finalText. Nothing is published yet.
-    juce::ignoreUnused (finalText);
+    const auto settings = loadKellsmarketSettings();
+    if (! settings.publishOnExport)
+        return;
+
+    setStatus ("Shipping to Kellsmarket...");
+    progress = 0.97;
+
+    // The upload may take the whole connection time-out: a stop request ends it at once, so
+    // that stopping the thread never has to wait that long or kill it.
+    struct StopListener : juce::Thread::Listener
+    {
+        KellsmarketRequestCanceller canceller;
+        void exitSignalSent() override { canceller.cancel(); }
+    } stopListener;
+
+    addListener (&stopListener);
+    if (threadShouldExit())
+        stopListener.canceller.cancel();
+
+    juce::String message;
+    const bool published = publishToKellsmarket (job, settings, message, &stopListener.canceller);
+    removeListener (&stopListener);
+
+    if (published)
+    {
+        log ("Kellsmarket publish: " + message);
+        return;
+    }
+
+    log ("Warning: Kellsmarket publish failed: " + message);
+    finalText = "Installer build complete, but Kellsmarket publish failed: " + message;
+    setStatus (finalText);
 }
 
 void ExportManager::ResourceExportThread::writeSummary()

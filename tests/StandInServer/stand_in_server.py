@@ -21,7 +21,8 @@ A case is an object with any of:
 
 Its own paths:
     GET  /__requests   every request so far (method, path with query, headers, body as text and
-                       as base 64) as a JSON array, oldest first; not itself recorded
+                       as base 64) as a JSON array, oldest first; not itself recorded. In the text,
+                       bytes that are not UTF-8 and NUL bytes read as U+FFFD.
     POST /__cases      replaces the case table with the JSON body
     POST /__reset      forgets the requests recorded so far
 
@@ -108,7 +109,9 @@ class Handler(BaseHTTPRequestHandler):
             "method": self.command,
             "path": self.path,
             "headers": {name: value for name, value in self.headers.items()},
-            "body": body.decode("utf-8", errors="replace"),
+            # NUL is no text (and no JSON reader of the tests takes "\u0000"): binary bodies are
+            # read from body_base64.
+            "body": body.decode("utf-8", errors="replace").replace("\x00", "\ufffd"),
             "body_base64": base64.b64encode(body).decode("ascii"),
         }
         with state.lock:
