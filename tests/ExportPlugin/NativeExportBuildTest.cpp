@@ -147,6 +147,7 @@ TEST (NativeExportBuild, BuildsTheFixtureAsAnInstrumentUnderItsOwnNameAndPlaysIt
     const auto info = host.readFactoryInfo();
     ASSERT_FALSE (info.classes.empty());
     EXPECT_EQ (info.classes.front().name, nativePluginName);
+    EXPECT_EQ (info.classes.front().subCategories, "Instrument|Synth");
 
     // The bare shell keeps its own class id; the export's follows its names.
     ShellTestHost bareShell;
