@@ -127,9 +127,9 @@ TEST (NativeExportBuild, BuildsTheFixtureAsAnInstrumentUnderItsOwnNameAndPlaysIt
     EXPECT_FALSE (built.secondBuildOutput.contains ("Linking")) << built.secondBuildOutput;
 
     // The project's Resources as the native export writes them: the prebuilt export's state files,
-    // and metadata naming the plug-in. The shell takes the names it shows as the file's text, so
-    // non-ASCII letters are written as UTF-8: escaped ("\u00e9"), as JUCE's JSON writer and
-    // escapeJsonString write them, a host would show the escape.
+    // and metadata naming the plug-in. The shell shows the names as the file's text, so letters
+    // outside ASCII are written as UTF-8: a host would show an escape ("\u00e9"), as JUCE's JSON
+    // writer and escapeJsonString write them, as it stands.
     const auto resources = built.projectFolder.getChildFile ("Resources");
     resources.deleteRecursively();
     ASSERT_TRUE (prebuilt.installedBundle.getChildFile ("Contents/Resources").copyDirectoryTo (resources));
@@ -149,7 +149,20 @@ TEST (NativeExportBuild, BuildsTheFixtureAsAnInstrumentUnderItsOwnNameAndPlaysIt
     EXPECT_EQ (info.classes.front().name, nativePluginName);
     EXPECT_EQ (info.classes.front().subCategories, "Instrument|Synth");
 
-    // The bare shell keeps its own class id; the export's follows its names.
+    // The export's class id follows its names as the prebuilt export's does; the bare shell keeps
+    // its own.
+    ShellTestHost prebuiltShell;
+    ASSERT_FALSE (
+        prebuiltShell
+            .stage (nativePluginName, { ShellTestHost::SideFile::text ("ExportMetadata.json", metadata) })
+            .getFullPathName()
+            .isEmpty());
+    ASSERT_TRUE (prebuiltShell.load()) << prebuiltShell.getLastError();
+    const auto prebuiltInfo = prebuiltShell.readFactoryInfo();
+    ASSERT_FALSE (prebuiltInfo.classes.empty());
+    EXPECT_EQ (info.classes.front().classId, prebuiltInfo.classes.front().classId);
+    prebuiltShell.unload();
+
     ShellTestHost bareShell;
     ASSERT_FALSE (bareShell.stage ("Kavrino").getFullPathName().isEmpty());
     ASSERT_TRUE (bareShell.load()) << bareShell.getLastError();
