@@ -29,7 +29,13 @@ void moduleAnchor() {}
 
 std::string cachedValue (const char* key, const char* fallback)
 {
-    auto value = readMetadataKey (key);
+    // The export writes names as JSON, which escapes every non-ASCII letter ("\u00e9"): the host
+    // is shown the decoded name; a value the decoder refuses keeps the plain scan.
+    auto value = readMetadataStringInFile (findExportMetadataFile(), key);
+
+    if (value.empty())
+        value = readMetadataKey (key);
+
     return value.empty() ? std::string (fallback) : value;
 }
 

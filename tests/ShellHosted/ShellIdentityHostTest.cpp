@@ -84,6 +84,33 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const testing::TestParamInfo<IdentityCase>& paramInfo)
     { return std::string (paramInfo.param.label); });
 
+// The export writes its metadata as JSON, which escapes every non-ASCII letter: the host is shown
+// the letter, as from a file that holds it unescaped.
+TEST (ShellHost, EscapedLettersInTheNamesReachTheHostDecoded)
+{
+    const auto name = juce::String::fromUTF8 ("Piano \xc3\xa9");
+    const auto company = juce::String::fromUTF8 ("Caf\xc3\xa9 Audio");
+
+    ShellTestHost escaped, plain;
+    ASSERT_NE (escaped.stage ("Escaped", { metadata ("{\"pluginName\": \"Piano \\u00e9\", "
+                                                     "\"companyName\": \"Caf\\u00e9 Audio\"}") }),
+               juce::File());
+    ASSERT_NE (plain.stage ("Plain", { metadata (exportedMetadata (name, company)) }), juce::File());
+    ASSERT_TRUE (escaped.load()) << escaped.getLastError();
+    ASSERT_TRUE (plain.load()) << plain.getLastError();
+
+    EXPECT_EQ (escaped.getDescription().name, name);
+    EXPECT_EQ (escaped.getDescription().manufacturerName, company);
+
+    const auto escapedInfo = escaped.readFactoryInfo();
+    const auto plainInfo = plain.readFactoryInfo();
+    ASSERT_EQ (escapedInfo.classes.size(), 2u);
+    ASSERT_EQ (plainInfo.classes.size(), 2u);
+    EXPECT_EQ (escapedInfo.vendor, company);
+    EXPECT_EQ (escapedInfo.classes[0].name, name);
+    EXPECT_EQ (escapedInfo.classes[0].classId, plainInfo.classes[0].classId);
+}
+
 //==============================================================================
 // The categories and versions are fixed in the module, whatever the bundle says; the class ids are
 // those of the bundle's names.
