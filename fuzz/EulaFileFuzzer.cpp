@@ -1,7 +1,7 @@
 // Any bytes as an EULA text file chosen for import.
 #include "FuzzSupport.h"
 
-#include "App/EulaText.h"
+#include "Common/Services/EulaText.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 #include "App/MainDialogs.h"
 
-#include "App/EulaText.h"
 #include "App/KavrnoApplication.h"
+#include "Common/Services/EulaText.h"
 #include "Designer/GUIDesigner.h"
 
 #include <Parameters/DefaultTrees.h>

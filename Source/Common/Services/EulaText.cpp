@@ -1,4 +1,4 @@
-#include "App/EulaText.h"
+#include "Common/Services/EulaText.h"
 
 #include <Parameters/SafeReaders.h>
 
