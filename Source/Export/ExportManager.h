@@ -106,6 +106,8 @@ private:
     void pollCloudBuild();
     bool exportMacPrebuiltPlugins (juce::String& error);
     bool runNativeMacBuild (juce::String& error);
+    // Called on the build thread with each fraction and status text of a native build.
+    void postNativeBuildProgress (double fraction, const juce::String& text);
 
     ExportJob job;
     std::atomic<int> state{ Idle };
