@@ -1,6 +1,7 @@
 #include "NativeBuildTestSupport.h"
 
 #include "Export/ExportJob.h"
+#include "Export/ExportManager.h"
 #include "Export/NativeBuildProject.h"
 #include "Export/NativePluginBuilder.h"
 #include "Export/PluginIdentity.h"
@@ -492,4 +493,91 @@ TEST (NativePluginBuilder, ALongCompileErrorIsLoggedAsItsTailThenWhole)
     EXPECT_GT (whole, details);
     EXPECT_TRUE (text.contains ("DSP payload type: FX"));
     EXPECT_FALSE (staged.outputFolder.getChildFile ("package.zip").exists());
+}
+
+// The installer build on Linux goes through the native build; the status window's bar only moves on.
+TEST (NativePluginBuilder, AnInstallerBuildShowsItsStagesWithoutGoingBack)
+{
+    const auto name = nativeTestName ("Installer");
+    StagedBuild staged ("native-builder/installer", name, BuildMode::bundle);
+    staged.goFile.create();
+
+    ShellSearchRoots shellRoots;
+    shellRoots.executableFolder = staged.base.getChildFile ("no-shell");
+    shellRoots.workingFolder = staged.base.getChildFile ("no-shell");
+    shellRoots.platform = BundlePlatform::Linux;
+    shellRoots.nativeBuild = staged.roots;
+
+    ExportManager manager ("OfflineUser");
+    manager.setPlatform (BundlePlatform::Linux);
+    manager.setShellSearchRoots (shellRoots);
+    const auto chosen = staged.base.getChildFile ("chosen");
+    chosen.createDirectory();
+    manager.setFolderChooser ([chosen] (const juce::String&, std::function<void (const juce::File&)> done)
+                              { done (chosen); });
+
+    auto project = nativeTestProject (name);
+    project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::uniqueCode, "Tdin", nullptr);
+    manager.showSettingsWindow (nullptr, project, {});
+    ASSERT_NE (manager.getSettingsWindow(), nullptr);
+    manager.handleSettingsResult (2);
+
+    std::vector<double> shown;
+    const auto ended = TestSupport::pumpUntil (
+        [&]
+        {
+            if (auto* status = manager.getStatusWindow())
+                if (shown.empty() || status->progress != shown.back())
+                    shown.push_back (status->progress);
+
+            return manager.getState() == ExportManager::Succeeded ||
+                   manager.getState() == ExportManager::Failed;
+        },
+        60000);
+
+    ASSERT_TRUE (ended);
+    TestSupport::pumpUntil ([&]
+                            { return manager.getExportLog().getText().contains ("Export process ended"); });
+    const auto log = manager.getExportLog().getText();
+    EXPECT_EQ (manager.getState(), ExportManager::Succeeded) << log;
+    EXPECT_TRUE (log.contains ("<Export> Native export diagnostic:   Build cache mode: reusing "));
+    EXPECT_TRUE (log.contains ("<Export> Windows VST3 capsule sealed"));
+
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_GE (shown[i], shown[i - 1]) << i;
+
+    EXPECT_GT (shown.size(), 2u);
+    EXPECT_EQ (shown.back(), 1.0);
+}
+
+// On a Mac the fallback of the macOS export is the native build; its failure names the reason.
+TEST (NativePluginBuilder, TheMacFallbackRunsTheNativeBuild)
+{
+    const auto name = nativeTestName ("Mac");
+    StagedBuild staged ("native-builder/mac", name, BuildMode::bundle);
+    staged.app.getChildFile ("Modules").deleteRecursively();
+
+    ShellSearchRoots shellRoots;
+    shellRoots.executableFolder = staged.base.getChildFile ("no-shell");
+    shellRoots.workingFolder = staged.base.getChildFile ("no-shell");
+    shellRoots.platform = BundlePlatform::MacOS;
+    shellRoots.nativeBuild = staged.roots;
+
+    ExportManager manager ("OfflineUser");
+    manager.setPlatform (BundlePlatform::MacOS);
+    manager.setShellSearchRoots (shellRoots);
+    manager.showSettingsWindow (nullptr, nativeTestProject (name), {});
+    ASSERT_NE (manager.getSettingsWindow(), nullptr);
+    manager.handleSettingsResult (3);
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return manager.getState() == ExportManager::Failed; }, 20000));
+    TestSupport::pumpUntil ([&]
+                            { return manager.getExportLog().getText().contains ("Export process ended"); });
+    const auto log = manager.getExportLog().getText();
+    EXPECT_TRUE (log.contains ("<Export> Native export diagnostic:   CMake architecture flag: "
+                               "-DCMAKE_OSX_ARCHITECTURES=arm64;x86_64"))
+        << log;
+    EXPECT_TRUE (
+        log.contains ("<Export> Mac export failed: JUCE not found. Please ensure JUCE is installed."));
+    EXPECT_TRUE (staged.recordedCalls().empty());
 }
