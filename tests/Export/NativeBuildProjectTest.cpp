@@ -12,22 +12,23 @@
 
 namespace
 {
-const auto fixtureName = juce::String::fromUTF8 ("Tide's ${HOME} Fl\xc3\xb6te");
+const auto nativeProjectFixtureName = juce::String::fromUTF8 ("Tide's ${HOME} Fl\xc3\xb6te");
 
-NativeBuildSettings goldenSettings()
+NativeBuildSettings nativeProjectGoldenSettings()
 {
     NativeBuildSettings settings;
-    settings.pluginName = fixtureName;
+    settings.pluginName = nativeProjectFixtureName;
     settings.companyName = "Northfold (Audio) #1";
     settings.pluginCode = "Tdfl";
     settings.vst3Category = "Instrument|Synth";
     return settings;
 }
 
-const juce::StringArray ourTemplateSources{ "PluginProcessor.cpp", "PluginProcessor.h", "PluginEditor.cpp",
-                                            "PluginEditor.h",      "FXProcessor.h",     "PluginData.h" };
+const juce::StringArray nativeProjectTemplateSources{ "PluginProcessor.cpp", "PluginProcessor.h",
+                                                      "PluginEditor.cpp",    "PluginEditor.h",
+                                                      "FXProcessor.h",       "PluginData.h" };
 
-juce::Time oldTime() { return juce::Time (2020, 0, 1, 12, 0); }
+juce::Time nativeProjectOldTime() { return juce::Time (2020, 0, 1, 12, 0); }
 } // namespace
 
 TEST (NativeBuildProject, NameRules)
@@ -49,7 +50,7 @@ TEST (NativeBuildProject, NameRules)
         { "__Hard-Kit__", "__Hard-Kit__", "Hard_Kit" },
         { juce::String::fromUTF8 ("\xc3\x9c\xc3\x96"), juce::String::fromUTF8 ("\xc3\x9c\xc3\x96"),
           "KavrinoExport" },
-        { fixtureName, fixtureName, "Tides_HOME_Flte" },
+        { nativeProjectFixtureName, nativeProjectFixtureName, "Tides_HOME_Flte" },
     };
 
     for (const auto& c : cases)
@@ -96,7 +97,7 @@ TEST (NativeBuildProject, NamesTheBuildFilesCannotCarryAreRefused)
                                   "d"),
           "Fx", "Plugin code must be four ASCII letters or digits" },
         { "Pad", "Northfold", "Qlrk", "Qpad", "Fx)\nset(X", "VST3 category must be" },
-        { fixtureName, "Northfold (Audio) #1", "Qlrk", "Qpad", "Instrument|Sampler|Synth", {} },
+        { nativeProjectFixtureName, "Northfold (Audio) #1", "Qlrk", "Qpad", "Instrument|Sampler|Synth", {} },
     };
 
     for (const auto& c : cases)
@@ -118,9 +119,9 @@ TEST (NativeBuildProject, NamesTheBuildFilesCannotCarryAreRefused)
 
 TEST (NativeBuildProject, TheGeneratedLinuxCMakeListsMatchesTheGoldenFile)
 {
-    const auto text = makeCMakeListsText (goldenSettings(), juce::File ("/usr/share/juce"),
+    const auto text = makeCMakeListsText (nativeProjectGoldenSettings(), juce::File ("/usr/share/juce"),
                                           juce::File ("/opt/Kavrino Tools/KavrinoModule"),
-                                          BundlePlatform::Linux, ourTemplateSources);
+                                          BundlePlatform::Linux, nativeProjectTemplateSources);
     const auto golden = juce::File (KAVRINO_FIXTURES_DIR).getChildFile ("export/NativeLinuxCMakeLists.txt");
     EXPECT_EQ (text, golden.loadFileAsString());
 
@@ -129,25 +130,25 @@ TEST (NativeBuildProject, TheGeneratedLinuxCMakeListsMatchesTheGoldenFile)
     const auto file = folder.getChildFile ("CMakeLists.txt");
     ASSERT_TRUE (writeTextIfChanged (file, text));
     EXPECT_EQ (TestSupport::fileBytes (file), text.replace ("\n", "\r\n").toStdString());
-    ASSERT_TRUE (file.setLastModificationTime (oldTime()));
+    ASSERT_TRUE (file.setLastModificationTime (nativeProjectOldTime()));
     ASSERT_TRUE (writeTextIfChanged (file, text));
-    EXPECT_EQ (file.getLastModificationTime(), oldTime());
+    EXPECT_EQ (file.getLastModificationTime(), nativeProjectOldTime());
     ASSERT_TRUE (writeTextIfChanged (file, text + "# more\n"));
-    EXPECT_NE (file.getLastModificationTime(), oldTime());
+    EXPECT_NE (file.getLastModificationTime(), nativeProjectOldTime());
 }
 
 TEST (NativeBuildProject, PlatformTypeAndSourcesChangeOnlyTheirLines)
 {
-    auto effect = goldenSettings();
+    auto effect = nativeProjectGoldenSettings();
     effect.isSynth = false;
     effect.vst3Category = "Fx";
     const auto juceFolder = juce::File ("/usr/share/juce");
     const auto module = juce::File ("/opt/k/KavrinoModule");
 
     const auto mac =
-        makeCMakeListsText (effect, juceFolder, module, BundlePlatform::MacOS, ourTemplateSources);
+        makeCMakeListsText (effect, juceFolder, module, BundlePlatform::MacOS, nativeProjectTemplateSources);
     const auto linuxText =
-        makeCMakeListsText (effect, juceFolder, module, BundlePlatform::Linux, ourTemplateSources);
+        makeCMakeListsText (effect, juceFolder, module, BundlePlatform::Linux, nativeProjectTemplateSources);
 
     for (const auto* line : { "    FORMATS VST3 AU\n", "    JUCE_PLUGINHOST_AU=1\n", "    IS_SYNTH FALSE\n",
                               "    NEEDS_MIDI_INPUT FALSE\n", "    VST3_CATEGORIES Fx\n" })
@@ -182,23 +183,24 @@ TEST (NativeBuildProject, TemplateSourcesAreCopiedOnlyWhenChanged)
                           "\nSource directory: " + exportTemplate.getChildFile ("Source").getFullPathName() +
                           "\n\nDiagnostics:\ndiagnostic lines\n");
 
-    for (const auto& name : ourTemplateSources)
+    for (const auto& name : nativeProjectTemplateSources)
         exportTemplate.getChildFile ("Source").getChildFile (name).replaceWithText ("// " + name);
 
     ASSERT_TRUE (copyTemplateSourceFiles (exportTemplate, project, {}, error)) << error;
     const auto copied = project.getChildFile ("Source/PluginProcessor.cpp");
     EXPECT_EQ (copied.loadFileAsString(), "// PluginProcessor.cpp");
 
-    for (const auto& name : ourTemplateSources)
-        ASSERT_TRUE (project.getChildFile ("Source").getChildFile (name).setLastModificationTime (oldTime()));
+    for (const auto& name : nativeProjectTemplateSources)
+        ASSERT_TRUE (project.getChildFile ("Source").getChildFile (name).setLastModificationTime (
+            nativeProjectOldTime()));
 
     exportTemplate.getChildFile ("Source/PluginData.h").replaceWithText ("// changed");
     ASSERT_TRUE (copyTemplateSourceFiles (exportTemplate, project, {}, error)) << error;
 
-    for (const auto& name : ourTemplateSources)
+    for (const auto& name : nativeProjectTemplateSources)
     {
         const auto file = project.getChildFile ("Source").getChildFile (name);
-        EXPECT_EQ (file.getLastModificationTime() == oldTime(), name != "PluginData.h") << name;
+        EXPECT_EQ (file.getLastModificationTime() == nativeProjectOldTime(), name != "PluginData.h") << name;
     }
 
     EXPECT_EQ (project.getChildFile ("Source/PluginData.h").loadFileAsString(), "// changed");
@@ -247,7 +249,7 @@ TEST (NativeBuildProject, ResourcesHoldTheMetadataStateFilesAssetsAndImages)
     // Left from an earlier run: Resources is rewritten whole.
     project.getChildFile ("Resources/stale.txt").create();
 
-    auto settings = goldenSettings();
+    auto settings = nativeProjectGoldenSettings();
     settings.pluginCode = {};
     settings.projectState = state;
     juce::String error;
@@ -262,7 +264,7 @@ TEST (NativeBuildProject, ResourcesHoldTheMetadataStateFilesAssetsAndImages)
     EXPECT_TRUE (metadataText.endsWith ("\"pluginType\": \"instrument\"}"));
     const auto metadata = SafeReaders::parseJson (metadataText);
     ASSERT_TRUE (metadata.has_value());
-    EXPECT_EQ ((*metadata)["pluginName"].toString(), fixtureName);
+    EXPECT_EQ ((*metadata)["pluginName"].toString(), nativeProjectFixtureName);
     EXPECT_EQ ((*metadata)["companyName"].toString(), "Northfold (Audio) #1");
 
     // Both knobs survive under two names, and the state files name the renamed one.
@@ -276,7 +278,7 @@ TEST (NativeBuildProject, ResourcesHoldTheMetadataStateFilesAssetsAndImages)
     const auto instrumentXml = SafeReaders::parseXmlFile (resources.getChildFile ("InstrumentState.xml"));
     ASSERT_NE (instrumentXml, nullptr);
     EXPECT_EQ (instrumentXml->getStringAttribute ("uniqueCode"), "Orig");
-    EXPECT_EQ (instrumentXml->getStringAttribute ("instrumentName"), fixtureName);
+    EXPECT_EQ (instrumentXml->getStringAttribute ("instrumentName"), nativeProjectFixtureName);
     EXPECT_TRUE (resources.getChildFile ("PluginState.xml").existsAsFile());
 
     // Each image as name + ".png", even one that already ends in ".png"; undecodable ones passed over.

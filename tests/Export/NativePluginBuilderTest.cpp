@@ -12,6 +12,7 @@
 #include <Parameters/KMemoryLog.h>
 #include <Parameters/SafeReaders.h>
 
+#include <algorithm>
 #include <vector>
 
 using NativeBuildTest::BuildMode;
@@ -46,7 +47,7 @@ NativeBuildSettings nativeTestSettings (const StagedBuild& staged, const juce::S
 }
 
 /** Records what the builder reports; lets the fake build go on once it has seen the 45 % line. */
-struct ProgressRecorder
+struct NativeProgressRecorder
 {
     std::vector<double> fractions;
     juce::StringArray texts;
@@ -82,7 +83,7 @@ struct ProgressRecorder
     }
 };
 
-juce::Array<juce::File> sourceAndProjectFiles (const juce::File& project)
+juce::Array<juce::File> nativeTestSourceFiles (const juce::File& project)
 {
     auto files = SafeReaders::findChildFiles (project.getChildFile ("Source"), juce::File::findFiles, false);
     files.add (project.getChildFile ("CMakeLists.txt"));
@@ -192,7 +193,7 @@ TEST (NativePluginBuilder, AFullBuildCopiesInstallsAndASecondOneReusesItsProject
     const auto project = NativePluginBuilder::getProjectFolder (settings);
     const auto installed = TestSupport::testHome().getChildFile (".vst3").getChildFile (name + ".vst3");
 
-    ProgressRecorder firstProgress;
+    NativeProgressRecorder firstProgress;
     {
         NativePluginBuilder builder (staged.roots);
         firstProgress.attach (builder, staged.goFile);
@@ -246,11 +247,11 @@ TEST (NativePluginBuilder, AFullBuildCopiesInstallsAndASecondOneReusesItsProject
                      .contains ("[100%] Linking CXX shared module"));
 
     // A second run changes no source and no CMakeLists.txt, and configures with the cached generator.
-    for (const auto& file : sourceAndProjectFiles (project))
+    for (const auto& file : nativeTestSourceFiles (project))
         ASSERT_TRUE (file.setLastModificationTime (juce::Time (2020, 0, 1, 12, 0))) << file.getFullPathName();
 
     staged.goFile.deleteFile();
-    ProgressRecorder secondProgress;
+    NativeProgressRecorder secondProgress;
     {
         NativePluginBuilder builder (staged.roots);
         secondProgress.attach (builder, staged.goFile);
@@ -262,7 +263,7 @@ TEST (NativePluginBuilder, AFullBuildCopiesInstallsAndASecondOneReusesItsProject
         EXPECT_EQ (builder.warningText, "") << "the earlier export is replaced";
     }
 
-    for (const auto& file : sourceAndProjectFiles (project))
+    for (const auto& file : nativeTestSourceFiles (project))
         EXPECT_EQ (file.getLastModificationTime(), juce::Time (2020, 0, 1, 12, 0)) << file.getFullPathName();
 
     const auto secondCalls = staged.recordedCalls();
@@ -335,7 +336,7 @@ TEST (NativePluginBuilder, ChildRunsEndAtTheirLimitsAndFailuresCarryTheTail)
         NativePluginBuilder builder (staged.roots);
         builder.setVst3InstallFolders ({ TestSupport::testHome().getChildFile (".vst3").getFullPathName() });
         builder.setTimeLimits (c.configureSleeps ? 500 : 60000, c.mode == BuildMode::silent ? 500 : 60000);
-        ProgressRecorder progress;
+        NativeProgressRecorder progress;
         progress.attach (builder, staged.goFile);
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -500,7 +501,6 @@ TEST (NativePluginBuilder, AnInstallerBuildShowsItsStagesWithoutGoingBack)
 {
     const auto name = nativeTestName ("Installer");
     StagedBuild staged ("native-builder/installer", name, BuildMode::bundle);
-    staged.goFile.create();
 
     ShellSearchRoots shellRoots;
     shellRoots.executableFolder = staged.base.getChildFile ("no-shell");
@@ -530,6 +530,10 @@ TEST (NativePluginBuilder, AnInstallerBuildShowsItsStagesWithoutGoingBack)
                 if (shown.empty() || status->progress != shown.back())
                     shown.push_back (status->progress);
 
+            // The build waits at its "45%" line until the bar has shown it (two thirds of 0.7125).
+            if (! shown.empty() && std::abs (shown.back() - 0.475) < 1.0e-9)
+                staged.goFile.create();
+
             return manager.getState() == ExportManager::Succeeded ||
                    manager.getState() == ExportManager::Failed;
         },
@@ -546,7 +550,9 @@ TEST (NativePluginBuilder, AnInstallerBuildShowsItsStagesWithoutGoingBack)
     for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_GE (shown[i], shown[i - 1]) << i;
 
-    EXPECT_GT (shown.size(), 2u);
+    EXPECT_NE (
+        std::find_if (shown.begin(), shown.end(), [] (double v) { return std::abs (v - 0.475) < 1.0e-9; }),
+        shown.end());
     EXPECT_EQ (shown.back(), 1.0);
 }
 
