@@ -520,7 +520,8 @@ TEST (NativePluginBuilder, AnInstallerBuildShowsItsStagesWithoutGoingBack)
     project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::uniqueCode, "Tdin", nullptr);
     manager.showSettingsWindow (nullptr, project, {});
     ASSERT_NE (manager.getSettingsWindow(), nullptr);
-    manager.handleSettingsResult (2);
+    // As the "Build Installer" button answers the window.
+    manager.getSettingsWindow()->exitModalState (2);
 
     std::vector<double> shown;
     const auto ended = TestSupport::pumpUntil (
@@ -550,9 +551,14 @@ TEST (NativePluginBuilder, AnInstallerBuildShowsItsStagesWithoutGoingBack)
     for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_GE (shown[i], shown[i - 1]) << i;
 
+    juce::String values;
+    for (auto v : shown)
+        values << juce::String (v, 6) << " ";
     EXPECT_NE (
         std::find_if (shown.begin(), shown.end(), [] (double v) { return std::abs (v - 0.475) < 1.0e-9; }),
-        shown.end());
+        shown.end())
+        << values << "\n"
+        << log;
     EXPECT_EQ (shown.back(), 1.0);
 }
 
@@ -574,7 +580,8 @@ TEST (NativePluginBuilder, TheMacFallbackRunsTheNativeBuild)
     manager.setShellSearchRoots (shellRoots);
     manager.showSettingsWindow (nullptr, nativeTestProject (name), {});
     ASSERT_NE (manager.getSettingsWindow(), nullptr);
-    manager.handleSettingsResult (3);
+    // As the "Test" button answers the window.
+    manager.getSettingsWindow()->exitModalState (3);
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return manager.getState() == ExportManager::Failed; }, 20000));
     TestSupport::pumpUntil ([&]
