@@ -189,12 +189,12 @@ void ExportBundleWriter::planSamples (juce::ValueTree node)
         planSamples (child);
 }
 
-void ExportBundleWriter::planCopies()
+void ExportBundleWriter::planAssetCopies()
 {
-    if (planned || ! state.isValid())
+    if (assetsPlanned || ! state.isValid())
         return;
 
-    planned = true;
+    assetsPlanned = true;
 
     // Embedded images keep their names: the trees find them by their node's name.
     collectEmbeddedImageNames (state, takenAssetNames);
@@ -203,8 +203,22 @@ void ExportBundleWriter::planCopies()
 
     if (gui.isValid())
         planAssets (gui);
+}
 
+void ExportBundleWriter::planCopies()
+{
+    if (planned || ! state.isValid())
+        return;
+
+    planned = true;
+    planAssetCopies();
     planSamples (state);
+}
+
+void ExportBundleWriter::copyReferencedAssets (const juce::File& assetsFolder)
+{
+    planAssetCopies();
+    copyPlanned (assetNames, assetsFolder);
 }
 
 bool ExportBundleWriter::writeBundle (const juce::File& outputFolder, juce::String& error)

@@ -67,6 +67,11 @@ public:
         ExportMetadata.json (CR LF), the state files, Assets and Samples. */
     bool prepareResources (const juce::File& bundleFolder, juce::String& error);
 
+    /** Copies the asset files the GUI tree refers to into the folder, under the names the
+        asset plan gives them (the written state names the renamed ones); samples stay as they
+        are. For a writer that lays out the resources itself. */
+    void copyReferencedAssets (const juce::File& assetsFolder);
+
     /** The bundle folder writeBundle() writes below the output folder. */
     juce::File getBundleFolder (const juce::File& outputFolder) const;
 
@@ -78,6 +83,7 @@ private:
 
     bool checkNames (juce::String& error) const;
     void planCopies();
+    void planAssetCopies();
     void planAssets (juce::ValueTree node);
     void planSamples (juce::ValueTree node);
     void collectEmbeddedImageNames (const juce::ValueTree& node, juce::StringArray& names) const;
@@ -95,6 +101,7 @@ private:
     juce::File shellBundle;
 
     bool planned = false;
+    bool assetsPlanned = false;
     bool copyAssetsAndSamples = true;
     std::vector<PlannedCopy> plannedCopies;
     NameMap assetNames, sampleNames;

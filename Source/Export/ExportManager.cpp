@@ -4,6 +4,7 @@
 #include "Export/GranularVisualPruning.h"
 #include "Export/KellsmarketSettings.h"
 #include "Export/MacPrebuiltExport.h"
+#include "Export/NativePluginBuilder.h"
 #include "Export/PluginIdentity.h"
 #include "Export/PluginInstaller.h"
 #include "Export/ResourceExportThread.h"
@@ -475,8 +476,9 @@ void ExportManager::runBuildSequence()
 
         job.windowsZipFile = std::make_unique<juce::TemporaryFile>();
 
-        const bool built = exportWindowsVST3Plugin (job, job.windowsZipFile->getFile(), identity, *exportLog,
-                                                    shellSearchRoots);
+        const bool built = exportWindowsVST3Plugin (
+            job, job.windowsZipFile->getFile(), identity, *exportLog, shellSearchRoots,
+            [this] (double fraction, const juce::String& text) { postNativeBuildProgress (fraction, text); });
 
         // A cancelled export ends with the step that was running.
         if (cancelled())
@@ -550,16 +552,48 @@ bool ExportManager::loadMarketplacePublishOnExport()
 
 bool ExportManager::exportMacPrebuiltPlugins (juce::String& error)
 {
-    return exportMacPrebuiltBundles (job, *exportLog, buildSearchRoots, getPlatform(), error);
+    return exportMacPrebuiltBundles (job, *exportLog, shellSearchRoots.nativeBuild, getPlatform(), error);
 }
 
 bool ExportManager::runNativeMacBuild (juce::String& error)
 {
-    // Filled by the native build: its settings come from the job (name, company, "Qlrk", the code,
-    // synth flag, the type's VST3 category, output folder and state), its progress is posted and
-    // its diagnostics logged as "Native export diagnostic: " + text.
-    error = macExportUnavailable;
-    return false;
+    // A Mac plug-in is compiled only on a Mac.
+    if (platform != BundlePlatform::MacOS)
+    {
+        error = macExportUnavailable;
+        return false;
+    }
+
+    auto roots = shellSearchRoots.nativeBuild;
+    roots.platform = platform;
+
+    NativePluginBuilder builder (roots);
+    builder.onProgress = [this] (double fraction, const juce::String& text)
+    {
+        log ("[" + juce::String (juce::roundToInt (fraction * 100.0)) + "%] " + text);
+        postNativeBuildProgress (juce::jlimit (0.0, 1.0, fraction), text);
+    };
+    builder.onDiagnostic = [this] (const juce::String& line) { log ("Native export diagnostic: " + line); };
+
+    const auto built = builder.runNativeBuild (makeNativeBuildSettings (job, juce::File (job.outputFolder)));
+
+    for (const auto& line : juce::StringArray::fromLines (builder.warningText))
+        if (line.isNotEmpty())
+            log ("Native export warning: " + line);
+
+    if (! built)
+        error = builder.errorText.trim();
+
+    return built;
+}
+
+void ExportManager::postNativeBuildProgress (double fraction, const juce::String& text)
+{
+    // The bar never goes back, also when a second build (a fallback) starts from its beginning.
+    if (fraction > buildProgress.load())
+        buildProgress = fraction;
+
+    postStatus (text, true, false);
 }
 
 void ExportManager::pollCloudBuild()
@@ -632,6 +666,7 @@ void ExportManager::startResourceExport()
 {
     state = ExportingResources;
     resourceThread = std::make_unique<ResourceExportThread> (*exportLog, job);
+    resourceThread->getInstallerRunOptions().roots = shellSearchRoots.nativeBuild;
     resourceThread->getInstallerRunOptions().roots.platform = platform;
     resourceThread->startThread();
     startTimer (500);

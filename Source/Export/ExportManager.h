@@ -79,7 +79,6 @@ public:
     void setShellSearchRoots (const ShellSearchRoots& roots) { shellSearchRoots = roots; }
 
     /** Where the macOS prebuilt templates are looked for; by default the running program's folders. */
-    void setBuildSearchRoots (const BuildSearchRoots& roots) { buildSearchRoots = roots; }
 
     /** The system the export runs on, which names the settings window's second target; by
         default the one this program was built for. */
@@ -112,6 +111,8 @@ private:
     void pollCloudBuild();
     bool exportMacPrebuiltPlugins (juce::String& error);
     bool runNativeMacBuild (juce::String& error);
+    // Called on the build thread with each fraction and status text of a native build.
+    void postNativeBuildProgress (double fraction, const juce::String& text);
 
     ExportJob job;
     std::atomic<int> state{ Idle };
@@ -127,7 +128,6 @@ private:
     juce::Component::SafePointer<juce::Component> parentComponent;
     FolderChooser folderChooserOverride;
     ShellSearchRoots shellSearchRoots = ShellSearchRoots::forThisProcess();
-    BuildSearchRoots buildSearchRoots = BuildSearchRoots::forThisProcess();
     BundlePlatform platform = getCurrentBundlePlatform();
     juce::String userIdentifier;
 

@@ -1,6 +1,8 @@
 #include "Export/PrebuiltShellExport.h"
 
 #include "Export/ExportBundleWriter.h"
+#include "Export/NativeBuildProject.h"
+#include "Export/NativePluginBuilder.h"
 #include "Export/PluginIdentity.h"
 #include <System/ZipPackageWriter.h>
 
@@ -87,14 +89,6 @@ bool containsAllMarkers (const juce::File& module)
 }
 
 juce::String forwardSlashes (const juce::String& path) { return path.replaceCharacter ('\\', '/'); }
-
-/** Stands in for the native build of the plug-in, which compiles the shell sources; until that
-    exists every build takes the prebuilt shell. */
-bool exportVST3PluginCompiled (const ExportJob&, const juce::File&, const KavrinoPluginInfo::Data&,
-                               KMemoryLog&)
-{
-    return false;
-}
 
 /** A folder of its own below the temporary folder, removed with this object. */
 struct StagingFolder
@@ -193,6 +187,7 @@ ShellSearchRoots ShellSearchRoots::forThisProcess()
 #endif
 
     roots.platform = getCurrentBundlePlatform();
+    roots.nativeBuild = BuildSearchRoots::forThisProcess();
     return roots;
 }
 
@@ -532,10 +527,110 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
     return true;
 }
 
+bool exportVST3PluginCompiled (const ExportJob& job, const juce::File& zipFile,
+                               const KavrinoPluginInfo::Data& identity, KMemoryLog& log,
+                               const BuildSearchRoots& buildRoots, const NativeBuildProgress& onProgress)
+{
+    logExport (log, "Preparing Windows VST3 launch capsule");
+
+    const auto settings = makeNativeBuildSettings (job, zipFile.getParentDirectory());
+    NativePluginBuilder builder (buildRoots);
+
+    builder.onProgress = [&log, &onProgress] (double fraction, const juce::String& text)
+    {
+        logExport (log, "[" + juce::String (juce::roundToInt (fraction * 100.0)) + "%] " + text);
+
+        if (onProgress != nullptr)
+            onProgress (juce::jlimit (0.0, 1.0, fraction), text);
+    };
+    builder.onDiagnostic = [&log] (const juce::String& line)
+    { logExport (log, "Native export diagnostic: " + line); };
+
+    logExport (log, "Firing up photon generators...");
+    logExport (log, "Calibrating " + settings.pluginName + " control deck");
+    logExport (log, "DSP payload type: " + juce::String (settings.isSynth ? "Instrument" : "FX"));
+
+    const auto built = builder.runNativeBuild (settings);
+
+    for (const auto& line : juce::StringArray::fromLines (builder.warningText))
+        if (line.isNotEmpty())
+            logExport (log, "Native export warning: " + line);
+
+    if (! built)
+    {
+        const auto error = builder.errorText.trim();
+
+        if (error.isNotEmpty())
+            logExport (log, "Native compile details: " + error.getLastCharacters (1200));
+
+        logExport (log, "ERROR: Compile export failed: " + error);
+        return false;
+    }
+
+    const auto bundle = settings.outputFolder.getChildFile (
+        makeSafeFileName (settings.pluginName, "KavrinoExport") + ".vst3");
+
+    if (! bundle.exists())
+    {
+        logExport (log, "ERROR: Built plugin not found at: " + bundle.getFullPathName());
+        return false;
+    }
+
+    const auto prefix = identity.name + ".vst3";
+    const auto platform = buildRoots.platform;
+    const auto modulePath = getModulePathInBundle (platform, identity.name);
+    ZipPackageWriter zip;
+
+    if (bundle.isDirectory())
+    {
+        // The module keeps its bundle's stem under the package's name.
+        const auto builtModule = getModulePathInBundle (platform, bundle.getFileNameWithoutExtension());
+
+        for (const auto& file : SafeReaders::findChildFiles (bundle, juce::File::findFiles, true))
+        {
+            auto relative = forwardSlashes (file.getRelativePathFrom (bundle));
+
+            if (relative == builtModule)
+                relative = modulePath;
+
+            const auto attributes = platform == BundlePlatform::Linux && relative == modulePath
+                                        ? executableAttributes
+                                        : ZipPackageWriter::defaultFileAttributes;
+            zip.addFile (file, zipLevel, prefix + "/" + relative, attributes);
+        }
+    }
+    else if (bundle.existsAsFile())
+    {
+        zip.addFile (bundle, zipLevel, prefix + "/" + modulePath,
+                     platform == BundlePlatform::Linux ? executableAttributes
+                                                       : ZipPackageWriter::defaultFileAttributes);
+    }
+    else
+    {
+        logExport (log, "ERROR: Built plugin is neither a directory nor a file");
+        return false;
+    }
+
+    juce::String error;
+
+    if (! zip.writeToFile (zipFile, error))
+    {
+        logExport (log, "ERROR: Failed to write zip");
+        logExport (log, "Zip writer: " + error);
+        return false;
+    }
+
+    logExport (log, "Windows VST3 capsule sealed");
+    return true;
+}
+
 bool exportWindowsVST3Plugin (const ExportJob& job, const juce::File& zipFile,
                               const KavrinoPluginInfo::Data& identity, KMemoryLog& log,
-                              const ShellSearchRoots& roots)
+                              const ShellSearchRoots& roots, const NativeBuildProgress& onNativeProgress)
 {
+    auto buildRoots = roots.nativeBuild;
+    buildRoots.platform = roots.platform;
+
     logExport (log, "Packing Windows VST3 capsule");
 
     if (roots.platform == BundlePlatform::Windows || roots.platform == BundlePlatform::Linux)
@@ -548,7 +643,7 @@ bool exportWindowsVST3Plugin (const ExportJob& job, const juce::File& zipFile,
             logExport (log, "Fast VST3 shell unavailable; falling back to native Windows compile");
         }
 
-        if (exportVST3PluginCompiled (job, zipFile, identity, log))
+        if (exportVST3PluginCompiled (job, zipFile, identity, log, buildRoots, onNativeProgress))
             return true;
 
         // A native build may have left a fresh shell in a build folder.

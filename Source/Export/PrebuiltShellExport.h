@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Export/BuildSearchRoots.h"
 #include "Export/ExportJob.h"
 
 #include <Parameters/BundlePlatform.h>
@@ -30,8 +31,15 @@ struct ShellSearchRoots
 
     BundlePlatform platform = getCurrentBundlePlatform();
 
+    /** Where the native build, the fallback when no shell is found, finds its tools and
+        resources; its platform is taken from the one above. Empty, it finds no template. */
+    BuildSearchRoots nativeBuild;
+
     static ShellSearchRoots forThisProcess();
 };
+
+/** A native build's progress as the status window shows it: the fraction (0..1) and its text. */
+using NativeBuildProgress = std::function<void (double fraction, const juce::String& text)>;
 
 /** True when the file, or one module file of the bundle folder, holds all four marker texts. */
 bool isCurrentShellTemplate (const juce::File& fileOrFolder,
@@ -54,11 +62,20 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
                                     const KavrinoPluginInfo::Data& identity, KMemoryLog& log,
                                     const ShellSearchRoots& roots);
 
+/** The native compile path: builds the shell with the job's identity (NativePluginBuilder), then
+    packs the built bundle as one VST3 zip package written to zipFile. False with the reason in
+    the log. */
+bool exportVST3PluginCompiled (const ExportJob& job, const juce::File& zipFile,
+                               const KavrinoPluginInfo::Data& identity, KMemoryLog& log,
+                               const BuildSearchRoots& buildRoots,
+                               const NativeBuildProgress& onProgress = {});
+
 /** Chooses between the prebuilt path and the native compile and falls back from one to the
     other. */
 bool exportWindowsVST3Plugin (const ExportJob& job, const juce::File& zipFile,
                               const KavrinoPluginInfo::Data& identity, KMemoryLog& log,
-                              const ShellSearchRoots& roots);
+                              const ShellSearchRoots& roots,
+                              const NativeBuildProgress& onNativeProgress = {});
 
 /** Adds a file, or every file below a folder, under destination; counter grows by one per file. */
 void addPathToZip (ZipPackageWriter& writer, const juce::File& item, const juce::String& destination,

@@ -702,7 +702,9 @@ TEST (MacPrebuiltExport, InstallerBuildOnMacOSMakesBothBundles)
 
     ExportManager manager ("OfflineUser");
     manager.setPlatform (BundlePlatform::MacOS);
-    manager.setBuildSearchRoots (roots);
+    auto shellRoots = ShellSearchRoots::forThisProcess();
+    shellRoots.nativeBuild = roots;
+    manager.setShellSearchRoots (shellRoots);
     manager.setFolderChooser ([chosen] (const juce::String&, std::function<void (const juce::File&)> done)
                               { done (chosen); });
 
