@@ -1,6 +1,7 @@
 #include "Export/NativePluginBuilder.h"
 
 #include "Export/BuildToolSearch.h"
+#include "Export/ExportBundleWriter.h"
 #include "Export/MacBundleTools.h"
 #include "Export/ModuleInfoJson.h"
 #include "Export/NativeBuildProject.h"
