@@ -86,6 +86,25 @@ bool nativeProjectSameBytes (const juce::File& a, const juce::File& b)
     }
 }
 
+/** A JSON string that keeps every letter as UTF-8: the shell's host-facing name is the text
+    between the quotes as it stands, so a \u escape would reach the host as six characters. */
+juce::String nativeProjectJsonString (const juce::String& text)
+{
+    juce::String result ("\"");
+
+    for (auto c : text)
+    {
+        if (c == '"' || c == '\\')
+            result << "\\" << juce::String::charToString (c);
+        else if (c < 32)
+            result << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+        else
+            result << juce::String::charToString (c);
+    }
+
+    return result + "\"";
+}
+
 bool nativeProjectWriteXml (const juce::ValueTree& tree, const juce::File& file)
 {
     const auto xml = tree.createXml();
@@ -488,13 +507,10 @@ bool writeProjectResources (const NativeBuildSettings& settings, const juce::Fil
         return false;
     }
 
-    auto* metadata = new juce::DynamicObject();
-    metadata->setProperty ("pluginName", settings.pluginName);
-    metadata->setProperty ("companyName", settings.companyName);
-    metadata->setProperty ("pluginType", settings.isSynth ? "instrument" : "fx");
-
     if (! writeTextIfChanged (resources.getChildFile ("ExportMetadata.json"),
-                              juce::JSON::toString (juce::var (metadata), true)))
+                              "{\"pluginName\": " + nativeProjectJsonString (settings.pluginName) +
+                                  ", \"companyName\": " + nativeProjectJsonString (settings.companyName) +
+                                  ", \"pluginType\": \"" + (settings.isSynth ? "instrument" : "fx") + "\"}"))
     {
         error = "Failed to write export metadata";
         return false;

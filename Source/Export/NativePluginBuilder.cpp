@@ -88,8 +88,11 @@ NativePluginBuilder::NativePluginBuilder (BuildSearchRoots searchRoots)
 
 juce::File NativePluginBuilder::getProjectFolder (const NativeBuildSettings& settings)
 {
+    // CMake's compiler checks expand "${...}" in their build folder's path, so the folder's own
+    // name carries no '$' (they would make a second folder beside it).
     return settings.outputFolder.getChildFile (
-        makeSafeFileName (settings.pluginName, nativeBuildFallbackName) + "_build");
+        makeSafeFileName (settings.pluginName, nativeBuildFallbackName).replaceCharacter ('$', '_') +
+        "_build");
 }
 
 void NativePluginBuilder::addDiagnostic (const juce::String& line)
@@ -431,6 +434,10 @@ bool NativePluginBuilder::copyBuiltBundle (const NativeBuildSettings& settings, 
                 if (modules.size() == 1)
                     modules.getFirst().moveFileTo (wanted);
             }
+
+            // The folder copy writes new files; the module stays a program.
+            if (roots.platform == BundlePlatform::Linux)
+                wanted.setExecutePermission (true);
         }
     }
 

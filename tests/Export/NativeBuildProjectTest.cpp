@@ -259,9 +259,10 @@ TEST (NativeBuildProject, ResourcesHoldTheMetadataStateFilesAssetsAndImages)
     EXPECT_FALSE (resources.getChildFile ("stale.txt").exists());
 
     const auto metadataText = resources.getChildFile ("ExportMetadata.json").loadFileAsString();
-    EXPECT_FALSE (metadataText.containsAnyOf ("\r\n"));
-    EXPECT_TRUE (metadataText.startsWith ("{\"pluginName\": \"Tide's ${HOME} Fl"));
-    EXPECT_TRUE (metadataText.endsWith ("\"pluginType\": \"instrument\"}"));
+    // One line, every letter as it is: the shell shows the text between the quotes to hosts.
+    EXPECT_EQ (metadataText,
+               "{\"pluginName\": \"" + nativeProjectFixtureName +
+                   "\", \"companyName\": \"Northfold (Audio) #1\", \"pluginType\": \"instrument\"}");
     const auto metadata = SafeReaders::parseJson (metadataText);
     ASSERT_TRUE (metadata.has_value());
     EXPECT_EQ ((*metadata)["pluginName"].toString(), nativeProjectFixtureName);

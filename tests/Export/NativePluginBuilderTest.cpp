@@ -191,6 +191,8 @@ TEST (NativePluginBuilder, AFullBuildCopiesInstallsAndASecondOneReusesItsProject
     StagedBuild staged ("native-builder/full", name, BuildMode::bundle);
     const auto settings = nativeTestSettings (staged, name);
     const auto project = NativePluginBuilder::getProjectFolder (settings);
+    EXPECT_EQ (project.getFileName(), juce::String::fromUTF8 ("Tide's _{HOME} Fl\xc3\xb6te Full_build"))
+        << "CMake would expand the name in its checks' folders";
     const auto installed = TestSupport::testHome().getChildFile (".vst3").getChildFile (name + ".vst3");
 
     NativeProgressRecorder firstProgress;
@@ -464,7 +466,9 @@ TEST (NativePluginBuilder, TheCompiledPathPacksTheBuiltBundle)
 
     // The category of a drum machine, and "Quenlark" for an empty company.
     const auto cmakeLists =
-        staged.outputFolder.getChildFile (name + "_build").getChildFile ("CMakeLists.txt").loadFileAsString();
+        NativePluginBuilder::getProjectFolder (makeNativeBuildSettings (job, staged.outputFolder))
+            .getChildFile ("CMakeLists.txt")
+            .loadFileAsString();
     EXPECT_TRUE (cmakeLists.contains ("    VST3_CATEGORIES Instrument|Drum\r\n"));
     EXPECT_TRUE (cmakeLists.contains ("    COMPANY_NAME \"Quenlark\"\r\n"));
     EXPECT_TRUE (cmakeLists.contains ("    PLUGIN_CODE Tdzp\r\n"));
