@@ -368,12 +368,16 @@ TEST (NativePluginBuilder, ChildRunsEndAtTheirLimitsAndFailuresCarryTheTail)
         }
 
         if (c.mode == BuildMode::failing)
+        {
             EXPECT_TRUE (builder.errorText.endsWith (
                 "\nCombined stdout/stderr tail:\nerror: something broke\nninja: build "
                 "stopped\n"));
+        }
 
         if (c.configureSleeps)
+        {
             EXPECT_TRUE (record.contains ("(no CMake output captured)"));
+        }
     }
 }
 

@@ -1,94 +1,113 @@
 #include "ExportFixtureProject.h"
 #include "TestPaths.h"
 
+#include "../App/FakeAppDialogs.h"
 #include "../TestSupport.h"
 #include "ShellTestHost.h"
 
-#include <System/ProcessRunner.h>
+#include "App/MainComponent.h"
+#include "Export/ExportManager.h"
+
+#include <Parameters/Identifiers.h>
 
 #include <gtest/gtest.h>
 
-// The export's native build, as a user's export runs it: a build project written beside the
-// output folder over what the program's build staged beside the program (the template's thin
-// sources, the compiled libraries, the CMake helpers), configured and built with the real CMake,
-// Ninja and Debian's JUCE, then loaded in a VST3 host.
+#include <map>
+
+// The export's native build as a user meets it: the program's export command, "Build Installer",
+// a generated build project over what the program's build staged beside the program, the real
+// CMake, Ninja and Debian's JUCE; then the installed bundle loaded in a VST3 host and played.
 
 namespace
 {
-// Every character a name may hold that a build file could take for something else.
+// Every character a name may hold that a build file or a shell could take for something else.
 const juce::String nativePluginName = juce::CharPointer_UTF8 ("Ana's ${HOME} Piano \xc3\xa9");
 
-struct NativeBuildResult
+/** Clicks the button as a user would and lets the window's answer arrive. */
+void clickNativeExportButton (juce::Component& window, const juce::String& text)
 {
-    juce::String error; // empty on success
-    juce::File bundle;  // the built bundle in the project's artefacts
-    juce::File projectFolder;
-    juce::String secondBuildOutput;
-    double configureSeconds = 0, buildSeconds = 0;
+    juce::Button* found = nullptr;
+    std::function<void (juce::Component&)> search = [&] (juce::Component& c)
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (&c);
+            button != nullptr && button->getButtonText() == text)
+            found = button;
+        for (auto* child : c.getChildren())
+            if (found == nullptr)
+                search (*child);
+    };
+    search (window);
+    ASSERT_NE (found, nullptr) << text;
+    found->triggerClick();
+
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    TestSupport::pumpUntil ([delivered] { return delivered->load(); });
+}
+
+struct NativeExportRun
+{
+    std::vector<double> shownFractions;
+    juce::String log;
+    bool succeeded = false;
 };
 
-/** Writes the plug-in's build project (its CMakeLists.txt and the template's Source) into
-    <outputFolder>/<name>_build, configures and builds it, then builds it once more. The project's
-    Resources folder is the caller's. */
-NativeBuildResult buildNativeProject (const juce::File& outputFolder, const juce::String& pluginName)
+/** Runs the export command's "Build Installer" into the chosen folder and waits for its end,
+    noting every fraction the status window shows. */
+NativeExportRun runInstallerBuild (MainComponent& mc, const juce::File& chosen)
 {
-    NativeBuildResult result;
-    const auto appFolder = juce::File (KAVRINO_PROGRAM).getParentDirectory();
-    const auto cores = juce::jmax (1, juce::SystemStats::getNumCpus());
+    NativeExportRun run;
+    auto& manager = *mc.getExportManager();
 
-    ProcessRunner::RunOptions options;
-    options.timeLimitMs = 20 * 60 * 1000;
-    const auto run = ProcessRunner::run (
-        { KAVRINO_PYTHON3, KAVRINO_NATIVE_EXPORT_SCRIPT, "--app-folder", appFolder.getFullPathName(),
-          "--output", outputFolder.getFullPathName(), "--name", pluginName, "--jobs", juce::String (cores) },
-        options);
-    if (! run.started || run.exitCode != 0)
-    {
-        result.error = "the native build failed (" + juce::String (run.exitCode) + "):\n" + run.output;
-        return result;
-    }
+    // The native build finds its tools and resources beside the program, as the installed
+    // program does; no prebuilt shell is involved in an installer build.
+    auto roots = ShellSearchRoots::forThisProcess();
+    roots.nativeBuild.applicationFile = juce::File (KAVRINO_PROGRAM);
+    roots.nativeBuild.applicationFolder = roots.nativeBuild.applicationFile.getParentDirectory();
+    manager.setShellSearchRoots (roots);
+    manager.setFolderChooser ([chosen] (const juce::String&, std::function<void (const juce::File&)> done)
+                              { done (chosen); });
 
-    const auto summary = juce::JSON::parse (run.output.trimEnd().fromLastOccurrenceOf ("\n", false, false));
-    result.bundle = juce::File (summary["bundle"].toString());
-    result.projectFolder = juce::File (summary["project"].toString());
-    result.secondBuildOutput = summary["secondBuildOutput"].toString();
-    result.configureSeconds = summary["configureSeconds"];
-    result.buildSeconds = summary["buildSeconds"];
-    return result;
+    mc.exportPlugin();
+    if (manager.getSettingsWindow() == nullptr)
+        return run;
+    clickNativeExportButton (*manager.getSettingsWindow(), "Build Installer");
+
+    TestSupport::pumpUntil (
+        [&]
+        {
+            if (auto* status = manager.getStatusWindow())
+                if (run.shownFractions.empty() || status->progress != run.shownFractions.back())
+                    run.shownFractions.push_back (status->progress);
+
+            const auto state = manager.getState();
+            return (state == ExportManager::Succeeded || state == ExportManager::Failed) &&
+                   manager.getExportLog().getText().contains ("Export process ended");
+        },
+        25 * 60 * 1000);
+
+    run.log = manager.getExportLog().getText();
+    run.succeeded = manager.getState() == ExportManager::Succeeded;
+    return run;
 }
 
-/** Copies the four state files and the assets folder into the built bundle's resources. */
-void copyEmbeddedResourcesIntoBundle (const juce::File& resources, const juce::File& bundle)
+/** The generated project's folder, as the build's diagnostics name it. */
+juce::File projectFolderOf (const juce::String& log)
 {
-    const auto target = bundle.getChildFile ("Contents/Resources");
-    target.createDirectory();
-    for (const auto* name :
-         { "ExportMetadata.json", "PluginState.xml", "GUIState.xml", "InstrumentState.xml" })
-        if (resources.getChildFile (name).existsAsFile())
-            resources.getChildFile (name).copyFileTo (target.getChildFile (name));
-
-    if (resources.getChildFile ("Assets").isDirectory())
-    {
-        target.getChildFile ("Assets").deleteRecursively();
-        resources.getChildFile ("Assets").copyDirectoryTo (target.getChildFile ("Assets"));
-    }
+    const auto line = log.fromFirstOccurrenceOf ("  Generated project directory: ", false, false)
+                          .upToFirstOccurrenceOf (" [exists=", false, false);
+    return juce::File (line);
 }
 
-/** The inside of a JSON string with the quote, the back-slash and control characters escaped and
-    every other character kept. */
-juce::String jsonStringKeepingLetters (const juce::String& text)
+/** The modification times of the project's generated files. */
+std::map<juce::String, juce::int64> generatedFileTimes (const juce::File& project)
 {
-    juce::String out;
-    for (auto c : text)
-    {
-        if (c == '"' || c == '\\')
-            out << '\\' << juce::String::charToString (c);
-        else if (c < 32)
-            out << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
-        else
-            out << juce::String::charToString (c);
-    }
-    return out;
+    std::map<juce::String, juce::int64> times;
+    times["CMakeLists.txt"] =
+        project.getChildFile ("CMakeLists.txt").getLastModificationTime().toMilliseconds();
+    for (const auto& file : project.getChildFile ("Source").findChildFiles (juce::File::findFiles, false))
+        times["Source/" + file.getFileName()] = file.getLastModificationTime().toMilliseconds();
+    return times;
 }
 
 juce::MidiBuffer nativeBuildNote (int note, int samples)
@@ -100,68 +119,59 @@ juce::MidiBuffer nativeBuildNote (int note, int samples)
 }
 } // namespace
 
-TEST (NativeExportBuild, BuildsTheFixtureAsAnInstrumentUnderItsOwnNameAndPlaysIt)
+TEST (NativeExportBuild, AnInstallerBuildCompilesThePluginUnderItsOwnNameAndItPlays)
 {
-    // The fixture project's state, exported the prebuilt way, gives the state files.
     ExportFixture::Files files;
-    const auto project = ExportFixture::createExportFixtureProject (files);
+    auto project = ExportFixture::createExportFixtureProject (files);
     ASSERT_TRUE (project.isValid());
-    const auto prebuilt = ExportFixture::exportFixtureHeadlessly (project);
-    ASSERT_TRUE (prebuilt.error.isEmpty()) << prebuilt.error;
+    project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::instrumentName, nativePluginName, nullptr);
 
-    const auto outputFolder =
+    FakeAppDialogs dialogs;
+    auto mc = std::make_unique<MainComponent> (project, nullptr, dialogs);
+    const auto chosen =
         juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Exports");
-    ASSERT_TRUE (outputFolder.createDirectory());
-    const auto built = buildNativeProject (outputFolder, nativePluginName);
-    ASSERT_TRUE (built.error.isEmpty()) << built.error;
-    ASSERT_TRUE (built.bundle.isDirectory()) << built.bundle.getFullPathName();
-    EXPECT_EQ (built.bundle.getFileName(), nativePluginName + ".vst3");
+    ASSERT_TRUE (chosen.createDirectory());
+
+    const auto first = runInstallerBuild (*mc, chosen);
+    ASSERT_TRUE (first.succeeded) << first.log;
     EXPECT_TRUE (
-        built.bundle.getChildFile ("Contents/x86_64-linux/" + nativePluginName + ".so").existsAsFile());
-    std::cout << "[ native  ] configure " << built.configureSeconds << " s, build " << built.buildSeconds
-              << " s\n[ native  ] second build:\n"
-              << built.secondBuildOutput << std::endl;
+        first.log.contains ("<Export> Native export diagnostic: Generated CMake target: Anas_HOME_Piano"))
+        << first.log;
 
-    // A second build of an unchanged project compiles nothing and links nothing.
-    EXPECT_FALSE (built.secondBuildOutput.contains ("Building CXX")) << built.secondBuildOutput;
-    EXPECT_FALSE (built.secondBuildOutput.contains ("Linking")) << built.secondBuildOutput;
+    // The status window's bar never goes back, and ends full.
+    ASSERT_FALSE (first.shownFractions.empty());
+    for (size_t i = 1; i < first.shownFractions.size(); ++i)
+        EXPECT_GE (first.shownFractions[i], first.shownFractions[i - 1]) << i;
+    EXPECT_EQ (first.shownFractions.back(), 1.0);
+    std::cout << "[ native  ] " << first.shownFractions.size() << " fractions shown" << std::endl;
 
-    // The project's Resources as the native export writes them: the prebuilt export's state files,
-    // and metadata naming the plug-in. The shell shows the names as the file's text, so letters
-    // outside ASCII are written as UTF-8: a host would show an escape ("\u00e9"), as JUCE's JSON
-    // writer and escapeJsonString write them, as it stands.
-    const auto resources = built.projectFolder.getChildFile ("Resources");
-    resources.deleteRecursively();
-    ASSERT_TRUE (prebuilt.installedBundle.getChildFile ("Contents/Resources").copyDirectoryTo (resources));
-    const auto metadata = "{\"pluginName\": \"" + jsonStringKeepingLetters (nativePluginName) +
-                          "\", \"companyName\": \"" + jsonStringKeepingLetters (ExportFixture::companyName) +
-                          "\", \"pluginType\": \"instrument\"}";
-    ASSERT_TRUE (resources.getChildFile ("ExportMetadata.json").replaceWithText (metadata));
-    copyEmbeddedResourcesIntoBundle (resources, built.bundle);
+    // The installer's manifest and texts lie beside the export; the installers that cannot be
+    // built here say so.
+    const auto output = juce::File (mc->getExportManager()->getJob().outputFolder);
+    EXPECT_EQ (output.getParentDirectory(), chosen);
+    const auto base = juce::File::createLegalFileName (nativePluginName);
+    EXPECT_TRUE (output.getChildFile (nativePluginName + "_VST3.zip").existsAsFile());
+    EXPECT_TRUE (output.getChildFile (base + "-PluginInstaller.json").existsAsFile()) << first.log;
+    EXPECT_TRUE (output.getChildFile (base + "-EULA.txt").existsAsFile());
+    EXPECT_TRUE (output.getChildFile (base + "-Install-Notes.txt").existsAsFile());
+    EXPECT_TRUE (first.log.contains (
+        "Windows .exe installer must be built from Kavrino on Windows with Inno Setup 6 installed."))
+        << first.log;
+
+    // The installed bundle is the compiled one, under the plug-in's exact name.
+    const auto installed = juce::File (mc->getExportManager()->getJob().installedPluginPath);
+    ASSERT_TRUE (installed.isDirectory()) << first.log;
+    EXPECT_EQ (installed.getFileName(), nativePluginName + ".vst3");
+    EXPECT_TRUE (installed.getChildFile ("Contents/x86_64-linux/" + nativePluginName + ".so").existsAsFile());
 
     ShellTestHost host;
-    ASSERT_TRUE (host.loadBundle (built.bundle)) << host.getLastError();
+    ASSERT_TRUE (host.loadBundle (installed)) << host.getLastError();
     EXPECT_TRUE (host.getDescription().isInstrument);
     EXPECT_EQ (host.getDescription().name, nativePluginName);
-
     const auto info = host.readFactoryInfo();
     ASSERT_FALSE (info.classes.empty());
     EXPECT_EQ (info.classes.front().name, nativePluginName);
     EXPECT_EQ (info.classes.front().subCategories, "Instrument|Synth");
-
-    // The export's class id follows its names as the prebuilt export's does; the bare shell keeps
-    // its own.
-    ShellTestHost prebuiltShell;
-    ASSERT_FALSE (
-        prebuiltShell
-            .stage (nativePluginName, { ShellTestHost::SideFile::text ("ExportMetadata.json", metadata) })
-            .getFullPathName()
-            .isEmpty());
-    ASSERT_TRUE (prebuiltShell.load()) << prebuiltShell.getLastError();
-    const auto prebuiltInfo = prebuiltShell.readFactoryInfo();
-    ASSERT_FALSE (prebuiltInfo.classes.empty());
-    EXPECT_EQ (info.classes.front().classId, prebuiltInfo.classes.front().classId);
-    prebuiltShell.unload();
 
     ShellTestHost bareShell;
     ASSERT_FALSE (bareShell.stage ("Kavrino").getFullPathName().isEmpty());
@@ -169,6 +179,7 @@ TEST (NativeExportBuild, BuildsTheFixtureAsAnInstrumentUnderItsOwnNameAndPlaysIt
     const auto bareInfo = bareShell.readFactoryInfo();
     ASSERT_FALSE (bareInfo.classes.empty());
     EXPECT_NE (info.classes.front().classId, bareInfo.classes.front().classId);
+    bareShell.unload();
 
     host.renderPastStartMute();
     const auto samples = (int) host.getSampleRate() / 2;
@@ -176,4 +187,18 @@ TEST (NativeExportBuild, BuildsTheFixtureAsAnInstrumentUnderItsOwnNameAndPlaysIt
                                   nativeBuildNote (ExportFixture::lowToneRoot, samples));
     ASSERT_GT (out.getNumChannels(), 0);
     EXPECT_GT (ShellTestHost::rmsOf (out, 0, 0, out.getNumSamples()), 0.01f);
+    host.unload();
+
+    // A rerun reuses the build project and rewrites none of its sources.
+    const auto project1 = projectFolderOf (first.log);
+    ASSERT_TRUE (project1.isDirectory()) << first.log;
+    const auto before = generatedFileTimes (project1);
+
+    const auto second = runInstallerBuild (*mc, chosen);
+    ASSERT_TRUE (second.succeeded) << second.log;
+    EXPECT_TRUE (second.log.contains ("<Export> Native export diagnostic:   Build cache mode: reusing " +
+                                      project1.getFullPathName()))
+        << second.log;
+    EXPECT_EQ (projectFolderOf (second.log), project1);
+    EXPECT_EQ (generatedFileTimes (project1), before);
 }
