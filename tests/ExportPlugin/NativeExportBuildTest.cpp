@@ -2,6 +2,8 @@
 #include "TestPaths.h"
 
 #include "../App/FakeAppDialogs.h"
+#include "../PlaygroundHost/HostProcess.h"
+#include "../PlaygroundHost/HostTraceLines.h"
 #include "../TestSupport.h"
 #include "ShellTestHost.h"
 
@@ -180,6 +182,24 @@ TEST (NativeExportBuild, AnInstallerBuildCompilesThePluginUnderItsOwnNameAndItPl
     ASSERT_FALSE (bareInfo.classes.empty());
     EXPECT_NE (info.classes.front().classId, bareInfo.classes.front().classId);
     bareShell.unload();
+
+    // The program's own test host loads it as it loads the bare shell.
+    {
+        HostTraceLines::clear();
+        const auto hostOutput = TestSupport::testHome().getChildFile ("host-output.txt");
+        HostProcess hostProgram;
+        ASSERT_TRUE (
+            hostProgram.start ({ installed.getFullPathName() }, TestSupport::testHome(), hostOutput));
+        const auto loaded = TestSupport::waitUntil (
+            [&] { return HostTraceLines::texts().contains ("load complete") || ! hostProgram.isRunning(); },
+            60000);
+        EXPECT_TRUE (loaded);
+        const auto trace = HostTraceLines::texts().joinIntoString ("\n");
+        EXPECT_TRUE (trace.contains (HostTraceLines::loadedStatus)) << trace << "\n"
+                                                                    << hostOutput.loadFileAsString();
+        EXPECT_TRUE (trace.contains ("find types complete: 1")) << trace;
+        EXPECT_EQ (hostProgram.interruptAndWait (20000), 0) << hostOutput.loadFileAsString();
+    }
 
     host.renderPastStartMute();
     const auto samples = (int) host.getSampleRate() / 2;
