@@ -9,9 +9,10 @@
 
 namespace
 {
-juce::String installerManifestRelativePath (const juce::File& file, const juce::File& baseFolder)
+juce::String installerManifestRelativePath (const juce::File& file, const juce::File& baseFolder,
+                                            const juce::String& prefix = "./")
 {
-    return "./" + file.getRelativePathFrom (baseFolder).replaceCharacter ('\\', '/');
+    return prefix + file.getRelativePathFrom (baseFolder).replaceCharacter ('\\', '/');
 }
 
 juce::String installerManifestLine (const juce::String& indent, const juce::String& key,
@@ -71,7 +72,7 @@ void appendInstallerPayload (juce::StringArray& payloads, const juce::String& ty
                              const juce::File& baseFolder, const juce::File& macSource,
                              const juce::File& windowsSource, const juce::String& singleSourceKey,
                              const juce::String& macDestination, const juce::String& windowsDestination,
-                             bool noCompression)
+                             bool noCompression, const juce::String& pathPrefix)
 {
     const bool hasMac = macSource != juce::File() && macSource.exists();
     const bool hasWindows = windowsSource != juce::File() && windowsSource.exists();
@@ -87,17 +88,18 @@ void appendInstallerPayload (juce::StringArray& payloads, const juce::String& ty
     {
         keys.add (installerManifestLine (
             indent, singleSourceKey,
-            installerManifestRelativePath (hasMac ? macSource : windowsSource, baseFolder)));
+            installerManifestRelativePath (hasMac ? macSource : windowsSource, baseFolder, pathPrefix)));
     }
     else
     {
         if (hasMac)
-            keys.add (installerManifestLine (indent, "macSource",
-                                             installerManifestRelativePath (macSource, baseFolder)));
+            keys.add (installerManifestLine (
+                indent, "macSource", installerManifestRelativePath (macSource, baseFolder, pathPrefix)));
 
         if (hasWindows)
-            keys.add (installerManifestLine (indent, "windowsSource",
-                                             installerManifestRelativePath (windowsSource, baseFolder)));
+            keys.add (installerManifestLine (
+                indent, "windowsSource",
+                installerManifestRelativePath (windowsSource, baseFolder, pathPrefix)));
     }
 
     if (macDestination.isNotEmpty())

@@ -22,14 +22,15 @@ juce::String makeInstallerBaseName (const juce::String& pluginName);
 juce::String escapeInnoSetupConstants (const juce::String& text);
 
 /** Appends one payload object (its lines, without the separating comma) when at least one of its
-    sources exists as a file or folder. Paths are written as "./" + the path relative to baseFolder.
-    With a singleSourceKey the one source that exists (the macOS one first) is written under that
-    key instead of macSource / windowsSource. Empty destinations are left out. */
+    sources exists as a file or folder. Paths are written as pathPrefix + the path relative to
+    baseFolder, with forward slashes. With a singleSourceKey the one source that exists (the macOS
+    one first) is written under that key instead of macSource / windowsSource. Empty destinations
+    are left out. */
 void appendInstallerPayload (juce::StringArray& payloads, const juce::String& type,
                              const juce::File& baseFolder, const juce::File& macSource,
                              const juce::File& windowsSource, const juce::String& singleSourceKey,
                              const juce::String& macDestination, const juce::String& windowsDestination,
-                             bool noCompression);
+                             bool noCompression, const juce::String& pathPrefix = "./");
 
 /** The default EULA for the product and maker, with "\n" line ends. */
 juce::String makeDefaultInstallerEula (const juce::String& productName, const juce::String& manufacturer);

@@ -85,7 +85,8 @@ juce::StringArray makeInstallerCommand (const juce::File& script, const juce::Fi
     return arguments;
 }
 
-bool runInstallerCommand (const juce::StringArray& arguments, int timeoutMs, juce::String& output)
+bool runInstallerCommand (const juce::StringArray& arguments, int timeoutMs, juce::String& output,
+                          const juce::String& startFailureText)
 {
     ProcessRunner::RunOptions options;
     options.timeLimitMs = timeoutMs;
@@ -93,7 +94,7 @@ bool runInstallerCommand (const juce::StringArray& arguments, int timeoutMs, juc
 
     if (! result.started)
     {
-        output = "Could not start installer builder.";
+        output = startFailureText;
         return false;
     }
 

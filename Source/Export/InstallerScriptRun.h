@@ -33,6 +33,7 @@ juce::StringArray makeInstallerCommand (const juce::File& script, const juce::Fi
 
 /** Runs the command and waits at most timeoutMs; output receives its standard output and error.
     True exactly when it ran to the end with exit code 0. A run that did not start leaves
-    "Could not start installer builder."; one that timed out is killed and leaves
+    startFailureText; one that timed out is killed and leaves
     "Installer builder timed out.\n\n" + the last 4000 characters of its output. */
-bool runInstallerCommand (const juce::StringArray& arguments, int timeoutMs, juce::String& output);
+bool runInstallerCommand (const juce::StringArray& arguments, int timeoutMs, juce::String& output,
+                          const juce::String& startFailureText = "Could not start installer builder.");

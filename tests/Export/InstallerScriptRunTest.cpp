@@ -168,6 +168,9 @@ TEST_F (InstallerScriptRunTest, RunReportsStartFailureExitCodeAndTimeOut)
     EXPECT_FALSE (
         runInstallerCommand ({ base.getChildFile ("no-such-python").getFullPathName(), "x" }, 5000, output));
     EXPECT_EQ (output, "Could not start installer builder.");
+    EXPECT_FALSE (runInstallerCommand ({ base.getChildFile ("no-such-python").getFullPathName(), "x" }, 5000,
+                                       output, "Could not start the installer builder."));
+    EXPECT_EQ (output, "Could not start the installer builder.");
 
     giveScript ("import sys\nprint('half done')\nsys.exit(3)\n");
     const auto failing = makeInstallerCommand (installedScript(), manifest, "windows", base, false);
