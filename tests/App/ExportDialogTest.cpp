@@ -1,8 +1,8 @@
+#include "Export/ExportDialog.h"
 #include "App/AppTopBar.h"
 #include "App/MainComponent.h"
 #include "Common/Services/EulaText.h"
 #include "Export/EULABuilderDialog.h"
-#include "Export/ExportDialog.h"
 #include "Export/PluginIdentity.h"
 #include "FakeAppDialogs.h"
 #include "TestSupport.h"
@@ -88,8 +88,8 @@ protected:
     FakeAppDialogs dialogs;
     std::unique_ptr<MainComponent> mc;
     std::shared_ptr<ExportDialogBuildRecord> record = std::make_shared<ExportDialogBuildRecord>();
-    const juce::File commonFolder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("KavrinoCommonVST3", {});
+    const juce::File commonFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                        .getNonexistentChildFile ("KavrinoCommonVST3", {});
 };
 
 juce::DialogWindow* findExportDialogWindow()
@@ -310,7 +310,8 @@ TEST_F (ExportDialogTest, TheCollectedJobCarriesTheTogglesTheTypeAndTheFolder)
         EXPECT_FALSE (job.buildWindows);
         EXPECT_TRUE (job.standaloneJob);
         EXPECT_TRUE (job.installerBuild);
-        EXPECT_EQ (job.outputFolder, ExportDialog::getExportsFolder().getChildFile ("Tin Organ").getFullPathName());
+        EXPECT_EQ (job.outputFolder,
+                   ExportDialog::getExportsFolder().getChildFile ("Tin Organ").getFullPathName());
         ASSERT_NE (job.instrumentParameters, nullptr);
         EXPECT_EQ (job.instrumentParameters->getInstrumentName(), "Tin Organ");
     }
@@ -333,26 +334,77 @@ TEST_F (ExportDialogTest, BuildAndTestReportWithThePlatformsTexts)
     };
 
     const Case cases[] = {
-        { "build, Linux", BundlePlatform::Linux, false, "", {}, false, "Export",
+        { "build, Linux",
+          BundlePlatform::Linux,
+          false,
+          "",
+          {},
+          false,
+          "Export",
           "VST3 plugin build exported to " + path + exportDialogTestMacNote },
-        { "build, Windows with macOS on", BundlePlatform::Windows, true, "", {}, false, "Export",
+        { "build, Windows with macOS on",
+          BundlePlatform::Windows,
+          true,
+          "",
+          {},
+          false,
+          "Export",
           "VST3 plugin build exported to " + path + exportDialogTestMacNote },
-        { "build, macOS", BundlePlatform::MacOS, true, "  sign failed\n", {}, false, "Export",
-          "VST3 and AU plugin build exported to " + path + "\n\nWarnings:\nsign failed" + exportDialogTestMacNote },
-        { "build, macOS with macOS off", BundlePlatform::MacOS, false, "", {}, false, "Export",
+        { "build, macOS",
+          BundlePlatform::MacOS,
+          true,
+          "  sign failed\n",
+          {},
+          false,
+          "Export",
+          "VST3 and AU plugin build exported to " + path + "\n\nWarnings:\nsign failed" +
+              exportDialogTestMacNote },
+        { "build, macOS with macOS off",
+          BundlePlatform::MacOS,
+          false,
+          "",
+          {},
+          false,
+          "Export",
           "VST3 plugin build exported to " + path + exportDialogTestMacNote },
-        { "test, bundle left", BundlePlatform::Linux, false, "", { "Tin Organ.vst3" }, true, "Test Plugin",
-          "Plugin built for testing at:\n" + path + "\n\nVST3:\n" + folder.getChildFile ("Tin Organ.vst3").getFullPathName() +
-              "\n\nYou can now test it in your DAW." },
-        { "test, no bundle under the name", BundlePlatform::Linux, false, "a\nb\n", { "TinOrgan.vst3" }, true,
-          "Test Plugin", "Plugin built for testing at:\n" + path + "\n\nWarnings:\na\nb\n\nYou can now test it in your DAW." },
-        { "test, macOS", BundlePlatform::MacOS, false, "", { "Tin Organ.vst3", "Tin Organ.component" }, true,
+        { "test, bundle left",
+          BundlePlatform::Linux,
+          false,
+          "",
+          { "Tin Organ.vst3" },
+          true,
           "Test Plugin",
-          "Plugin built for testing at:\n" + path + "\n\nVST3:\n" + folder.getChildFile ("Tin Organ.vst3").getFullPathName() +
-              "\n\nAU:\n" + folder.getChildFile ("Tin Organ.component").getFullPathName() +
+          "Plugin built for testing at:\n" + path + "\n\nVST3:\n" +
+              folder.getChildFile ("Tin Organ.vst3").getFullPathName() +
               "\n\nYou can now test it in your DAW." },
-        { "test, an AU elsewhere is not named", BundlePlatform::Linux, false, "", { "Tin Organ.component" }, true,
-          "Test Plugin", "Plugin built for testing at:\n" + path + "\n\nYou can now test it in your DAW." },
+        { "test, no bundle under the name",
+          BundlePlatform::Linux,
+          false,
+          "a\nb\n",
+          { "TinOrgan.vst3" },
+          true,
+          "Test Plugin",
+          "Plugin built for testing at:\n" + path +
+              "\n\nWarnings:\na\nb\n\nYou can now test it in your DAW." },
+        { "test, macOS",
+          BundlePlatform::MacOS,
+          false,
+          "",
+          { "Tin Organ.vst3", "Tin Organ.component" },
+          true,
+          "Test Plugin",
+          "Plugin built for testing at:\n" + path + "\n\nVST3:\n" +
+              folder.getChildFile ("Tin Organ.vst3").getFullPathName() + "\n\nAU:\n" +
+              folder.getChildFile ("Tin Organ.component").getFullPathName() +
+              "\n\nYou can now test it in your DAW." },
+        { "test, an AU elsewhere is not named",
+          BundlePlatform::Linux,
+          false,
+          "",
+          { "Tin Organ.component" },
+          true,
+          "Test Plugin",
+          "Plugin built for testing at:\n" + path + "\n\nYou can now test it in your DAW." },
     };
 
     for (const auto& c : cases)
@@ -378,8 +430,8 @@ TEST_F (ExportDialogTest, BuildAndTestReportWithThePlatformsTexts)
     // A failed build is a warning with the builder's error; the folder stays.
     record->succeed = false;
     record->error = "Export template not found.";
-    for (const auto& [testButton, title, head] :
-         { std::tuple{ false, "Export", "Plugin export failed:\n" }, std::tuple{ true, "Test Plugin", "Build failed:\n" } })
+    for (const auto& [testButton, title, head] : { std::tuple{ false, "Export", "Plugin export failed:\n" },
+                                                   std::tuple{ true, "Test Plugin", "Build failed:\n" } })
     {
         folder.deleteRecursively();
         dialogs.messages.clear();
@@ -413,9 +465,15 @@ TEST_F (ExportDialogTest, ANameThatCannotBeAFolderIsRefusedBeforeAnythingIsWritt
                                 "backslashes, not \".\" or \"..\"): ");
 
     const std::pair<juce::String, juce::String> names[] = {
-        { "", empty },           { "   ", empty },          { ".", refused + "." },
-        { " .. ", refused + ".." }, { "../keep", refused + "../keep" }, { "a/b", refused + "a/b" },
-        { "a\\b", refused + "a\\b" }, { "/tmp/x", refused + "/tmp/x" }, { "~", refused + "~" },
+        { "", empty },
+        { "   ", empty },
+        { ".", refused + "." },
+        { " .. ", refused + ".." },
+        { "../keep", refused + "../keep" },
+        { "a/b", refused + "a/b" },
+        { "a\\b", refused + "a\\b" },
+        { "/tmp/x", refused + "/tmp/x" },
+        { "~", refused + "~" },
     };
 
     for (const auto& [name, problem] : names)
@@ -470,7 +528,8 @@ TEST_F (ExportDialogTest, OnlyAnEarlierExportOfTheDefaultInstrumentIsDeletedBefo
         bundle.deleteRecursively();
         ASSERT_TRUE (block.getParentDirectory().createDirectory().wasOk());
         ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux").createDirectory().wasOk());
-        ASSERT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/DefaultInstrument.so").replaceWithText ("so"));
+        ASSERT_TRUE (
+            bundle.getChildFile ("Contents/x86_64-linux/DefaultInstrument.so").replaceWithText ("so"));
 
         if (c.identityName.isNotEmpty())
         {
@@ -499,8 +558,9 @@ TEST_F (ExportDialogTest, ShipHandsTheInstallerBuilderTheTypedIdentityAndTheEdit
 
     auto dialog = makeDialog();
     dialog->openInstallerBuilder = [&] (const juce::String& name, const juce::String& company,
-                                        const juce::File& folder, const juce::String& eula)
-    { opened.push_back ({ name, company, eula, folder }); };
+                                        const juce::File& folder, const juce::String& eula) {
+        opened.push_back ({ name, company, eula, folder });
+    };
 
     const auto before = mc->getState().createCopy();
     dialog->getPluginNameEditor().setText (" Tin Organ ");
@@ -524,7 +584,8 @@ TEST_F (ExportDialogTest, ShipHandsTheInstallerBuilderTheTypedIdentityAndTheEdit
 TEST_F (ExportDialogTest, EditEulaOpensTheEulaBuilderWhoseSaveSetsTheProjectsEula)
 {
     auto dialog = makeDialog();
-    ASSERT_TRUE (clickAndWait (dialog->getEditEulaButton(), [&] { return ! dialogs.windowRequests.empty(); }));
+    ASSERT_TRUE (
+        clickAndWait (dialog->getEditEulaButton(), [&] { return ! dialogs.windowRequests.empty(); }));
 
     ASSERT_EQ (dialogs.windowRequests.size(), 1u);
     EXPECT_EQ (dialogs.windowRequests[0].title, "EULA Builder");
@@ -537,7 +598,8 @@ TEST_F (ExportDialogTest, EditEulaOpensTheEulaBuilderWhoseSaveSetsTheProjectsEul
     EXPECT_EQ (builder->getHeight(), 600);
 
     builder->getEulaEditor().setText ("Be kind to the speakers.");
-    ASSERT_TRUE (clickAndWait (builder->getSaveButton(), [&] { return mc->getState().hasProperty (IDs::eula); }));
+    ASSERT_TRUE (
+        clickAndWait (builder->getSaveButton(), [&] { return mc->getState().hasProperty (IDs::eula); }));
     EXPECT_EQ (mc->getState()[IDs::eula].toString(), EulaText::encode ("Be kind to the speakers."));
     EXPECT_TRUE (record->runs.empty());
 }
