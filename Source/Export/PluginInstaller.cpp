@@ -18,24 +18,6 @@ juce::String badNameMessage (const juce::String& name)
            name;
 }
 
-/** Reads a bundle's identity block; false when it is missing or not a whole, well-formed block. */
-bool readBundleIdentity (const juce::File& bundle, KavrinoPluginInfo::Data& info)
-{
-    const auto file =
-        bundle.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("PluginInfo.dat");
-
-    // A real block is a few hundred bytes at most; anything huge is not one of ours.
-    if (! file.existsAsFile() || file.getSize() < 20 || file.getSize() > 65536)
-        return false;
-
-    juce::MemoryBlock block;
-
-    if (! file.loadFileAsData (block))
-        return false;
-
-    return KavrinoPluginInfo::decode (block, info);
-}
-
 bool isSameIdentity (const KavrinoPluginInfo::Data& a, const KavrinoPluginInfo::Data& b)
 {
     return a.name == b.name && a.company == b.company && a.firstCode == b.firstCode &&
@@ -65,6 +47,33 @@ juce::File findBundleIn (const juce::File& folder, const juce::String& bundleNam
     return bundles.isEmpty() ? juce::File() : bundles.getFirst();
 }
 } // namespace
+
+juce::String getPluginNameProblem (const juce::String& pluginName)
+{
+    const auto name = pluginName.trim();
+
+    if (name.isEmpty())
+        return "Plugin name is empty. Please enter a plugin name before exporting.";
+
+    return isPlainPathName (name) ? juce::String() : badNameMessage (name);
+}
+
+bool readBundleIdentity (const juce::File& bundle, KavrinoPluginInfo::Data& info)
+{
+    const auto file =
+        bundle.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("PluginInfo.dat");
+
+    // A real block is a few hundred bytes at most; anything huge is not one of ours.
+    if (! file.existsAsFile() || file.getSize() < 20 || file.getSize() > 65536)
+        return false;
+
+    juce::MemoryBlock block;
+
+    if (! file.loadFileAsData (block))
+        return false;
+
+    return KavrinoPluginInfo::decode (block, info);
+}
 
 void appendReportLine (juce::String& report, const juce::String& text)
 {
@@ -159,16 +168,11 @@ bool prepareOutputFolder (const juce::String& pluginName, juce::File& outputFold
                           BundlePlatform platform)
 {
     const auto name = pluginName.trim();
+    const auto nameProblem = getPluginNameProblem (name);
 
-    if (name.isEmpty())
+    if (nameProblem.isNotEmpty())
     {
-        error = "Plugin name is empty. Please enter a plugin name before exporting.";
-        return false;
-    }
-
-    if (! isPlainPathName (name))
-    {
-        error = badNameMessage (name);
+        error = nameProblem;
         return false;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Parameters/BundlePlatform.h>
+#include <Parameters/KavrinoPluginInfo.h>
 #include <juce_core/juce_core.h>
 
 class KMemoryLog;
@@ -20,6 +21,14 @@ class KMemoryLog;
 
 /** Adds the text, trimmed, as one line of the report; nothing when it is empty. */
 void appendReportLine (juce::String& report, const juce::String& text);
+
+/** Why the plug-in name, trimmed, cannot name the export's folder (empty, a separator, "." or
+    ".."); empty when it can. */
+juce::String getPluginNameProblem (const juce::String& pluginName);
+
+/** Reads a bundle's identity block (Contents/Resources/PluginInfo.dat), which every export
+    writes; false when it is missing or not a whole, well-formed block. */
+bool readBundleIdentity (const juce::File& bundle, KavrinoPluginInfo::Data& info);
 
 /** Deletes whatever is at the path (a folder recursively, links not followed). True when
     nothing is left there; otherwise false with an error naming the display name and path. */
