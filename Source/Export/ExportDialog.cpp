@@ -2,6 +2,7 @@
 
 #include "App/MainComponent.h"
 #include "Export/EULABuilderDialog.h"
+#include "Export/InstallerBuilderDialog.h"
 #include "Export/NativePluginBuilder.h"
 #include "Export/PluginIdentity.h"
 #include "Export/PluginInstaller.h"
@@ -32,7 +33,9 @@ ExportDialog::ExportDialog (MainComponent& mainComponentToExport, BundlePlatform
     , dialogs (*mainComponentToExport.getBrowserDialogs())
     , platform (platformToUse)
 {
-    // openInstallerBuilder is set to the installer builder here once that dialog comes.
+    openInstallerBuilder = [&shown = dialogs] (const juce::String& name, const juce::String& company,
+                                               const juce::File& folder, const juce::String& eula)
+    { InstallerBuilderDialog::openInWindow (name, company, folder, eula, shown); };
 
     titleLabel.setFont (juce::Font (18.0f, juce::Font::bold));
     titleLabel.setJustificationType (juce::Justification::centred);

@@ -3,6 +3,7 @@
 #include "App/MainComponent.h"
 #include "Common/Services/EulaText.h"
 #include "Export/EULABuilderDialog.h"
+#include "Export/InstallerBuilderDialog.h"
 #include "Export/PluginIdentity.h"
 #include "FakeAppDialogs.h"
 #include "TestSupport.h"
@@ -579,6 +580,23 @@ TEST_F (ExportDialogTest, ShipHandsTheInstallerBuilderTheTypedIdentityAndTheEdit
     EXPECT_TRUE (mc->getState().isEquivalentTo (before));
     EXPECT_FALSE (ExportDialog::getExportsFolder().exists());
     EXPECT_TRUE (shown().empty());
+}
+
+// Without a stand-in for it, Ship opens the installer builder itself with the typed identity.
+TEST_F (ExportDialogTest, ShipOpensTheInstallerBuilder)
+{
+    auto dialog = makeDialog();
+    dialog->getPluginNameEditor().setText ("Tin Organ");
+    dialog->getCompanyEditor().setText ("Brasswork");
+    ASSERT_TRUE (clickAndWait (dialog->getShipButton(), [&] { return ! dialogs.windowRequests.empty(); }));
+
+    ASSERT_EQ (dialogs.windowRequests.size(), 1u);
+    EXPECT_EQ (dialogs.windowRequests[0].title, "Installer Builder");
+    auto* builder = dynamic_cast<InstallerBuilderDialog*> (dialogs.windowContents[0].get());
+    ASSERT_NE (builder, nullptr);
+    EXPECT_EQ (builder->getWidth(), 600);
+    EXPECT_EQ (builder->getHeight(), 500);
+    EXPECT_TRUE (record->runs.empty());
 }
 
 TEST_F (ExportDialogTest, EditEulaOpensTheEulaBuilderWhoseSaveSetsTheProjectsEula)

@@ -1,9 +1,16 @@
+#include "App/FakeAppDialogs.h"
+#include "NativeBuildTestSupport.h"
 #include "SampleProjectFixtures.h"
 #include "StandInServer.h"
 #include "TestSupport.h"
 
+#include "App/MainComponent.h"
+#include "Export/ExportManager.h"
 #include "Export/KellsmarketPublisher.h"
 #include "Export/ResourceExportThread.h"
+
+#include <Parameters/DefaultTrees.h>
+#include <Parameters/Identifiers.h>
 
 #include <System/ProcessRunner.h>
 
@@ -691,5 +698,84 @@ TEST_F (KellsmarketPublishExportTest, StoppingTheThreadEndsAStalledUpload)
     EXPECT_TRUE (thread.waitForThreadToExit (20000));
     EXPECT_FALSE (thread.isFinished());
     EXPECT_EQ (thread.getStatusText(), "Export cancelled");
+    EXPECT_EQ (publishBundlesLeft(), 0);
+}
+
+//==============================================================================
+// As a user meets it: marketplace settings pointed at the service, a key saved and publishing on
+// export, then the program's export command with "Build Installer". A fake cmake stands in for
+// the compile; everything after it is the program's own.
+TEST_F (KellsmarketPublishTest, TheExportCommandsInstallerBuildPublishesTheBundle)
+{
+    StandInServer server (publishCases ({ { publishTestPath, StandInServer::makeCase (201) } }));
+    ASSERT_TRUE (server.isRunning());
+    saveKellsmarketSettings (publishSettingsFor (server.url ("")));
+
+    const juce::String name ("Harbour Organ");
+    NativeBuildTest::StagedBuild staged ("publish-as-user", name, NativeBuildTest::BuildMode::bundle);
+    staged.goFile.create();
+
+    ShellSearchRoots roots;
+    roots.executableFolder = staged.base.getChildFile ("no-shell");
+    roots.workingFolder = staged.base.getChildFile ("no-shell");
+    roots.platform = BundlePlatform::Linux;
+    roots.nativeBuild = staged.roots;
+
+    auto project = createBlankProjectRoot();
+    auto instrument = project.getChildWithName (IDs::INSTRUMENT);
+    instrument.setProperty (IDs::instrumentName, name, nullptr);
+    instrument.setProperty (IDs::companyName, "Northfold", nullptr);
+    instrument.setProperty (IDs::uniqueCode, "Hbor", nullptr);
+
+    FakeAppDialogs dialogs;
+    auto mc = std::make_unique<MainComponent> (project, nullptr, dialogs);
+    auto& manager = *mc->getExportManager();
+    manager.setPlatform (BundlePlatform::Linux);
+    manager.setShellSearchRoots (roots);
+    const auto chosen = staged.base.getChildFile ("chosen");
+    ASSERT_TRUE (chosen.createDirectory());
+    manager.setFolderChooser ([chosen] (const juce::String&, std::function<void (const juce::File&)> done)
+                              { done (chosen); });
+
+    mc->exportPlugin();
+    ASSERT_NE (manager.getSettingsWindow(), nullptr);
+    manager.getSettingsWindow()->exitModalState (2); // as the "Build Installer" button answers
+
+    juce::StringArray shown;
+    ASSERT_TRUE (TestSupport::pumpUntil (
+        [&]
+        {
+            if (auto* status = manager.getStatusWindow())
+                if (shown.isEmpty() || shown[shown.size() - 1] != status->getLabelText())
+                    shown.add (status->getLabelText());
+
+            return (manager.getState() == ExportManager::Succeeded ||
+                    manager.getState() == ExportManager::Failed) &&
+                   manager.getExportLog().getText().contains ("Export process ended");
+        },
+        120000));
+
+    const auto log = manager.getExportLog().getText();
+    ASSERT_EQ (manager.getState(), ExportManager::Succeeded) << log;
+    EXPECT_TRUE (log.contains ("<Export> Kellsmarket publish: Kellsmarket publish complete")) << log;
+    EXPECT_TRUE (manager.getStatusWindow()->getLabelText().startsWith ("Export finished successfully"))
+        << shown.joinIntoString ("\n");
+
+    // The program's pages read the catalogue from the same service; one publish was sent.
+    juce::Array<juce::var> publishes;
+    for (const auto& request : server.getRequests())
+        if (request["method"].toString() == "POST" && request["path"].toString().startsWith (publishTestPath))
+            publishes.add (request);
+    ASSERT_EQ (publishes.size(), 1) << juce::JSON::toString (juce::var (server.getRequests()));
+    const auto& request = publishes.getReference (0);
+    EXPECT_EQ (publishRequestHeader (request, "X-Kellsmarket-API-Key"), publishTestKey);
+    auto parts =
+        parsePublishForm (publishRequestBody (request), publishRequestHeader (request, "Content-Type"));
+    const auto uploaded = folder.getChildFile ("uploaded-as-user.zip");
+    ASSERT_TRUE (
+        uploaded.replaceWithData (parts["artifact"].content.data(), parts["artifact"].content.size()));
+    const auto entries = publishZipEntryNames (publishZipReadByPython (uploaded));
+    EXPECT_TRUE (entries.contains (name + "_Data/PluginData.rom")) << entries.joinIntoString ("|");
+    EXPECT_TRUE (entries.contains ("kavrino-publish.json")) << entries.joinIntoString ("|");
     EXPECT_EQ (publishBundlesLeft(), 0);
 }
