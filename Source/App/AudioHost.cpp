@@ -63,6 +63,13 @@ void AudioHost::audioDeviceIOCallbackWithContext (const float* const* inputs, in
     if (! rendered)
         clearOutputs (outputs, numOutputs, numSamples);
 
+    if (auto* playgroundEngine = playground.load();
+        playgroundEngine != nullptr && numOutputs > 0 && numSamples > 0)
+    {
+        juce::AudioBuffer<float> deviceOutput (outputs, numOutputs, numSamples);
+        playgroundEngine->processBlock (deviceOutput, blockMidi);
+    }
+
     samplePreview.processBlock (inputs, numInputs, outputs, numOutputs, numSamples);
 }
 
@@ -81,6 +88,10 @@ void AudioHost::audioDeviceAboutToStart (juce::AudioIODevice* device)
     if (previewEffects != nullptr)
         prepareEffectsForDevice (*previewEffects, *device);
 
+    if (auto* playgroundEngine = playground.load())
+        playgroundEngine->prepareToPlay (device->getCurrentSampleRate(),
+                                         device->getCurrentBufferSizeSamples());
+
     samplePreview.audioDeviceAboutToStart (device);
 }
 
@@ -89,7 +100,20 @@ void AudioHost::audioDeviceStopped()
     if (engine != nullptr)
         engine->audioDeviceStopped();
 
+    if (auto* playgroundEngine = playground.load())
+        playgroundEngine->releaseResources();
+
     samplePreview.audioDeviceStopped();
+}
+
+void AudioHost::setPlaygroundEngine (PlaygroundEngine* playgroundToUse)
+{
+    if (playgroundToUse != nullptr)
+        if (auto* device = deviceManager.getCurrentAudioDevice())
+            playgroundToUse->prepareToPlay (device->getCurrentSampleRate(),
+                                            device->getCurrentBufferSizeSamples());
+
+    playground.store (playgroundToUse);
 }
 
 void AudioHost::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)

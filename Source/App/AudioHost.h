@@ -2,6 +2,8 @@
 
 #include "App/SamplePreviewManager.h"
 
+#include "Playground/PlaygroundEngine.h"
+
 #include <Engine/AudioModuleManager.h>
 #include <Engine/EffectsProcessor.h>
 
@@ -40,6 +42,10 @@ public:
         before the callback is registered, or after it has been removed. */
     void setEngine (AudioModuleManager* engineToUse) noexcept { engine = engineToUse; }
     AudioModuleManager* getEngine() const noexcept { return engine; }
+
+    /** The Playground's engine, added on top of each block after the engine and before the
+        preview; prepared for the running device here. It must outlive the registration. */
+    void setPlaygroundEngine (PlaygroundEngine* playgroundToUse);
 
     /** Asked on the audio thread at the start of each block: whether the engine may play now.
         When it says no, the block is cleared and only the preview sounds. Unset means yes; set it
@@ -96,6 +102,8 @@ private:
     SamplePreviewManager& samplePreview;
     juce::MidiKeyboardState& keyboardState;
     AudioModuleManager* engine = nullptr;
+    // Set on the message thread while the device may already run.
+    std::atomic<PlaygroundEngine*> playground{ nullptr };
 
     juce::MidiMessageCollector midiCollector;
     // The device block's MIDI, kept so that the audio thread never allocates one.

@@ -129,6 +129,7 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     wireHomePageCallbacks();
     // 11. Playground and marketplace.
     playgroundEngine = std::make_unique<PlaygroundEngine>();
+    audioHost->setPlaygroundEngine (playgroundEngine.get());
     marketplace = std::make_unique<Marketplace>();
     addChildComponent (*marketplace);
 
