@@ -117,6 +117,9 @@ juce::String OneShotMaker::captureRange (const juce::String& expansionText, cons
     const auto folder = getCaptureFolder (expansionName, presetName);
     folder.createDirectory();
 
+    if (onRenderingStarted != nullptr)
+        onRenderingStarted ("Rendering " + juce::String (last - first + 1) + " one-shots...");
+
     const auto pluginName = engine.getLoadedPluginName();
     int rendered = 0;
 
@@ -254,8 +257,8 @@ juce::String OneShotMaker::writeFallbackExpansion (const juce::String& expansion
 
             ++counter;
             const auto fileName = juce::String (counter).paddedLeft ('0', 3) + "_" +
-                                  sanitiseCaptureName (capture.pluginName) + "_" + oneShotNoteName (capture.note) +
-                                  ".wav";
+                                  sanitiseCaptureName (capture.pluginName) + "_" +
+                                  oneShotNoteName (capture.note) + ".wav";
             const juce::File source (capture.filePath);
 
             if (! source.copyFileTo (samplesFolder.getChildFile (fileName)))
@@ -330,5 +333,6 @@ juce::String OneShotMaker::getSummaryText() const
                   juce::File (capture.filePath).getFileName());
     }
 
-    return juce::String (count) + " capture" + oneShotPlural (count, ": ", "s: ") + last.joinIntoString ("  |  ");
+    return juce::String (count) + " capture" + oneShotPlural (count, ": ", "s: ") +
+           last.joinIntoString ("  |  ");
 }

@@ -55,6 +55,9 @@ public:
     /** documents / "Kavrino One Shot Expansions" / expansion. */
     static juce::File getFallbackExpansionFolder (const juce::String& expansionName);
 
+    /** Told "Rendering <n> one-shots..." before a range starts rendering. */
+    std::function<void (const juce::String&)> onRenderingStarted;
+
     /** Receives the capture files that exist; the owner imports them into the Sample Editor. */
     std::function<void (const juce::Array<juce::File>&)> onSendToSampleEditor;
     /** Writes the captures into the named expansion; the folder it wrote, or the error. */

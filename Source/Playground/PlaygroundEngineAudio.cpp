@@ -118,8 +118,8 @@ void PlaygroundEngine::processBlock (juce::AudioBuffer<float>& deviceOutput, con
         processChunkLocked (deviceOutput, midi, start, juce::jmin (capacity, n - start));
 }
 
-void PlaygroundEngine::processChunkLocked (juce::AudioBuffer<float>& deviceOutput, const juce::MidiBuffer& midi,
-                                           int start, int length)
+void PlaygroundEngine::processChunkLocked (juce::AudioBuffer<float>& deviceOutput,
+                                           const juce::MidiBuffer& midi, int start, int length)
 {
     const int deviceChannels = juce::jmin (deviceOutput.getNumChannels(), 2);
     const int inputs = plugin->getTotalNumInputChannels();
@@ -154,8 +154,8 @@ void PlaygroundEngine::processChunkLocked (juce::AudioBuffer<float>& deviceOutpu
     }
 }
 
-void PlaygroundEngine::mixSampleLocked (juce::AudioBuffer<float>& destination, int destinationChannels, int start,
-                                        int length)
+void PlaygroundEngine::mixSampleLocked (juce::AudioBuffer<float>& destination, int destinationChannels,
+                                        int start, int length)
 {
     const int total = sampleBuffer.getNumSamples();
     const int sampleChannels = sampleBuffer.getNumChannels();
@@ -176,8 +176,8 @@ void PlaygroundEngine::mixSampleLocked (juce::AudioBuffer<float>& destination, i
         const int chunk = juce::jmin (length - done, total - position);
 
         for (int i = 0; i < destinationChannels; ++i)
-            destination.addFrom (i, start + done, sampleBuffer, juce::jmin (i, sampleChannels - 1), position, chunk,
-                                 gain);
+            destination.addFrom (i, start + done, sampleBuffer, juce::jmin (i, sampleChannels - 1), position,
+                                 chunk, gain);
 
         position += chunk;
         done += chunk;
@@ -283,7 +283,8 @@ bool PlaygroundEngine::renderOneShot (const juce::File& outputFile, int note, do
                                       double holdSeconds, juce::String& error)
 {
     const double rate = currentSampleRate > 0.0 ? currentSampleRate : 44100.0;
-    const int block = currentBlockSize <= 0 ? playgroundFallbackBlockSize : juce::jlimit (64, 8192, currentBlockSize);
+    const int block =
+        currentBlockSize <= 0 ? playgroundFallbackBlockSize : juce::jlimit (64, 8192, currentBlockSize);
 
     const double length = juce::jlimit (0.1, 30.0, lengthSeconds);
     const int total = juce::jmax (1, (int) std::ceil (length * rate));
@@ -325,7 +326,8 @@ bool PlaygroundEngine::renderOneShot (const juce::File& outputFile, int note, do
             const int count = juce::jmin (block, total - start);
 
             if (start == 0)
-                renderMidi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) playgroundRenderVelocity), 0);
+                renderMidi.addEvent (
+                    juce::MidiMessage::noteOn (1, key, (juce::uint8) playgroundRenderVelocity), 0);
 
             if (start <= noteOff && noteOff < start + count)
                 renderMidi.addEvent (juce::MidiMessage::noteOff (1, key, (juce::uint8) 0), noteOff - start);

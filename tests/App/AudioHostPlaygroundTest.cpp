@@ -35,7 +35,8 @@ TEST (AudioHostPlayground, DeviceBlocksPlayThePlaygroundOnTopAndStartAndStopPrep
     keyboardState.noteOn (1, 60, 1.0f);
     juce::AudioBuffer<float> output (2, hostPlaygroundBlock);
     output.clear();
-    host.audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, hostPlaygroundBlock, {});
+    host.audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2,
+                                           hostPlaygroundBlock, {});
     EXPECT_FLOAT_EQ (output.getMagnitude (0, 0, hostPlaygroundBlock), 0.25f);
     EXPECT_FLOAT_EQ (output.getMagnitude (1, 0, hostPlaygroundBlock), 0.25f);
     EXPECT_EQ (synth.current.blockSizes, std::vector<int>{ hostPlaygroundBlock });

@@ -1,8 +1,8 @@
+#include "Playground/OneShotMaker.h"
 #include "App/FakeAppDialogs.h"
 #include "App/RuntimeExpansionBuilder.h"
 #include "Mapping/MappingEditor.h"
 #include "Mapping/SampleImportQueue.h"
-#include "Playground/OneShotMaker.h"
 #include "PlaygroundTestProcessor.h"
 #include "TestSupport.h"
 
@@ -61,7 +61,8 @@ TEST (OneShotCaptureNames, Sanitised)
         { "Lead/Bass:*?", "LeadBass" },
         { "!!!", "Untitled" },
         { "drum-kit_01", "drum-kit_01" },
-        { juce::String (juce::CharPointer_UTF8 ("Cl\xc3\xa9 \xe9\x9f\xb3")), juce::String (juce::CharPointer_UTF8 ("Cl\xc3\xa9_\xe9\x9f\xb3")) },
+        { juce::String (juce::CharPointer_UTF8 ("Cl\xc3\xa9 \xe9\x9f\xb3")),
+          juce::String (juce::CharPointer_UTF8 ("Cl\xc3\xa9_\xe9\x9f\xb3")) },
         { juce::String::repeatedString ("a", 100), juce::String::repeatedString ("a", 80) },
     };
 
@@ -105,7 +106,8 @@ TEST_F (OneShotMakerTest, RangeRendersEveryKeyOnceAndRerunsNumberTheirFiles)
 
 TEST_F (OneShotMakerTest, TwelveOneShotsMakeTheNextPresetThirteen)
 {
-    EXPECT_EQ (range (oneShotTestC3, oneShotTestB3), "Rendered 12 one-shots. Use Preview, Send to Sample Editor, or Add Preset to Expansion.");
+    EXPECT_EQ (range (oneShotTestC3, oneShotTestB3),
+               "Rendered 12 one-shots. Use Preview, Send to Sample Editor, or Add Preset to Expansion.");
     EXPECT_EQ (maker.getNextPresetName(), "Preset 13");
     EXPECT_EQ (range (oneShotTestC3, oneShotTestC3, "Preset 13"),
                "Rendered 1 one-shot. Use Preview, Send to Sample Editor, or Add Preset to Expansion.");
@@ -127,10 +129,13 @@ TEST_F (OneShotMakerTest, FailedRenderStopsTheRangeAndKeepsEarlierCaptures)
 TEST_F (OneShotMakerTest, WithoutAnInstrumentNothingRenders)
 {
     engine.adoptPluginInstance (nullptr);
-    EXPECT_EQ (range (oneShotTestC3, oneShotTestC4), "Load an instrument plugin before rendering a one-shot.");
+    EXPECT_EQ (range (oneShotTestC3, oneShotTestC4),
+               "Load an instrument plugin before rendering a one-shot.");
     EXPECT_TRUE (maker.getCaptures().empty());
-    EXPECT_EQ (maker.sendCapturesToSampleEditor(), "Capture one or more one-shots before sending to Sample Editor.");
-    EXPECT_EQ (maker.addCapturesToExpansion ({}), "Render at least one one-shot before adding to an expansion.");
+    EXPECT_EQ (maker.sendCapturesToSampleEditor(),
+               "Capture one or more one-shots before sending to Sample Editor.");
+    EXPECT_EQ (maker.addCapturesToExpansion ({}),
+               "Render at least one one-shot before adding to an expansion.");
     EXPECT_EQ (maker.previewCapture (0), "Select a captured one-shot to preview.");
     EXPECT_EQ (maker.openExpansionFolder(), "No expansion folder is available yet.");
 }
@@ -177,15 +182,18 @@ TEST_F (OneShotMakerTest, SendToSampleEditorImportsTheCaptures)
             editor.importFiles (files);
         };
 
-        EXPECT_EQ (maker.sendCapturesToSampleEditor(), "Sent 13 one-shots to the active Sample Editor preset.");
+        EXPECT_EQ (maker.sendCapturesToSampleEditor(),
+                   "Sent 13 one-shots to the active Sample Editor preset.");
         EXPECT_EQ (sent.getFirst().getFileName(), "Preset_1_C3.wav");
         auto& layer = *instrument.getSelectedPreset()->getLayer (0);
-        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return layer.getNumSamples() == 13 && ! editor.isImporting(); }, 20000))
+        EXPECT_TRUE (TestSupport::pumpUntil (
+            [&] { return layer.getNumSamples() == 13 && ! editor.isImporting(); }, 20000))
             << layer.getNumSamples();
 
         // Only the files still on disk go; none left says so.
         juce::File (maker.getCaptures()[0].filePath).deleteFile();
-        EXPECT_EQ (maker.sendCapturesToSampleEditor(), "Sent 12 one-shots to the active Sample Editor preset.");
+        EXPECT_EQ (maker.sendCapturesToSampleEditor(),
+                   "Sent 12 one-shots to the active Sample Editor preset.");
         EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! editor.isImporting(); }, 20000));
 
         for (const auto& capture : maker.getCaptures())
@@ -208,8 +216,10 @@ TEST_F (OneShotMakerTest, HookWritesOneExpansionThroughTheRuntimeBuilder)
     int modified = 0;
     maker.onAddCapturesToExpansion = [&] (const juce::String& name,
                                           const std::vector<Playground::OneShotCapture>& captures,
-                                          juce::File& folder, juce::String& error)
-    { return createRuntimeExpansionFromCaptures (manager, name, captures, folder, error, [&] { ++modified; }); };
+                                          juce::File& folder, juce::String& error) {
+        return createRuntimeExpansionFromCaptures (manager, name, captures, folder, error,
+                                                   [&] { ++modified; });
+    };
 
     range (oneShotTestC3, oneShotTestC3 + 1, "Bass", "Test Exp");
     range (oneShotTestC3 + 2, oneShotTestC3 + 2, "bass", "Test Exp");
@@ -236,7 +246,8 @@ TEST_F (OneShotMakerTest, WithoutTheHookAGoldenManifestIsWritten)
     range (oneShotTestC3 + 2, oneShotTestC3 + 2, "lead 1");
 
     const auto folder = documents.getChildFile ("Kavrino One Shot Expansions/My_Exp");
-    EXPECT_EQ (maker.addCapturesToExpansion (" My Exp "), "Exported organized one-shot expansion: " + folder.getFullPathName());
+    EXPECT_EQ (maker.addCapturesToExpansion (" My Exp "),
+               "Exported organized one-shot expansion: " + folder.getFullPathName());
     EXPECT_TRUE (maker.canOpenExpansionFolder());
     EXPECT_EQ (maker.getLastExpansionFolder(), folder);
 
@@ -249,18 +260,20 @@ TEST_F (OneShotMakerTest, WithoutTheHookAGoldenManifestIsWritten)
     EXPECT_TRUE (juce::Time::fromISO8601 (createdAt).toMilliseconds() > 0) << createdAt;
     const auto golden = bytes.substr (0, start) + "T" + bytes.substr (end);
 
-    EXPECT_EQ (golden,
-               "{\"format\": \"KavrinoOneShotExpansion\", \"name\": \"My_Exp\", \"version\": \"1.0\", "
-               "\"createdBy\": \"Kavrino Playground One Shot Maker\", \"createdAt\": \"T\", \"presets\": "
-               "[{\"name\": \"Lead_1\", \"samples\": [{\"rootNote\": 60, \"keyStart\": 60, \"keyEnd\": 60, "
-               "\"sample\": \"Presets/Lead_1/Samples/001_Playground_Test_Synth_C3.wav\", \"sourcePlugin\": "
-               "\"Playground Test Synth\", \"lengthSeconds\": 0.25}, {\"rootNote\": 62, \"keyStart\": 62, "
-               "\"keyEnd\": 62, \"sample\": \"Presets/Lead_1/Samples/002_Playground_Test_Synth_D3.wav\", "
-               "\"sourcePlugin\": \"Playground Test Synth\", \"lengthSeconds\": 0.25}]}, {\"name\": \"Pad\", "
-               "\"samples\": [{\"rootNote\": 61, \"keyStart\": 61, \"keyEnd\": 61, \"sample\": "
-               "\"Presets/Pad/Samples/003_Playground_Test_Synth_C#3.wav\", \"sourcePlugin\": \"Playground Test "
-               "Synth\", \"lengthSeconds\": 0.25}]}]}");
-    EXPECT_TRUE (folder.getChildFile ("Presets/Pad/Samples/003_Playground_Test_Synth_C#3.wav").existsAsFile());
+    EXPECT_EQ (
+        golden,
+        "{\"format\": \"KavrinoOneShotExpansion\", \"name\": \"My_Exp\", \"version\": \"1.0\", "
+        "\"createdBy\": \"Kavrino Playground One Shot Maker\", \"createdAt\": \"T\", \"presets\": "
+        "[{\"name\": \"Lead_1\", \"samples\": [{\"rootNote\": 60, \"keyStart\": 60, \"keyEnd\": 60, "
+        "\"sample\": \"Presets/Lead_1/Samples/001_Playground_Test_Synth_C3.wav\", \"sourcePlugin\": "
+        "\"Playground Test Synth\", \"lengthSeconds\": 0.25}, {\"rootNote\": 62, \"keyStart\": 62, "
+        "\"keyEnd\": 62, \"sample\": \"Presets/Lead_1/Samples/002_Playground_Test_Synth_D3.wav\", "
+        "\"sourcePlugin\": \"Playground Test Synth\", \"lengthSeconds\": 0.25}]}, {\"name\": \"Pad\", "
+        "\"samples\": [{\"rootNote\": 61, \"keyStart\": 61, \"keyEnd\": 61, \"sample\": "
+        "\"Presets/Pad/Samples/003_Playground_Test_Synth_C#3.wav\", \"sourcePlugin\": \"Playground Test "
+        "Synth\", \"lengthSeconds\": 0.25}]}]}");
+    EXPECT_TRUE (
+        folder.getChildFile ("Presets/Pad/Samples/003_Playground_Test_Synth_C#3.wav").existsAsFile());
 
     // A capture gone from disk stops the export before the manifest.
     folder.deleteRecursively();

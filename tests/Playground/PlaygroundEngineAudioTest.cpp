@@ -8,14 +8,14 @@
 
 namespace
 {
-juce::File playgroundAudioWriteWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate,
-                                    int bits = 24)
+juce::File playgroundAudioWriteWav (const juce::File& file, const juce::AudioBuffer<float>& audio,
+                                    double rate, int bits = 24)
 {
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        new juce::FileOutputStream (file), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
     EXPECT_NE (writer, nullptr);
     if (writer != nullptr)
         writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
@@ -25,7 +25,8 @@ juce::File playgroundAudioWriteWav (const juce::File& file, const juce::AudioBuf
 std::unique_ptr<juce::AudioFormatReader> playgroundAudioRead (const juce::File& file)
 {
     juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+    return std::unique_ptr<juce::AudioFormatReader> (
+        wav.createReaderFor (file.createInputStream().release(), true));
 }
 
 class PlaygroundEngineAudioTest : public ::testing::Test
@@ -45,7 +46,8 @@ protected:
     }
 
     // A sample whose channel c holds c + 1 times the value, so a test sees which one arrived.
-    juce::File sampleFile (int channels, int length, float value = 0.5f, const juce::String& name = "sample.wav")
+    juce::File sampleFile (int channels, int length, float value = 0.5f,
+                           const juce::String& name = "sample.wav")
     {
         juce::AudioBuffer<float> audio (channels, length);
         for (int c = 0; c < channels; ++c)
@@ -98,8 +100,8 @@ TEST_F (PlaygroundEngineAudioTest, DeviceGetsThePluginOnItsFirstTwoChannelsOnly)
 
     for (const auto c : { Case{ 1, 2 }, Case{ 2, 2 }, Case{ 6, 2 }, Case{ 6, 6 } })
     {
-        SCOPED_TRACE (juce::String (c.deviceChannels) + " device channels, " + juce::String (c.pluginOutputs) +
-                      " outputs");
+        SCOPED_TRACE (juce::String (c.deviceChannels) + " device channels, " +
+                      juce::String (c.pluginOutputs) + " outputs");
         auto& synth = host (0, c.pluginOutputs);
         synth.level = 0.25f;
         engine.pluginOutputGain = 2.0f;
@@ -255,12 +257,11 @@ TEST_F (PlaygroundEngineAudioTest, RenderClampsLengthHoldAndBlockSize)
     };
 
     const Case cases[] = {
-        { 0.05, 0.45, 512, 4410, 2205, 512 },       // length 0.1 s; the hold ends at the length asked for
-        { 40.0, 0.45, 512, 1323000, 19845, 512 },   // length 30 s
-        { 1.0, 0.01, 512, 44100, 882, 512 },        // hold 0.02 s
-        { 1.0, 5.0, 512, 44100, 44099, 512 },       // a hold past the end releases on the last sample
-        { 1.0, 0.45, 16, 44100, 19845, 64 },
-        { 1.0, 0.45, 0, 44100, 19845, 512 },
+        { 0.05, 0.45, 512, 4410, 2205, 512 },     // length 0.1 s; the hold ends at the length asked for
+        { 40.0, 0.45, 512, 1323000, 19845, 512 }, // length 30 s
+        { 1.0, 0.01, 512, 44100, 882, 512 },      // hold 0.02 s
+        { 1.0, 5.0, 512, 44100, 44099, 512 },     // a hold past the end releases on the last sample
+        { 1.0, 0.45, 16, 44100, 19845, 64 },      { 1.0, 0.45, 0, 44100, 19845, 512 },
         { 1.0, 0.45, 16384, 44100, 19845, 8192 },
     };
 
