@@ -73,7 +73,8 @@ void BM_PlaygroundRenderDefaultRange (benchmark::State& state)
         for (int note = 24; note <= 96; ++note)
         {
             juce::String error;
-            if (! engine.renderOneShot (folder.getChildFile (juce::String (note) + ".wav"), note, 2.5, 0.45, error))
+            if (! engine.renderOneShot (folder.getChildFile (juce::String (note) + ".wav"), note, 2.5, 0.45,
+                                        error))
                 state.SkipWithError (error.toRawUTF8());
         }
 

@@ -6,7 +6,8 @@ const juce::Colour oneShotPanelPrimary{ 0xffe0e6ef };
 const juce::Colour oneShotPanelSecondary{ 0xff8893a3 };
 const juce::Colour oneShotPanelField{ 0xff1d232b };
 
-void oneShotPanelLabel (juce::Label& label, const juce::String& text, float height, bool bold, juce::Colour colour)
+void oneShotPanelLabel (juce::Label& label, const juce::String& text, float height, bool bold,
+                        juce::Colour colour)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (height, bold ? juce::Font::bold : juce::Font::plain));
@@ -14,7 +15,8 @@ void oneShotPanelLabel (juce::Label& label, const juce::String& text, float heig
     label.setJustificationType (juce::Justification::centredLeft);
 }
 
-void oneShotPanelSetUpField (juce::TextEditor& field, const juce::String& text, const juce::String& placeholder)
+void oneShotPanelSetUpField (juce::TextEditor& field, const juce::String& text,
+                             const juce::String& placeholder)
 {
     field.setText (text, false);
     field.setTextToShowWhenEmpty (placeholder, oneShotPanelSecondary);
@@ -163,8 +165,9 @@ void OneShotMakerPanel::resized()
 
 void OneShotMakerPanel::captureRange()
 {
-    const auto status = maker.captureRange (expansionField.getText(), presetField.getText(), lowNote.getSelectedId(),
-                                            highNote.getSelectedId(), lengthSlider.getValue());
+    const auto status =
+        maker.captureRange (expansionField.getText(), presetField.getText(), lowNote.getSelectedId(),
+                            highNote.getSelectedId(), lengthSlider.getValue());
 
     if (maker.getNextPresetName().isNotEmpty())
         presetField.setText (maker.getNextPresetName(), false);

@@ -5,8 +5,7 @@
 
 namespace
 {
-template <typename Type>
-std::vector<Type*> oneShotPanelChildren (juce::Component& parent)
+template <typename Type> std::vector<Type*> oneShotPanelChildren (juce::Component& parent)
 {
     std::vector<Type*> found;
     for (auto* child : parent.getChildren())
@@ -69,7 +68,8 @@ TEST (OneShotMakerPanel, ControlsRenderTheRangeAndListTheCaptures)
 
     ASSERT_EQ (statuses.size(), 2);
     EXPECT_EQ (statuses[0], "Rendering 13 one-shots...");
-    EXPECT_EQ (statuses[1], "Rendered 13 one-shots. Use Preview, Send to Sample Editor, or Add Preset to Expansion.");
+    EXPECT_EQ (statuses[1],
+               "Rendered 13 one-shots. Use Preview, Send to Sample Editor, or Add Preset to Expansion.");
     EXPECT_EQ (fields[1]->getText(), "Preset 14");
     EXPECT_EQ (captures.getNumItems(), 13);
     EXPECT_EQ (captures.getSelectedId(), 13);
