@@ -12,15 +12,20 @@ void writeBenchTemplate (const juce::File& folder, int index)
     juce::ValueTree tree ("Template", { { "version", "1" } });
 
     for (int i = 0; i < 12; ++i)
-        tree.appendChild (juce::ValueTree ("KNOB", { { "x", i * 70 }, { "y", index % 40 }, { "w", 60 }, { "h", 60 },
-                                                     { "compIndex", i + 1 }, { "layerID", "layer_a" } }),
+        tree.appendChild (juce::ValueTree ("KNOB", { { "x", i * 70 },
+                                                     { "y", index % 40 },
+                                                     { "w", 60 },
+                                                     { "h", 60 },
+                                                     { "compIndex", i + 1 },
+                                                     { "layerID", "layer_a" } }),
                           nullptr);
 
     const auto file = folder.getChildFile ("Template " + juce::String (index) + ".kvrnoTemplate");
     file.replaceWithText (tree.toXmlString());
 
     juce::Image preview (juce::Image::ARGB, 256, 256, true);
-    preview.clear ({ 0, 96, 256, 64 }, juce::Colour (0xff000000u | ((juce::uint32) index * 2654435761u >> 8)));
+    preview.clear ({ 0, 96, 256, 64 },
+                   juce::Colour (0xff000000u | ((juce::uint32) index * 2654435761u >> 8)));
     juce::FileOutputStream stream (file.withFileExtension (".png"));
     juce::PNGImageFormat().writeImageToStream (preview, stream);
 }

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const bool expanded = TemplateFiles::readDrawerExpanded (file);
 
     // Whatever was read, writing it back gives the one character and reads the same.
-    if (! TemplateFiles::writeDrawerExpanded (file, expanded) || TemplateFiles::readDrawerExpanded (file) != expanded)
+    if (! TemplateFiles::writeDrawerExpanded (file, expanded) ||
+        TemplateFiles::readDrawerExpanded (file) != expanded)
         std::abort();
 
     return 0;

@@ -32,7 +32,8 @@ std::vector<Entry> listTemplates (const juce::File& folder)
     auto files = SafeReaders::findChildFiles (folder, juce::File::findFiles, false,
                                               juce::String ("*") + templateExtension);
 
-    std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    std::stable_sort (files.begin(), files.end(),
+                      [] (const juce::File& a, const juce::File& b)
                       { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
 
     std::vector<Entry> entries;

@@ -279,8 +279,8 @@ TEST_F (TemplateLibraryTest, DrawerOpensOnlyForAOneAndWritesEachToggle)
     {
         const char* text; // nullptr: no file
         bool expanded;
-    } cases[] = { { nullptr, false }, { " 1\n", true }, { "1", true }, { "true", false }, { "0", false },
-                  { "11", false }, { "\xff\xfe", false } };
+    } cases[] = { { nullptr, false }, { " 1\n", true }, { "1", true },        { "true", false },
+                  { "0", false },     { "11", false },  { "\xff\xfe", false } };
 
     for (const auto& c : cases)
     {
