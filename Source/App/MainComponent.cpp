@@ -191,7 +191,21 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     writeStartupLog ("AlignmentToolbar onAction set");
     addChildComponent (*alignmentToolbar);
     writeStartupLog ("addChildComponent(alignmentToolbar) done");
-    // 17. Template drawer: comes with the drawer.
+    // 17. Template drawer.
+    writeStartupLog ("TemplateDrawer ctor begin");
+    templateDrawer = std::make_unique<TemplateDrawer>();
+    writeStartupLog ("TemplateDrawer ctor done");
+    templateDrawer->onExpandedChanged = [this] (bool) { resized(); };
+    writeStartupLog ("TemplateDrawer onExpandedChanged set");
+    TemplateBrowser::onTemplatesChanged = [this]
+    {
+        if (templateDrawer != nullptr)
+            templateDrawer->getBrowser().refreshTemplateList();
+    };
+    writeStartupLog ("TemplateBrowser::onTemplatesChanged set");
+    templateDrawer->getBrowser().setDialogs (&dialogs);
+    addChildComponent (*templateDrawer);
+    writeStartupLog ("addChildComponent(templateDrawer) done");
     // 18. Commands and their keys.
     commands = std::make_unique<MainCommands> (context);
     commands->createCommandManager();
@@ -341,6 +355,9 @@ MainComponent::~MainComponent()
     rightDockPanel = nullptr;
     expansionBrowser = nullptr;
     alignmentToolbar = nullptr;
+    // The process-wide slot must not outlive the drawer it refreshes.
+    TemplateBrowser::onTemplatesChanged = nullptr;
+    templateDrawer = nullptr;
     // The panel only shows its content; the contents go after it.
     assetBrowser = nullptr;
     guiAssetsBrowser = nullptr;

@@ -17,6 +17,7 @@
 #include "App/SettingsPanel.h"
 #include "Assets/AssetBrowser.h"
 #include "Assets/GuiAssetsBrowser.h"
+#include "Assets/TemplateLibrary.h"
 #include "Common/Services/AppDialogs.h"
 #include "Common/Services/AppNavigation.h"
 #include "Common/Services/ThemeManager.h"
@@ -276,6 +277,7 @@ public:
     void alignSelectedComponents (AlignmentToolbar::ActionType action);
     /** The toolbar above the designer on the GUI Designer page; lives as long as this component. */
     AlignmentToolbar* getAlignmentToolbar() const noexcept { return alignmentToolbar.get(); }
+    TemplateDrawer* getTemplateDrawer() const noexcept { return templateDrawer.get(); }
     /** "New From Template": the chooser of template files; the caller asks about unsaved changes. */
     void newProjectFromTemplate();
     /** Replaces the project with a template file's trees; false when the file gives none. */
@@ -516,6 +518,7 @@ private:
     // Its callbacks reach the mapping editor and the preview player; it goes before them.
     std::unique_ptr<SampleBrowser> sampleBrowser;
     std::unique_ptr<AlignmentToolbar> alignmentToolbar;
+    std::unique_ptr<TemplateDrawer> templateDrawer;
     // Its loop callbacks reach the preview player.
     std::unique_ptr<FXAssetPanel> fxAssetPanel;
     std::unique_ptr<GuiAssetsBrowser> guiAssetsBrowser;

@@ -200,6 +200,9 @@ void MainComponent::setPage (int page)
     if (alignmentToolbar != nullptr)
         alignmentToolbar->setVisible (page == guiDesignerPage);
 
+    if (templateDrawer != nullptr)
+        templateDrawer->setVisible (page == guiDesignerPage);
+
     // The designer is live on the FX and synth editor pages, which show it too.
     if (guiDesigner != nullptr)
     {
@@ -294,7 +297,7 @@ void MainComponent::resized()
     input.dockWidth = rightDockPanel == nullptr       ? 0
                       : rightDockPanel->isCollapsed() ? rightDockPanel->getCollapsedWidth()
                                                       : rightDockPanel->getExpandedWidth();
-    input.templateDrawerExpanded = false;
+    input.templateDrawerExpanded = templateDrawer != nullptr && templateDrawer->isExpanded();
     input.tutorialMode = tutorialMode;
 
     const auto layout = computeLayout (input);
@@ -409,7 +412,8 @@ void MainComponent::resized()
         mappingEditor->resized(); // also when the area stays the same: the column may have changed
     }
 
-    // Page 1: templateDrawer (layout.templateDrawer) once it exists.
+    if (templateDrawer != nullptr && currentPage == guiDesignerPage)
+        templateDrawer->setBounds (layout.templateDrawer);
     if (alignmentToolbar != nullptr && currentPage == guiDesignerPage)
         alignmentToolbar->setBounds (layout.alignmentToolbar);
     driveRightDockForPage();

@@ -93,6 +93,11 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         "AlignmentToolbar ctor done",
         "AlignmentToolbar onAction set",
         "addChildComponent(alignmentToolbar) done",
+        "TemplateDrawer ctor begin",
+        "TemplateDrawer ctor done",
+        "TemplateDrawer onExpandedChanged set",
+        "TemplateBrowser::onTemplatesChanged set",
+        "addChildComponent(templateDrawer) done",
         "CommandManager ctor begin",
         "CommandManager ctor done",
         "CommandManager registerAllCommandsForTarget(this) begin",
@@ -154,15 +159,6 @@ TEST_F (AppFixture, StartUpWritesATraceLineForEveryStepThatRunsInOrder)
         actual.set (addressLine, "GuiAssetsBrowser ctor done, ptr=<address>");
 
     EXPECT_EQ (actual, expected) << actual.joinIntoString (" | ");
-
-    // No line names a part the main component does not build yet; whole words, since
-    // "showAssetBrowserButton" is built.
-    for (const auto& line : actual)
-    {
-        const auto words = juce::StringArray::fromTokens (line, " (),=;:", "");
-        for (const auto* absent : { "TemplateDrawer", "templateDrawer", "TemplateBrowser" })
-            EXPECT_FALSE (words.contains (absent)) << line;
-    }
 
     ASSERT_NE (app->getMainWindow(), nullptr);
     EXPECT_TRUE (app->getMainWindow()->isVisible());
