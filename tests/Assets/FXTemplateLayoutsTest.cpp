@@ -64,10 +64,12 @@ TEST (FXTemplateLayoutsTest, EachTemplatePlacesItsTitleAndLinkedControlsInOrder)
     };
 
     const Case cases[] = {
-        { "Simple Reverb", "label REVERB; knob Reverb Mix/Mix; knob Reverb Size/Size; knob Reverb Damping/Damp; "
-                           "knob stereoWidth/Width; fader Gain/Output" },
-        { "Simple Delay", "label DELAY; knob Delay Mix/Mix; knob Delay Time/Time; knob Delay Feedback/Feedback; "
-                          "fader Gain/Output" },
+        { "Simple Reverb",
+          "label REVERB; knob Reverb Mix/Mix; knob Reverb Size/Size; knob Reverb Damping/Damp; "
+          "knob stereoWidth/Width; fader Gain/Output" },
+        { "Simple Delay",
+          "label DELAY; knob Delay Mix/Mix; knob Delay Time/Time; knob Delay Feedback/Feedback; "
+          "fader Gain/Output" },
         { "Chorus Flanger", "label CHORUS/FLANGER; knob Chorus Mix/Mix; knob Chorus Rate/Rate; "
                             "knob Chorus Depth/Depth; fader Gain/Output" },
         { "Compressor", "label COMPRESSOR; knob Compressor Threshold/Thresh; knob Compressor Ratio/Ratio; "
@@ -82,9 +84,10 @@ TEST (FXTemplateLayoutsTest, EachTemplatePlacesItsTitleAndLinkedControlsInOrder)
                      "fader Gain/Output" },
         { "Bit Crusher", "label BIT CRUSHER; knob bitcrusherMix/Mix; knob bitcrusherBits/Bits; "
                          "knob bitcrusherDownsample/Rate; fader Gain/Output" },
-        { "Gate", "label GATE; button Noise Gate On/Off/Enable; knob Noise Gate Threshold/Thresh; "
-                  "knob Noise Gate Ratio/Ratio; knob Noise Gate Attack/Attack; knob Noise Gate Release/Release; "
-                  "fader Gain/Output" },
+        { "Gate",
+          "label GATE; button Noise Gate On/Off/Enable; knob Noise Gate Threshold/Thresh; "
+          "knob Noise Gate Ratio/Ratio; knob Noise Gate Attack/Attack; knob Noise Gate Release/Release; "
+          "fader Gain/Output" },
     };
 
     ASSERT_EQ (getFXTemplates().size(), std::size (cases));
@@ -141,7 +144,8 @@ TEST (FXTemplateLayoutsTest, ControlsWrapIntoRowsAgainstTheGuiWidth)
         SCOPED_TRACE (c.what);
         FXLayoutRecorder recorder;
         createFXTemplateLayout (fxLayoutProject (c.guiWidth), c.name, recorder);
-        EXPECT_EQ (recorder.positions.joinIntoString (" "), c.positions) << recorder.placed.joinIntoString ("\n");
+        EXPECT_EQ (recorder.positions.joinIntoString (" "), c.positions)
+            << recorder.placed.joinIntoString ("\n");
     }
 }
 
