@@ -3,6 +3,7 @@
 #include "App/HomePage.h"
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
+#include "Assets/FXTemplateLayouts.h"
 #include "Mapping/PropertiesMenu.h"
 #include "Mapping/ValidatedTextPropertyComponent.h"
 #include "System/ExternalOpener.h"
@@ -756,8 +757,12 @@ juce::PopupMenu MainCommands::createViewMenu()
 
 juce::StringArray MainCommands::getFXTemplateNames()
 {
-    return { "Simple Reverb", "Simple Delay", "Chorus Flanger", "Compressor",  "3-Band EQ",
-             "Distortion",    "Phaser",       "Tremolo",        "Bit Crusher", "Gate" };
+    juce::StringArray names;
+
+    for (const auto& fxTemplate : getFXTemplates())
+        names.add (fxTemplate.name);
+
+    return names;
 }
 
 juce::PopupMenu MainCommands::createFXTemplatesMenu()

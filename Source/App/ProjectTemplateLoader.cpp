@@ -44,6 +44,36 @@ void addTemplateFactorySet (ProjectTemplateLoader::Kind::FactorySet set, juce::V
             break;
     }
 }
+
+/** FX template layouts go onto the GUI designer through its template builders. */
+class DesignerFXTemplateTarget final : public FXTemplateLayoutTarget
+{
+public:
+    explicit DesignerFXTemplateTarget (GUIDesigner& designerToUse)
+        : designer (designerToUse)
+    {
+    }
+
+    void addLabel (int x, int y, const juce::String& text) override { designer.addLabel (x, y, text); }
+
+    void addKnob (int x, int y, const juce::String& linkID, const juce::String& caption) override
+    {
+        designer.addKnob (x, y, linkID, caption);
+    }
+
+    void addFader (int x, int y, const juce::String& linkID, const juce::String& caption) override
+    {
+        designer.addFader (x, y, linkID, caption);
+    }
+
+    void addButton (int x, int y, const juce::String& linkID, const juce::String& caption) override
+    {
+        designer.addButton (x, y, linkID, caption);
+    }
+
+private:
+    GUIDesigner& designer;
+};
 } // namespace
 
 //==============================================================================
@@ -86,7 +116,16 @@ ProjectTemplateLoader::ProjectTemplateLoader (ProgramContext contextToUse,
     , markProjectJustLoaded (std::move (markProjectJustLoadedToUse))
 {
     buildFXTemplateLayout = [this] (const juce::String& templateName)
-    { createFXTemplateLayout (context.state(), templateName); };
+    {
+        auto* designer = context.guiDesigner();
+
+        if (designer == nullptr)
+            return;
+
+        DesignerFXTemplateTarget target (*designer);
+        createFXTemplateLayout (context.state(), templateName, target);
+        context.markProjectModified();
+    };
 }
 
 void ProjectTemplateLoader::forgetUndoHistory()

@@ -56,7 +56,7 @@ public:
         changes first, as the template's console presets replace every preset. */
     void loadFXTemplate (const juce::String& templateName);
 
-    /** Builds the FX template's layout, 100 ms after loadFXTemplate; the template store's by default. */
+    /** Builds the FX template's layout on the GUI designer, 100 ms after loadFXTemplate. */
     std::function<void (const juce::String& templateName)> buildFXTemplateLayout;
 
 private:

@@ -1,0 +1,170 @@
+#include "App/MainComponent.h"
+#include "App/MainWindow.h"
+#include "Canvas/CanvasDesigns.h"
+#include "Canvas/GUIView.h"
+#include "Designer/GUIDesigner.h"
+#include "FakeAppDialogs.h"
+#include "FakeAudioDevice.h"
+#include "MainComponentTestAccess.h"
+#include "OpenMenuWindow.h"
+#include "TestSupport.h"
+
+#include <Engine/AudioModuleManager.h>
+#include <Parameters/DefaultTrees.h>
+#include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
+#include <Parameters/TreeValues.h>
+#include <gtest/gtest.h>
+
+/*
+    A new user starts an effect from the File menu's FX templates: the real main window on the
+    fake audio device, the menu opened with a click on the bar and walked with the keys.
+*/
+namespace
+{
+// An open menu closes itself when another program's window takes the focus.
+[[maybe_unused]] const bool fxTemplatesAsUserOnItsOwnDisplay =
+    TestSupport::needsOwnDisplay ("FXTemplatesAsUser");
+
+juce::Component* fxTemplatesMenuItem (juce::Component& menuWindow, const juce::String& text)
+{
+    for (auto* child : menuWindow.getChildren())
+    {
+        if (auto* handler = child->getAccessibilityHandler();
+            handler != nullptr && handler->getTitle() == text)
+            return child;
+
+        if (auto* found = fxTemplatesMenuItem (*child, text))
+            return found;
+    }
+
+    return nullptr;
+}
+
+bool fxTemplatesItemIsSelected (juce::Component* item)
+{
+    auto* handler = item != nullptr ? item->getAccessibilityHandler() : nullptr;
+    return handler != nullptr && handler->getCurrentState().isSelected();
+}
+
+class FXTemplatesAsUser : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KavrinoAppParameters::locateAppDataFile().deleteFile();
+        window = std::make_unique<MainWindow> ("Kavrino", createBlankProjectRoot(), dialogs);
+        mc = window->getMainComponent();
+        ASSERT_NE (mc, nullptr);
+        mc->getDeviceManager().closeAudioDevice();
+        MainComponentTestAccess::audioHost (*mc).audioDeviceAboutToStart (&device);
+        dialogs.messages.clear();
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        window = nullptr;
+        KUndoManager::getInstance()->clearUndoHistory();
+        KavrinoAppParameters::locateAppDataFile().deleteFile();
+    }
+
+    void mouse (juce::Component& on, juce::Point<int> at, juce::ModifierKeys buttons)
+    {
+        if (auto* peer = window->getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                    window->getLocalPoint (&on, at).toFloat(), buttons,
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, eventTime += 100);
+    }
+
+    /** Clicks the bar's first menu, "File"; its open window, or null. */
+    juce::Component* openFileMenu()
+    {
+        auto* bar = mc->getMenuBar();
+        if (bar == nullptr)
+            return nullptr;
+
+        const juce::Point<int> at (8, bar->getHeight() / 2);
+        mouse (*bar, at, {});
+        mouse (*bar, at, juce::ModifierKeys::leftButtonModifier);
+        mouse (*bar, at, {});
+        return findOpenMenuWindow();
+    }
+
+    /** Moves down the menu until the item reads the text; false when it never does. */
+    static bool walkDownTo (juce::Component& menuWindow, const juce::String& text)
+    {
+        auto* item = fxTemplatesMenuItem (menuWindow, text);
+        if (item == nullptr)
+            return false;
+
+        for (int i = 0; i < 40 && ! fxTemplatesItemIsSelected (item); ++i)
+            menuWindow.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+        return fxTemplatesItemIsSelected (item);
+    }
+
+    FakeAppDialogs dialogs;
+    FakeAudioDevice device{ 48000.0, 256 };
+    std::unique_ptr<MainWindow> window;
+    MainComponent* mc = nullptr;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
+};
+} // namespace
+
+//==============================================================================
+TEST_F (FXTemplatesAsUser, SimpleDelayFromTheFileMenuOpensTheFXEditorWithItsLayout)
+{
+    auto* fileMenu = openFileMenu();
+    ASSERT_NE (fileMenu, nullptr);
+    ASSERT_TRUE (walkDownTo (*fileMenu, "FX Templates"));
+    fileMenu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+
+    juce::Component* templatesMenu = nullptr;
+    ASSERT_TRUE (TestSupport::pumpUntil (
+        [&]
+        {
+            templatesMenu = findOpenMenuWindow();
+            return templatesMenu != nullptr && templatesMenu != fileMenu;
+        }));
+    ASSERT_TRUE (walkDownTo (*templatesMenu, "Simple Delay"));
+    templatesMenu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+    // A new project has nothing unsaved: no question, straight to the FX editor.
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == (int) MainComponent::fxEditorPage; }));
+    EXPECT_EQ (dialogs.questionsAsked, 0);
+
+    auto* designer = mc->getGUIDesigner();
+    ASSERT_NE (designer, nullptr);
+    const auto gui = mc->getState().getChildWithName (IDs::GUI);
+    juce::ValueTree title;
+    ASSERT_TRUE (TestSupport::pumpUntil (
+        [&]
+        {
+            title = gui.getChildWithProperty (IDs::text, "DELAY");
+            return title.isValid();
+        }));
+
+    // The title and four linked controls, shown on the page's designer.
+    auto& designs = designer->getGUIView()->getDesigns();
+    auto* titleComponent = designs.findComponentForNode (title);
+    ASSERT_NE (titleComponent, nullptr);
+    EXPECT_TRUE (titleComponent->isShowing());
+
+    juce::StringArray controls;
+    for (const auto& child : gui)
+    {
+        if (isGuiBookkeepingNode (child) || ! child.hasProperty (IDs::linkID))
+            continue;
+
+        controls.add (child.getType().toString());
+        auto* shown = designs.findComponentForNode (child);
+        ASSERT_NE (shown, nullptr) << child.getType().toString();
+        EXPECT_TRUE (shown->isShowing()) << child.getType().toString();
+    }
+    EXPECT_EQ (controls, juce::StringArray ({ "KNOB", "KNOB", "KNOB", "FADER" }));
+    EXPECT_EQ (mc->getAudioModuleManager()->engineMode.load(), 3);
+    EXPECT_TRUE (mc->getAppParameters().getTitleBarText().endsWith ("*"));
+}
