@@ -3,6 +3,7 @@
 #include "Canvas/CanvasLayerActions.h"
 
 #include "Canvas/GUIView.h"
+#include "Canvas/SelectionAlignment.h"
 
 #include <GUI/DesignGeometry.h>
 #include <GUI/GuiLayoutTree.h>
@@ -544,7 +545,12 @@ void CanvasTreeMirror::followPositionChange (juce::ValueTree& node)
 
     const auto selected = canvas.getSelectedComponentNodes();
 
-    if (compIndex > 0 && ! delta.isOrigin() && selected.size() >= 2 && selected.contains (compIndex))
+    // An action that places each selected component itself (alignment) sets the guard.
+    const bool selectionFollows =
+        ! static_cast<bool> (canvas.getGuiNode().getProperty (SelectionAlignment::guardProperty, false));
+
+    if (selectionFollows && compIndex > 0 && ! delta.isOrigin() && selected.size() >= 2 &&
+        selected.contains (compIndex))
     {
         for (auto index : selected)
         {
