@@ -29,7 +29,10 @@ enum SelectionAlignmentAction
     selectionSaveAsTemplate
 };
 
-bool isSelectionAlignAction (int action) { return action >= selectionAlignLeft && action <= selectionAlignBottom; }
+bool isSelectionAlignAction (int action)
+{
+    return action >= selectionAlignLeft && action <= selectionAlignBottom;
+}
 
 bool isSelectionStackAction (int action)
 {
@@ -50,17 +53,25 @@ int readSelectionAlignmentSize (const juce::ValueTree& node, const juce::Identif
 
 /** Where a rectangle moves so that it lines up with the target by the align action, as
     (x, y); only the coordinate the action names is meaningful. */
-juce::Point<int> selectionAlignedPosition (juce::Rectangle<int> target, juce::Rectangle<int> moved, int action)
+juce::Point<int> selectionAlignedPosition (juce::Rectangle<int> target, juce::Rectangle<int> moved,
+                                           int action)
 {
     switch (action)
     {
-        case selectionAlignLeft: return { target.getX(), 0 };
-        case selectionAlignCentreX: return { target.getX() + target.getWidth() / 2 - moved.getWidth() / 2, 0 };
-        case selectionAlignRight: return { target.getX() + target.getWidth() - moved.getWidth(), 0 };
-        case selectionAlignTop: return { 0, target.getY() };
-        case selectionAlignCentreY: return { 0, target.getY() + target.getHeight() / 2 - moved.getHeight() / 2 };
-        case selectionAlignBottom: return { 0, target.getY() + target.getHeight() - moved.getHeight() };
-        default: return {};
+        case selectionAlignLeft:
+            return { target.getX(), 0 };
+        case selectionAlignCentreX:
+            return { target.getX() + target.getWidth() / 2 - moved.getWidth() / 2, 0 };
+        case selectionAlignRight:
+            return { target.getX() + target.getWidth() - moved.getWidth(), 0 };
+        case selectionAlignTop:
+            return { 0, target.getY() };
+        case selectionAlignCentreY:
+            return { 0, target.getY() + target.getHeight() / 2 - moved.getHeight() / 2 };
+        case selectionAlignBottom:
+            return { 0, target.getY() + target.getHeight() - moved.getHeight() };
+        default:
+            return {};
     }
 }
 
@@ -76,9 +87,9 @@ void writeSelectionAlignedPosition (const SelectionAlignment::Record& record, ju
 struct SelectionAlignmentGuard
 {
     explicit SelectionAlignmentGuard (juce::ValueTree guiToUse)
-        : gui (std::move (guiToUse)),
-          existed (gui.hasProperty (SelectionAlignment::guardProperty)),
-          previous (gui[SelectionAlignment::guardProperty])
+        : gui (std::move (guiToUse))
+        , existed (gui.hasProperty (SelectionAlignment::guardProperty))
+        , previous (gui[SelectionAlignment::guardProperty])
     {
         gui.setProperty (SelectionAlignment::guardProperty, true, nullptr);
     }
@@ -125,7 +136,8 @@ SelectionAlignment::Record SelectionAlignment::makeRecord (int compIndex, const 
     Record record;
     record.compIndex = compIndex;
     record.node = node;
-    record.bounds = { static_cast<int> (node.getProperty (IDs::x, 0)), static_cast<int> (node.getProperty (IDs::y, 0)),
+    record.bounds = { static_cast<int> (node.getProperty (IDs::x, 0)),
+                      static_cast<int> (node.getProperty (IDs::y, 0)),
                       readSelectionAlignmentSize (node, IDs::w, IDs::width),
                       readSelectionAlignmentSize (node, IDs::h, IDs::height) };
     return record;
@@ -220,7 +232,8 @@ bool SelectionAlignment::distributeSelection (const juce::Array<Record>& records
 
     auto order = records;
     std::stable_sort (order.begin(), order.end(),
-                      [&] (const Record& a, const Record& b) { return centre (a.bounds) < centre (b.bounds); });
+                      [&] (const Record& a, const Record& b)
+                      { return centre (a.bounds) < centre (b.bounds); });
 
     struct Cluster
     {
@@ -287,7 +300,8 @@ void SelectionAlignment::distributeEvenly (juce::Array<Record> records, bool hor
     if (n < 3)
         return;
 
-    const auto start = [horizontal] (const Record& r) { return horizontal ? r.bounds.getX() : r.bounds.getY(); };
+    const auto start = [horizontal] (const Record& r)
+    { return horizontal ? r.bounds.getX() : r.bounds.getY(); };
     const auto extent = [horizontal] (const Record& r)
     { return horizontal ? r.bounds.getWidth() : r.bounds.getHeight(); };
 
@@ -337,7 +351,8 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
         }
 
         const auto oldPosition = canvas.getLayerIndexOfComponent (record.compIndex);
-        const auto newId = canvas.addLayer (record.node.getType().toString() + " " + juce::String (record.compIndex));
+        const auto newId =
+            canvas.addLayer (record.node.getType().toString() + " " + juce::String (record.compIndex));
 
         if (newId.isEmpty())
             continue;
@@ -389,13 +404,20 @@ void SelectionAlignment::restackLayers (GUIView& canvas, juce::Array<std::pair<i
 
         switch (action)
         {
-            case selectionBringToFront: canvas.moveLayerAndRefresh (position, k++); break;
-            case selectionSendToBack: canvas.moveLayerAndRefresh (position, k--); break;
-            case selectionBringForward: canvas.moveLayerAndRefresh (position, juce::jmax (position - 1, 0)); break;
+            case selectionBringToFront:
+                canvas.moveLayerAndRefresh (position, k++);
+                break;
+            case selectionSendToBack:
+                canvas.moveLayerAndRefresh (position, k--);
+                break;
+            case selectionBringForward:
+                canvas.moveLayerAndRefresh (position, juce::jmax (position - 1, 0));
+                break;
             case selectionSendBackward:
                 canvas.moveLayerAndRefresh (position, juce::jmin (position + 1, count - 1));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -422,11 +444,20 @@ void SelectionAlignment::restackChildren (GUIView& canvas, const juce::Array<Rec
 
         switch (action)
         {
-            case selectionBringToFront: gui.moveChild (index, last, undo); break;
-            case selectionSendToBack: gui.moveChild (index, 0, undo); break;
-            case selectionBringForward: gui.moveChild (index, juce::jmin (index + 1, last), undo); break;
-            case selectionSendBackward: gui.moveChild (index, juce::jmax (index - 1, 0), undo); break;
-            default: break;
+            case selectionBringToFront:
+                gui.moveChild (index, last, undo);
+                break;
+            case selectionSendToBack:
+                gui.moveChild (index, 0, undo);
+                break;
+            case selectionBringForward:
+                gui.moveChild (index, juce::jmin (index + 1, last), undo);
+                break;
+            case selectionSendBackward:
+                gui.moveChild (index, juce::jmax (index - 1, 0), undo);
+                break;
+            default:
+                break;
         }
     }
 }
