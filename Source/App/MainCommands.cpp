@@ -718,11 +718,12 @@ juce::PopupMenu MainCommands::createEditMenu()
         }
 
         align.addItem (item.text, alignable, false,
-                       [action = item.action]
+                       [safeProgram = juce::Component::SafePointer<juce::Component> (&context.component()),
+                        action = item.action]
                        {
-                           // The selection is aligned or restacked here with this action number
-                           // once the alignment exists.
-                           juce::ignoreUnused (action);
+                           if (auto* program = dynamic_cast<MainComponent*> (safeProgram.getComponent()))
+                               program->alignSelectedComponents (
+                                   static_cast<AlignmentToolbar::ActionType> (action));
                        });
     }
 

@@ -5,6 +5,7 @@
 #include "App/TutorialMode.h"
 #include "Assets/GuiAssetFolders.h"
 #include "Assets/ProfessionalProjectTemplates.h"
+#include "Canvas/SelectionAlignment.h"
 #include "Common/Services/ProjectFiles.h"
 #include "SynthEditor/LayerBrowser.h"
 #include "SynthEditor/MacroBuilderComponent.h"
@@ -699,8 +700,13 @@ void MainComponent::loadFXTemplate (const juce::String& templateName)
 {
     templateLoader->loadFXTemplate (templateName);
 }
-// Applied to the designer canvas's selection with the template library and alignment.
-void MainComponent::alignSelectedComponents (AlignmentToolbar::ActionType) {}
+// The designer canvas's selection, aligned and restacked by its own collaborator.
+void MainComponent::alignSelectedComponents (AlignmentToolbar::ActionType action)
+{
+    SelectionAlignment::alignSelectedComponents (
+        guiDesigner != nullptr ? guiDesigner->getGUIView() : nullptr, static_cast<int> (action),
+        alignmentToolbar != nullptr && alignmentToolbar->groupToggle.getToggleState());
+}
 void MainComponent::newProjectFromTemplate() { templateLoader->newProjectFromTemplate(); }
 bool MainComponent::createProjectFromTemplateFile (const juce::File& file)
 {

@@ -307,7 +307,30 @@ void CanvasSelection::showSelectionContextMenu (juce::Point<int> screenPosition)
 juce::Rectangle<int> CanvasSelection::snapBoundsToGrid (juce::Rectangle<int> bounds,
                                                         const juce::ValueTree& gui, bool isMove)
 {
-    // The snap guides come with the fuller snapping (a later issue).
-    canvas.getMirror().snapGuides.clear();
-    return ::snapBoundsToGrid (bounds, gui, isMove, juce::ModifierKeys::currentModifiers.isAltDown());
+    auto& guides = canvas.getMirror().snapGuides;
+    const bool hadGuides = ! guides.empty();
+    guides.clear();
+
+    const auto snapped =
+        ::snapBoundsToGrid (bounds, gui, isMove, juce::ModifierKeys::currentModifiers.isAltDown());
+
+    // A move shows the grid line each edge was pulled onto; a resize shows none.
+    if (isMove)
+    {
+        const bool toRight = static_cast<bool> (gui.getProperty (IDs::editorSnapToRight, false));
+        const bool toBottom = static_cast<bool> (gui.getProperty (IDs::editorSnapToBottom, false));
+
+        if (snapped.getX() != bounds.getX())
+            guides.push_back ({ false, (float) (toRight ? snapped.getRight() : snapped.getX()),
+                                (float) snapped.getY(), (float) snapped.getBottom() });
+
+        if (snapped.getY() != bounds.getY())
+            guides.push_back ({ true, (float) (toBottom ? snapped.getBottom() : snapped.getY()),
+                                (float) snapped.getX(), (float) snapped.getRight() });
+    }
+
+    if (hadGuides || ! guides.empty())
+        canvas.repaint();
+
+    return snapped;
 }

@@ -3,6 +3,7 @@
 #include "Canvas/CanvasLayerActions.h"
 
 #include "Canvas/GUIView.h"
+#include "Canvas/SelectionAlignment.h"
 
 #include <GUI/DesignGeometry.h>
 #include <GUI/GuiLayoutTree.h>
@@ -542,9 +543,15 @@ void CanvasTreeMirror::followPositionChange (juce::ValueTree& node)
                             [&candidate] (const auto& entry) { return entry.first == candidate; });
     };
 
-    const auto selected = canvas.getSelectedComponentNodes();
+    // An action that places each selected component itself (alignment) sets the guard; the
+    // selection is not even looked up then, which would cost a search per selected component.
+    const bool selectionFollows =
+        ! static_cast<bool> (canvas.getGuiNode().getProperty (SelectionAlignment::guardProperty, false));
+    const auto selected = selectionFollows && compIndex > 0 && ! delta.isOrigin()
+                              ? canvas.getSelectedComponentNodes()
+                              : juce::Array<int>();
 
-    if (compIndex > 0 && ! delta.isOrigin() && selected.size() >= 2 && selected.contains (compIndex))
+    if (selected.size() >= 2 && selected.contains (compIndex))
     {
         for (auto index : selected)
         {

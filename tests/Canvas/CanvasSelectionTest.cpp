@@ -590,3 +590,39 @@ TEST_F (CanvasSelectionTest, DraggingALabelSnapsItsPositionAndAltFreesIt)
     EXPECT_EQ ((int) label[IDs::x], 136);
     EXPECT_EQ ((int) label[IDs::y], 109);
 }
+
+TEST_F (CanvasSelectionTest, ADragOntoAGridLineLeavesOneGuideThatTheCanvasDraws)
+{
+    auto label = addNode (IDs::LABEL, { 105, 100, 80, 20 });
+    auto g = gui();
+    g.setProperty (IDs::editorSnapToGrid, true, nullptr);
+    g.setProperty (IDs::editorGridW, 20, nullptr);
+    g.setProperty (IDs::editorGridH, 20, nullptr);
+    g.setProperty (IDs::editorGridOffsetX, 5, nullptr);
+    g.setProperty (IDs::editorGridOffsetY, 0, nullptr);
+    openCanvas();
+    const auto& guides = canvas->getMirror().snapGuides;
+    const auto pixelBesideTheLine = [this]
+    { return canvas->createComponentSnapshot (canvas->getLocalBounds()).getPixelAt (124, 95); };
+    const auto plain = pixelBesideTheLine();
+
+    // x 116 is pulled onto the line at 125; y stays on its line, so it gets no guide.
+    drag ({ 140, 110 }, { 151, 110 });
+    ASSERT_EQ ((int) label[IDs::x], 125);
+    ASSERT_EQ (guides.size(), 1u);
+    EXPECT_FALSE (guides[0].horizontal);
+    EXPECT_EQ (guides[0].position, 125.0f);
+    EXPECT_EQ (guides[0].start, 100.0f);
+    EXPECT_EQ (guides[0].end, 120.0f);
+    EXPECT_NE (pixelBesideTheLine(), plain);
+
+    // Alt frees the drag from the grid and from its guides.
+    drag ({ 160, 110 }, { 171, 110 }, selectionAlt);
+    EXPECT_EQ ((int) label[IDs::x], 136);
+    EXPECT_TRUE (guides.empty());
+
+    // Resizing snaps the size but shows no guide.
+    drag ({ 136 + 79, 119 }, { 136 + 92, 125 });
+    EXPECT_NE ((int) label[IDs::w], 80);
+    EXPECT_TRUE (guides.empty());
+}
