@@ -45,7 +45,8 @@ int PlaygroundHostProbe::run (const juce::StringArray& arguments)
 
     try
     {
-        const auto outputs = instance->getTotalNumOutputChannels() < 3 ? 2 : instance->getTotalNumOutputChannels();
+        const auto outputs =
+            instance->getTotalNumOutputChannels() < 3 ? 2 : instance->getTotalNumOutputChannels();
         const auto inputs = juce::jmax (0, instance->getTotalNumInputChannels());
         instance->setPlayConfigDetails (inputs, outputs, sampleRate, blockSize);
         instance->prepareToPlay (sampleRate, blockSize);

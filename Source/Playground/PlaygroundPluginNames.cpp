@@ -11,8 +11,8 @@ juce::String PlaygroundPluginNames::cleanPluginName (const juce::String& name)
     if (trimmed.length() < 2)
         return trimmed;
 
-    const auto bracketed = (trimmed.startsWithChar ('[') && trimmed.endsWithChar (']'))
-                           || (trimmed.startsWithChar ('(') && trimmed.endsWithChar (')'));
+    const auto bracketed = (trimmed.startsWithChar ('[') && trimmed.endsWithChar (']')) ||
+                           (trimmed.startsWithChar ('(') && trimmed.endsWithChar (')'));
     if (bracketed && trimmed.substring (1, trimmed.length() - 1).trim().isEmpty())
         return {};
 
@@ -22,15 +22,17 @@ juce::String PlaygroundPluginNames::cleanPluginName (const juce::String& name)
 juce::String PlaygroundPluginNames::fileBaseName (const juce::String& path)
 {
     const auto lastElement = path.fromLastOccurrenceOf ("/", false, false);
-    return lastElement.containsChar ('.') ? lastElement.upToLastOccurrenceOf (".", false, false) : lastElement;
+    return lastElement.containsChar ('.') ? lastElement.upToLastOccurrenceOf (".", false, false)
+                                          : lastElement;
 }
 
 juce::String PlaygroundPluginNames::pluginDisplayName (const juce::PluginDescription& description,
                                                        const juce::String& path)
 {
     const auto file = description.fileOrIdentifier.isNotEmpty() ? description.fileOrIdentifier : path;
-    for (const auto& candidate : { cleanPluginName (description.name), cleanPluginName (description.descriptiveName),
-                                   cleanPluginName (fileBaseName (file)) })
+    for (const auto& candidate :
+         { cleanPluginName (description.name), cleanPluginName (description.descriptiveName),
+           cleanPluginName (fileBaseName (file)) })
         if (candidate.isNotEmpty())
             return candidate;
 

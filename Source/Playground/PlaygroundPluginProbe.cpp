@@ -17,8 +17,8 @@ juce::File PlaygroundPluginProbe::defaultProgram()
 #endif
 }
 
-PlaygroundPluginProbe::Outcome PlaygroundPluginProbe::probe (const juce::File& program, const juce::String& bundlePath,
-                                                             int timeLimitMs)
+PlaygroundPluginProbe::Outcome PlaygroundPluginProbe::probe (const juce::File& program,
+                                                             const juce::String& bundlePath, int timeLimitMs)
 {
     if (! program.existsAsFile())
         return Outcome::failed;
@@ -29,7 +29,8 @@ PlaygroundPluginProbe::Outcome PlaygroundPluginProbe::probe (const juce::File& p
     const auto result = ProcessRunner::run ({ program.getFullPathName(), "--probe", bundlePath }, options);
 
     // The probe's own exit codes are below 128; a signal gives 128 + its number.
-    if (! result.started || result.timedOut || result.stopped || result.exitCode < 0 || result.exitCode >= 128)
+    if (! result.started || result.timedOut || result.stopped || result.exitCode < 0 ||
+        result.exitCode >= 128)
         return Outcome::failed;
 
     return result.output.contains ("probe: ") ? Outcome::survived : Outcome::failed;

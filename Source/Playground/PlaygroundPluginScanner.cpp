@@ -26,7 +26,9 @@ juce::String playgroundScanRealPath (const juce::File& file)
 
 juce::StringArray PlaygroundPluginScanner::defaultFolders()
 {
-    return { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getFullPathName(),
+    return { juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                 .getChildFile (".vst3")
+                 .getFullPathName(),
              "/usr/local/lib/vst3", "/usr/lib/vst3" };
 }
 
@@ -84,8 +86,8 @@ void PlaygroundPluginScanner::scan (juce::KnownPluginList& list, const juce::Arr
     const auto count = juce::jmax (1, folders.size());
     for (int i = 0; i < folders.size(); ++i)
     {
-        for (const auto& entry : SafeReaders::findChildFiles (folders[i], juce::File::findFilesAndDirectories, true,
-                                                              "*.vst3"))
+        for (const auto& entry :
+             SafeReaders::findChildFiles (folders[i], juce::File::findFilesAndDirectories, true, "*.vst3"))
         {
             const auto resolved = PlaygroundPluginNames::resolveVST3BundlePath (entry.getFullPathName());
             const juce::File bundle (resolved);
@@ -93,8 +95,8 @@ void PlaygroundPluginScanner::scan (juce::KnownPluginList& list, const juce::Arr
                 continue;
 
             // The same bundle through a link or a second folder is listed once.
-            if (! seenPaths.insert (PlaygroundPluginNames::normalisePluginPath (resolved)).second
-                || ! seenRealPaths.insert (playgroundScanRealPath (bundle)).second)
+            if (! seenPaths.insert (PlaygroundPluginNames::normalisePluginPath (resolved)).second ||
+                ! seenRealPaths.insert (playgroundScanRealPath (bundle)).second)
                 continue;
 
             list.addType (describeScannedVST3 (resolved));

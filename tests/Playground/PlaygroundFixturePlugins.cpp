@@ -12,17 +12,19 @@ juce::File PlaygroundFixturePlugins::freshUserVST3Folder()
     return TestSupport::freshFolder (".vst3");
 }
 
-juce::File PlaygroundFixturePlugins::stage (const juce::File& folder, const juce::String& name, bool instrument,
-                                            const juce::String& behaviour)
+juce::File PlaygroundFixturePlugins::stage (const juce::File& folder, const juce::String& name,
+                                            bool instrument, const juce::String& behaviour)
 {
-    const juce::File built (instrument ? KAVRINO_PLAYGROUND_FIXTURE_SYNTH : KAVRINO_PLAYGROUND_FIXTURE_EFFECT);
+    const juce::File built (instrument ? KAVRINO_PLAYGROUND_FIXTURE_SYNTH
+                                       : KAVRINO_PLAYGROUND_FIXTURE_EFFECT);
     const auto bundle = folder.getChildFile (name + ".vst3");
     bundle.deleteRecursively();
     if (! built.copyDirectoryTo (bundle))
         return {};
 
     const auto modules = bundle.getChildFile ("Contents/x86_64-linux");
-    modules.getChildFile (built.getFileNameWithoutExtension() + ".so").moveFileTo (modules.getChildFile (name + ".so"));
+    modules.getChildFile (built.getFileNameWithoutExtension() + ".so")
+        .moveFileTo (modules.getChildFile (name + ".so"));
     const auto resources = bundle.getChildFile ("Contents/Resources");
     resources.createDirectory();
     if (behaviour.isNotEmpty())
@@ -43,9 +45,8 @@ juce::File PlaygroundFixturePlugins::stageFakeModule (const juce::File& folder, 
 
 float PlaygroundFixturePlugins::playOneBlock (juce::AudioPluginInstance& instance)
 {
-    juce::AudioBuffer<float> buffer (juce::jmax (2, instance.getTotalNumOutputChannels(),
-                                                 instance.getTotalNumInputChannels()),
-                                     512);
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (2, instance.getTotalNumOutputChannels(), instance.getTotalNumInputChannels()), 512);
     buffer.clear();
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 69, 0.9f), 0);

@@ -8,7 +8,8 @@
 
 namespace
 {
-const juce::String playgroundLoadCrashText = "Plugin DLL found but could not be loaded (possible crash during scan): ";
+const juce::String playgroundLoadCrashText =
+    "Plugin DLL found but could not be loaded (possible crash during scan): ";
 const juce::String playgroundLoadNoPluginText = "No VST3 plugin found in: ";
 
 /** An engine whose probe gives up on a hanging plug-in after a few seconds. */
@@ -30,10 +31,12 @@ TEST (PlaygroundLoad, LoadsTheBundleOfAModuleAndReportsTheLoad)
     auto engine = playgroundLoadEngine();
     juce::StringArray events;
     engine->onPluginLoaded = [&] { events.add ("loaded " + engine->getLoadedPluginName()); };
-    engine->onPluginUnloading = [&] { events.add (engine->hasPlugin() ? "unloading (still hosted)" : "unloading"); };
+    engine->onPluginUnloading = [&]
+    { events.add (engine->hasPlugin() ? "unloading (still hosted)" : "unloading"); };
 
     juce::String error;
-    ASSERT_TRUE (engine->loadPlugin (bundle.getChildFile ("Contents/x86_64-linux/Sine Keys.so"), error)) << error;
+    ASSERT_TRUE (engine->loadPlugin (bundle.getChildFile ("Contents/x86_64-linux/Sine Keys.so"), error))
+        << error;
     EXPECT_TRUE (error.isEmpty());
     EXPECT_TRUE (engine->hasPlugin());
     EXPECT_FALSE (engine->processingEnabled.load());
@@ -66,6 +69,12 @@ TEST (PlaygroundLoad, LoadsTheBundleOfAModuleAndReportsTheLoad)
     EXPECT_EQ (engine->getLoadedPluginName(), "");
     engine->unloadPlugin (false);
     EXPECT_EQ (events.size(), 1);
+
+    // A scan puts back what the file system alone says.
+    engine->scanForPlugins ({ vst3.getFullPathName() });
+    ASSERT_EQ (engine->getKnownPlugins().getNumTypes(), 1);
+    EXPECT_EQ (engine->getKnownPlugins().getTypes()[0].manufacturerName, "VST3");
+    EXPECT_FALSE (engine->getKnownPlugins().getTypes()[0].isInstrument);
 }
 
 TEST (PlaygroundLoad, EffectWithoutEditorAndSixOutputs)
@@ -100,7 +109,8 @@ TEST (PlaygroundLoad, FailuresBeforeTheUnloadKeepTheOldInstancePlaying)
         juce::String expected;
     } cases[] = {
         { "no module", noModule, playgroundLoadNoPluginText + noModule.getFullPathName() },
-        { "missing file", vst3.getChildFile ("Gone.vst3"), playgroundLoadNoPluginText + vst3.getChildFile ("Gone.vst3").getFullPathName() },
+        { "missing file", vst3.getChildFile ("Gone.vst3"),
+          playgroundLoadNoPluginText + vst3.getChildFile ("Gone.vst3").getFullPathName() },
         { "no type", PlaygroundFixturePlugins::stageFakeModule (vst3, "Junk", "not a shared object"),
           playgroundLoadCrashText + vst3.getChildFile ("Junk.vst3").getFullPathName() },
         { "crash on load", PlaygroundFixturePlugins::stage (vst3, "Crasher", true, "crash-on-load"),
@@ -172,9 +182,11 @@ TEST (PlaygroundLoad, TheProbeRunsAsAChildAndReportsHowItWent)
     int index = 0;
     for (const auto& c : cases)
     {
-        const auto bundle = PlaygroundFixturePlugins::stage (vst3, "Probe" + juce::String (index++), true, c.behaviour);
+        const auto bundle =
+            PlaygroundFixturePlugins::stage (vst3, "Probe" + juce::String (index++), true, c.behaviour);
         const auto start = juce::Time::getMillisecondCounter();
-        EXPECT_EQ (PlaygroundPluginProbe::probe (program, bundle.getFullPathName(), 3000), c.expected) << c.behaviour;
+        EXPECT_EQ (PlaygroundPluginProbe::probe (program, bundle.getFullPathName(), 3000), c.expected)
+            << c.behaviour;
         EXPECT_LT (juce::Time::getMillisecondCounter() - start, 20000u) << c.behaviour;
     }
 

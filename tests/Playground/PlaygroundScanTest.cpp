@@ -37,10 +37,20 @@ TEST (PlaygroundPluginNames, CleansNamesAsShown)
         const char* name;
         const char* cleaned;
     } cases[] = {
-        { "  Glass Pad  ", "Glass Pad" }, { "-", "" },           { " - ", "" },          { "[]", "" },
-        { "()", "" },                     { "{}", "" },          { "[   ]", "" },       { "(  )", "" },
-        { "[Pad]", "[Pad]" },             { "(x) y", "(x) y" },  { "[a] [b]", "[a] [b]" }, { "x", "x" },
-        { "", "" },                       { "{ }", "{ }" },
+        { "  Glass Pad  ", "Glass Pad" },
+        { "-", "" },
+        { " - ", "" },
+        { "[]", "" },
+        { "()", "" },
+        { "{}", "" },
+        { "[   ]", "" },
+        { "(  )", "" },
+        { "[Pad]", "[Pad]" },
+        { "(x) y", "(x) y" },
+        { "[a] [b]", "[a] [b]" },
+        { "x", "x" },
+        { "", "" },
+        { "{ }", "{ }" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (cleanPluginName (c.name), juce::String (c.cleaned)) << "\"" << c.name << "\"";
@@ -75,7 +85,8 @@ TEST (PlaygroundPluginNames, ModulesResolveToTheirOutermostBundle)
     EXPECT_EQ (pluginPathHash ("ab"), 31 * 97 + 98);
     // Wraps at 32 bits.
     EXPECT_EQ (pluginPathHash ("/home/user/.vst3/A Rather Long Plugin Name.vst3"),
-               [] {
+               []
+               {
                    std::uint32_t h = 0;
                    for (auto c : std::string ("/home/user/.vst3/A Rather Long Plugin Name.vst3"))
                        h = 31u * h + static_cast<unsigned char> (c);
@@ -91,7 +102,8 @@ TEST (PlaygroundScan, ListsNestedAndDuplicateBundlesOnceWithoutOpeningThem)
     PlaygroundFixturePlugins::stageFakeModule (vst3.getChildFile ("Sub"), "Deep", "not a module");
     // A bundle inside a bundle is part of the outer one.
     PlaygroundFixturePlugins::stageFakeModule (vst3, "Outer", "x");
-    PlaygroundFixturePlugins::stageFakeModule (vst3.getChildFile ("Outer.vst3/Contents/Resources"), "Inner", "x");
+    PlaygroundFixturePlugins::stageFakeModule (vst3.getChildFile ("Outer.vst3/Contents/Resources"), "Inner",
+                                               "x");
     // A link to a folder already scanned, and a link that makes a cycle.
     playgroundScanLink (vst3.getChildFile ("Sub"), vst3.getChildFile ("Alias"));
     playgroundScanLink (vst3, vst3.getChildFile ("Sub/Loop"));
@@ -117,7 +129,8 @@ TEST (PlaygroundScan, ListsNestedAndDuplicateBundlesOnceWithoutOpeningThem)
     EXPECT_EQ (progress, juce::Array<int> (100));
 
     const auto types = engine.getKnownPlugins().getTypes();
-    const auto crasher = std::find_if (types.begin(), types.end(), [] (auto& t) { return t.name == "Crasher"; });
+    const auto crasher =
+        std::find_if (types.begin(), types.end(), [] (auto& t) { return t.name == "Crasher"; });
     ASSERT_NE (crasher, types.end());
     EXPECT_EQ (crasher->descriptiveName, "Crasher");
     EXPECT_EQ (crasher->pluginFormatName, "VST3");

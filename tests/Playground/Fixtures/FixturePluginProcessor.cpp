@@ -15,7 +15,9 @@ juce::File fixtureBundleResources()
         return {};
 
     // <Name>.vst3/Contents/x86_64-linux/<Name>.so
-    return juce::File (juce::String::fromUTF8 (info.dli_fname)).getParentDirectory().getSiblingFile ("Resources");
+    return juce::File (juce::String::fromUTF8 (info.dli_fname))
+        .getParentDirectory()
+        .getSiblingFile ("Resources");
 }
 
 class FixtureEditor : public juce::AudioProcessorEditor
@@ -31,7 +33,8 @@ public:
 };
 } // namespace
 
-juce::AudioProcessor::BusesProperties FixturePluginProcessor::fixtureBuses (bool instrument, const juce::StringArray& behaviour)
+juce::AudioProcessor::BusesProperties
+FixturePluginProcessor::fixtureBuses (bool instrument, const juce::StringArray& behaviour)
 {
     const auto outputs = behaviour.contains ("six-outputs") ? juce::AudioChannelSet::create5point1()
                                                             : juce::AudioChannelSet::stereo();
@@ -45,8 +48,8 @@ juce::AudioProcessor::BusesProperties FixturePluginProcessor::fixtureBuses (bool
 juce::StringArray FixturePluginProcessor::readBehaviour()
 {
     juce::StringArray words;
-    words.addTokens (fixtureBundleResources().getChildFile ("fixture-behaviour.txt").loadFileAsString(), " \t\r\n",
-                     "");
+    words.addTokens (fixtureBundleResources().getChildFile ("fixture-behaviour.txt").loadFileAsString(),
+                     " \t\r\n", "");
     words.removeEmptyStrings();
     return words;
 }
@@ -57,9 +60,9 @@ FixturePluginProcessor::FixturePluginProcessor (bool instrument)
 }
 
 FixturePluginProcessor::FixturePluginProcessor (bool instrument, const juce::StringArray& words)
-    : juce::AudioProcessor (fixtureBuses (instrument, words)),
-      isInstrument (instrument),
-      behaviour (words)
+    : juce::AudioProcessor (fixtureBuses (instrument, words))
+    , isInstrument (instrument)
+    , behaviour (words)
 {
     if (behaviour.contains ("crash-on-load"))
         std::abort();
@@ -121,7 +124,8 @@ void FixturePluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (heldNote < 0)
         return;
 
-    const auto step = juce::MathConstants<double>::twoPi * juce::MidiMessage::getMidiNoteInHertz (heldNote) / rate;
+    const auto step =
+        juce::MathConstants<double>::twoPi * juce::MidiMessage::getMidiNoteInHertz (heldNote) / rate;
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto value = static_cast<float> (0.25 * std::sin (phase));
