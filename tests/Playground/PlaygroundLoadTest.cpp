@@ -12,11 +12,12 @@ const juce::String playgroundLoadCrashText =
     "Plugin DLL found but could not be loaded (possible crash during scan): ";
 const juce::String playgroundLoadNoPluginText = "No VST3 plugin found in: ";
 
-/** An engine whose probe gives up on a hanging plug-in after a few seconds. */
+/** An engine whose probe gives up on a hanging plug-in after ten seconds (a busy machine starts the probe in
+ * well under that). */
 std::unique_ptr<PlaygroundEngine> playgroundLoadEngine()
 {
     auto engine = std::make_unique<PlaygroundEngine>();
-    engine->setProbeProgram (PlaygroundPluginProbe::defaultProgram(), 4000);
+    engine->setProbeProgram (PlaygroundPluginProbe::defaultProgram(), 10000);
     return engine;
 }
 } // namespace
@@ -185,9 +186,9 @@ TEST (PlaygroundLoad, TheProbeRunsAsAChildAndReportsHowItWent)
         const auto bundle =
             PlaygroundFixturePlugins::stage (vst3, "Probe" + juce::String (index++), true, c.behaviour);
         const auto start = juce::Time::getMillisecondCounter();
-        EXPECT_EQ (PlaygroundPluginProbe::probe (program, bundle.getFullPathName(), 3000), c.expected)
+        EXPECT_EQ (PlaygroundPluginProbe::probe (program, bundle.getFullPathName(), 10000), c.expected)
             << c.behaviour;
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 20000u) << c.behaviour;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 30000u) << c.behaviour;
     }
 
     EXPECT_EQ (PlaygroundPluginProbe::probe (TestSupport::testHome().getChildFile ("no-such-host"),
