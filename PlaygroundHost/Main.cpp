@@ -10,7 +10,7 @@ int main (int argc, char* argv[])
     // A probe runs without the application and its window.
     if (PlaygroundHostProbe::isProbeCommand (arguments))
     {
-        const juce::ScopedJuceInitialiser_GUI juce;
+        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
         return PlaygroundHostProbe::run (arguments);
     }
 
