@@ -623,7 +623,7 @@ bool MainComponent::loadPluginIntoPlayground (const juce::File& plugin, juce::St
     }
 
     setPage (playgroundPage);
-    playgroundEngine->unloadPlugin();
+    // The load unloads the current plug-in only once the new one has been found to load.
     return playgroundEngine->loadPlugin (plugin, error);
 }
 

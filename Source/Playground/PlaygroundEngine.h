@@ -3,30 +3,74 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /**
-    Hosts one VST3 plug-in for the Playground page: loads and unloads it, plays it in the device
-    callback with a test sample fed through it, and renders single notes of it into WAV files.
+    The non-visual half of the Playground: the list of known VST3 plug-ins with its cache, the
+    scan that fills it, and the one hosted plug-in instance, which it plays in the device
+    callback with a test sample fed through it and renders single notes of into WAV files.
 
-    processBlock() runs on the audio thread; everything else on the message thread. Lock order:
-    pluginLock before sampleLock.
+    processBlock() runs on the audio thread and scanForPlugins on a worker; everything else on
+    the message thread. Lock order: pluginLock before sampleLock.
 */
 class PlaygroundEngine
 {
 public:
-    PlaygroundEngine() = default;
+    PlaygroundEngine();
     ~PlaygroundEngine();
 
-    /** Deletes the hosted plug-in instance, if any. */
-    void unloadPlugin();
+    //==============================================================================
+    /** Rebuilds the known list from the VST3 folders, saves the cache and reports through
+        onScanProgress and onScanFinished. Blocks for the whole scan; run it on a worker thread. */
+    void scanForPlugins();
 
-    /** Loads the VST3 bundle or module file in place of the current plug-in and prepares it at
-        44100 Hz with 512-sample blocks. False with the reason in error. */
-    bool loadPlugin (const juce::File& vst3, juce::String& error);
+    /** As scanForPlugins, over these folders. */
+    void scanForPlugins (const juce::StringArray& folders);
+
+    /** Loads the plug-in file or bundle at the path in place of the current one. False with the
+        reason in error; a load that fails before the old instance is unloaded leaves it playing. */
+    bool loadPlugin (const juce::File& path, juce::String& error);
+
+    /** Removes and deletes the hosted instance; with notify, onPluginUnloading is called first. */
+    void unloadPlugin (bool notify = true);
+
+    /** Removes known entries whose file is gone; returns how many. */
+    int flushMissingPlugins();
+
+    /** Removes the known entries of this plug-in file or bundle. */
+    void removeKnownTypesForFile (const juce::String& path);
+
+    /** The file of the known entry at the index, or empty text when there is none. */
+    juce::String getKnownPluginFile (int index) const;
+
+    /** Whether an instance is hosted. */
+    bool hasPlugin() const;
+
+    /** The hosted instance's cleaned name; empty when none is hosted. */
+    juce::String getLoadedPluginName() const;
+
+    /** The hosted instance's editor, owned by the caller, who deletes it before the instance
+        goes; null when there is no instance or it has no editor. Exceptions pass through. */
+    std::unique_ptr<juce::AudioProcessorEditor> createEditor();
+
+    /** The known plug-ins, newest additions first. */
+    const juce::KnownPluginList& getKnownPlugins() const noexcept { return knownPlugins; }
+
+    /** Writes the known list to the cache file. */
+    void saveKnownPlugins();
 
     /** The hosted plug-in; null when none is loaded. */
     juce::AudioPluginInstance* getPluginInstance() const noexcept { return plugin.get(); }
+
+    /** The host program that opens a plug-in first, and how long it may take. */
+    void setProbeProgram (const juce::File& program, int timeLimitMs);
+
+    //==============================================================================
+    std::function<void()> onPluginLoaded;
+    std::function<void()> onPluginUnloading;
+    std::function<void (int)> onScanProgress;
+    std::function<void (int)> onScanFinished;
 
     //==============================================================================
     // Audio side (PlaygroundEngineAudio.cpp).
@@ -43,9 +87,6 @@ public:
     /** Makes the instance the hosted one, configured and prepared at the live settings; the
         previous one is released and deleted. */
     void adoptPluginInstance (std::unique_ptr<juce::AudioPluginInstance> instance);
-    bool hasPlugin() const;
-    /** The hosted instance's name; empty without one. */
-    juce::String getLoadedPluginName() const;
 
     bool loadSampleFile (const juce::File& file, juce::String& error);
     bool previewFile (const juce::File& file, juce::String& error);
@@ -73,7 +114,14 @@ public:
     juce::CriticalSection pluginLock;
 
 private:
+    juce::AudioPluginFormat* findVST3Format() const;
+
+    juce::AudioPluginFormatManager formatManager;
+    juce::KnownPluginList knownPlugins;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::String loadedName;
+    juce::File probeProgram;
+    int probeTimeLimitMs = 20000;
 
     void prepareInstanceLocked (double sampleRate, int blockSize);
     void sizeWorkBuffersLocked();

@@ -80,18 +80,6 @@ void PlaygroundEngine::adoptPluginInstance (std::unique_ptr<juce::AudioPluginIns
         previous->releaseResources();
 }
 
-bool PlaygroundEngine::hasPlugin() const
-{
-    const juce::ScopedLock held (pluginLock);
-    return plugin != nullptr;
-}
-
-juce::String PlaygroundEngine::getLoadedPluginName() const
-{
-    const juce::ScopedLock held (pluginLock);
-    return plugin != nullptr ? plugin->getName() : juce::String();
-}
-
 //==============================================================================
 void PlaygroundEngine::processBlock (juce::AudioBuffer<float>& deviceOutput, const juce::MidiBuffer& midi)
 {

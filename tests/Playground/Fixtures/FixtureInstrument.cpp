@@ -1,0 +1,3 @@
+#include "FixturePluginProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new FixturePluginProcessor (true); }
