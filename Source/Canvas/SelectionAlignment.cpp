@@ -332,6 +332,7 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
 {
     auto gui = canvas.getGuiNode();
     auto* undo = KUndoManager::getInstance();
+    const auto layersBefore = gui.getChildWithName (IDs::LAYERS).createCopy();
 
     // Every selected component gets a layer of its own, so that its layer can move alone.
     for (const auto& record : records)
@@ -379,6 +380,12 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
         restackLayers (canvas, std::move (pairs), action);
     else
         restackChildren (canvas, records, action);
+
+    // Layers are added and reordered without the undo manager, as everywhere in the designer: the
+    // recorded steps would then replay by child position onto the wrong layers, or one Ctrl+Z would
+    // take back the edit before this one. So such a restack ends the undo history.
+    if (gui.isValid() && ! canvas.getGuiNode().getChildWithName (IDs::LAYERS).isEquivalentTo (layersBefore))
+        undo->clearUndoHistory();
 }
 
 void SelectionAlignment::restackLayers (GUIView& canvas, juce::Array<std::pair<int, int>> pairs, int action)

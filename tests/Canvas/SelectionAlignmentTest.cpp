@@ -490,4 +490,19 @@ TEST (SelectionAlignment, OneUndoTakesBackExactlyOneAction)
         EXPECT_EQ (f.children(), "A B C D");
         EXPECT_FALSE (undo->canUndo());
     }
+
+    // Layers change without the undo manager: a restack through them ends the history, so Ctrl+Z
+    // neither replays old steps onto moved layers nor takes back the edit before.
+    {
+        SelectionAlignmentFixture f (selectionAlignmentOwnLayers ("L"), { "L1", "L2", "L3", "L4" });
+        auto first = getComponentNodes (f.gui())[0];
+        beginUndoTransaction ("Move");
+        first.setProperty (IDs::y, 77, undo);
+        ASSERT_TRUE (undo->canUndo());
+
+        f.select ({ 4, 2 });
+        SelectionAlignment::alignSelectedComponents (f.canvas.get(), 9, false);
+        EXPECT_FALSE (undo->canUndo());
+        EXPECT_EQ ((int) first[IDs::y], 77);
+    }
 }
