@@ -414,9 +414,12 @@ TEST_F (FXEditorPanelTest, OnlyAnotherTreeRebuildsAndOpenStatesCarryAcrossPreset
     const auto output = fxPanelTitles.indexOf ("OUTPUT GAIN");
     const auto limiter = fxPanelTitles.indexOf ("LIMITER");
     auto* first = row ("REVERB", "Mix").component;
+    // A rebuilt row may be made at the address of the one it replaces: watch the old one go.
+    juce::Component::SafePointer<juce::Component> firstRow (first);
 
     panel->setFXState (preset);
     EXPECT_EQ (row ("REVERB", "Mix").component, first);
+    EXPECT_NE (firstRow.getComponent(), nullptr);
 
     // Opened or closed by hand: the next rebuild keeps it, whatever the new preset would say.
     auto& properties = panel->getPropertyPanel();
@@ -425,7 +428,8 @@ TEST_F (FXEditorPanelTest, OnlyAnotherTreeRebuildsAndOpenStatesCarryAcrossPreset
 
     const auto copy = preset.createCopy();
     panel->setFXState (copy);
-    EXPECT_NE (row ("REVERB", "Mix").component, first);
+    EXPECT_EQ (firstRow.getComponent(), nullptr);
+    EXPECT_NE (row ("REVERB", "Mix").component, nullptr);
     EXPECT_EQ (panel->getFXState(), copy);
 
     juce::ValueTree quiet (IDs::PRESET);
