@@ -1,5 +1,7 @@
 #include "FXEditor/AlignmentToolbar.h"
 
+#include "Canvas/SelectionAlignment.h"
+
 namespace
 {
 constexpr int buttonSize = 28;
@@ -35,18 +37,16 @@ void addOpenSegment (juce::Path& path, juce::Point<float> from, juce::Point<floa
 AlignmentToolbar::AlignmentToolbar()
 {
     using A = ActionType;
-    addToolButton ("Align Left", A::AlignLeft, createAlignIcon (Guide::vertical, 3.0f));
-    addToolButton ("Align Center Horizontally", A::AlignCenterHorizontally,
-                   createAlignIcon (Guide::vertical, 12.0f));
-    addToolButton ("Align Right", A::AlignRight, createAlignIcon (Guide::vertical, 21.0f));
-    addToolButton ("Align Top", A::AlignTop, createAlignIcon (Guide::horizontal, 3.0f));
-    addToolButton ("Align Center Vertically", A::AlignCenterVertically,
-                   createAlignIcon (Guide::horizontal, 12.0f));
-    addToolButton ("Align Bottom", A::AlignBottom, createAlignIcon (Guide::horizontal, 21.0f));
+    addToolButton (A::AlignLeft, createAlignIcon (Guide::vertical, 3.0f));
+    addToolButton (A::AlignCenterHorizontally, createAlignIcon (Guide::vertical, 12.0f));
+    addToolButton (A::AlignRight, createAlignIcon (Guide::vertical, 21.0f));
+    addToolButton (A::AlignTop, createAlignIcon (Guide::horizontal, 3.0f));
+    addToolButton (A::AlignCenterVertically, createAlignIcon (Guide::horizontal, 12.0f));
+    addToolButton (A::AlignBottom, createAlignIcon (Guide::horizontal, 21.0f));
     groupEnds.add (6);
 
-    addToolButton ("Distribute Horizontally", A::DistributeHorizontally, createDistributeIcon (true));
-    addToolButton ("Distribute Vertically", A::DistributeVertically, createDistributeIcon (false));
+    addToolButton (A::DistributeHorizontally, createDistributeIcon (true));
+    addToolButton (A::DistributeVertically, createDistributeIcon (false));
     groupEnds.add (8);
 
     groupToggle.setTooltip ("Align matching stacks/rows as groups");
@@ -57,18 +57,19 @@ AlignmentToolbar::AlignmentToolbar()
     groupToggle.onStateChange = [this] { repaint(); };
     addAndMakeVisible (groupToggle);
 
-    addToolButton ("Bring to Front", A::BringToFront, createOrderIcon (0));
-    addToolButton ("Send to Back", A::SendToBack, createOrderIcon (1));
-    addToolButton ("Bring Forward", A::BringForward, createOrderIcon (2));
-    addToolButton ("Send Backward", A::SendBackward, createOrderIcon (3));
+    addToolButton (A::BringToFront, createOrderIcon (0));
+    addToolButton (A::SendToBack, createOrderIcon (1));
+    addToolButton (A::BringForward, createOrderIcon (2));
+    addToolButton (A::SendBackward, createOrderIcon (3));
     groupEnds.add (12);
 
-    addToolButton ("Save as Template", A::SaveAsTemplate, createSaveTemplateIcon());
+    addToolButton (A::SaveAsTemplate, createSaveTemplateIcon());
 }
 
-void AlignmentToolbar::addToolButton (const juce::String& text, ActionType action,
-                                      std::unique_ptr<juce::Drawable> icon)
+void AlignmentToolbar::addToolButton (ActionType action, std::unique_ptr<juce::Drawable> icon)
 {
+    // The button's text is the action's name, which also names its undo step.
+    const auto text = SelectionAlignment::getActionName ((int) action);
     auto* button = buttons.add (
         std::make_unique<juce::DrawableButton> (text, juce::DrawableButton::ImageOnButtonBackground));
     button->setTooltip (text);

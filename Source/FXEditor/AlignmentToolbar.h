@@ -44,7 +44,7 @@ public:
 
     /** Appends a button named, labelled and tooltipped with text, showing icon on the normal
         button background, that reports action when clicked. */
-    void addToolButton (const juce::String& text, ActionType action, std::unique_ptr<juce::Drawable> icon);
+    void addToolButton (ActionType action, std::unique_ptr<juce::Drawable> icon);
 
     /** Icons in a 24 x 24 design space, filled and outlined in white. */
     static std::unique_ptr<juce::DrawablePath> createAlignIcon (Guide guide, float guidePosition);
