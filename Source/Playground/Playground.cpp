@@ -34,7 +34,8 @@ void Playground::appendPlaygroundLoadTrace (const juce::String& text)
     file.getParentDirectory().createDirectory();
     const auto now = juce::Time::getCurrentTime();
     file.appendText (juce::String (now.getDayOfMonth()) + " " + now.getMonthName (true) + " " +
-                         juce::String (now.getYear()) + " " + now.formatted ("%H:%M:%S") + " - " + text + "\r\n",
+                         juce::String (now.getYear()) + " " + now.formatted ("%H:%M:%S") + " - " + text +
+                         "\r\n",
                      false, false, nullptr);
 }
 
@@ -44,7 +45,9 @@ juce::String Playground::pluginListLabel (const juce::PluginDescription& descrip
     if (text.isEmpty())
         text = PlaygroundPluginNames::cleanPluginName (description.descriptiveName);
     if (text.isEmpty())
-        text = PlaygroundPluginNames::cleanPluginName (PlaygroundPluginNames::fileBaseName (description.fileOrIdentifier)).trim();
+        text = PlaygroundPluginNames::cleanPluginName (
+                   PlaygroundPluginNames::fileBaseName (description.fileOrIdentifier))
+                   .trim();
     if (text.isEmpty())
         text = "Unknown Plugin";
 
@@ -55,10 +58,13 @@ juce::String Playground::pluginListLabel (const juce::PluginDescription& descrip
 }
 
 //==============================================================================
-Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& state, AppDialogs& dialogsToUse)
-    : engine (engineToUse), keyboardState (state), dialogs (dialogsToUse),
-      oneShotPanel (std::make_unique<OneShotMakerPanel> (engineToUse)),
-      keyboard (state, juce::MidiKeyboardComponent::horizontalKeyboard)
+Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& state,
+                        AppDialogs& dialogsToUse)
+    : engine (engineToUse)
+    , keyboardState (state)
+    , dialogs (dialogsToUse)
+    , oneShotPanel (std::make_unique<OneShotMakerPanel> (engineToUse))
+    , keyboard (state, juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     setOpaque (true);
 
@@ -147,12 +153,13 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
     };
     loopToggle.setToggleState (engine.sampleLooping.load(), juce::dontSendNotification);
     loopToggle.onClick = [this] { engine.sampleLooping.store (loopToggle.getToggleState()); };
-    for (juce::Component* control :
-         std::initializer_list<juce::Component*>{ &loadSampleButton, &playButton, &clearSampleButton, &loopToggle })
+    for (juce::Component* control : std::initializer_list<juce::Component*>{
+             &loadSampleButton, &playButton, &clearSampleButton, &loopToggle })
         addChildComponent (control);
     playgroundPageStyleLabel (sampleLabel, 12.0f, false, playgroundPageSecondary);
     addChildComponent (sampleLabel);
-    playgroundPageStyleLabel (gainLabel, 11.0f, false, playgroundPageSecondary, juce::Justification::centredRight);
+    playgroundPageStyleLabel (gainLabel, 11.0f, false, playgroundPageSecondary,
+                              juce::Justification::centredRight);
     addChildComponent (gainLabel);
     gainSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     gainSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 16);
@@ -213,7 +220,7 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
             juce::MessageManager::getInstance()->callFunctionOnMessageThread (
                 [] (void* function) -> void*
                 {
-                    (*static_cast<std::function<void()>*> (function)) ();
+                    (*static_cast<std::function<void()>*> (function))();
                     return nullptr;
                 },
                 &removeEditor);
@@ -224,7 +231,8 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
             [page, percent]
             {
                 if (page != nullptr)
-                    page->setStatus (juce::String::fromUTF8 ("Scanning VST3… ") + juce::String (percent) + "%");
+                    page->setStatus (juce::String::fromUTF8 ("Scanning VST3… ") + juce::String (percent) +
+                                     "%");
             });
     };
     engine.onScanFinished = [page] (int count)
@@ -248,8 +256,7 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
         embedPluginEditor();
     }
 
-    uiTimer.onTick = [this]
-    { playButton.setButtonText (engine.samplePlaying.load() ? "Pause" : "Play"); };
+    uiTimer.onTick = [this] { playButton.setButtonText (engine.samplePlaying.load() ? "Pause" : "Play"); };
     uiTimer.startTimerHz (10);
 }
 
@@ -268,16 +275,10 @@ Playground::~Playground()
     clearEmbeddedEditor();
 }
 
-OneShotMaker& Playground::getOneShotMaker() noexcept
-{
-    return oneShotPanel->getMaker();
-}
+OneShotMaker& Playground::getOneShotMaker() noexcept { return oneShotPanel->getMaker(); }
 
 //==============================================================================
-void Playground::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff15191f));
-}
+void Playground::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff15191f)); }
 
 void Playground::resized()
 {
@@ -359,7 +360,8 @@ void Playground::resized()
     }
 
     body.removeFromRight (8);
-    viewport.setBounds (body.withWidth (juce::jmax (1, body.getWidth())).withHeight (juce::jmax (1, body.getHeight())));
+    viewport.setBounds (
+        body.withWidth (juce::jmax (1, body.getWidth())).withHeight (juce::jmax (1, body.getHeight())));
 
     if (editor != nullptr)
         applyEditorScale();
@@ -374,10 +376,7 @@ void Playground::bringControlsToFront()
 }
 
 //==============================================================================
-void Playground::setStatus (const juce::String& text)
-{
-    status.setText (text, juce::dontSendNotification);
-}
+void Playground::setStatus (const juce::String& text) { status.setText (text, juce::dontSendNotification); }
 
 void Playground::applyMode()
 {
@@ -393,8 +392,9 @@ void Playground::applyMode()
 
 void Playground::setLoadControlsEnabled (bool enabled)
 {
-    for (juce::Component* control : std::initializer_list<juce::Component*>{
-             &scanButton, &searchField, &pluginList, &loadButton, &browseButton, &unloadButton, &flushButton })
+    for (juce::Component* control :
+         std::initializer_list<juce::Component*>{ &scanButton, &searchField, &pluginList, &loadButton,
+                                                  &browseButton, &unloadButton, &flushButton })
         control->setEnabled (enabled);
 }
 
@@ -418,8 +418,8 @@ void Playground::refreshPluginList()
 
         if (search.isNotEmpty())
         {
-            const auto haystack = (label + " " + type.fileOrIdentifier + " " + type.name + " " + type.descriptiveName +
-                                   " " + type.manufacturerName)
+            const auto haystack = (label + " " + type.fileOrIdentifier + " " + type.name + " " +
+                                   type.descriptiveName + " " + type.manufacturerName)
                                       .toLowerCase();
             if (! haystack.contains (search))
                 continue;
@@ -433,7 +433,8 @@ void Playground::refreshPluginList()
     if (remembered >= 0 && rememberedRow >= 0)
         pluginList.setSelectedItemIndex (rememberedRow, juce::dontSendNotification);
     else if (rowIndex.isEmpty())
-        pluginList.setTextWhenNothingSelected (search.isNotEmpty() ? "(no matching plugins)" : "(no scanned plugins)");
+        pluginList.setTextWhenNothingSelected (search.isNotEmpty() ? "(no matching plugins)"
+                                                                   : "(no scanned plugins)");
     else
         pluginList.setSelectedItemIndex (0, juce::dontSendNotification);
 }
@@ -489,6 +490,11 @@ void Playground::startLoad (const juce::File& path, bool fromLoadButton)
 
     loading = false;
     setLoadControlsEnabled (true);
+
+    // A load that fails early leaves the old instance hosted: it gets its editor back and plays on.
+    if (engine.hasPlugin())
+        embedPluginEditor();
+
     if (error.isEmpty() && fromLoadButton)
         error = "Unknown error";
     setStatus ("Load failed: " + error);
@@ -570,7 +576,8 @@ void Playground::flushMissing()
     if (removed == 0)
         setStatus ("No missing plugin entries found.");
     else
-        setStatus ("Removed " + juce::String (removed) + " missing plugin entr" + (removed == 1 ? "y." : "ies."));
+        setStatus ("Removed " + juce::String (removed) + " missing plugin entr" +
+                   (removed == 1 ? "y." : "ies."));
 }
 
 //==============================================================================
@@ -620,7 +627,8 @@ void Playground::embedPluginEditor()
     editor = std::move (created);
     baseWidth = juce::jmax (1, editor->getWidth());
     baseHeight = juce::jmax (1, editor->getHeight());
-    appendPlaygroundLoadTrace ("embed: natural size " + juce::String (baseWidth) + " x " + juce::String (baseHeight));
+    appendPlaygroundLoadTrace ("embed: natural size " + juce::String (baseWidth) + " x " +
+                               juce::String (baseHeight));
     editor->setTopLeftPosition (0, 0);
     editorContent.addAndMakeVisible (*editor);
     appendPlaygroundLoadTrace ("embed: apply scale");
@@ -672,7 +680,8 @@ void Playground::applyEditorScale()
     const int selected = scaleList.getSelectedId();
     float scale;
     if (selected <= 1)
-        scale = juce::jlimit (0.25f, 1.0f, juce::jmin ((float) viewWidth / (float) width, (float) viewHeight / (float) height));
+        scale = juce::jlimit (
+            0.25f, 1.0f, juce::jmin ((float) viewWidth / (float) width, (float) viewHeight / (float) height));
     else
         scale = juce::jlimit (0.25f, 2.0f, (float) selected / 100.0f);
     currentScale = scale;
@@ -698,8 +707,8 @@ void Playground::updateEditorInfo()
         return;
     }
 
-    editorInfo.setText (juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()) + " (" +
-                            juce::String (baseWidth) + " x " + juce::String (baseHeight) + " base)",
+    editorInfo.setText (juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()) +
+                            " (" + juce::String (baseWidth) + " x " + juce::String (baseHeight) + " base)",
                         juce::dontSendNotification);
 }
 

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace TestSupport;
-
 /** The page's controls, as a user sees and presses them. */
 class PlaygroundPageTestAccess
 {
@@ -49,15 +47,16 @@ struct PlaygroundPageRig
     void press (juce::Button& button)
     {
         button.triggerClick();
-        pumpMessages (20);
+        TestSupport::pumpMessages (20);
     }
 
     void scan()
     {
         press (Access::scan (*page));
-        ASSERT_TRUE (pumpUntil ([this] { return Access::status (*page).startsWith ("Found "); }, 20000))
+        ASSERT_TRUE (
+            TestSupport::pumpUntil ([this] { return Access::status (*page).startsWith ("Found "); }, 20000))
             << Access::status (*page);
-        ASSERT_TRUE (pumpUntil ([this] { return Access::scan (*page).isEnabled(); }));
+        ASSERT_TRUE (TestSupport::pumpUntil ([this] { return Access::scan (*page).isEnabled(); }));
     }
 
     /** Browses to the bundle and waits until the load's outcome is on the status line. */
@@ -65,7 +64,7 @@ struct PlaygroundPageRig
     {
         dialogs.queuedFiles.push_back (bundle);
         press (Access::browse (*page));
-        ASSERT_TRUE (pumpUntil (
+        ASSERT_TRUE (TestSupport::pumpUntil (
             [this]
             {
                 const auto text = Access::status (*page);
@@ -80,7 +79,7 @@ struct PlaygroundPageRig
     juce::StringArray newTraceLines() const
     {
         juce::StringArray lines;
-        lines.addLines (textAfter (Playground::getLoadTraceFile(), traceStart));
+        lines.addLines (TestSupport::textAfter (Playground::getLoadTraceFile(), traceStart));
         lines.removeEmptyStrings();
         for (auto& line : lines)
             line = line.fromFirstOccurrenceOf (" - ", false, false);
@@ -110,7 +109,8 @@ TEST (PlaygroundPage, ScanFillsTheListAndTheSearchNarrowsIt)
 
     // Load with nothing listed asks for a choice first.
     page.loadSelectedPlugin();
-    EXPECT_EQ (Access::status (page), juce::String::fromUTF8 ("Select a plugin first, or click Browse File…"));
+    EXPECT_EQ (Access::status (page),
+               juce::String::fromUTF8 ("Select a plugin first, or click Browse File…"));
 
     rig.scan();
     EXPECT_EQ (Access::status (page), "Found 2 VST3 plugin(s).");
@@ -127,23 +127,23 @@ TEST (PlaygroundPage, ScanFillsTheListAndTheSearchNarrowsIt)
     const auto chosen = list.getText();
     auto& search = Access::search (page);
     search.setText (chosen.upToFirstOccurrenceOf (" ", false, false).toUpperCase(), true);
-    ASSERT_TRUE (pumpUntil ([&] { return list.getNumItems() == 1; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list.getNumItems() == 1; }));
     search.setText ({}, true);
-    ASSERT_TRUE (pumpUntil ([&] { return list.getNumItems() == 2; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list.getNumItems() == 2; }));
     EXPECT_EQ (list.getText(), chosen);
 
     search.setText ("no such plugin anywhere", true);
-    ASSERT_TRUE (pumpUntil ([&] { return list.getNumItems() == 0; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list.getNumItems() == 0; }));
     EXPECT_EQ (list.getTextWhenNothingSelected(), "(no matching plugins)");
     EXPECT_EQ (list.getText(), "");
 
     // The search also reads the file path, trimmed and in any case.
     search.setText ("  wide ECHO.vst3 ", true);
-    ASSERT_TRUE (pumpUntil ([&] { return list.getNumItems() == 1; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list.getNumItems() == 1; }));
     EXPECT_EQ (list.getText(), "Wide Echo - VST3");
 
     search.setText ({}, true);
-    ASSERT_TRUE (pumpUntil ([&] { return list.getNumItems() == 2; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list.getNumItems() == 2; }));
     EXPECT_EQ (list.getText(), "Wide Echo - VST3");
 }
 
@@ -162,7 +162,8 @@ TEST (PlaygroundPage, EmbedsTheInstrumentsEditorAndTracesEachStep)
     EXPECT_EQ (rig.dialogs.requests[0].startFile, vst3);
     EXPECT_EQ (rig.dialogs.requests[0].patterns, "*.vst3");
 
-    ASSERT_TRUE (pumpUntil ([&] { return rig.engine.processingEnabled.load(); }, 20000)) << Access::status (page);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.processingEnabled.load(); }, 20000))
+        << Access::status (page);
     EXPECT_EQ (Access::status (page), "Loaded: PlaygroundFixtureSynth");
     ASSERT_NE (Access::editor (page), nullptr);
     EXPECT_TRUE (Access::editor (page)->isShowing());
@@ -185,11 +186,12 @@ TEST (PlaygroundPage, EmbedsTheInstrumentsEditorAndTracesEachStep)
 
     // Each line starts with the local time: "19 Dec 2026 13:45:07 - ".
     juce::StringArray raw;
-    raw.addLines (textAfter (Playground::getLoadTraceFile(), rig.traceStart));
+    raw.addLines (TestSupport::textAfter (Playground::getLoadTraceFile(), rig.traceStart));
     const auto stamp = raw[0].upToFirstOccurrenceOf (" - ", false, false);
     EXPECT_EQ (juce::StringArray::fromTokens (stamp, " ", {}).size(), 4) << stamp;
     EXPECT_EQ (stamp.fromLastOccurrenceOf (" ", false, false).length(), 8) << stamp;
-    EXPECT_TRUE (fileBytes (Playground::getLoadTraceFile()).find ("embed: done\r\n") != std::string::npos);
+    EXPECT_TRUE (TestSupport::fileBytes (Playground::getLoadTraceFile()).find ("embed: done\r\n") !=
+                 std::string::npos);
 
     // Unloading takes the editor away first and keeps the block quiet.
     rig.page->unloadCurrentPlugin();
@@ -215,7 +217,8 @@ TEST (PlaygroundPage, PlugInsWithoutOrWithABrokenEditorShowWhy)
         bool processing;
         const char* lastTrace;
     } cases[] = {
-        { "no-editor", "PlaygroundFixtureSynth loaded (this plugin has no editor).", true, "embed: no editor" },
+        { "no-editor", "PlaygroundFixtureSynth loaded (this plugin has no editor).", true,
+          "embed: no editor" },
         { "throw-editor", "Plugin loaded, but its editor could not be opened: fixture editor failed", false,
           "embed: editor exception fixture editor failed" },
     };
@@ -233,7 +236,8 @@ TEST (PlaygroundPage, PlugInsWithoutOrWithABrokenEditorShowWhy)
         EXPECT_TRUE (rig.engine.hasPlugin());
         EXPECT_EQ (Access::editor (*rig.page), nullptr);
         EXPECT_EQ (Access::editorInfo (*rig.page), "No editor");
-        EXPECT_EQ (rig.newTraceLines(), juce::StringArray ("embed: begin", "embed: create editor", c.lastTrace));
+        EXPECT_EQ (rig.newTraceLines(),
+                   juce::StringArray ("embed: begin", "embed: create editor", c.lastTrace));
     }
 }
 
@@ -260,8 +264,8 @@ TEST (PlaygroundPage, AnUnloadBeforeTheLoadsOutcomeArrivesEmbedsNothing)
 
     std::atomic<bool> after{ false };
     juce::MessageManager::callAsync ([&after] { after = true; });
-    ASSERT_TRUE (pumpUntil ([&] { return after.load(); }));
-    pumpMessages (50);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return after.load(); }));
+    TestSupport::pumpMessages (50);
 
     EXPECT_EQ (Access::status (page), "Plugin unloaded.");
     EXPECT_EQ (Access::editor (page), nullptr);
@@ -272,7 +276,7 @@ TEST (PlaygroundPage, AnUnloadBeforeTheLoadsOutcomeArrivesEmbedsNothing)
 
 TEST (PlaygroundPage, TheTestSampleShowsItsLengthAndPlaysFromTheStart)
 {
-    const auto folder = freshFolder ("playground-page-sample");
+    const auto folder = TestSupport::freshFolder ("playground-page-sample");
     const auto wav = folder.getChildFile ("Drum Loop.wav");
     {
         juce::AudioBuffer<float> audio (1, 55125); // 1.25 s at 44100 Hz
@@ -300,14 +304,14 @@ TEST (PlaygroundPage, TheTestSampleShowsItsLengthAndPlaysFromTheStart)
 
     rig.press (Access::play (page));
     EXPECT_TRUE (rig.engine.samplePlaying.load());
-    ASSERT_TRUE (pumpUntil ([&] { return Access::play (page).getButtonText() == "Pause"; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::play (page).getButtonText() == "Pause"; }));
 
     // Pause stops and rewinds.
     rig.engine.samplePosition.store (1000);
     rig.press (Access::play (page));
     EXPECT_FALSE (rig.engine.samplePlaying.load());
     EXPECT_EQ (rig.engine.samplePosition.load(), 0);
-    ASSERT_TRUE (pumpUntil ([&] { return Access::play (page).getButtonText() == "Play"; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::play (page).getButtonText() == "Play"; }));
 
     // A file that is no sample leaves the label and says why.
     const auto notAudio = folder.getChildFile ("notes.wav");
@@ -316,4 +320,29 @@ TEST (PlaygroundPage, TheTestSampleShowsItsLengthAndPlaysFromTheStart)
     rig.press (Access::loadSample (page));
     EXPECT_TRUE (Access::status (page).startsWith ("Sample load failed: ")) << Access::status (page);
     EXPECT_EQ (Access::sampleText (page), "Drum Loop.wav  (1.25s)");
+}
+
+TEST (PlaygroundPage, AFailedLoadLeavesTheInstrumentPlayingWithItsEditor)
+{
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    const auto keys = PlaygroundFixturePlugins::stage (vst3, "Sine Keys", true);
+    const auto crash = PlaygroundFixturePlugins::stage (vst3, "Crash Keys", true, "crash-on-load");
+
+    PlaygroundPageRig rig;
+    auto& page = *rig.page;
+    rig.dialogs.queuedFiles.push_back (keys);
+    rig.press (Access::browse (page));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.processingEnabled.load(); }, 20000))
+        << Access::status (page);
+
+    rig.browseAndLoad (crash);
+    EXPECT_TRUE (Access::status (page).startsWith (
+        "Load failed: Plugin DLL found but could not be loaded (possible crash during scan): "))
+        << Access::status (page);
+    EXPECT_EQ (rig.engine.getLoadedPluginName(), "PlaygroundFixtureSynth");
+    EXPECT_TRUE (rig.engine.processingEnabled.load());
+    ASSERT_NE (Access::editor (page), nullptr);
+    EXPECT_TRUE (Access::editor (page)->isShowing());
+    EXPECT_TRUE (Access::browse (page).isEnabled());
+    EXPECT_GT (PlaygroundFixturePlugins::playOneBlock (*rig.engine.getPluginInstance()), 0.0f);
 }
