@@ -7,7 +7,6 @@
 #include <Parameters/DefaultTrees.h>
 #include <gtest/gtest.h>
 
-
 namespace
 {
 Playground* playgroundPageOf (MainComponent& mc)

@@ -2,9 +2,13 @@
 #include "TestSupport.h"
 
 #include "App/FakeAppDialogs.h"
+#include "App/MainComponent.h"
+#include "App/MainComponentTestAccess.h"
+#include "FakeAudioDevice.h"
 #include "Playground/Playground.h"
 #include "Playground/PlaygroundPluginProbe.h"
 
+#include <Parameters/DefaultTrees.h>
 #include <gtest/gtest.h>
 
 /** The page's controls, as a user sees and presses them. */
@@ -16,6 +20,7 @@ public:
     static juce::TextEditor& search (Playground& page) { return page.searchField; }
     static juce::Button& scan (Playground& page) { return page.scanButton; }
     static juce::Button& browse (Playground& page) { return page.browseButton; }
+    static juce::Button& load (Playground& page) { return page.loadButton; }
     static juce::Button& loadSample (Playground& page) { return page.loadSampleButton; }
     static juce::Button& play (Playground& page) { return page.playButton; }
     static juce::String sampleText (Playground& page) { return page.sampleLabel.getText(); }
@@ -345,4 +350,72 @@ TEST (PlaygroundPage, AFailedLoadLeavesTheInstrumentPlayingWithItsEditor)
     EXPECT_TRUE (Access::editor (page)->isShowing());
     EXPECT_TRUE (Access::browse (page).isEnabled());
     EXPECT_GT (PlaygroundFixturePlugins::playOneBlock (*rig.engine.getPluginInstance()), 0.0f);
+}
+
+TEST (PlaygroundPage, AsUserTheProgramEmbedsTheInstrumentAndKeepsItPlayingPastACrashingLoad)
+{
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    PlaygroundFixturePlugins::stage (vst3, "Sine Keys", true);
+    PlaygroundFixturePlugins::stage (vst3, "Crash Keys", true, "crash-on-load");
+
+    FakeAppDialogs dialogs;
+    auto mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
+    mc->setSize (1500, 900);
+    mc->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    mc->setVisible (true);
+
+    auto& host = MainComponentTestAccess::audioHost (*mc);
+    FakeAudioDevice device{ 44100.0, 256 };
+    host.audioDeviceAboutToStart (&device);
+    auto playBlock = [&]
+    {
+        juce::AudioBuffer<float> output (2, 256);
+        output.clear();
+        host.audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, 256, {});
+        return output.getMagnitude (0, 0, 256);
+    };
+
+    mc->setPage (MainComponent::playgroundPage);
+    Playground* page = nullptr;
+    for (auto* child : mc->getChildren())
+        if (auto* found = dynamic_cast<Playground*> (child))
+            page = found;
+    ASSERT_NE (page, nullptr);
+    ASSERT_TRUE (page->isShowing());
+
+    Access::scan (*page).triggerClick();
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return Access::status (*page) == "Found 2 VST3 plugin(s)."; }, 20000))
+        << Access::status (*page);
+
+    auto& list = Access::pluginList (*page);
+    auto pick = [&] (const juce::String& label)
+    {
+        for (int i = 0; i < list.getNumItems(); ++i)
+            if (list.getItemText (i) == label)
+                list.setSelectedItemIndex (i, juce::sendNotificationSync);
+        return list.getText() == label;
+    };
+
+    ASSERT_TRUE (pick ("Sine Keys - VST3"));
+    Access::load (*page).triggerClick();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::editor (*page) != nullptr; }, 20000))
+        << Access::status (*page);
+    EXPECT_TRUE (Access::editor (*page)->isShowing());
+    EXPECT_EQ (Access::status (*page), "Loaded: PlaygroundFixtureSynth");
+
+    mc->getKeyboardState().noteOn (1, 60, 1.0f);
+    EXPECT_GT (playBlock(), 0.0f);
+
+    ASSERT_TRUE (pick ("Crash Keys - VST3"));
+    Access::load (*page).triggerClick();
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return Access::status (*page).startsWith ("Load failed: "); }, 30000))
+        << Access::status (*page);
+    EXPECT_TRUE (Access::status (*page).contains ("possible crash")) << Access::status (*page);
+    EXPECT_NE (Access::editor (*page), nullptr);
+    EXPECT_GT (playBlock(), 0.0f);
+
+    mc->getKeyboardState().noteOff (1, 60, 0.0f);
+    host.audioDeviceStopped();
 }
