@@ -7,6 +7,7 @@
 #include "Assets/ProfessionalProjectTemplates.h"
 #include "Canvas/SelectionAlignment.h"
 #include "Common/Services/ProjectFiles.h"
+#include "Playground/OneShotMaker.h"
 #include "SynthEditor/LayerBrowser.h"
 #include "SynthEditor/MacroBuilderComponent.h"
 
@@ -131,6 +132,20 @@ MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow
     // 11. Playground and marketplace.
     playgroundEngine = std::make_unique<PlaygroundEngine>();
     audioHost->setPlaygroundEngine (playgroundEngine.get());
+    playground = std::make_unique<Playground> (*playgroundEngine, keyboardState, dialogs);
+    addChildComponent (*playground);
+    playground->getOneShotMaker().onSendToSampleEditor = [this] (const juce::Array<juce::File>& files)
+    {
+        if (files.isEmpty() || mappingEditor == nullptr)
+            return;
+        setPage (sampleEditorPage);
+        mappingEditor->importFiles (files);
+        markProjectModified();
+    };
+    playground->getOneShotMaker().onAddCapturesToExpansion =
+        [this] (const juce::String& name, const std::vector<Playground::OneShotCapture>& captures,
+                juce::File& folder, juce::String& error)
+    { return createRuntimeExpansionFromCaptures (name, captures, folder, error); };
     marketplace = std::make_unique<Marketplace>();
     addChildComponent (*marketplace);
 

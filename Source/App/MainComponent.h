@@ -548,6 +548,8 @@ private:
     juce::String midiMonitorText;
 
     std::unique_ptr<PlaygroundEngine> playgroundEngine;
+    // After the engine, so that it goes first: its editor goes before the engine's instance.
+    std::unique_ptr<Playground> playground;
     // Last, so that it goes first: its windows are associated with this component.
     std::unique_ptr<ExportManager> exportManager;
 

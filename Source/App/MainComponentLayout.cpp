@@ -250,7 +250,8 @@ void MainComponent::setPage (int page)
     if (homePage != nullptr)
         homePage->setVisible (page == homePageNumber);
 
-    // The playground shows its own component here once it exists.
+    if (playground != nullptr)
+        playground->setVisible (page == playgroundPage);
     expansionsPage.setVisible (page == expansionsPageNumber);
 
     if (mappingEditor != nullptr)
@@ -351,7 +352,12 @@ void MainComponent::resized()
         case playgroundPage:
             showPropertiesButton.setVisible (false);
             showAssetBrowserButton.setVisible (false);
-            // The dock is hidden; playground: layout.page, brought to the front.
+            // The dock is hidden.
+            if (playground != nullptr)
+            {
+                playground->setBounds (layout.page);
+                playground->toFront (false);
+            }
             return;
 
         case marketplacePage:

@@ -1,0 +1,421 @@
+#include "PlaygroundFixturePlugins.h"
+#include "TestSupport.h"
+
+#include "App/FakeAppDialogs.h"
+#include "App/MainComponent.h"
+#include "App/MainComponentTestAccess.h"
+#include "FakeAudioDevice.h"
+#include "Playground/Playground.h"
+#include "Playground/PlaygroundPluginProbe.h"
+
+#include <Parameters/DefaultTrees.h>
+#include <gtest/gtest.h>
+
+/** The page's controls, as a user sees and presses them. */
+class PlaygroundPageTestAccess
+{
+public:
+    static juce::String status (Playground& page) { return page.status.getText(); }
+    static juce::ComboBox& pluginList (Playground& page) { return page.pluginList; }
+    static juce::TextEditor& search (Playground& page) { return page.searchField; }
+    static juce::Button& scan (Playground& page) { return page.scanButton; }
+    static juce::Button& browse (Playground& page) { return page.browseButton; }
+    static juce::Button& load (Playground& page) { return page.loadButton; }
+    static juce::Button& loadSample (Playground& page) { return page.loadSampleButton; }
+    static juce::Button& play (Playground& page) { return page.playButton; }
+    static juce::String sampleText (Playground& page) { return page.sampleLabel.getText(); }
+    static juce::String editorInfo (Playground& page) { return page.editorInfo.getText(); }
+    static juce::Component* editor (Playground& page) { return page.editor.get(); }
+    static juce::Viewport& viewport (Playground& page) { return page.viewport; }
+};
+
+namespace
+{
+using Access = PlaygroundPageTestAccess;
+
+/** The engine the shell makes, a keyboard and the page on screen, with the dialogs answered by the test. */
+struct PlaygroundPageRig
+{
+    PlaygroundPageRig()
+    {
+        engine.setProbeProgram (PlaygroundPluginProbe::defaultProgram(), 10000);
+        engine.prepareToPlay (44100.0, 512);
+        page = std::make_unique<Playground> (engine, keyboardState, dialogs);
+        page->setSize (1280, 800);
+        page->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        page->setVisible (true);
+    }
+
+    ~PlaygroundPageRig() { page = nullptr; }
+
+    /** Presses the button as a click does, through the message loop. */
+    void press (juce::Button& button)
+    {
+        button.triggerClick();
+        TestSupport::pumpMessages (20);
+    }
+
+    void scan()
+    {
+        press (Access::scan (*page));
+        ASSERT_TRUE (
+            TestSupport::pumpUntil ([this] { return Access::status (*page).startsWith ("Found "); }, 20000))
+            << Access::status (*page);
+        ASSERT_TRUE (TestSupport::pumpUntil ([this] { return Access::scan (*page).isEnabled(); }));
+    }
+
+    /** Browses to the bundle and waits until the load's outcome is on the status line. */
+    void browseAndLoad (const juce::File& bundle)
+    {
+        dialogs.queuedFiles.push_back (bundle);
+        press (Access::browse (*page));
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [this]
+            {
+                const auto text = Access::status (*page);
+                return text.isNotEmpty() && text != "Loading plugin in Playground..." &&
+                       ! text.startsWith ("Loaded: ");
+            },
+            20000))
+            << Access::status (*page);
+    }
+
+    /** The trace lines written since the rig was made, without their times. */
+    juce::StringArray newTraceLines() const
+    {
+        juce::StringArray lines;
+        lines.addLines (TestSupport::textAfter (Playground::getLoadTraceFile(), traceStart));
+        lines.removeEmptyStrings();
+        for (auto& line : lines)
+            line = line.fromFirstOccurrenceOf (" - ", false, false);
+        return lines;
+    }
+
+    const juce::int64 traceStart = Playground::getLoadTraceFile().getSize();
+    PlaygroundEngine engine;
+    juce::MidiKeyboardState keyboardState;
+    FakeAppDialogs dialogs;
+    std::unique_ptr<Playground> page;
+};
+} // namespace
+
+TEST (PlaygroundPage, ScanFillsTheListAndTheSearchNarrowsIt)
+{
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    PlaygroundFixturePlugins::stage (vst3, "Sine Keys", true);
+    PlaygroundFixturePlugins::stage (vst3, "Wide Echo", false);
+
+    PlaygroundPageRig rig;
+    auto& page = *rig.page;
+    auto& list = Access::pluginList (page);
+    EXPECT_EQ (Access::status (page), "No plugin loaded. Plugins open inside the Playground panel.");
+    EXPECT_EQ (list.getNumItems(), 0);
+    EXPECT_EQ (list.getTextWhenNothingSelected(), "(no scanned plugins)");
+
+    // Load with nothing listed asks for a choice first.
+    page.loadSelectedPlugin();
+    EXPECT_EQ (Access::status (page),
+               juce::String::fromUTF8 ("Select a plugin first, or click Browse File…"));
+
+    rig.scan();
+    EXPECT_EQ (Access::status (page), "Found 2 VST3 plugin(s).");
+    ASSERT_EQ (list.getNumItems(), 2);
+    EXPECT_EQ (list.getSelectedItemIndex(), 0);
+    juce::StringArray labels;
+    for (int i = 0; i < list.getNumItems(); ++i)
+        labels.add (list.getItemText (i));
+    labels.sort (false);
+    EXPECT_EQ (labels, juce::StringArray ("Sine Keys - VST3", "Wide Echo - VST3"));
+
+    // The selection outlives a search that keeps it listed.
+    list.setSelectedItemIndex (1, juce::dontSendNotification);
+    const auto chosen = list.getText();
+    auto& search = Access::search (page);
+    search.setText (chosen.upToFirstOccurrenceOf (" ", false, false).toUpperCase(), true);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list.getNumItems() == 1; }));
+    search.setText ({}, true);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list.getNumItems() == 2; }));
+    EXPECT_EQ (list.getText(), chosen);
+
+    search.setText ("no such plugin anywhere", true);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list.getNumItems() == 0; }));
+    EXPECT_EQ (list.getTextWhenNothingSelected(), "(no matching plugins)");
+    EXPECT_EQ (list.getText(), "");
+
+    // The search also reads the file path, trimmed and in any case.
+    search.setText ("  wide ECHO.vst3 ", true);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list.getNumItems() == 1; }));
+    EXPECT_EQ (list.getText(), "Wide Echo - VST3");
+
+    search.setText ({}, true);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list.getNumItems() == 2; }));
+    EXPECT_EQ (list.getText(), "Wide Echo - VST3");
+}
+
+TEST (PlaygroundPage, EmbedsTheInstrumentsEditorAndTracesEachStep)
+{
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    const auto bundle = PlaygroundFixturePlugins::stage (vst3, "Sine Keys", true);
+
+    PlaygroundPageRig rig;
+    auto& page = *rig.page;
+    rig.dialogs.queuedFiles.push_back (bundle);
+    rig.press (Access::browse (page));
+
+    ASSERT_EQ (rig.dialogs.requests.size(), 1u);
+    EXPECT_EQ (rig.dialogs.requests[0].title, "Select a VST3 plugin");
+    EXPECT_EQ (rig.dialogs.requests[0].startFile, vst3);
+    EXPECT_EQ (rig.dialogs.requests[0].patterns, "*.vst3");
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.processingEnabled.load(); }, 20000))
+        << Access::status (page);
+    EXPECT_EQ (Access::status (page), "Loaded: PlaygroundFixtureSynth");
+    ASSERT_NE (Access::editor (page), nullptr);
+    EXPECT_TRUE (Access::editor (page)->isShowing());
+    EXPECT_TRUE (Access::editorInfo (page).endsWith (" base)")) << Access::editorInfo (page);
+    // Embedded in the page, where the list now shows the loaded bundle.
+    EXPECT_EQ (Access::editor (page)->getParentComponent(), Access::viewport (page).getViewedComponent());
+    EXPECT_EQ (Access::pluginList (page).getNumItems(), 1);
+
+    const auto lines = rig.newTraceLines();
+    ASSERT_EQ (lines.size(), 8) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[0], "embed: begin");
+    EXPECT_EQ (lines[1], "embed: create editor");
+    EXPECT_EQ (lines[2], "embed: editor created");
+    EXPECT_TRUE (lines[3].startsWith ("embed: natural size ")) << lines[3];
+    EXPECT_TRUE (lines[3].containsWholeWord ("x"));
+    EXPECT_EQ (lines[4], "embed: apply scale");
+    EXPECT_EQ (lines[5], "embed: resized");
+    EXPECT_EQ (lines[6], "embed: enable processing");
+    EXPECT_EQ (lines[7], "embed: done");
+
+    // Each line starts with the local time: "19 Dec 2026 13:45:07 - ".
+    juce::StringArray raw;
+    raw.addLines (TestSupport::textAfter (Playground::getLoadTraceFile(), rig.traceStart));
+    const auto stamp = raw[0].upToFirstOccurrenceOf (" - ", false, false);
+    EXPECT_EQ (juce::StringArray::fromTokens (stamp, " ", {}).size(), 4) << stamp;
+    EXPECT_EQ (stamp.fromLastOccurrenceOf (" ", false, false).length(), 8) << stamp;
+    EXPECT_TRUE (TestSupport::fileBytes (Playground::getLoadTraceFile()).find ("embed: done\r\n") !=
+                 std::string::npos);
+
+    // Unloading takes the editor away first and keeps the block quiet.
+    rig.page->unloadCurrentPlugin();
+    EXPECT_EQ (Access::status (page), "Plugin unloaded.");
+    EXPECT_EQ (Access::editor (page), nullptr);
+    EXPECT_EQ (Access::editorInfo (page), "No editor");
+    EXPECT_FALSE (rig.engine.processingEnabled.load());
+    EXPECT_FALSE (rig.engine.hasPlugin());
+    EXPECT_TRUE (Access::browse (page).isEnabled());
+
+    // With nothing loaded, Unload still ends the same way.
+    rig.page->unloadCurrentPlugin();
+    EXPECT_EQ (Access::status (page), "Plugin unloaded.");
+    EXPECT_TRUE (Access::scan (page).isEnabled());
+}
+
+TEST (PlaygroundPage, PlugInsWithoutOrWithABrokenEditorShowWhy)
+{
+    const struct
+    {
+        const char* behaviour;
+        const char* status;
+        bool processing;
+        const char* lastTrace;
+    } cases[] = {
+        { "no-editor", "PlaygroundFixtureSynth loaded (this plugin has no editor).", true,
+          "embed: no editor" },
+        { "throw-editor", "Plugin loaded, but its editor could not be opened: fixture editor failed", false,
+          "embed: editor exception fixture editor failed" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.behaviour);
+        const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+        const auto bundle = PlaygroundFixturePlugins::stage (vst3, "Odd Keys", true, c.behaviour);
+
+        PlaygroundPageRig rig;
+        rig.browseAndLoad (bundle);
+        EXPECT_EQ (Access::status (*rig.page), c.status);
+        EXPECT_EQ (rig.engine.processingEnabled.load(), c.processing);
+        EXPECT_TRUE (rig.engine.hasPlugin());
+        EXPECT_EQ (Access::editor (*rig.page), nullptr);
+        EXPECT_EQ (Access::editorInfo (*rig.page), "No editor");
+        EXPECT_EQ (rig.newTraceLines(),
+                   juce::StringArray ("embed: begin", "embed: create editor", c.lastTrace));
+    }
+}
+
+TEST (PlaygroundPage, AnUnloadBeforeTheLoadsOutcomeArrivesEmbedsNothing)
+{
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    PlaygroundFixturePlugins::stage (vst3, "Sine Keys", true);
+
+    PlaygroundPageRig rig;
+    auto& page = *rig.page;
+    rig.scan();
+
+    // The load has happened; its outcome waits in the message queue when Unload is pressed.
+    page.loadSelectedPlugin();
+    ASSERT_TRUE (rig.engine.hasPlugin()) << Access::status (page);
+    EXPECT_EQ (Access::status (page), "Loading plugin in Playground...");
+    EXPECT_FALSE (Access::browse (page).isEnabled());
+
+    // A second load is refused while one is pending.
+    page.loadSelectedPlugin();
+    EXPECT_EQ (Access::status (page), "A plugin is already loading. Wait for it to finish or unload first.");
+
+    page.unloadCurrentPlugin();
+
+    std::atomic<bool> after{ false };
+    juce::MessageManager::callAsync ([&after] { after = true; });
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return after.load(); }));
+    TestSupport::pumpMessages (50);
+
+    EXPECT_EQ (Access::status (page), "Plugin unloaded.");
+    EXPECT_EQ (Access::editor (page), nullptr);
+    EXPECT_FALSE (rig.engine.processingEnabled.load());
+    EXPECT_TRUE (rig.newTraceLines().isEmpty()) << rig.newTraceLines().joinIntoString ("\n");
+    EXPECT_TRUE (Access::browse (page).isEnabled());
+}
+
+TEST (PlaygroundPage, TheTestSampleShowsItsLengthAndPlaysFromTheStart)
+{
+    const auto folder = TestSupport::freshFolder ("playground-page-sample");
+    const auto wav = folder.getChildFile ("Drum Loop.wav");
+    {
+        juce::AudioBuffer<float> audio (1, 55125); // 1.25 s at 44100 Hz
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.25f * std::sin ((float) i * 0.05f));
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (wav), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    PlaygroundPageRig rig;
+    auto& page = *rig.page;
+
+    rig.press (Access::play (page));
+    EXPECT_EQ (Access::status (page), "Load a sample first.");
+
+    rig.dialogs.queuedFiles.push_back (wav);
+    rig.press (Access::loadSample (page));
+    ASSERT_EQ (rig.dialogs.requests.size(), 1u);
+    EXPECT_EQ (rig.dialogs.requests[0].title, "Select an audio sample");
+    EXPECT_EQ (rig.dialogs.requests[0].patterns, "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");
+    EXPECT_EQ (Access::sampleText (page), "Drum Loop.wav  (1.25s)");
+
+    rig.press (Access::play (page));
+    EXPECT_TRUE (rig.engine.samplePlaying.load());
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::play (page).getButtonText() == "Pause"; }));
+
+    // Pause stops and rewinds.
+    rig.engine.samplePosition.store (1000);
+    rig.press (Access::play (page));
+    EXPECT_FALSE (rig.engine.samplePlaying.load());
+    EXPECT_EQ (rig.engine.samplePosition.load(), 0);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::play (page).getButtonText() == "Play"; }));
+
+    // A file that is no sample leaves the label and says why.
+    const auto notAudio = folder.getChildFile ("notes.wav");
+    notAudio.replaceWithText ("not audio");
+    rig.dialogs.queuedFiles.push_back (notAudio);
+    rig.press (Access::loadSample (page));
+    EXPECT_TRUE (Access::status (page).startsWith ("Sample load failed: ")) << Access::status (page);
+    EXPECT_EQ (Access::sampleText (page), "Drum Loop.wav  (1.25s)");
+}
+
+TEST (PlaygroundPage, AFailedLoadLeavesTheInstrumentPlayingWithItsEditor)
+{
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    const auto keys = PlaygroundFixturePlugins::stage (vst3, "Sine Keys", true);
+    const auto crash = PlaygroundFixturePlugins::stage (vst3, "Crash Keys", true, "crash-on-load");
+
+    PlaygroundPageRig rig;
+    auto& page = *rig.page;
+    rig.dialogs.queuedFiles.push_back (keys);
+    rig.press (Access::browse (page));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.processingEnabled.load(); }, 20000))
+        << Access::status (page);
+
+    rig.browseAndLoad (crash);
+    EXPECT_TRUE (Access::status (page).startsWith (
+        "Load failed: Plugin DLL found but could not be loaded (possible crash during scan): "))
+        << Access::status (page);
+    EXPECT_EQ (rig.engine.getLoadedPluginName(), "PlaygroundFixtureSynth");
+    EXPECT_TRUE (rig.engine.processingEnabled.load());
+    ASSERT_NE (Access::editor (page), nullptr);
+    EXPECT_TRUE (Access::editor (page)->isShowing());
+    EXPECT_TRUE (Access::browse (page).isEnabled());
+    EXPECT_GT (PlaygroundFixturePlugins::playOneBlock (*rig.engine.getPluginInstance()), 0.0f);
+}
+
+TEST (PlaygroundPage, AsUserTheProgramEmbedsTheInstrumentAndKeepsItPlayingPastACrashingLoad)
+{
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    PlaygroundFixturePlugins::stage (vst3, "Sine Keys", true);
+    PlaygroundFixturePlugins::stage (vst3, "Crash Keys", true, "crash-on-load");
+
+    FakeAppDialogs dialogs;
+    auto mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
+    mc->setSize (1500, 900);
+    mc->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    mc->setVisible (true);
+
+    auto& host = MainComponentTestAccess::audioHost (*mc);
+    FakeAudioDevice device{ 44100.0, 256 };
+    host.audioDeviceAboutToStart (&device);
+    auto playBlock = [&]
+    {
+        juce::AudioBuffer<float> output (2, 256);
+        output.clear();
+        host.audioDeviceIOCallbackWithContext (nullptr, 0, output.getArrayOfWritePointers(), 2, 256, {});
+        return output.getMagnitude (0, 0, 256);
+    };
+
+    mc->setPage (MainComponent::playgroundPage);
+    Playground* page = nullptr;
+    for (auto* child : mc->getChildren())
+        if (auto* found = dynamic_cast<Playground*> (child))
+            page = found;
+    ASSERT_NE (page, nullptr);
+    ASSERT_TRUE (page->isShowing());
+
+    Access::scan (*page).triggerClick();
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return Access::status (*page) == "Found 2 VST3 plugin(s)."; }, 20000))
+        << Access::status (*page);
+
+    auto& list = Access::pluginList (*page);
+    auto pick = [&] (const juce::String& label)
+    {
+        for (int i = 0; i < list.getNumItems(); ++i)
+            if (list.getItemText (i) == label)
+                list.setSelectedItemIndex (i, juce::sendNotificationSync);
+        return list.getText() == label;
+    };
+
+    ASSERT_TRUE (pick ("Sine Keys - VST3"));
+    Access::load (*page).triggerClick();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::editor (*page) != nullptr; }, 20000))
+        << Access::status (*page);
+    EXPECT_TRUE (Access::editor (*page)->isShowing());
+    EXPECT_EQ (Access::status (*page), "Loaded: PlaygroundFixtureSynth");
+
+    mc->getKeyboardState().noteOn (1, 60, 1.0f);
+    EXPECT_GT (playBlock(), 0.0f);
+
+    ASSERT_TRUE (pick ("Crash Keys - VST3"));
+    Access::load (*page).triggerClick();
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return Access::status (*page).startsWith ("Load failed: "); }, 30000))
+        << Access::status (*page);
+    EXPECT_TRUE (Access::status (*page).contains ("possible crash")) << Access::status (*page);
+    EXPECT_NE (Access::editor (*page), nullptr);
+    EXPECT_GT (playBlock(), 0.0f);
+
+    mc->getKeyboardState().noteOff (1, 60, 0.0f);
+    host.audioDeviceStopped();
+}
