@@ -6,6 +6,7 @@
 #include "FakeAppDialogs.h"
 #include "FakeAudioDevice.h"
 #include "MainComponentTestAccess.h"
+#include "MainWindowAsUser.h"
 #include "OpenMenuWindow.h"
 #include "TestSupport.h"
 
@@ -47,37 +48,9 @@ bool fxTemplatesItemIsSelected (juce::Component* item)
     return handler != nullptr && handler->getCurrentState().isSelected();
 }
 
-class FXTemplatesAsUser : public ::testing::Test
+class FXTemplatesAsUser : public MainWindowAsUser
 {
 protected:
-    void SetUp() override
-    {
-        KavrinoAppParameters::locateAppDataFile().deleteFile();
-        window = std::make_unique<MainWindow> ("Kavrino", createBlankProjectRoot(), dialogs);
-        mc = window->getMainComponent();
-        ASSERT_NE (mc, nullptr);
-        mc->getDeviceManager().closeAudioDevice();
-        MainComponentTestAccess::audioHost (*mc).audioDeviceAboutToStart (&device);
-        dialogs.messages.clear();
-    }
-
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        window = nullptr;
-        KUndoManager::getInstance()->clearUndoHistory();
-        KavrinoAppParameters::locateAppDataFile().deleteFile();
-    }
-
-    void mouse (juce::Component& on, juce::Point<int> at, juce::ModifierKeys buttons)
-    {
-        if (auto* peer = window->getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    window->getLocalPoint (&on, at).toFloat(), buttons,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, eventTime += 100);
-    }
-
     /** Clicks the bar's first menu, "File"; its open window, or null. */
     juce::Component* openFileMenu()
     {
@@ -104,12 +77,6 @@ protected:
 
         return fxTemplatesItemIsSelected (item);
     }
-
-    FakeAppDialogs dialogs;
-    FakeAudioDevice device{ 48000.0, 256 };
-    std::unique_ptr<MainWindow> window;
-    MainComponent* mc = nullptr;
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 } // namespace
 

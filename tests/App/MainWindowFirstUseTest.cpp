@@ -3,6 +3,7 @@
 #include "FakeAppDialogs.h"
 #include "FakeAudioDevice.h"
 #include "MainComponentTestAccess.h"
+#include "MainWindowAsUser.h"
 #include "Mapping/PropertiesMenu.h"
 #include "Mapping/ValidatedTextPropertyComponent.h"
 #include "OpenMenuWindow.h"
@@ -96,29 +97,9 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-class MainWindowFirstUse : public ::testing::Test
+class MainWindowFirstUse : public MainWindowAsUser
 {
 protected:
-    void SetUp() override
-    {
-        KavrinoAppParameters::locateAppDataFile().deleteFile();
-        window = std::make_unique<MainWindow> ("Kavrino", createBlankProjectRoot(), dialogs);
-        mc = window->getMainComponent();
-        ASSERT_NE (mc, nullptr);
-        mc->getDeviceManager().closeAudioDevice();
-        MainComponentTestAccess::audioHost (*mc).audioDeviceAboutToStart (&device);
-        // Start-up's own notices (no audio device here) are not under test.
-        dialogs.messages.clear();
-    }
-
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        window = nullptr;
-        KUndoManager::getInstance()->clearUndoHistory();
-        KavrinoAppParameters::locateAppDataFile().deleteFile();
-    }
-
     /** Whether the keys the window receives reach the main component's key mappings. */
     bool keysReachTheProgram() { return mc->hasKeyboardFocus (true); }
 
@@ -138,18 +119,6 @@ protected:
         bringWindowBackIfNeeded();
         auto* peer = window->getPeer();
         return peer != nullptr && peer->handleKeyPress (key);
-    }
-
-    void mouse (juce::Component& on, juce::Point<int> at, juce::ModifierKeys buttons)
-    {
-        if (auto* peer = window->getPeer())
-        {
-            eventTime += 100;
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    window->getLocalPoint (&on, at).toFloat(), buttons,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, eventTime);
-        }
     }
 
     void click (juce::Component& on, juce::Point<int> at)
@@ -224,12 +193,6 @@ protected:
                 lit = lit == -1 ? i : -2; // -2: more than one
         return lit;
     }
-
-    FakeAppDialogs dialogs;
-    FakeAudioDevice device{ 48000.0, 256 };
-    std::unique_ptr<MainWindow> window;
-    MainComponent* mc = nullptr;
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 } // namespace
 

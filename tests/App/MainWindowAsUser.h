@@ -1,0 +1,57 @@
+#pragma once
+
+#include "App/MainComponent.h"
+#include "App/MainWindow.h"
+#include "FakeAppDialogs.h"
+#include "FakeAudioDevice.h"
+#include "MainComponentTestAccess.h"
+
+#include <Parameters/DefaultTrees.h>
+#include <Parameters/KUndoManager.h>
+#include <Parameters/KavrinoAppParameters.h>
+
+#include <gtest/gtest.h>
+
+/**
+    The program's main window on a blank project, with a fake audio device in place of a sound
+    card, for the tests that drive it as a user would: mouse events go through the window's peer.
+*/
+class MainWindowAsUser : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KavrinoAppParameters::locateAppDataFile().deleteFile();
+        window = std::make_unique<MainWindow> ("Kavrino", createBlankProjectRoot(), dialogs);
+        mc = window->getMainComponent();
+        ASSERT_NE (mc, nullptr);
+        mc->getDeviceManager().closeAudioDevice();
+        MainComponentTestAccess::audioHost (*mc).audioDeviceAboutToStart (&device);
+        // Start-up's own notices (no audio device here) are not under test.
+        dialogs.messages.clear();
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        window = nullptr;
+        KUndoManager::getInstance()->clearUndoHistory();
+        KavrinoAppParameters::locateAppDataFile().deleteFile();
+    }
+
+    /** One mouse event at a point of the component, as the window system delivers it. */
+    void mouse (juce::Component& on, juce::Point<int> at, juce::ModifierKeys buttons)
+    {
+        if (auto* peer = window->getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                    window->getLocalPoint (&on, at).toFloat(), buttons,
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, eventTime += 100);
+    }
+
+    FakeAppDialogs dialogs;
+    FakeAudioDevice device{ 48000.0, 256 };
+    std::unique_ptr<MainWindow> window;
+    MainComponent* mc = nullptr;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
+};
