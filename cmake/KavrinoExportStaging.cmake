@@ -142,3 +142,16 @@ ${library_text}")
 add_custom_target(KavrinoExportStaging DEPENDS ${staged_stamp_files})
 add_dependencies(KavrinoExportStaging kavrino_juce KavrinoModule KavrinoModuleGUI KavrinoShell KavrinoImpulseResponses)
 add_dependencies(Kavrino KavrinoExportStaging)
+
+# The Playground's probe runs the host program it finds beside the program, so a copied or
+# installed program folder carries it too.
+set(host_stamp "${staging_stamps}/playground_host.stamp")
+add_custom_command(OUTPUT "${host_stamp}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${staged_root}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:KavrinoPlaygroundHost>" "${staged_root}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${host_stamp}"
+    DEPENDS KavrinoPlaygroundHost
+    COMMENT "Staging the Playground's host program beside the program"
+    VERBATIM)
+add_custom_target(KavrinoPlaygroundHostBesideProgram DEPENDS "${host_stamp}")
+add_dependencies(Kavrino KavrinoPlaygroundHostBesideProgram)

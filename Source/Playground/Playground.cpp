@@ -544,6 +544,8 @@ void Playground::doBrowseAndLoad()
     // On Linux the user's plug-ins live in ~/.vst3.
     request.startFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
     request.patterns = "*.vst3";
+    // A bundle is a folder here; the module file inside it resolves to the bundle too.
+    request.filesAndFolders = true;
 
     juce::Component::SafePointer<Playground> page (this);
     dialogs.chooseFile (request,

@@ -3,18 +3,21 @@
 #include <Parameters/SafeReaders.h>
 #include <System/ProcessRunner.h>
 
-juce::File PlaygroundPluginProbe::defaultProgram()
+juce::File PlaygroundPluginProbe::defaultProgram() { return programBeside (SafeReaders::executableFile()); }
+
+juce::File PlaygroundPluginProbe::programBeside (const juce::File& program)
 {
-    const auto beside = SafeReaders::executableFile().getSiblingFile ("KavrinoPlaygroundHost");
+    const auto beside = program.getSiblingFile ("KavrinoPlaygroundHost");
     if (beside.existsAsFile())
         return beside;
 
 #ifdef KAVRINO_BUILT_PLAYGROUND_HOST
-    // Runs from the build tree (tests, a program started from its build folder).
-    return juce::File (KAVRINO_BUILT_PLAYGROUND_HOST);
-#else
-    return beside;
+    // Runs from the build tree (tests) find the one built here.
+    const juce::File built (KAVRINO_BUILT_PLAYGROUND_HOST);
+    if (built.existsAsFile())
+        return built;
 #endif
+    return beside;
 }
 
 PlaygroundPluginProbe::Outcome PlaygroundPluginProbe::probe (const juce::File& program,

@@ -21,6 +21,10 @@ enum class Outcome
 /** The host program: beside the running program, else the one this build made. */
 juce::File defaultProgram();
 
+/** The host program beside the given program file when it is there (the build stages it beside
+    the program), else the one this build made; the file beside it when neither exists. */
+juce::File programBeside (const juce::File& program);
+
 /** Runs the probe on the bundle and waits at most timeLimitMs. */
 Outcome probe (const juce::File& program, const juce::String& bundlePath, int timeLimitMs);
 } // namespace PlaygroundPluginProbe

@@ -36,10 +36,22 @@ public:
         {
             const auto file = queuedFiles.front();
             queuedFiles.erase (queuedFiles.begin());
-            onChosen (file);
+            onChosen (pickable (request, file));
             return;
         }
         pendingChooser = std::move (onChosen);
+    }
+
+    /** What a chooser of the request gives for the answer: in open mode a files-only chooser
+        opens a folder instead of picking it, and a folder chooser cannot pick a file; both come
+        back as a dismissed chooser. */
+    static juce::File pickable (const FileRequest& request, const juce::File& answer)
+    {
+        if (request.forSaving || request.filesAndFolders)
+            return answer;
+        if (request.chooseFolder ? answer.existsAsFile() : answer.isDirectory())
+            return {};
+        return answer;
     }
 
     bool askOkCancelAndWait (juce::MessageBoxIconType icon, const juce::String& title,
@@ -242,7 +254,7 @@ public:
             return false;
         auto callback = std::move (pendingChooser);
         pendingChooser = nullptr;
-        callback (file);
+        callback (requests.empty() ? file : pickable (requests.back(), file));
         return true;
     }
 

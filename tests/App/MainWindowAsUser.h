@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         KavrinoAppParameters::locateAppDataFile().deleteFile();
-        window = std::make_unique<MainWindow> ("Kavrino", createBlankProjectRoot(), dialogs);
+        window = std::make_unique<MainWindow> ("Kavrino", createProjectRoot(), dialogs);
         mc = window->getMainComponent();
         ASSERT_NE (mc, nullptr);
         mc->getDeviceManager().closeAudioDevice();
@@ -38,6 +38,9 @@ protected:
         KUndoManager::getInstance()->clearUndoHistory();
         KavrinoAppParameters::locateAppDataFile().deleteFile();
     }
+
+    /** The project the window opens with. */
+    virtual juce::ValueTree createProjectRoot() { return createBlankProjectRoot(); }
 
     /** One mouse event at a point of the component, as the window system delivers it. */
     void mouse (juce::Component& on, juce::Point<int> at, juce::ModifierKeys buttons)

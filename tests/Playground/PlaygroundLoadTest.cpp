@@ -1,4 +1,5 @@
 #include "PlaygroundFixturePlugins.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 #include "Playground/PlaygroundEngine.h"
@@ -194,4 +195,32 @@ TEST (PlaygroundLoad, TheProbeRunsAsAChildAndReportsHowItWent)
     EXPECT_EQ (PlaygroundPluginProbe::probe (TestSupport::testHome().getChildFile ("no-such-host"),
                                              vst3.getChildFile ("Probe0.vst3").getFullPathName(), 3000),
                Outcome::failed);
+}
+
+TEST (PlaygroundLoad, TheProgramFindsTheHostProgramBesideItself)
+{
+    using Outcome = PlaygroundPluginProbe::Outcome;
+    const juce::File program (KAVRINO_PROGRAM);
+    const juce::File built (KAVRINO_PLAYGROUND_HOST_PROGRAM);
+
+    // The build stages the host beside the program, so a copied program folder probes too.
+    const auto staged = program.getSiblingFile ("KavrinoPlaygroundHost");
+    ASSERT_TRUE (staged.existsAsFile());
+    EXPECT_EQ (PlaygroundPluginProbe::programBeside (program), staged);
+
+    // A program folder of its own: the copy beside it wins over the built one.
+    const auto installed = TestSupport::freshFolder ("playground-installed-program");
+    const auto kavrino = installed.getChildFile ("Kavrino");
+    ASSERT_TRUE (kavrino.replaceWithText ("stands for the program"));
+    EXPECT_EQ (PlaygroundPluginProbe::programBeside (kavrino), built) << "nothing beside it yet";
+    const auto copy = installed.getChildFile ("KavrinoPlaygroundHost");
+    ASSERT_TRUE (staged.copyFileTo (copy));
+    ASSERT_TRUE (copy.setExecutePermission (true));
+    EXPECT_EQ (PlaygroundPluginProbe::programBeside (kavrino), copy);
+
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    const auto bundle = PlaygroundFixturePlugins::stage (vst3, "Beside Keys", true);
+    EXPECT_EQ (PlaygroundPluginProbe::probe (PlaygroundPluginProbe::programBeside (kavrino),
+                                             bundle.getFullPathName(), 10000),
+               Outcome::survived);
 }

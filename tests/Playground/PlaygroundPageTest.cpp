@@ -7,27 +7,10 @@
 #include "FakeAudioDevice.h"
 #include "Playground/Playground.h"
 #include "Playground/PlaygroundPluginProbe.h"
+#include "PlaygroundPageTestAccess.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <gtest/gtest.h>
-
-/** The page's controls, as a user sees and presses them. */
-class PlaygroundPageTestAccess
-{
-public:
-    static juce::String status (Playground& page) { return page.status.getText(); }
-    static juce::ComboBox& pluginList (Playground& page) { return page.pluginList; }
-    static juce::TextEditor& search (Playground& page) { return page.searchField; }
-    static juce::Button& scan (Playground& page) { return page.scanButton; }
-    static juce::Button& browse (Playground& page) { return page.browseButton; }
-    static juce::Button& load (Playground& page) { return page.loadButton; }
-    static juce::Button& loadSample (Playground& page) { return page.loadSampleButton; }
-    static juce::Button& play (Playground& page) { return page.playButton; }
-    static juce::String sampleText (Playground& page) { return page.sampleLabel.getText(); }
-    static juce::String editorInfo (Playground& page) { return page.editorInfo.getText(); }
-    static juce::Component* editor (Playground& page) { return page.editor.get(); }
-    static juce::Viewport& viewport (Playground& page) { return page.viewport; }
-};
 
 namespace
 {
@@ -418,4 +401,117 @@ TEST (PlaygroundPage, AsUserTheProgramEmbedsTheInstrumentAndKeepsItPlayingPastAC
 
     mc->getKeyboardState().noteOff (1, 60, 0.0f);
     host.audioDeviceStopped();
+}
+
+TEST (PlaygroundPage, BrowsePicksABundleFolderOrTheModuleInsideIt)
+{
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    const auto bundle = PlaygroundFixturePlugins::stage (vst3, "Folder Keys", true);
+
+    // On Linux the bundle is a folder: the chooser must be able to pick one as it is.
+    for (const auto& picked : { bundle, bundle.getChildFile ("Contents/x86_64-linux/Folder Keys.so") })
+    {
+        SCOPED_TRACE (picked.getFullPathName());
+        PlaygroundPageRig rig;
+        rig.dialogs.queuedFiles.push_back (picked);
+        rig.press (Access::browse (*rig.page));
+        ASSERT_EQ (rig.dialogs.requests.size(), 1u);
+        EXPECT_TRUE (rig.dialogs.requests[0].filesAndFolders);
+        EXPECT_FALSE (rig.dialogs.requests[0].forSaving);
+
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.processingEnabled.load(); }, 20000))
+            << Access::status (*rig.page);
+        EXPECT_EQ (Access::status (*rig.page), "Loaded: PlaygroundFixtureSynth");
+        EXPECT_EQ (rig.engine.getKnownPluginFile (0), bundle.getFullPathName());
+        EXPECT_NE (Access::editor (*rig.page), nullptr);
+    }
+}
+
+TEST (PlaygroundPage, FlushMissingCountsTheEntriesItRemoves)
+{
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    juce::Array<juce::File> bundles;
+    for (const auto* name : { "Flush A", "Flush B", "Flush C", "Flush D", "Flush E" })
+        bundles.add (PlaygroundFixturePlugins::stage (vst3, name, false));
+
+    PlaygroundPageRig rig;
+    auto& page = *rig.page;
+    rig.scan();
+    ASSERT_EQ (Access::pluginList (page).getNumItems(), 5);
+
+    const struct
+    {
+        int deleteNow;
+        const char* status;
+        int rowsLeft;
+    } cases[] = {
+        { 0, "No missing plugin entries found.", 5 },  { 1, "Removed 1 missing plugin entry.", 4 },
+        { 3, "Removed 3 missing plugin entries.", 1 }, { 0, "No missing plugin entries found.", 1 },
+        { 1, "Removed 1 missing plugin entry.", 0 },
+    };
+    int deleted = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        for (int i = 0; i < c.deleteNow; ++i)
+            ASSERT_TRUE (bundles[deleted++].deleteRecursively());
+        rig.press (Access::flush (page));
+        EXPECT_EQ (Access::status (page), c.status);
+        EXPECT_EQ (Access::pluginList (page).getNumItems(), c.rowsLeft);
+        EXPECT_EQ (rig.engine.getKnownPlugins().getNumTypes(), c.rowsLeft);
+    }
+    EXPECT_EQ (Access::pluginList (page).getTextWhenNothingSelected(), "(no scanned plugins)");
+}
+
+TEST (PlaygroundPage, TheScaleListOffersFitAndFivePercentages)
+{
+    const auto vst3 = PlaygroundFixturePlugins::freshUserVST3Folder();
+    const auto bundle = PlaygroundFixturePlugins::stage (vst3, "Scale Keys", true);
+
+    PlaygroundPageRig rig;
+    auto& page = *rig.page;
+    auto& list = Access::scaleList (page);
+    EXPECT_EQ (list.getSelectedId(), 1);
+    EXPECT_EQ (list.getText(), "Fit");
+
+    rig.dialogs.queuedFiles.push_back (bundle);
+    rig.press (Access::browse (page));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::editor (page) != nullptr; }, 20000))
+        << Access::status (page);
+
+    // The fixture's editor is 320 x 200, smaller than the page's viewport: Fit never enlarges it.
+    const struct
+    {
+        const char* text;
+        int id;
+        float scale;
+    } items[] = {
+        { "Fit", 1, 1.0f },    { "50%", 50, 0.5f },    { "75%", 75, 0.75f },
+        { "100%", 100, 1.0f }, { "125%", 125, 1.25f }, { "150%", 150, 1.5f },
+    };
+    ASSERT_EQ (list.getNumItems(), (int) std::size (items));
+    for (int i = 0; i < list.getNumItems(); ++i)
+    {
+        const auto& item = items[i];
+        SCOPED_TRACE (item.text);
+        EXPECT_EQ (list.getItemText (i), item.text);
+        EXPECT_EQ (list.getItemId (i), item.id);
+        list.setSelectedId (item.id, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (Access::scale (page), item.scale);
+        // However the editor took the size, the content holds it and the viewport scrolls over it.
+        auto* content = Access::viewport (page).getViewedComponent();
+        ASSERT_NE (content, nullptr);
+        EXPECT_GE (content->getWidth(), Access::editor (page)->getWidth());
+        EXPECT_GE (content->getHeight(), Access::editor (page)->getHeight());
+        EXPECT_TRUE (Access::editorInfo (page).endsWith ("(320 x 200 base)")) << Access::editorInfo (page);
+    }
+
+    // In a viewport smaller than the editor, Fit shrinks it, never below a quarter.
+    list.setSelectedId (1, juce::sendNotificationSync);
+    page.setSize (700, 420);
+    const auto view = Access::viewport (page).getBounds();
+    ASSERT_LT (view.getHeight(), 200) << view.toString();
+    const float expected = juce::jlimit (
+        0.25f, 1.0f, juce::jmin ((float) view.getWidth() / 320.0f, (float) view.getHeight() / 200.0f));
+    EXPECT_FLOAT_EQ (Access::scale (page), expected);
 }

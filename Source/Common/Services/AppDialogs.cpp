@@ -124,12 +124,19 @@ public:
 
     void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen) override
     {
+        const bool both = request.filesAndFolders && ! request.forSaving;
+        // The desktop's own chooser on Linux (zenity, kdialog) picks files or folders, never
+        // both at once: for both, JUCE's own browser does it.
         chooser =
-            std::make_unique<juce::FileChooser> (request.title, request.startFile, request.patterns, true);
-        const int flags = (request.forSaving ? juce::FileBrowserComponent::saveMode
-                                             : juce::FileBrowserComponent::openMode) |
-                          (request.chooseFolder ? juce::FileBrowserComponent::canSelectDirectories
-                                                : juce::FileBrowserComponent::canSelectFiles);
+            std::make_unique<juce::FileChooser> (request.title, request.startFile, request.patterns, ! both);
+        int flags =
+            request.forSaving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode;
+        if (both)
+            flags |=
+                juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectDirectories;
+        else
+            flags |= request.chooseFolder ? juce::FileBrowserComponent::canSelectDirectories
+                                          : juce::FileBrowserComponent::canSelectFiles;
         chooser->launchAsync (flags,
                               [onChosen] (const juce::FileChooser& fc)
                               {

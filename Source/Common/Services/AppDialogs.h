@@ -37,6 +37,9 @@ public:
         juce::String patterns{ "*.kvrno" };
         bool forSaving = false;    // save mode never warns before overwriting
         bool chooseFolder = false; // a folder instead of a file; patterns are not used then
+        // Files and folders both, in open mode: a VST3 bundle is a folder on Linux. The patterns
+        // still name the files, and a folder is picked as it is, without opening it.
+        bool filesAndFolders = false;
     };
 
     /** Opens a file chooser; onChosen receives the chosen file, or an empty File when the
