@@ -54,7 +54,8 @@ protected:
     {
         for (auto* child : parent.getChildren())
         {
-            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            if (auto* button = dynamic_cast<juce::Button*> (child);
+                button != nullptr && button->getButtonText() == text)
                 return button;
             if (auto* inner = buttonIn (*child, text))
                 return inner;
@@ -80,11 +81,13 @@ TEST_F (PlaygroundAsUser, RendersAKeyRangeThroughTheOneShotMakerAndSendsItToTheS
     ASSERT_NE (pg, nullptr);
 
     click (Access::scan (*pg));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::status (*pg) == "Found 1 VST3 plugin(s)."; }, 20000))
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return Access::status (*pg) == "Found 1 VST3 plugin(s)."; }, 20000))
         << Access::status (*pg);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::scan (*pg).isEnabled(); }));
     click (Access::load (*pg));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc->getPlaygroundEngine()->processingEnabled.load(); }, 20000))
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return mc->getPlaygroundEngine()->processingEnabled.load(); }, 20000))
         << Access::status (*pg);
 
     click (Access::oneShotMode (*pg));
@@ -113,7 +116,8 @@ TEST_F (PlaygroundAsUser, RendersAKeyRangeThroughTheOneShotMakerAndSendsItToTheS
     auto* capture = buttonIn (panel, "Capture Range");
     ASSERT_NE (capture, nullptr);
     click (*capture);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::status (*pg).startsWith ("Rendered "); }, 60000))
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return Access::status (*pg).startsWith ("Rendered "); }, 60000))
         << Access::status (*pg);
     EXPECT_EQ (Access::status (*pg),
                "Rendered 13 one-shots. Use Preview, Send to Sample Editor, or Add Preset to Expansion.");
@@ -127,8 +131,9 @@ TEST_F (PlaygroundAsUser, RendersAKeyRangeThroughTheOneShotMakerAndSendsItToTheS
 
     auto* sampleEditor = mc->getMappingEditor();
     ASSERT_NE (sampleEditor, nullptr);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! sampleEditor->isImporting() && sampleEditor->getSampleList().getNumRows() == 13; },
-                                         20000))
+    ASSERT_TRUE (TestSupport::pumpUntil (
+        [&] { return ! sampleEditor->isImporting() && sampleEditor->getSampleList().getNumRows() == 13; },
+        20000))
         << sampleEditor->getSampleList().getNumRows() << " rows";
     EXPECT_TRUE (sampleEditor->isShowing());
     EXPECT_TRUE (mc->getAppParameters().projectDirty.load());
@@ -189,7 +194,8 @@ TEST_F (PlaygroundExportAsUser, ATestExportLoadsIntoThePlaygroundOnOk)
     auto* pg = page();
     ASSERT_NE (pg, nullptr);
     ASSERT_TRUE (TestSupport::pumpUntil (
-        [&] { return Access::editor (*pg) != nullptr && mc->getPlaygroundEngine()->processingEnabled.load(); },
+        [&]
+        { return Access::editor (*pg) != nullptr && mc->getPlaygroundEngine()->processingEnabled.load(); },
         30000))
         << Access::status (*pg) << "\n"
         << manager->getExportLog().getText();
