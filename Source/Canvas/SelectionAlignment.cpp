@@ -1,7 +1,9 @@
 #include "Canvas/SelectionAlignment.h"
 
+#include "Canvas/CanvasLayerActions.h"
 #include "Canvas/GUIView.h"
 
+#include <GUI/GuiLayoutTree.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
@@ -332,7 +334,44 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
 {
     auto gui = canvas.getGuiNode();
     auto* undo = KUndoManager::getInstance();
-    const auto layersBefore = gui.getChildWithName (IDs::LAYERS).createCopy();
+
+    // Without a layer list the first new layer makes one and repairs every component's layer,
+    // none of it recorded: the recorded steps before would replay onto the wrong nodes, so such
+    // a restack ends the undo history.
+    if (! gui.getChildWithName (IDs::LAYERS).isValid())
+    {
+        restackThroughLayers (canvas, records, action);
+
+        if (gui.getChildWithName (IDs::LAYERS).isValid())
+            undo->clearUndoHistory();
+
+        return;
+    }
+
+    const auto hadActive = gui.hasProperty (IDs::activeLayerIndex);
+    const auto activeBefore = gui[IDs::activeLayerIndex];
+    CanvasLayerActions::beginLayerSteps (gui, *undo);
+    restackThroughLayers (canvas, records, action);
+    CanvasLayerActions::endLayerSteps (gui, *undo);
+
+    // A new layer becomes the active one; the step gives the old one back.
+    if (const auto activeAfter = gui[IDs::activeLayerIndex];
+        gui.hasProperty (IDs::activeLayerIndex) && (! hadActive || activeAfter != activeBefore))
+    {
+        if (hadActive)
+            gui.setProperty (IDs::activeLayerIndex, activeBefore, nullptr);
+        else
+            gui.removeProperty (IDs::activeLayerIndex, nullptr);
+
+        gui.setProperty (IDs::activeLayerIndex, activeAfter, undo);
+    }
+}
+
+void SelectionAlignment::restackThroughLayers (GUIView& canvas, const juce::Array<Record>& records,
+                                               int action)
+{
+    auto gui = canvas.getGuiNode();
+    auto* undo = KUndoManager::getInstance();
 
     // Every selected component gets a layer of its own, so that its layer can move alone.
     for (const auto& record : records)
@@ -352,18 +391,34 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
         }
 
         const auto oldPosition = canvas.getLayerIndexOfComponent (record.compIndex);
+
+        // An empty active layer is taken and renamed rather than a new one made.
+        auto active = getLayerAtFlatIndex (gui, canvas.getActiveLayerIndex());
+        const auto activeBefore = active.createCopy();
+        const auto layersBefore = canvas.countLayers();
         const auto newId =
             canvas.addLayer (record.node.getType().toString() + " " + juce::String (record.compIndex));
 
         if (newId.isEmpty())
             continue;
 
+        if (canvas.countLayers() > layersBefore)
+        {
+            CanvasLayerActions::adoptLayer (gui, newId, *undo);
+        }
+        else if (active.isValid())
+        {
+            const auto taken = active.createCopy();
+            active.copyPropertiesFrom (activeBefore, nullptr);
+            active.copyPropertiesFrom (taken, undo);
+        }
+
         auto node = record.node;
         node.setProperty (IDs::layerID, newId, undo);
         const auto newPosition = canvas.getLayerIndexOfComponent (record.compIndex);
 
         if (oldPosition >= 0 && newPosition >= 0 && oldPosition != newPosition)
-            canvas.moveLayerAndRefresh (newPosition, oldPosition);
+            moveLayerRecorded (canvas, newPosition, oldPosition);
     }
 
     juce::Array<std::pair<int, int>> pairs;
@@ -380,12 +435,18 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
         restackLayers (canvas, std::move (pairs), action);
     else
         restackChildren (canvas, records, action);
+}
 
-    // Layers are added and reordered without the undo manager, as everywhere in the designer: the
-    // recorded steps would then replay by child position onto the wrong layers, or one Ctrl+Z would
-    // take back the edit before this one. So such a restack ends the undo history.
-    if (gui.isValid() && ! canvas.getGuiNode().getChildWithName (IDs::LAYERS).isEquivalentTo (layersBefore))
-        undo->clearUndoHistory();
+void SelectionAlignment::moveLayerRecorded (GUIView& canvas, int from, int to)
+{
+    auto gui = canvas.getGuiNode();
+    const auto layer = getLayerAtFlatIndex (gui, from);
+    const auto parent = layer.getParent();
+    const auto index = parent.indexOf (layer);
+
+    canvas.moveLayerAndRefresh (from, to);
+    CanvasLayerActions::recordLayerMove (gui, ::getLayerId (layer), parent, index,
+                                         *KUndoManager::getInstance());
 }
 
 void SelectionAlignment::restackLayers (GUIView& canvas, juce::Array<std::pair<int, int>> pairs, int action)
@@ -412,16 +473,16 @@ void SelectionAlignment::restackLayers (GUIView& canvas, juce::Array<std::pair<i
         switch (action)
         {
             case selectionBringToFront:
-                canvas.moveLayerAndRefresh (position, k++);
+                moveLayerRecorded (canvas, position, k++);
                 break;
             case selectionSendToBack:
-                canvas.moveLayerAndRefresh (position, k--);
+                moveLayerRecorded (canvas, position, k--);
                 break;
             case selectionBringForward:
-                canvas.moveLayerAndRefresh (position, juce::jmax (position - 1, 0));
+                moveLayerRecorded (canvas, position, juce::jmax (position - 1, 0));
                 break;
             case selectionSendBackward:
-                canvas.moveLayerAndRefresh (position, juce::jmin (position + 1, count - 1));
+                moveLayerRecorded (canvas, position, juce::jmin (position + 1, count - 1));
                 break;
             default:
                 break;
