@@ -330,6 +330,37 @@ void SelectionAlignment::distributeEvenly (juce::Array<Record> records, bool hor
 }
 
 //==============================================================================
+/** The recorded layer edits of one restack, between the two checks of the layer list; nothing
+    is recorded for a restack that edits no layer. Without a recording undo manager the edits
+    are only made. */
+struct SelectionAlignment::LayerSteps
+{
+    LayerSteps (juce::ValueTree guiNode, juce::UndoManager* undoManager)
+        : gui (std::move (guiNode))
+        , undo (undoManager)
+    {
+    }
+
+    /** Called before each layer edit. */
+    void aboutToEdit()
+    {
+        if (undo != nullptr && ! begun)
+            CanvasLayerActions::beginLayerSteps (gui, *undo);
+
+        begun = true;
+    }
+
+    void end()
+    {
+        if (undo != nullptr && begun)
+            CanvasLayerActions::endLayerSteps (gui, *undo);
+    }
+
+    juce::ValueTree gui;
+    juce::UndoManager* undo = nullptr;
+    bool begun = false;
+};
+
 void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& records, int action)
 {
     auto gui = canvas.getGuiNode();
@@ -340,7 +371,8 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
     // a restack ends the undo history.
     if (! gui.getChildWithName (IDs::LAYERS).isValid())
     {
-        restackThroughLayers (canvas, records, action);
+        LayerSteps unrecorded (gui, nullptr);
+        restackThroughLayers (canvas, records, action, unrecorded);
 
         if (gui.getChildWithName (IDs::LAYERS).isValid())
             undo->clearUndoHistory();
@@ -350,9 +382,9 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
 
     const auto hadActive = gui.hasProperty (IDs::activeLayerIndex);
     const auto activeBefore = gui[IDs::activeLayerIndex];
-    CanvasLayerActions::beginLayerSteps (gui, *undo);
-    restackThroughLayers (canvas, records, action);
-    CanvasLayerActions::endLayerSteps (gui, *undo);
+    LayerSteps steps (gui, undo);
+    restackThroughLayers (canvas, records, action, steps);
+    steps.end();
 
     // A new layer becomes the active one; the step gives the old one back.
     if (const auto activeAfter = gui[IDs::activeLayerIndex];
@@ -368,10 +400,10 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
 }
 
 void SelectionAlignment::restackThroughLayers (GUIView& canvas, const juce::Array<Record>& records,
-                                               int action)
+                                               int action, LayerSteps& steps)
 {
     auto gui = canvas.getGuiNode();
-    auto* undo = KUndoManager::getInstance();
+    auto* undo = steps.undo;
 
     // Every selected component gets a layer of its own, so that its layer can move alone.
     for (const auto& record : records)
@@ -396,17 +428,18 @@ void SelectionAlignment::restackThroughLayers (GUIView& canvas, const juce::Arra
         auto active = getLayerAtFlatIndex (gui, canvas.getActiveLayerIndex());
         const auto activeBefore = active.createCopy();
         const auto layersBefore = canvas.countLayers();
+        steps.aboutToEdit();
         const auto newId =
             canvas.addLayer (record.node.getType().toString() + " " + juce::String (record.compIndex));
 
         if (newId.isEmpty())
             continue;
 
-        if (canvas.countLayers() > layersBefore)
+        if (undo != nullptr && canvas.countLayers() > layersBefore)
         {
             CanvasLayerActions::adoptLayer (gui, newId, *undo);
         }
-        else if (active.isValid())
+        else if (undo != nullptr && active.isValid())
         {
             const auto taken = active.createCopy();
             active.copyPropertiesFrom (activeBefore, nullptr);
@@ -418,7 +451,7 @@ void SelectionAlignment::restackThroughLayers (GUIView& canvas, const juce::Arra
         const auto newPosition = canvas.getLayerIndexOfComponent (record.compIndex);
 
         if (oldPosition >= 0 && newPosition >= 0 && oldPosition != newPosition)
-            moveLayerRecorded (canvas, newPosition, oldPosition);
+            moveLayerRecorded (canvas, newPosition, oldPosition, steps);
     }
 
     juce::Array<std::pair<int, int>> pairs;
@@ -432,24 +465,31 @@ void SelectionAlignment::restackThroughLayers (GUIView& canvas, const juce::Arra
         }
 
     if (pairs.size() == records.size() && positions.size() == pairs.size())
-        restackLayers (canvas, std::move (pairs), action);
+        restackLayers (canvas, std::move (pairs), action, steps);
     else
         restackChildren (canvas, records, action);
 }
 
-void SelectionAlignment::moveLayerRecorded (GUIView& canvas, int from, int to)
+void SelectionAlignment::moveLayerRecorded (GUIView& canvas, int from, int to, LayerSteps& steps)
 {
+    // A layer put before itself stays.
+    if (from == to)
+        return;
+
     auto gui = canvas.getGuiNode();
     const auto layer = getLayerAtFlatIndex (gui, from);
     const auto parent = layer.getParent();
     const auto index = parent.indexOf (layer);
 
+    steps.aboutToEdit();
     canvas.moveLayerAndRefresh (from, to);
-    CanvasLayerActions::recordLayerMove (gui, ::getLayerId (layer), parent, index,
-                                         *KUndoManager::getInstance());
+
+    if (steps.undo != nullptr)
+        CanvasLayerActions::recordLayerMove (gui, ::getLayerId (layer), parent, index, *steps.undo);
 }
 
-void SelectionAlignment::restackLayers (GUIView& canvas, juce::Array<std::pair<int, int>> pairs, int action)
+void SelectionAlignment::restackLayers (GUIView& canvas, juce::Array<std::pair<int, int>> pairs, int action,
+                                        LayerSteps& steps)
 {
     std::sort (pairs.begin(), pairs.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
 
@@ -473,16 +513,16 @@ void SelectionAlignment::restackLayers (GUIView& canvas, juce::Array<std::pair<i
         switch (action)
         {
             case selectionBringToFront:
-                moveLayerRecorded (canvas, position, k++);
+                moveLayerRecorded (canvas, position, k++, steps);
                 break;
             case selectionSendToBack:
-                moveLayerRecorded (canvas, position, k--);
+                moveLayerRecorded (canvas, position, k--, steps);
                 break;
             case selectionBringForward:
-                moveLayerRecorded (canvas, position, juce::jmax (position - 1, 0));
+                moveLayerRecorded (canvas, position, juce::jmax (position - 1, 0), steps);
                 break;
             case selectionSendBackward:
-                moveLayerRecorded (canvas, position, juce::jmin (position + 1, count - 1));
+                moveLayerRecorded (canvas, position, juce::jmin (position + 1, count - 1), steps);
                 break;
             default:
                 break;

@@ -53,7 +53,8 @@ juce::Component* designerTemplatesFlowMenuItem (juce::Component& menuWindow, con
 {
     for (auto* child : menuWindow.getChildren())
     {
-        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+        if (auto* handler = child->getAccessibilityHandler();
+            handler != nullptr && handler->getTitle() == text)
             return child;
 
         if (auto* found = designerTemplatesFlowMenuItem (*child, text))
@@ -96,7 +97,10 @@ protected:
         mouse (on, to, {});
     }
 
-    void click (juce::Component& on) { drag (on, on.getLocalBounds().getCentre(), on.getLocalBounds().getCentre(), 0); }
+    void click (juce::Component& on)
+    {
+        drag (on, on.getLocalBounds().getCentre(), on.getLocalBounds().getCentre(), 0);
+    }
 
     juce::Button* toolbarButton (const juce::String& name) const
     {
@@ -162,7 +166,8 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
         if (AppNavigation::getPageForButton (i) == (int) AppNavigation::guiDesigner)
             click (*navigation.getPageButtons()[i]);
 
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == (int) MainComponent::guiDesignerPage; }))
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == (int) MainComponent::guiDesignerPage; }))
         << "step 1, the designer page: its navigation button did not open it";
     auto* designer = mc->getGUIDesigner();
     ASSERT_NE (designer, nullptr) << "step 1, the designer page: no designer";
@@ -186,7 +191,8 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
         ASSERT_EQ (mc->getComponentAt (mc->getLocalPoint (&canvas, band.getTopLeft())), &canvas)
             << "step 3, select: the band's corner is not an empty spot of the canvas";
         drag (canvas, band.getTopLeft(), band.getBottomRight(), 20);
-        ASSERT_EQ (canvas.getSelectedComponentNodes().size(), 3) << "step 3, select: the band did not take the knobs";
+        ASSERT_EQ (canvas.getSelectedComponentNodes().size(), 3)
+            << "step 3, select: the band did not take the knobs";
     }
 
     // "Save as Template" from the toolbar, named "Pads".
@@ -205,7 +211,8 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
     auto& drawer = *mc->getTemplateDrawer();
     {
         ASSERT_TRUE (drawer.isShowing()) << "step 5, the drawer: not shown";
-        ASSERT_EQ (drawer.getHeaderButton().getButtonText(), "Templates ^") << "step 5, the drawer: not closed";
+        ASSERT_EQ (drawer.getHeaderButton().getButtonText(), "Templates ^")
+            << "step 5, the drawer: not closed";
         click (drawer.getHeaderButton());
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return drawer.getHeight() == 180; }))
             << "step 5, the drawer: it did not open to 180 px";
@@ -220,7 +227,8 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
     juce::Array<juce::ValueTree> copies;
     {
         const juce::Point<int> spot (300, areaOf (originals).getBottom() + 120);
-        ASSERT_TRUE (canvas.getLocalBounds().reduced (10).contains (spot)) << "step 6, the drop: the canvas is too small";
+        ASSERT_TRUE (canvas.getLocalBounds().reduced (10).contains (spot))
+            << "step 6, the drop: the canvas is too small";
         ASSERT_EQ (mc->getComponentAt (mc->getLocalPoint (&canvas, spot)), &canvas)
             << "step 6, the drop: the spot is not an empty spot of the canvas";
         auto& list = drawer.getBrowser().getListBox();
@@ -233,7 +241,8 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
 
         for (int i = 3; i < 6; ++i)
         {
-            ASSERT_TRUE (nodes[i].hasType (IDs::KNOB)) << "step 6, the drop: " << nodes[i].getType().toString();
+            ASSERT_TRUE (nodes[i].hasType (IDs::KNOB))
+                << "step 6, the drop: " << nodes[i].getType().toString();
             copies.add (nodes[i]);
         }
 
@@ -258,7 +267,8 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
         ASSERT_EQ (selected.size(), 3) << "step 7, align: the band took " << selected.size();
 
         for (const auto& copy : copies)
-            ASSERT_TRUE (selected.contains ((int) copy[IDs::compIndex])) << "step 7, align: an original was selected";
+            ASSERT_TRUE (selected.contains ((int) copy[IDs::compIndex]))
+                << "step 7, align: an original was selected";
 
         const auto reference = canvas.findComponentNode (selected[0]);
         const auto top = reference[IDs::y].toString();
@@ -268,7 +278,8 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
         auto* alignTop = toolbarButton ("Align Top");
         ASSERT_NE (alignTop, nullptr) << "step 7, align: no \"Align Top\" button";
         click (*alignTop);
-        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return column (copies, IDs::y) == top + " " + top + " " + top; }))
+        EXPECT_TRUE (
+            TestSupport::pumpUntil ([&] { return column (copies, IDs::y) == top + " " + top + " " + top; }))
             << "step 7, Align Top: " << column (copies, IDs::y);
         EXPECT_EQ (column (copies, IDs::x), xs) << "step 7, Align Top moved x";
 
@@ -304,7 +315,8 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
         juce::Component* fileMenu = nullptr;
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (fileMenu = findOpenMenuWindow()) != nullptr; }))
             << "step 9, FX template: the File menu did not open";
-        ASSERT_TRUE (walkDownTo (*fileMenu, "FX Templates")) << "step 9, FX template: no \"FX Templates\" item";
+        ASSERT_TRUE (walkDownTo (*fileMenu, "FX Templates"))
+            << "step 9, FX template: no \"FX Templates\" item";
         fileMenu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
 
         juce::Component* templatesMenu = nullptr;
@@ -315,7 +327,8 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
                 return templatesMenu != nullptr && templatesMenu != fileMenu;
             }))
             << "step 9, FX template: the FX Templates menu did not open";
-        ASSERT_TRUE (walkDownTo (*templatesMenu, "Simple Delay")) << "step 9, FX template: no \"Simple Delay\"";
+        ASSERT_TRUE (walkDownTo (*templatesMenu, "Simple Delay"))
+            << "step 9, FX template: no \"Simple Delay\"";
         templatesMenu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
         // A question about unsaved work, when the program asks one, is answered "Don't Save".
@@ -353,13 +366,16 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
 
         for (const auto& child : fxGui)
         {
-            if (isGuiBookkeepingNode (child) || ! child.hasProperty (IDs::linkID) || placedBefore.contains (child))
+            if (isGuiBookkeepingNode (child) || ! child.hasProperty (IDs::linkID) ||
+                placedBefore.contains (child))
                 continue;
 
             controls.add (child.getType().toString());
             auto* shown = designs.findComponentForNode (child);
-            ASSERT_NE (shown, nullptr) << "step 10, the layout: " << child.getType().toString() << " not on the designer";
-            EXPECT_TRUE (shown->isShowing()) << "step 10, the layout: " << child.getType().toString() << " not shown";
+            ASSERT_NE (shown, nullptr)
+                << "step 10, the layout: " << child.getType().toString() << " not on the designer";
+            EXPECT_TRUE (shown->isShowing())
+                << "step 10, the layout: " << child.getType().toString() << " not shown";
         }
 
         EXPECT_EQ (controls.joinIntoString (" "), "KNOB KNOB KNOB FADER") << "step 10, the layout";
