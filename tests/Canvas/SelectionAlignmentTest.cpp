@@ -561,6 +561,29 @@ TEST (SelectionAlignment, OneUndoTakesBackExactlyOneAction)
         EXPECT_EQ ((int) first[IDs::y], 0);
     }
 
+    // A layer taken out of its group by the restack goes back into it.
+    {
+        SelectionAlignmentFixture f (selectionAlignmentOwnLayers ("L"), { "L1", "L2", "L3", "L4" });
+        f.canvas->groupLayers ({ 2, 3 });
+        ASSERT_EQ (f.layers(), "L3, L4, L1, L2");
+        const auto parentOfL4 = [&f] {
+            return getLayerAtFlatIndex (f.gui(), f.canvas->getLayerIndexOfComponent (4))
+                .getParent()
+                .getType();
+        };
+        ASSERT_EQ (parentOfL4(), IDs::LAYERGROUP);
+        f.select ({ 4 });
+        const auto before = f.gui().createCopy();
+        SelectionAlignment::alignSelectedComponents (f.canvas.get(), 10, false);
+        ASSERT_EQ (f.layers(), "L3, L1, L2, L4");
+        ASSERT_EQ (parentOfL4(), IDs::LAYERS);
+
+        ASSERT_TRUE (undo->undo());
+        EXPECT_EQ (parentOfL4(), IDs::LAYERGROUP);
+        EXPECT_TRUE (f.gui().isEquivalentTo (before)) << f.gui().toXmlString();
+        EXPECT_FALSE (undo->canUndo());
+    }
+
     // The layer panel moves layers without the undo manager: after such a move the restack's undo
     // ends the history rather than putting its layers back among the moved ones, and never takes
     // back the edit before.
