@@ -147,6 +147,76 @@ private:
     juce::String layerId;
     juce::ValueTree layer;
 };
+class LayerMoveAction : public juce::UndoableAction
+{
+public:
+    LayerMoveAction (juce::ValueTree guiNode, const juce::String& id, juce::ValueTree fromParent,
+                     int fromIndex)
+        : gui (std::move (guiNode))
+        , layerId (id)
+        , oldParent (std::move (fromParent))
+        , oldIndex (fromIndex)
+    {
+        const auto layer = findLayerById (gui, layerId);
+        newParent = layer.getParent();
+        newIndex = newParent.indexOf (layer);
+    }
+
+    // The first time the layer is there already.
+    bool perform() override { return place (newParent, newIndex); }
+    bool undo() override { return place (oldParent, oldIndex); }
+
+private:
+    bool place (const juce::ValueTree& parent, int index)
+    {
+        auto layer = findLayerById (gui, layerId);
+
+        if (! layer.isValid())
+            return false;
+
+        if (layer.getParent() != parent || parent.indexOf (layer) != index)
+        {
+            layerActionsTakeOut (gui, layerId);
+            layerActionsInsert (gui, layer, parent, index);
+        }
+
+        return true;
+    }
+
+    juce::ValueTree gui;
+    juce::String layerId;
+    juce::ValueTree oldParent, newParent;
+    int oldIndex = 0, newIndex = 0;
+};
+
+/** Holds the layer list as it stands where it is performed; checks it on a redo (at the start of
+    the steps) or on an undo (at their end). */
+class LayerListCheck : public juce::UndoableAction
+{
+public:
+    LayerListCheck (juce::ValueTree guiNode, bool atStart)
+        : gui (std::move (guiNode))
+        , start (atStart)
+        , expected (gui.getChildWithName (IDs::LAYERS).createCopy())
+    {
+    }
+
+    bool perform() override
+    {
+        const bool redoing = performed;
+        performed = true;
+        return ! (start && redoing) || matches();
+    }
+
+    bool undo() override { return start || matches(); }
+
+private:
+    bool matches() const { return gui.getChildWithName (IDs::LAYERS).isEquivalentTo (expected); }
+
+    juce::ValueTree gui;
+    bool start, performed = false;
+    juce::ValueTree expected;
+};
 } // namespace
 
 namespace CanvasLayerActions
@@ -167,5 +237,25 @@ void adoptLayer (juce::ValueTree gui, const juce::String& layerId, juce::UndoMan
 {
     if (layerId.isNotEmpty() && findLayerById (gui, layerId).isValid())
         undo.perform (new LayerAdoptionAction (gui, layerId));
+}
+
+void recordLayerMove (juce::ValueTree gui, const juce::String& layerId, juce::ValueTree fromParent,
+                      int fromIndex, juce::UndoManager& undo)
+{
+    const auto layer = findLayerById (gui, layerId);
+
+    if (layerId.isNotEmpty() && layer.isValid() &&
+        (layer.getParent() != fromParent || fromParent.indexOf (layer) != fromIndex))
+        undo.perform (new LayerMoveAction (gui, layerId, std::move (fromParent), fromIndex));
+}
+
+void beginLayerSteps (juce::ValueTree gui, juce::UndoManager& undo)
+{
+    undo.perform (new LayerListCheck (gui, true));
+}
+
+void endLayerSteps (juce::ValueTree gui, juce::UndoManager& undo)
+{
+    undo.perform (new LayerListCheck (gui, false));
 }
 } // namespace CanvasLayerActions

@@ -19,4 +19,16 @@ void removeLayerGroup (juce::ValueTree gui, const juce::String& groupId, juce::U
 /** Records a layer that was just put into LAYERS as part of the open transaction: undoing it
     takes the layer out again, redoing puts it back at the front. */
 void adoptLayer (juce::ValueTree gui, const juce::String& layerId, juce::UndoManager& undo);
+
+/** Records a move of the layer with that id that was just made, from that parent and index, as a
+    step of the open transaction: undoing it puts the layer back there, redoing where it went. */
+void recordLayerMove (juce::ValueTree gui, const juce::String& layerId, juce::ValueTree fromParent,
+                      int fromIndex, juce::UndoManager& undo);
+
+/** Marks the start and the end of recorded layer steps in the open transaction. The layer list
+    also changes without the undo manager (the panel's moves, the adds, the repair): an undo or a
+    redo that finds it other than these steps left it ends the undo history instead of putting
+    layers back among others that moved meanwhile. */
+void beginLayerSteps (juce::ValueTree gui, juce::UndoManager& undo);
+void endLayerSteps (juce::ValueTree gui, juce::UndoManager& undo);
 } // namespace CanvasLayerActions

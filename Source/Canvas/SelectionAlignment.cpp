@@ -1,7 +1,9 @@
 #include "Canvas/SelectionAlignment.h"
 
+#include "Canvas/CanvasLayerActions.h"
 #include "Canvas/GUIView.h"
 
+#include <GUI/GuiLayoutTree.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 
@@ -328,11 +330,80 @@ void SelectionAlignment::distributeEvenly (juce::Array<Record> records, bool hor
 }
 
 //==============================================================================
+/** The recorded layer edits of one restack, between the two checks of the layer list; nothing
+    is recorded for a restack that edits no layer. Without a recording undo manager the edits
+    are only made. */
+struct SelectionAlignment::LayerSteps
+{
+    LayerSteps (juce::ValueTree guiNode, juce::UndoManager* undoManager)
+        : gui (std::move (guiNode))
+        , undo (undoManager)
+    {
+    }
+
+    /** Called before each layer edit. */
+    void aboutToEdit()
+    {
+        if (undo != nullptr && ! begun)
+            CanvasLayerActions::beginLayerSteps (gui, *undo);
+
+        begun = true;
+    }
+
+    void end()
+    {
+        if (undo != nullptr && begun)
+            CanvasLayerActions::endLayerSteps (gui, *undo);
+    }
+
+    juce::ValueTree gui;
+    juce::UndoManager* undo = nullptr;
+    bool begun = false;
+};
+
 void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& records, int action)
 {
     auto gui = canvas.getGuiNode();
     auto* undo = KUndoManager::getInstance();
-    const auto layersBefore = gui.getChildWithName (IDs::LAYERS).createCopy();
+
+    // Without a layer list the first new layer makes one and repairs every component's layer,
+    // none of it recorded: the recorded steps before would replay onto the wrong nodes, so such
+    // a restack ends the undo history.
+    if (! gui.getChildWithName (IDs::LAYERS).isValid())
+    {
+        LayerSteps unrecorded (gui, nullptr);
+        restackThroughLayers (canvas, records, action, unrecorded);
+
+        if (gui.getChildWithName (IDs::LAYERS).isValid())
+            undo->clearUndoHistory();
+
+        return;
+    }
+
+    const auto hadActive = gui.hasProperty (IDs::activeLayerIndex);
+    const auto activeBefore = gui[IDs::activeLayerIndex];
+    LayerSteps steps (gui, undo);
+    restackThroughLayers (canvas, records, action, steps);
+    steps.end();
+
+    // A new layer becomes the active one; the step gives the old one back.
+    if (const auto activeAfter = gui[IDs::activeLayerIndex];
+        gui.hasProperty (IDs::activeLayerIndex) && (! hadActive || activeAfter != activeBefore))
+    {
+        if (hadActive)
+            gui.setProperty (IDs::activeLayerIndex, activeBefore, nullptr);
+        else
+            gui.removeProperty (IDs::activeLayerIndex, nullptr);
+
+        gui.setProperty (IDs::activeLayerIndex, activeAfter, undo);
+    }
+}
+
+void SelectionAlignment::restackThroughLayers (GUIView& canvas, const juce::Array<Record>& records,
+                                               int action, LayerSteps& steps)
+{
+    auto gui = canvas.getGuiNode();
+    auto* undo = steps.undo;
 
     // Every selected component gets a layer of its own, so that its layer can move alone.
     for (const auto& record : records)
@@ -352,18 +423,35 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
         }
 
         const auto oldPosition = canvas.getLayerIndexOfComponent (record.compIndex);
+
+        // An empty active layer is taken and renamed rather than a new one made.
+        auto active = getLayerAtFlatIndex (gui, canvas.getActiveLayerIndex());
+        const auto activeBefore = active.createCopy();
+        const auto layersBefore = canvas.countLayers();
+        steps.aboutToEdit();
         const auto newId =
             canvas.addLayer (record.node.getType().toString() + " " + juce::String (record.compIndex));
 
         if (newId.isEmpty())
             continue;
 
+        if (undo != nullptr && canvas.countLayers() > layersBefore)
+        {
+            CanvasLayerActions::adoptLayer (gui, newId, *undo);
+        }
+        else if (undo != nullptr && active.isValid())
+        {
+            const auto taken = active.createCopy();
+            active.copyPropertiesFrom (activeBefore, nullptr);
+            active.copyPropertiesFrom (taken, undo);
+        }
+
         auto node = record.node;
         node.setProperty (IDs::layerID, newId, undo);
         const auto newPosition = canvas.getLayerIndexOfComponent (record.compIndex);
 
         if (oldPosition >= 0 && newPosition >= 0 && oldPosition != newPosition)
-            canvas.moveLayerAndRefresh (newPosition, oldPosition);
+            moveLayerRecorded (canvas, newPosition, oldPosition, steps);
     }
 
     juce::Array<std::pair<int, int>> pairs;
@@ -377,18 +465,31 @@ void SelectionAlignment::restack (GUIView& canvas, const juce::Array<Record>& re
         }
 
     if (pairs.size() == records.size() && positions.size() == pairs.size())
-        restackLayers (canvas, std::move (pairs), action);
+        restackLayers (canvas, std::move (pairs), action, steps);
     else
         restackChildren (canvas, records, action);
-
-    // Layers are added and reordered without the undo manager, as everywhere in the designer: the
-    // recorded steps would then replay by child position onto the wrong layers, or one Ctrl+Z would
-    // take back the edit before this one. So such a restack ends the undo history.
-    if (gui.isValid() && ! canvas.getGuiNode().getChildWithName (IDs::LAYERS).isEquivalentTo (layersBefore))
-        undo->clearUndoHistory();
 }
 
-void SelectionAlignment::restackLayers (GUIView& canvas, juce::Array<std::pair<int, int>> pairs, int action)
+void SelectionAlignment::moveLayerRecorded (GUIView& canvas, int from, int to, LayerSteps& steps)
+{
+    // A layer put before itself stays.
+    if (from == to)
+        return;
+
+    auto gui = canvas.getGuiNode();
+    const auto layer = getLayerAtFlatIndex (gui, from);
+    const auto parent = layer.getParent();
+    const auto index = parent.indexOf (layer);
+
+    steps.aboutToEdit();
+    canvas.moveLayerAndRefresh (from, to);
+
+    if (steps.undo != nullptr)
+        CanvasLayerActions::recordLayerMove (gui, ::getLayerId (layer), parent, index, *steps.undo);
+}
+
+void SelectionAlignment::restackLayers (GUIView& canvas, juce::Array<std::pair<int, int>> pairs, int action,
+                                        LayerSteps& steps)
 {
     std::sort (pairs.begin(), pairs.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
 
@@ -412,16 +513,16 @@ void SelectionAlignment::restackLayers (GUIView& canvas, juce::Array<std::pair<i
         switch (action)
         {
             case selectionBringToFront:
-                canvas.moveLayerAndRefresh (position, k++);
+                moveLayerRecorded (canvas, position, k++, steps);
                 break;
             case selectionSendToBack:
-                canvas.moveLayerAndRefresh (position, k--);
+                moveLayerRecorded (canvas, position, k--, steps);
                 break;
             case selectionBringForward:
-                canvas.moveLayerAndRefresh (position, juce::jmax (position - 1, 0));
+                moveLayerRecorded (canvas, position, juce::jmax (position - 1, 0), steps);
                 break;
             case selectionSendBackward:
-                canvas.moveLayerAndRefresh (position, juce::jmin (position + 1, count - 1));
+                moveLayerRecorded (canvas, position, juce::jmin (position + 1, count - 1), steps);
                 break;
             default:
                 break;

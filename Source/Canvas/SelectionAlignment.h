@@ -49,6 +49,11 @@ private:
     static void alignToReference (const juce::Array<Record>& records, int action);
     static void distributeEvenly (juce::Array<Record> records, bool horizontal);
     static void restack (GUIView& canvas, const juce::Array<Record>& records, int action);
-    static void restackLayers (GUIView& canvas, juce::Array<std::pair<int, int>> pairs, int action);
+    struct LayerSteps;
+    static void restackThroughLayers (GUIView& canvas, const juce::Array<Record>& records, int action,
+                                      LayerSteps& steps);
+    static void moveLayerRecorded (GUIView& canvas, int from, int to, LayerSteps& steps);
+    static void restackLayers (GUIView& canvas, juce::Array<std::pair<int, int>> pairs, int action,
+                               LayerSteps& steps);
     static void restackChildren (GUIView& canvas, const juce::Array<Record>& records, int action);
 };

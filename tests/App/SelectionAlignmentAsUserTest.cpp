@@ -178,9 +178,20 @@ TEST_F (SelectionAlignmentAsUser, TheEditMenuAlignsAndRestacksTheSelection)
     const auto firstCompIndex = (int) knobs()[0][IDs::compIndex];
     canvas->clearSelection();
     canvas->selectComponent (firstCompIndex, false);
-    ASSERT_NE (canvas->getLayerIndexOfComponent (firstCompIndex), 0);
+    const auto layerBefore = canvas->getLayerIndexOfComponent (firstCompIndex);
+    ASSERT_NE (layerBefore, 0);
     runEditMenuItem ("Bring to Front");
     EXPECT_EQ (canvas->getLayerIndexOfComponent (firstCompIndex), 0);
+    EXPECT_EQ (KUndoManager::getInstance()->getUndoDescription(), "Bring to Front");
+
+    // One Ctrl+Z takes back the restack only: the alignment before stays.
+    auto* keys = mc->getCommandManager()->getKeyMappings();
+    keys->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0), mc.get());
+    EXPECT_TRUE (TestSupport::waitUntil (
+        [this, firstCompIndex, layerBefore]
+        { return canvas->getLayerIndexOfComponent (firstCompIndex) == layerBefore; }));
+    EXPECT_EQ (xs(), firstX + " " + firstX + " " + firstX);
+    EXPECT_EQ (KUndoManager::getInstance()->getUndoDescription(), "Align Left");
 }
 
 TEST_F (SelectionAlignmentAsUser, TheToolbarsGroupToggleAlignsColumnsApart)

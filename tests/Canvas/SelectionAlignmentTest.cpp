@@ -285,6 +285,24 @@ TEST (SelectionAlignment, AlignsDistributesAndRestacksTheSelection)
           nullptr,
           "Front, Shared, KNOB 12, Back",
           "KNOB 12" },
+        { "An empty active layer is taken for the new layer, then goes to the top",
+          selectionAlignmentSharedLayer(),
+          { "Spare", "Front", "Shared", "Back" },
+          { 12 },
+          9,
+          false,
+          nullptr,
+          "KNOB 12, Front, Shared, Back",
+          "KNOB 12" },
+        { "Send to Back through a new layer",
+          selectionAlignmentSharedLayer(),
+          { "Front", "Shared", "Back" },
+          { 12, 1 },
+          10,
+          false,
+          nullptr,
+          "Shared, Back, Front, KNOB 12",
+          "KNOB 12, Front" },
         { "Bring to Front keeps the selected layers' order",
           selectionAlignmentOwnLayers ("L"),
           { "L1", "L2", "L3", "L4" },
@@ -303,6 +321,14 @@ TEST (SelectionAlignment, AlignsDistributesAndRestacksTheSelection)
           nullptr,
           "L1, L3, L2, L4",
           "L4, L2" },
+        { "Bring to Front of the front layer changes nothing and leaves no undo step",
+          selectionAlignmentOwnLayers ("L"),
+          { "L1", "L2", "L3", "L4" },
+          { 1 },
+          9,
+          false,
+          nullptr,
+          "L1, L2, L3, L4" },
         { "Bring Forward",
           selectionAlignmentOwnLayers ("L"),
           { "L1", "L2", "L3", "L4" },
@@ -361,12 +387,36 @@ TEST (SelectionAlignment, AlignsDistributesAndRestacksTheSelection)
           "B A D C" },
     };
 
+    auto* undo = KUndoManager::getInstance();
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         SelectionAlignmentFixture f (c.comps, c.layers);
         f.select (c.selection);
+        const auto before = f.gui().createCopy();
         SelectionAlignment::alignSelectedComponents (f.canvas.get(), c.action, c.group);
+        const auto after = f.gui().createCopy();
+
+        // One undo step named after the action takes it all back, layers and the active one
+        // included, and a redo does it again.
+        if (after.isEquivalentTo (before))
+        {
+            EXPECT_FALSE (undo->canUndo());
+        }
+        else
+        {
+            EXPECT_EQ (undo->getUndoDescription(), SelectionAlignment::getActionName (c.action));
+            EXPECT_TRUE (undo->undo());
+            EXPECT_TRUE (f.gui().isEquivalentTo (before)) << "after undo:\n"
+                                                          << f.gui().toXmlString() << "\nbefore:\n"
+                                                          << before.toXmlString();
+            EXPECT_FALSE (undo->canUndo());
+            EXPECT_TRUE (undo->redo());
+            EXPECT_TRUE (f.gui().isEquivalentTo (after)) << "after redo:\n"
+                                                         << f.gui().toXmlString() << "\nexpected:\n"
+                                                         << after.toXmlString();
+        }
 
         if (c.positions != nullptr)
         {
@@ -491,18 +541,67 @@ TEST (SelectionAlignment, OneUndoTakesBackExactlyOneAction)
         EXPECT_FALSE (undo->canUndo());
     }
 
-    // Layers change without the undo manager: a restack through them ends the history, so Ctrl+Z
-    // neither replays old steps onto moved layers nor takes back the edit before.
+    // A restack through layers, a new one among them, is one step too: the edit before stays.
+    {
+        SelectionAlignmentFixture f (selectionAlignmentSharedLayer(), { "Front", "Shared", "Back" });
+        auto first = getComponentNodes (f.gui())[0];
+        beginUndoTransaction ("Move");
+        first.setProperty (IDs::y, 77, undo);
+
+        f.select ({ 12 });
+        SelectionAlignment::alignSelectedComponents (f.canvas.get(), 9, false);
+        EXPECT_EQ (f.layers(), "KNOB 12, Front, Shared, Back");
+
+        ASSERT_TRUE (undo->undo());
+        EXPECT_EQ (f.layers(), "Front, Shared, Back");
+        EXPECT_EQ (f.layersOf ({ 11, 12 }), "Shared, Shared");
+        EXPECT_EQ ((int) first[IDs::y], 77);
+
+        ASSERT_TRUE (undo->undo());
+        EXPECT_EQ ((int) first[IDs::y], 0);
+    }
+
+    // A layer taken out of its group by the restack goes back into it.
+    {
+        SelectionAlignmentFixture f (selectionAlignmentOwnLayers ("L"), { "L1", "L2", "L3", "L4" });
+        f.canvas->groupLayers ({ 2, 3 });
+        ASSERT_EQ (f.layers(), "L3, L4, L1, L2");
+        const auto parentOfL4 = [&f] {
+            return getLayerAtFlatIndex (f.gui(), f.canvas->getLayerIndexOfComponent (4))
+                .getParent()
+                .getType();
+        };
+        ASSERT_EQ (parentOfL4(), IDs::LAYERGROUP);
+        f.select ({ 4 });
+        const auto before = f.gui().createCopy();
+        SelectionAlignment::alignSelectedComponents (f.canvas.get(), 10, false);
+        ASSERT_EQ (f.layers(), "L3, L1, L2, L4");
+        ASSERT_EQ (parentOfL4(), IDs::LAYERS);
+
+        ASSERT_TRUE (undo->undo());
+        EXPECT_EQ (parentOfL4(), IDs::LAYERGROUP);
+        EXPECT_TRUE (f.gui().isEquivalentTo (before)) << f.gui().toXmlString();
+        EXPECT_FALSE (undo->canUndo());
+    }
+
+    // The layer panel moves layers without the undo manager: after such a move the restack's undo
+    // ends the history rather than putting its layers back among the moved ones, and never takes
+    // back the edit before.
     {
         SelectionAlignmentFixture f (selectionAlignmentOwnLayers ("L"), { "L1", "L2", "L3", "L4" });
         auto first = getComponentNodes (f.gui())[0];
         beginUndoTransaction ("Move");
         first.setProperty (IDs::y, 77, undo);
-        ASSERT_TRUE (undo->canUndo());
 
         f.select ({ 4, 2 });
         SelectionAlignment::alignSelectedComponents (f.canvas.get(), 9, false);
+        ASSERT_EQ (f.layers(), "L2, L4, L1, L3");
+        f.canvas->moveLayerItem (3, {}, 0, {});
+        ASSERT_EQ (f.layers(), "L3, L2, L4, L1");
+
+        undo->undo();
         EXPECT_FALSE (undo->canUndo());
+        EXPECT_EQ (f.layers(), "L3, L2, L4, L1");
         EXPECT_EQ ((int) first[IDs::y], 77);
     }
 }
