@@ -333,6 +333,8 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
     // restarts (its pan gains and the part of its distance its offset sets): worked out then.
     std::array<double, numGrains> grainV{}, grainDistance{};
     std::array<float, numGrains> grainStep{}, panLeft{}, panRight{};
+    // The turn a grain's motion sine makes per sample, as its cosine and sine.
+    std::array<double, numGrains> motionTurnCos{}, motionTurnSin{};
 
     const auto updateGrain = [&] (int j)
     {
@@ -353,6 +355,12 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
             const auto v = ((double) j + 0.5) / (double) grainCount;
             grainV[(size_t) j] = v;
             grainStep[(size_t) j] = (float) ((0.38 * v + 0.82 + 0.22 * texture) * phaseStep);
+
+            if (motionOn)
+            {
+                motionTurnCos[(size_t) j] = std::cos ((0.72 * v + 0.31) * motionStep);
+                motionTurnSin[(size_t) j] = std::sin ((0.72 * v + 0.31) * motionStep);
+            }
             updateGrain (j);
         }
 
@@ -390,7 +398,7 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
         // A grain's phases, windows, read positions and taps over the chunk, in arrays of this
         // call's own that the compiler knows nothing else reaches.
         float phasesAt[chunkSize], windows[chunkSize], tapsLeft[chunkSize], tapsRight[chunkSize];
-        double xs[chunkSize];
+        double xs[chunkSize], motionSines[chunkSize];
         const auto* const writes = writeAt.data();
         const auto size = n;
         const auto span = length;
@@ -443,6 +451,35 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
 
                 const auto alternatingDirection = (double) grain.direction;
 
+                // The grain's motion sine over the samples, turned on from the first by the
+                // angle-sum rule and started again from the library sine where the motion
+                // phase wraps; a few samples' rounding away from a sine per sample.
+                if constexpr (moving)
+                {
+                    const auto jitterAngle = 4.0 * (double) grain.jitter;
+                    const auto turnCos = motionTurnCos[(size_t) j];
+                    const auto turnSin = motionTurnSin[(size_t) j];
+                    auto sine = 0.0, cosine = 1.0;
+
+                    for (int k = i; k < segmentEnd; ++k)
+                    {
+                        if (k == i || motionAt[(size_t) k] < motionAt[(size_t) (k - 1)])
+                        {
+                            const auto angle = motionRate * motionAt[(size_t) k] + jitterAngle;
+                            sine = std::sin (angle);
+                            cosine = std::cos (angle);
+                        }
+                        else
+                        {
+                            const auto next = sine * turnCos + cosine * turnSin;
+                            cosine = cosine * turnCos - sine * turnSin;
+                            sine = next;
+                        }
+
+                        motionSines[k] = sine;
+                    }
+                }
+
                 for (int k = i; k < segmentEnd; ++k)
                 {
                     const auto f = phasesAt[k];
@@ -462,8 +499,7 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
 
                     if constexpr (moving)
                     {
-                        const auto k2 =
-                            std::sin (motionRate * motionAt[(size_t) k] + 4.0 * (double) grain.jitter);
+                        const auto k2 = motionSines[k];
                         distance =
                             distance + k2 * motionDepth * grainLength * motionScale + motionShift[(size_t) k];
                     }
@@ -484,26 +520,20 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                             return false;
                     }
 
+                // Each read: within a turn either way fmod's remainder is x itself or x - span,
+                // both exact, so one add or subtract wraps it; a farther (or non-finite)
+                // position goes the long way.
                 for (int k = i; k < segmentEnd; ++k)
                 {
                     auto x = xs[k];
-                    auto tapL = 0.0f, tapR = 0.0f;
 
                     if (x < 0.0 || x >= span)
                     {
-                        // Within a turn either way fmod's remainder is x itself or x - span,
-                        // both exact: only the farther positions need the library call.
                         if (x < 0.0 && x > -span)
-                        {
-                            x += span;
-
-                            if (x >= span) // a tiny negative x rounds up to the length
-                                x = 0.0;
-                        }
+                            x = x + span >= span ? 0.0
+                                                 : x + span; // a tiny negative x rounds up to the length
                         else if (x >= span && x < 2.0 * span)
-                        {
                             x -= span;
-                        }
                         else if (std::isfinite (x))
                         {
                             x = std::fmod (x, span);
@@ -511,7 +541,7 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                             if (x < 0.0)
                                 x += span;
 
-                            if (x >= span) // a tiny negative remainder rounds up to the length
+                            if (x >= span)
                                 x = 0.0;
                         }
                         else
@@ -519,6 +549,8 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                             x = -1.0; // reads silence
                         }
                     }
+
+                    auto tapL = 0.0f, tapR = 0.0f;
 
                     if (x >= 0.0)
                     {
@@ -535,13 +567,15 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                     tapsRight[k] = tapR;
                 }
 
-                for (int k = i; k < segmentEnd; ++k)
-                {
-                    const auto window = windows[k];
-                    sumLeft[k] += panL * tapsLeft[k] * window;
-                    sumRight[k] += panR * tapsRight[k] * window;
-                    sumWeights[k] += window;
-                }
+                // The sums, in vector steps: (pan * tap) * window, as sample by sample.
+                const auto segmentLength = segmentEnd - i;
+                juce::FloatVectorOperations::multiply (tapsLeft + i, panL, segmentLength);
+                juce::FloatVectorOperations::multiply (tapsRight + i, panR, segmentLength);
+                juce::FloatVectorOperations::addWithMultiply (sumLeft + i, tapsLeft + i, windows + i,
+                                                              segmentLength);
+                juce::FloatVectorOperations::addWithMultiply (sumRight + i, tapsRight + i, windows + i,
+                                                              segmentLength);
+                juce::FloatVectorOperations::add (sumWeights + i, windows + i, segmentLength);
 
                 i = segmentEnd;
 

@@ -370,9 +370,9 @@ std::array<float, 11> withCharacter (std::array<float, 11> c,
     return c;
 }
 
-// The chain benchmark's creative load, as its preset hands it to the stage: mix 50 %, density
+// The chain benchmark's creative load, as its preset hands it to the stage: mix 50 %, texture 35 %, density
 // 100 %, crusher 30 %, ring 30 % (depth 0: the ring is off), width 150 %, mono bass 120 Hz, shimmer 30 %.
-const std::array<float, 12> benchGrains = withGrains (grainsOff, { { 0, 0.5f }, { 4, 1.0f } });
+const std::array<float, 12> benchGrains = withGrains (grainsOff, { { 0, 0.5f }, { 2, 0.35f }, { 4, 1.0f } });
 const std::array<float, 11> benchCharacter =
     withCharacter (characterOff, { { 0, 0.3f }, { 3, 0.3f }, { 6, 1.5f }, { 7, 120.0f }, { 8, 0.3f } });
 
