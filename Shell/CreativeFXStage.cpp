@@ -227,7 +227,13 @@ float CreativeFXStage::readHistory (int channel, double x, int historyLength) co
 
     if (x < 0.0 || x >= length)
     {
-        x = std::fmod (x, length);
+        // Within a turn either way the remainder is x itself or x - length, both exact.
+        if (x < 0.0 && x > -length)
+            x += length;
+        else if (x >= length && x < 2.0 * length)
+            x -= length;
+        else
+            x = std::fmod (x, length);
 
         if (x < 0.0)
             x += length;
@@ -236,7 +242,8 @@ float CreativeFXStage::readHistory (int channel, double x, int historyLength) co
             x = 0.0;
     }
 
-    const auto i = juce::jlimit (0, n - 1, (int) std::floor (x));
+    // x is 0 or more here, where truncation is the floor.
+    const auto i = juce::jmin (n - 1, (int) x);
     const auto fraction = (float) (x - (double) i);
     const auto* data = history.getReadPointer (juce::jlimit (0, history.getNumChannels() - 1, channel));
     const auto a = data[i];
@@ -444,7 +451,8 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
 
                 while (segmentEnd < end && ! restarts)
                 {
-                    phasesAt[segmentEnd++] = juce::jlimit (0.0f, 1.0f, phase);
+                    // A phase lies in 0..1 whenever it is read: it only grows, and wraps at 1.
+                    phasesAt[segmentEnd++] = phase;
                     phase += step;
                     restarts = phase >= 1.0f;
                 }
@@ -659,7 +667,7 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
         if (shimmerOn)
             processShimmer (L, R, n);
 
-        writePosition = (writePosition + 1) % n;
+        writePosition = writePosition + 1 >= n ? 0 : writePosition + 1;
 
         left[outIndex] = clean (L);
 
@@ -749,7 +757,8 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
             preLeft[(size_t) i] = L;
             preRight[(size_t) i] = R;
 
-            writeAt[(size_t) i] = (double) ((writePosition + i) % n);
+            writeAt[(size_t) i] =
+                (double) (writePosition + i >= n ? writePosition + i - n : writePosition + i);
 
             if (grainsOn && motionOn)
             {
