@@ -413,11 +413,30 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
         const auto weight = windowWeight;
         const auto safeBehind = (double) (end - atOffset) + 2.0;
 
+        // Every grain's phases over the span, the grains side by side so that their running
+        // sums do not wait on one another. A step is under one half, so a phase that passes 1
+        // has phase - 1 as its fraction; the grain restarts after that sample.
+        float phaseTable[chunkSize][numGrains], runningPhase[numGrains];
+        bool restartTable[chunkSize][numGrains];
+
+        for (int j = 0; j < grainCount; ++j)
+            runningPhase[j] = grains[(size_t) j].phase;
+
+        for (int k = from; k < end; ++k)
+            for (int j = 0; j < grainCount; ++j)
+            {
+                const auto current = runningPhase[j];
+                const auto next = current + grainStep[(size_t) j];
+                const auto wraps = next >= 1.0f;
+                phaseTable[k][j] = current;
+                restartTable[k][j] = wraps;
+                runningPhase[j] = wraps ? next - 1.0f : next;
+            }
+
         for (int j = 0; j < grainCount; ++j)
         {
             auto& grain = grains[(size_t) j];
             const auto v = grainV[(size_t) j];
-            const auto step = grainStep[(size_t) j];
             const auto motionRate = 0.72 * v + 0.31;
             const auto motionScale = v + 0.4;
             // The farthest the motion moves this grain's distance, with a margin for rounding.
@@ -439,11 +458,10 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
             auto distance0 = grainDistance[(size_t) j];
             auto panL = panLeft[(size_t) j];
             auto panR = panRight[(size_t) j];
-            auto phase = grain.phase;
 
             // The grain's samples up to its next restart share its distance and pan: its
-            // phases first (the one running sum), then its windows and read positions, its
-            // reads, and its sums, each a loop of its own that the compiler can keep simple.
+            // windows and read positions, its reads, and its sums, each a loop of its own that
+            // the compiler can keep simple.
             for (int i = from; i < end;)
             {
                 auto segmentEnd = i;
@@ -452,9 +470,9 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                 while (segmentEnd < end && ! restarts)
                 {
                     // A phase lies in 0..1 whenever it is read: it only grows, and wraps at 1.
-                    phasesAt[segmentEnd++] = phase;
-                    phase += step;
-                    restarts = phase >= 1.0f;
+                    phasesAt[segmentEnd] = phaseTable[segmentEnd][j];
+                    restarts = restartTable[segmentEnd][j];
+                    ++segmentEnd;
                 }
 
                 const auto alternatingDirection = (double) grain.direction;
@@ -589,7 +607,6 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
 
                 if (restarts)
                 {
-                    phase = fracf (phase);
                     grain.offset = fracf (grain.offset + 0.381966f + 0.071f * s.density);
                     grain.pan = fracf (grain.pan + 0.618034f + 0.029f * s.spread);
                     grain.jitter = 2.0f * fracf (0.77f * grain.jitter + 0.239f) - 1.0f;
@@ -606,7 +623,7 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                 }
             }
 
-            grain.phase = phase;
+            grain.phase = runningPhase[j];
         }
 
         return true;
