@@ -2,6 +2,7 @@
 
 #include "Engine/CreativeFXKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -40,6 +41,20 @@ void wrapTurn (double& phase) noexcept
 {
     if (phase >= juce::MathConstants<double>::twoPi)
         phase -= juce::MathConstants<double>::twoPi;
+}
+
+// A grain's window, 0.5 - 0.5 cos (2 pi f) for f in 0..1, as sin^2 (pi m) with m = min (f, 1 - f):
+// a polynomial in m^2 fitted on Chebyshev nodes, within 3e-7 of the cosine form, evaluated in
+// pairs (Estrin) so that consecutive grains' windows overlap rather than wait on each other.
+float grainWindow (float f) noexcept
+{
+    const auto m = juce::jmin (f, 1.0f - f);
+    const auto u = m * m;
+    const auto u2 = u * u;
+    const auto low = 9.869604110717773f + u * -32.469669342041016f;
+    const auto mid = 42.72719192504883f + u * -30.10140037536621f;
+    const auto high = 13.049796104431152f + u * -3.3561086654663086f;
+    return u * (low + u2 * (mid + u2 * high));
 }
 } // namespace
 
@@ -212,7 +227,13 @@ float CreativeFXStage::readHistory (int channel, double x, int historyLength) co
 
     if (x < 0.0 || x >= length)
     {
-        x = std::fmod (x, length);
+        // Within a turn either way the remainder is x itself or x - length, both exact.
+        if (x < 0.0 && x > -length)
+            x += length;
+        else if (x >= length && x < 2.0 * length)
+            x -= length;
+        else
+            x = std::fmod (x, length);
 
         if (x < 0.0)
             x += length;
@@ -221,11 +242,12 @@ float CreativeFXStage::readHistory (int channel, double x, int historyLength) co
             x = 0.0;
     }
 
-    const auto i = juce::jlimit (0, n - 1, (int) std::floor (x));
+    // x is 0 or more here, where truncation is the floor.
+    const auto i = juce::jmin (n - 1, (int) x);
     const auto fraction = (float) (x - (double) i);
     const auto* data = history.getReadPointer (juce::jlimit (0, history.getNumChannels() - 1, channel));
     const auto a = data[i];
-    const auto b = data[(i + 1) % n];
+    const auto b = data[i + 1 == n ? 0 : i + 1];
 
     return a + (b - a) * fraction;
 }
@@ -304,6 +326,9 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto stereo = numChannels >= 2;
     const auto widthOn = stereo && (std::abs (s.width - 1.0f) > 0.001f || monoBassCoefficient > 0.0f);
     const auto shimmerOn = s.shimmerMix > activeThreshold;
+    // At depth 0 both motion terms of a grain's distance are exactly zero.
+    const auto motionOn = s.motionDepth != 0.0f;
+    const auto motionDepth = (double) s.motionDepth;
 
     const auto windowWeight = (float) (0.45 * texture + 0.55);
     const auto spreadFactor = (double) s.spread * 1.85;
@@ -311,98 +336,277 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto directMix = (float) ((0.55 * texture + 0.45) * (double) s.granularMix);
     const auto keep = 1.0f - s.freeze;
 
-    // A grain's pan gains change only when it restarts, so they are worked out then.
-    std::array<float, numGrains> panLeft{}, panRight{};
-    const auto updatePan = [&] (int j)
+    // What a grain's read depends on is fixed for the block, or changes only when the grain
+    // restarts (its pan gains and the part of its distance its offset sets): worked out then.
+    std::array<double, numGrains> grainV{}, grainDistance{};
+    std::array<float, numGrains> grainStep{}, panLeft{}, panRight{};
+    // The turn a grain's motion sine makes per sample, as its cosine and sine.
+    std::array<double, numGrains> motionTurnCos{}, motionTurnSin{};
+
+    const auto updateGrain = [&] (int j)
     {
-        const auto a = juce::jlimit (0.0, 1.0, ((double) grains[(size_t) j].pan - 0.5) * spreadFactor + 0.5) *
+        const auto& grain = grains[(size_t) j];
+        const auto a = juce::jlimit (0.0, 1.0, ((double) grain.pan - 0.5) * spreadFactor + 0.5) *
                        juce::MathConstants<double>::halfPi;
         panLeft[(size_t) j] = (float) std::cos (a);
         panRight[(size_t) j] = (float) std::sin (a);
+
+        const auto v = grainV[(size_t) j];
+        grainDistance[(size_t) j] = (1.8 * texture + 0.55) * v * g + baseDistance +
+                                    (2.0 * (double) grain.offset - 1.0) * sprayDistance;
     };
 
     if (grainsOn)
         for (int j = 0; j < grainCount; ++j)
-            updatePan (j);
+        {
+            const auto v = ((double) j + 0.5) / (double) grainCount;
+            grainV[(size_t) j] = v;
+            grainStep[(size_t) j] = (float) ((0.38 * v + 0.82 + 0.22 * texture) * phaseStep);
+
+            if (motionOn)
+            {
+                motionTurnCos[(size_t) j] = std::cos ((0.72 * v + 0.31) * motionStep);
+                motionTurnSin[(size_t) j] = std::sin ((0.72 * v + 0.31) * motionStep);
+            }
+            updateGrain (j);
+        }
 
     auto* left = buffer.getWritePointer (0);
     auto* right = stereo ? buffer.getWritePointer (1) : nullptr;
     auto* historyLeft = history.getWritePointer (0);
     auto* historyRight = history.getWritePointer (1);
+    const auto length = (double) n;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The block runs in chunks: the per-sample effects for the chunk, then the grains one at a
+    // time over the whole chunk (their sums kept per sample in grain order), then the history,
+    // the mix and the shimmer sample by sample.
+    constexpr int chunkSize = 64;
+    std::array<float, chunkSize> dryLeft{}, dryRight{}, preLeft{}, preRight{}, wetLeft{}, wetRight{},
+        weights{};
+    std::array<double, chunkSize> motionAt{}, motionShift{}, writeAt{};
+
+    // Adds every grain's tap to the sums of the chunk's samples from..from+count-1, reading the
+    // history as it stands. With checkOrder, returns false as soon as a grain may read a sample
+    // that the chunk records before that read in sample order; the caller then puts the grains
+    // back and runs the chunk sample by sample. Specialised for the direction and the motion.
+    const auto addGrainsWith =
+        [&] (auto directionTag, auto motionTag, int from, int count, int atOffset, bool checkOrder) noexcept
     {
-        // A non-finite input would stick in the filter and hold states; it counts as silence.
-        auto xL = left[i];
-        if (! std::isfinite (xL))
-            xL = 0.0f;
+        constexpr int direction = decltype (directionTag)::value;
+        constexpr bool moving = decltype (motionTag)::value;
 
-        auto xR = stereo ? right[i] : xL;
-        if (! std::isfinite (xR))
-            xR = 0.0f;
+        const auto end = from + count;
+        // Local copies, so that the compiler keeps them in registers through the loops.
+        const auto* const readLeft = historyLeft;
+        const auto* const readRight = historyRight;
+        auto* const sumLeft = wetLeft.data();
+        auto* const sumRight = wetRight.data();
+        auto* const sumWeights = weights.data();
+        // A grain's phases, windows, read positions and taps over the chunk, in arrays of this
+        // call's own that the compiler knows nothing else reaches.
+        float phasesAt[chunkSize], windows[chunkSize], tapsLeft[chunkSize], tapsRight[chunkSize];
+        double xs[chunkSize], motionSines[chunkSize];
+        const auto* const writes = writeAt.data();
+        const auto size = n;
+        const auto span = length;
+        const auto grainLength = g;
+        const auto weight = windowWeight;
+        const auto safeBehind = (double) (end - atOffset) + 2.0;
 
-        auto L = xL;
-        auto R = xR;
+        // Every grain's phases over the span, the grains side by side so that their running
+        // sums do not wait on one another. A step is under one half, so a phase that passes 1
+        // has phase - 1 as its fraction; the grain restarts after that sample.
+        float phaseTable[chunkSize][numGrains], runningPhase[numGrains];
+        bool restartTable[chunkSize][numGrains];
 
-        if (crushOn)
-            CreativeFXKernels::crushSample (L, R, holdCounter, heldLeft, heldRight, juce::jmax (levels, 1.0f),
-                                            hold, s.crushMix);
+        for (int j = 0; j < grainCount; ++j)
+            runningPhase[j] = grains[(size_t) j].phase;
 
-        if (ringOn)
-            CreativeFXKernels::ringModulateSample (L, R, ringPhase, ringStep, s.ringDepth, s.ringMix);
-
-        if (widthOn)
-            CreativeFXKernels::widenSample (L, R, monoBassStateLeft, monoBassStateRight,
-                                            monoBassCoefficient > 0.0f, monoBassCoefficient, s.width);
-
-        const auto w = writePosition;
-        historyLeft[w] =
-            clean ((s.granularFeedback * feedbackMemoryLeft + L) * keep + s.freeze * historyLeft[w]);
-        historyRight[w] =
-            clean ((s.granularFeedback * feedbackMemoryRight + R) * keep + s.freeze * historyRight[w]);
-
-        if (grainsOn)
-        {
-            const auto y = std::sin (motionPhase);
-            auto wetL = 0.0f;
-            auto wetR = 0.0f;
-            auto weightSum = 0.0001f;
-
+        for (int k = from; k < end; ++k)
             for (int j = 0; j < grainCount; ++j)
             {
-                auto& grain = grains[(size_t) j];
-                const auto v = ((double) j + 0.5) / (double) grainCount;
-                const auto f = juce::jlimit (0.0f, 1.0f, grain.phase);
-                const auto window =
-                    (0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * f)) * windowWeight;
-                const auto k = std::sin ((0.72 * v + 0.31) * motionPhase + 4.0 * (double) grain.jitter);
+                const auto current = runningPhase[j];
+                const auto next = current + grainStep[(size_t) j];
+                const auto wraps = next >= 1.0f;
+                phaseTable[k][j] = current;
+                restartTable[k][j] = wraps;
+                runningPhase[j] = wraps ? next - 1.0f : next;
+            }
 
-                auto d = 1.0;
-                if (s.direction == reverse)
-                    d = -1.0;
-                else if (s.direction == alternating)
-                    d = (double) grain.direction;
-                else if (s.direction == forwardThenReverse && f >= 0.5f)
-                    d = -1.0;
+        for (int j = 0; j < grainCount; ++j)
+        {
+            auto& grain = grains[(size_t) j];
+            const auto v = grainV[(size_t) j];
+            const auto motionRate = 0.72 * v + 0.31;
+            const auto motionScale = v + 0.4;
+            // The farthest the motion moves this grain's distance, with a margin for rounding.
+            const auto motionReach = moving ? motionDepth * g * (motionScale + 1.25) + 1.0 : 1.0;
 
-                const auto distance = (1.8 * texture + 0.55) * v * g + baseDistance +
-                                      (2.0 * (double) grain.offset - 1.0) * sprayDistance +
-                                      k * (double) s.motionDepth * g * (v + 0.4) +
-                                      y * (double) s.motionDepth * g * 1.25;
-                const auto position = (double) w - distance + (double) f * g * d;
+            // True when every read of this grain, wherever its phase and motion take it, lies
+            // more than the chunk's length behind the write position (wrapped). Otherwise each
+            // of its reads is checked on its own.
+            const auto readsInOrder = [&]
+            {
+                const auto nearest = grainDistance[(size_t) j] - g - motionReach;
+                const auto reach = 2.0 * (g + motionReach);
+                const auto behind = nearest - length * std::floor (nearest / length);
+                return behind >= safeBehind && behind + reach <= length - 2.0;
+            };
 
-                const auto grainLeft = readHistory (0, position, n);
-                const auto grainRight = readHistory (1, position, n);
+            auto checkEachRead = checkOrder && ! readsInOrder();
 
-                wetL += panLeft[(size_t) j] * grainLeft * window;
-                wetR += panRight[(size_t) j] * grainRight * window;
-                weightSum += window;
+            auto distance0 = grainDistance[(size_t) j];
+            auto panL = panLeft[(size_t) j];
+            auto panR = panRight[(size_t) j];
 
-                grain.phase += (float) ((0.38 * v + 0.82 + 0.22 * texture) * phaseStep);
+            // The grain's samples up to its next restart share its distance and pan: its
+            // windows and read positions, its reads, and its sums, each a loop of its own that
+            // the compiler can keep simple.
+            for (int i = from; i < end;)
+            {
+                auto segmentEnd = i;
+                auto restarts = false;
 
-                if (grain.phase >= 1.0f)
+                while (segmentEnd < end && ! restarts)
                 {
-                    grain.phase = fracf (grain.phase);
+                    // A phase lies in 0..1 whenever it is read: it only grows, and wraps at 1.
+                    phasesAt[segmentEnd] = phaseTable[segmentEnd][j];
+                    restarts = restartTable[segmentEnd][j];
+                    ++segmentEnd;
+                }
+
+                const auto alternatingDirection = (double) grain.direction;
+
+                // The grain's motion sine over the samples, turned on from the first by the
+                // angle-sum rule and started again from the library sine where the motion
+                // phase wraps; a few samples' rounding away from a sine per sample.
+                if constexpr (moving)
+                {
+                    const auto jitterAngle = 4.0 * (double) grain.jitter;
+                    const auto turnCos = motionTurnCos[(size_t) j];
+                    const auto turnSin = motionTurnSin[(size_t) j];
+                    auto sine = 0.0, cosine = 1.0;
+
+                    for (int k = i; k < segmentEnd; ++k)
+                    {
+                        if (k == i || motionAt[(size_t) k] < motionAt[(size_t) (k - 1)])
+                        {
+                            const auto angle = motionRate * motionAt[(size_t) k] + jitterAngle;
+                            sine = std::sin (angle);
+                            cosine = std::cos (angle);
+                        }
+                        else
+                        {
+                            const auto next = sine * turnCos + cosine * turnSin;
+                            cosine = cosine * turnCos - sine * turnSin;
+                            sine = next;
+                        }
+
+                        motionSines[k] = sine;
+                    }
+                }
+
+                for (int k = i; k < segmentEnd; ++k)
+                {
+                    const auto f = phasesAt[k];
+                    windows[k] = grainWindow (f) * weight;
+
+                    double d;
+                    if constexpr (direction == reverse)
+                        d = -1.0;
+                    else if constexpr (direction == alternating)
+                        d = alternatingDirection;
+                    else if constexpr (direction == forwardThenReverse)
+                        d = f >= 0.5f ? -1.0 : 1.0;
+                    else
+                        d = 1.0;
+
+                    auto distance = distance0;
+
+                    if constexpr (moving)
+                    {
+                        const auto k2 = motionSines[k];
+                        distance =
+                            distance + k2 * motionDepth * grainLength * motionScale + motionShift[(size_t) k];
+                    }
+
+                    xs[k] = writes[k] - distance + (double) f * grainLength * d;
+                }
+
+                if (checkEachRead)
+                    for (int k = i; k < segmentEnd; ++k)
+                    {
+                        // How far behind the write position the read lies, wrapped, with a
+                        // margin for rounding: the samples up to k - from behind are recorded
+                        // before this read in sample order.
+                        const auto lag = writes[k] - xs[k];
+                        const auto behind = lag - span * std::floor (lag / span);
+
+                        if (behind < (double) (k - from) + 2.0 || behind > span - 2.0)
+                            return false;
+                    }
+
+                // Each read: within a turn either way fmod's remainder is x itself or x - span,
+                // both exact, so one add or subtract wraps it; a farther (or non-finite)
+                // position goes the long way.
+                for (int k = i; k < segmentEnd; ++k)
+                {
+                    auto x = xs[k];
+
+                    if (x < 0.0 || x >= span)
+                    {
+                        if (x < 0.0 && x > -span)
+                            x = x + span >= span ? 0.0
+                                                 : x + span; // a tiny negative x rounds up to the length
+                        else if (x >= span && x < 2.0 * span)
+                            x -= span;
+                        else if (std::isfinite (x))
+                        {
+                            x = std::fmod (x, span);
+
+                            if (x < 0.0)
+                                x += span;
+
+                            if (x >= span)
+                                x = 0.0;
+                        }
+                        else
+                        {
+                            x = -1.0; // reads silence
+                        }
+                    }
+
+                    auto tapL = 0.0f, tapR = 0.0f;
+
+                    if (x >= 0.0)
+                    {
+                        const auto i0 = juce::jmin (size - 1, (int) x);
+                        const auto i1 = i0 + 1 == size ? 0 : i0 + 1;
+                        const auto fraction = (float) (x - (double) i0);
+                        const auto aL = readLeft[i0], bL = readLeft[i1];
+                        const auto aR = readRight[i0], bR = readRight[i1];
+                        tapL = aL + (bL - aL) * fraction;
+                        tapR = aR + (bR - aR) * fraction;
+                    }
+
+                    tapsLeft[k] = tapL;
+                    tapsRight[k] = tapR;
+                }
+
+                // The sums, in vector steps: (pan * tap) * window, as sample by sample.
+                const auto segmentLength = segmentEnd - i;
+                juce::FloatVectorOperations::multiply (tapsLeft + i, panL, segmentLength);
+                juce::FloatVectorOperations::multiply (tapsRight + i, panR, segmentLength);
+                juce::FloatVectorOperations::addWithMultiply (sumLeft + i, tapsLeft + i, windows + i,
+                                                              segmentLength);
+                juce::FloatVectorOperations::addWithMultiply (sumRight + i, tapsRight + i, windows + i,
+                                                              segmentLength);
+                juce::FloatVectorOperations::add (sumWeights + i, windows + i, segmentLength);
+
+                i = segmentEnd;
+
+                if (restarts)
+                {
                     grain.offset = fracf (grain.offset + 0.381966f + 0.071f * s.density);
                     grain.pan = fracf (grain.pan + 0.618034f + 0.029f * s.spread);
                     grain.jitter = 2.0f * fracf (0.77f * grain.jitter + 0.239f) - 1.0f;
@@ -410,12 +614,67 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                     if (s.direction == alternating)
                         grain.direction = -grain.direction;
 
-                    updatePan (j);
+                    updateGrain (j);
+                    distance0 = grainDistance[(size_t) j];
+                    panL = panLeft[(size_t) j];
+                    panR = panRight[(size_t) j];
+
+                    checkEachRead = checkOrder && ! readsInOrder();
                 }
             }
 
-            const auto cL = wetL / weightSum;
-            const auto cR = wetR / weightSum;
+            grain.phase = runningPhase[j];
+        }
+
+        return true;
+    };
+
+    const auto addGrains = [&] (int from, int count, int atOffset, bool checkOrder) noexcept
+    {
+        const auto withMotion = [&] (auto motionTag)
+        {
+            switch (s.direction)
+            {
+                case reverse:
+                    return addGrainsWith (std::integral_constant<int, reverse>{}, motionTag, from, count,
+                                          atOffset, checkOrder);
+                case alternating:
+                    return addGrainsWith (std::integral_constant<int, alternating>{}, motionTag, from, count,
+                                          atOffset, checkOrder);
+                case forwardThenReverse:
+                    return addGrainsWith (std::integral_constant<int, forwardThenReverse>{}, motionTag, from,
+                                          count, atOffset, checkOrder);
+                default:
+                    return addGrainsWith (std::integral_constant<int, forward>{}, motionTag, from, count,
+                                          atOffset, checkOrder);
+            }
+        };
+
+        return motionOn ? withMotion (std::true_type{}) : withMotion (std::false_type{});
+    };
+
+    // Writes the history at the write position from the sample's effects and the memory.
+    const auto record = [&] (int i) noexcept
+    {
+        const auto w = writePosition;
+        historyLeft[w] = clean ((s.granularFeedback * feedbackMemoryLeft + preLeft[(size_t) i]) * keep +
+                                s.freeze * historyLeft[w]);
+        historyRight[w] = clean ((s.granularFeedback * feedbackMemoryRight + preRight[(size_t) i]) * keep +
+                                 s.freeze * historyRight[w]);
+    };
+
+    // The grains' mix, the shimmer and the output of one sample; moves the write position on.
+    const auto finish = [&] (int i, int outIndex) noexcept
+    {
+        auto L = preLeft[(size_t) i];
+        auto R = preRight[(size_t) i];
+
+        if (grainsOn)
+        {
+            const auto xL = dryLeft[(size_t) i];
+            const auto xR = dryRight[(size_t) i];
+            const auto cL = wetLeft[(size_t) i] / weights[(size_t) i];
+            const auto cR = wetRight[(size_t) i] / weights[(size_t) i];
             feedbackMemoryLeft += (cL - feedbackMemoryLeft) * memoryFollow;
             feedbackMemoryRight += (cR - feedbackMemoryRight) * memoryFollow;
             L = xL + (cL - xL) * directMix;
@@ -425,13 +684,119 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
         if (shimmerOn)
             processShimmer (L, R, n);
 
-        motionPhase += motionStep;
-        wrapTurn (motionPhase);
-        writePosition = (writePosition + 1) % n;
+        writePosition = writePosition + 1 >= n ? 0 : writePosition + 1;
 
-        left[i] = clean (L);
+        left[outIndex] = clean (L);
 
         if (stereo)
-            right[i] = clean (R);
+            right[outIndex] = clean (R);
+    };
+
+    // The grains, the history and the output of the chunk's samples from..from+count-1, with
+    // the write position at from. When a grain would read what these samples record before
+    // that read comes in sample order, the grains are put back and each half runs on its own,
+    // down to single samples, which run exactly in sample order.
+    const auto runGrainSpan = [&] (auto& self, int from, int count, int start) noexcept -> void
+    {
+        const auto clearSums = [&]
+        {
+            std::fill (wetLeft.begin() + from, wetLeft.begin() + from + count, 0.0f);
+            std::fill (wetRight.begin() + from, wetRight.begin() + from + count, 0.0f);
+            std::fill (weights.begin() + from, weights.begin() + from + count, 0.0001f);
+        };
+
+        clearSums();
+
+        if (count == 1)
+        {
+            record (from);
+            addGrains (from, 1, from, false);
+            finish (from, start + from);
+            return;
+        }
+
+        const auto savedGrains = grains;
+        const auto savedDistance = grainDistance;
+        const auto savedPanLeft = panLeft;
+        const auto savedPanRight = panRight;
+
+        if (addGrains (from, count, from, true))
+        {
+            for (int i = from; i < from + count; ++i)
+            {
+                record (i);
+                finish (i, start + i);
+            }
+            return;
+        }
+
+        grains = savedGrains;
+        grainDistance = savedDistance;
+        panLeft = savedPanLeft;
+        panRight = savedPanRight;
+
+        const auto half = count / 2;
+        self (self, from, half, start);
+        self (self, from + half, count - half, start);
+    };
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const auto count = juce::jmin (chunkSize, numSamples - start);
+
+        for (int i = 0; i < count; ++i)
+        {
+            // A non-finite input would stick in the filter and hold states; it counts as silence.
+            auto xL = left[start + i];
+            if (! std::isfinite (xL))
+                xL = 0.0f;
+
+            auto xR = stereo ? right[start + i] : xL;
+            if (! std::isfinite (xR))
+                xR = 0.0f;
+
+            auto L = xL;
+            auto R = xR;
+
+            if (crushOn)
+                CreativeFXKernels::crushSample (L, R, holdCounter, heldLeft, heldRight,
+                                                juce::jmax (levels, 1.0f), hold, s.crushMix);
+
+            if (ringOn)
+                CreativeFXKernels::ringModulateSample (L, R, ringPhase, ringStep, s.ringDepth, s.ringMix);
+
+            if (widthOn)
+                CreativeFXKernels::widenSample (L, R, monoBassStateLeft, monoBassStateRight,
+                                                monoBassCoefficient > 0.0f, monoBassCoefficient, s.width);
+
+            dryLeft[(size_t) i] = xL;
+            dryRight[(size_t) i] = xR;
+            preLeft[(size_t) i] = L;
+            preRight[(size_t) i] = R;
+
+            writeAt[(size_t) i] =
+                (double) (writePosition + i >= n ? writePosition + i - n : writePosition + i);
+
+            if (grainsOn && motionOn)
+            {
+                motionAt[(size_t) i] = motionPhase;
+                motionShift[(size_t) i] = std::sin (motionPhase) * motionDepth * g * 1.25;
+            }
+
+            motionPhase += motionStep;
+            wrapTurn (motionPhase);
+        }
+
+        if (! grainsOn)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                record (i);
+                finish (i, start + i);
+            }
+            continue;
+        }
+
+        runGrainSpan (runGrainSpan, 0, count, start);
     }
 }

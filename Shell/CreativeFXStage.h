@@ -15,6 +15,11 @@
     atomic that process reads once per block (the shimmer's three once per sample), so each
     value always arrives whole. The history is sized by the constructor and by prepare; process
     never allocates.
+
+    process works through the block in chunks: the per-sample effects, then each grain over the
+    whole chunk, then the history, the mix and the shimmer sample by sample. Where a grain would
+    read what the chunk itself records, that part runs again in smaller pieces, down to single
+    samples, so the result is that of a sample-by-sample pass.
 */
 class CreativeFXStage
 {

@@ -182,6 +182,7 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
     const auto ringMix = c.ringModMix;
     const auto ringDepth = c.ringModDepth;
     const auto ringIncrement = (double) c.ringModFrequency * twoPi / fs;
+    const auto ringAudible = ringMix != 0.0f && ringDepth != 0.0f;
 
     const auto width = c.stereoWidth;
     const auto monoBassOn = c.monoBassHz > 0.0f;
@@ -239,7 +240,13 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
 
         CreativeFXKernels::crushSample (e, f, crushHoldCounter, crushHeldLeft, crushHeldRight, steps, hold,
                                         crushMix);
-        CreativeFXKernels::ringModulateSample (e, f, ringPhase, ringIncrement, ringDepth, ringMix);
+
+        // Without mix or depth the ring leaves every finite sample as it is (a NaN stays one):
+        // only its phase moves on.
+        if (ringAudible)
+            CreativeFXKernels::ringModulateSample (e, f, ringPhase, ringIncrement, ringDepth, ringMix);
+        else
+            advancePhase (ringPhase, ringIncrement);
 
         if (stereo)
             CreativeFXKernels::widenSample (e, f, monoBassLowLeft, monoBassLowRight, monoBassOn,
@@ -247,7 +254,7 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
 
         if (shimmerOn || granularOn)
         {
-            const auto r1 = (w - shimmerDelay + len) % len;
+            const auto r1 = w - shimmerDelay < 0 ? w - shimmerDelay + len : w - shimmerDelay;
             const auto delayedLeft = textureLeft[r1];
             const auto delayedRight = textureRight[r1];
 
@@ -273,7 +280,7 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
                     const auto distance =
                         std::abs (std::round ((offset + motion) * sign + grainDistance[(size_t) j]));
                     const auto d = CreativeFXKernels::nearestLimited (1, longestDelay, distance);
-                    const auto p = (w - d + len) % len;
+                    const auto p = w - d < 0 ? w - d + len : w - d;
 
                     const auto leftTap = leftTapWeight[(size_t) j] * textureLeft[p];
                     const auto rightTap = stereo ? textureRight[p] : leftTap;
@@ -290,7 +297,8 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
 
             if (shimmerOn)
             {
-                const auto r2 = (r1 + shimmerDelay / 2) % len;
+                const auto r2 =
+                    r1 + shimmerDelay / 2 >= len ? r1 + shimmerDelay / 2 - len : r1 + shimmerDelay / 2;
                 e += shimmerMix * (textureLeft[r2] / 2.0f + delayedLeft / 2.0f);
                 f += shimmerMix * (textureRight[r2] / 2.0f + delayedRight / 2.0f);
             }
@@ -308,7 +316,7 @@ void CreativeFX::processCreativeFX (juce::AudioBuffer<float>& buffer, const Pres
                                                     delayedRight * shimmerFeedback * shimmerMix +
                                                     grainFeedback * f * granularMix);
 
-            w = (w + 1) % len;
+            w = w + 1 == len ? 0 : w + 1;
         }
 
         left[i] = juce::jlimit (-2.0f, 2.0f, e);
