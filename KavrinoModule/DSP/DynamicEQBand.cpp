@@ -1,5 +1,7 @@
 #include "DynamicEQBand.h"
 
+#include "StereoSection.h"
+
 #include <cmath>
 
 namespace Kavrino::DSP
@@ -124,6 +126,128 @@ void DynamicEQBand::process (float* left, float* right, int numSamples) noexcept
     eq.frequency = (double) settings.frequency;
     eq.q = (double) settings.q;
 
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const auto n = juce::jmin (chunkSize, numSamples - start);
+
+        if (! processChunk (left + start, right + start, n, eq))
+            processSamples (left + start, right + start, n, eq);
+    }
+}
+
+bool DynamicEQBand::processChunk (float* left, float* right, int numSamples,
+                                  const KDSP::AudioFilterSettings& eq) noexcept
+{
+    using Section = KDSP::StereoSection;
+
+    if (numSamples <= 0)
+        return true;
+
+    // Both EQ filters always carry one design; the EQ loop below runs the left one's for both.
+    if (! Section::canRun (detectorFilters[0], detectorFilters[1]) ||
+        ! Section::canRun (eqFilters[0], eqFilters[1]) ||
+        eqFilters[0].getCoefficients() != eqFilters[1].getCoefficients() ||
+        eqFilters[0].getSection().getCoefficients() != eqFilters[1].getSection().getCoefficients())
+        return false;
+
+    float inL[chunkSize], inR[chunkSize], levels[chunkSize], gains[chunkSize];
+    auto env = envelope;
+
+    Section detector;
+    detector.load (detectorFilters[0], detectorFilters[1]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        inL[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
+        inR[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
+
+        const auto d = detector.process (Section::makePair ((double) inL[i], (double) inR[i]));
+        const auto dL = Section::leftOf (d);
+        const auto dR = Section::rightOf (d);
+
+        if (! std::isfinite (dL) || ! std::isfinite (dR))
+            return false;
+
+        const auto peak = juce::jmax (std::abs (dL), std::abs (dR));
+        auto level = (peak > 0.0 && std::isfinite (peak)) ? (float) (20.0 * std::log10 (peak)) : silenceDb;
+        levels[i] = std::isfinite (level) ? level : silenceDb;
+    }
+
+    // The envelope on its own: the levels above overlap, only this runs from sample to sample.
+    // Noise makes the attack-or-release choice a coin toss, so it is an index, not a branch.
+    const float times[] = { releaseCoefficient, attackCoefficient };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto level = levels[i];
+        const auto k = times[level > env ? 1 : 0];
+        env = env + (level - env) * k;
+
+        if (! std::isfinite (env))
+            env = level;
+
+        gains[i] = computeGainDb (settings, env);
+    }
+
+    // The designs, sample by sample as the gain moves; an unchanged gain keeps the last one.
+    double a0[chunkSize], a1[chunkSize], a2[chunkSize], b1[chunkSize], b2[chunkSize], c0[chunkSize],
+        d0[chunkSize];
+    auto designer = eqFilters[0];
+    auto eqSettings = eq;
+
+    eqSettings.gainDb = (double) gains[0];
+    designer.setParameters (eqSettings);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Frequency and q stay within the chunk: only the gain moves the design.
+        if (i > 0)
+            designer.setGain ((double) gains[i]);
+
+        const auto& section = designer.getSection().getCoefficients();
+        const auto& outer = designer.getCoefficients();
+        a0[i] = section[KDSP::coeffA0];
+        a1[i] = section[KDSP::coeffA1];
+        a2[i] = section[KDSP::coeffA2];
+        b1[i] = section[KDSP::coeffB1];
+        b2[i] = section[KDSP::coeffB2];
+        c0[i] = outer[KDSP::coeffC0];
+        d0[i] = outer[KDSP::coeffD0];
+    }
+
+    float outL[chunkSize], outR[chunkSize];
+    Section filter;
+    filter.load (eqFilters[0], eqFilters[1]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        filter.setCoefficients (a0[i], a1[i], a2[i], b1[i], b2[i], c0[i], d0[i]);
+        const auto out = filter.process (Section::makePair ((double) inL[i], (double) inR[i]));
+        const auto oL = Section::leftOf (out);
+        const auto oR = Section::rightOf (out);
+
+        if (! std::isfinite (oL) || ! std::isfinite (oR))
+            return false;
+
+        outL[i] = (float) oL;
+        outR[i] = (float) oR;
+    }
+
+    std::copy (outL, outL + numSamples, left);
+    std::copy (outR, outR + numSamples, right);
+    detector.store (detectorFilters[0], detectorFilters[1]);
+    envelope = env;
+
+    for (auto& eqFilter : eqFilters)
+        eqFilter.copyDesignFrom (designer);
+
+    filter.store (eqFilters[0], eqFilters[1]);
+    return true;
+}
+
+void DynamicEQBand::processSamples (float* left, float* right, int numSamples,
+                                    KDSP::AudioFilterSettings eq) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
         // Non-finite input counts as silence, in the detector and in the block.

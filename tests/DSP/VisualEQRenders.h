@@ -29,7 +29,8 @@ inline std::vector<int> blockSizes() { return { 512, 512, 300, 212, 512, 512, 51
 /** Stereo noise whose level steps every 256 samples, so the detectors attack and release. */
 inline juce::AudioBuffer<float> makeInput()
 {
-    static constexpr float levels[] = { 0.25f, 0.02f, 0.5f, 0.001f, 0.9f, 0.0f, 0.1f, 0.3f, 0.005f, 0.6f, 0.05f, 0.2f };
+    static constexpr float levels[] = { 0.25f, 0.02f, 0.5f,   0.001f, 0.9f,  0.0f,
+                                        0.1f,  0.3f,  0.005f, 0.6f,   0.05f, 0.2f };
     juce::AudioBuffer<float> input (2, numSamples);
     juce::Random random (42);
 
