@@ -81,7 +81,8 @@ void BandCompressor::process (float* left, float* right, int numSamples) noexcep
         for (int i = 0; i < n; ++i)
         {
             const auto peak = juce::jmax (std::abs (l[i]), std::abs (r[i]));
-            levels[i] = peak > 0.0f ? 20.0f * std::log10 (peak) : -100.0f;
+            // 20 log10 (peak) as 20 log10 (2) log2 (peak): log2 costs half as much.
+            levels[i] = peak > 0.0f ? 6.0205999f * std::log2 (peak) : -100.0f;
         }
 
         // Noise makes the attack-or-release choice a coin toss, so it is an index, not a branch.

@@ -12,6 +12,17 @@ constexpr float silenceDb = -100.0f;
 
 float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
 
+/** A detector peak in dB; silence, or anything not finite, is silenceDb. 20 log10 (peak) written
+    as 20 log10 (2) log2 (peak): log2 costs half as much, and the two differ in the last bit of a
+    double, far below the float the level is kept in. */
+float peakLevelDb (double peak) noexcept
+{
+    constexpr double decibelsPerOctave = 6.020599913279623904; // 20 log10 (2)
+    const auto level =
+        (peak > 0.0 && std::isfinite (peak)) ? (float) (decibelsPerOctave * std::log2 (peak)) : silenceDb;
+    return std::isfinite (level) ? level : silenceDb;
+}
+
 float timeCoefficient (float milliseconds, float rate) noexcept
 {
     return 1.0f - std::exp (-1.0f / (milliseconds * 0.001f * rate));
@@ -151,6 +162,7 @@ bool DynamicEQBand::processChunk (float* left, float* right, int numSamples,
         return false;
 
     float inL[chunkSize], inR[chunkSize], levels[chunkSize], gains[chunkSize];
+    double peaks[chunkSize];
     auto env = envelope;
 
     Section detector;
@@ -168,10 +180,12 @@ bool DynamicEQBand::processChunk (float* left, float* right, int numSamples,
         if (! std::isfinite (dL) || ! std::isfinite (dR))
             return false;
 
-        const auto peak = juce::jmax (std::abs (dL), std::abs (dR));
-        auto level = (peak > 0.0 && std::isfinite (peak)) ? (float) (20.0 * std::log10 (peak)) : silenceDb;
-        levels[i] = std::isfinite (level) ? level : silenceDb;
+        peaks[i] = juce::jmax (std::abs (dL), std::abs (dR));
     }
+
+    // The levels in a loop of their own: the call to the logarithm leaves nothing to save around it.
+    for (int i = 0; i < numSamples; ++i)
+        levels[i] = peakLevelDb (peaks[i]);
 
     // The envelope on its own: the levels above overlap, only this runs from sample to sample.
     // Noise makes the attack-or-release choice a coin toss, so it is an index, not a branch.
@@ -265,11 +279,7 @@ void DynamicEQBand::processSamples (float* left, float* right, int numSamples,
             continue;
         }
 
-        const auto peak = juce::jmax (std::abs (dL), std::abs (dR));
-        auto level = (peak > 0.0 && std::isfinite (peak)) ? (float) (20.0 * std::log10 (peak)) : silenceDb;
-
-        if (! std::isfinite (level))
-            level = silenceDb;
+        const auto level = peakLevelDb (juce::jmax (std::abs (dL), std::abs (dR)));
 
         const auto k = level > envelope ? attackCoefficient : releaseCoefficient;
         envelope = envelope + (level - envelope) * k;

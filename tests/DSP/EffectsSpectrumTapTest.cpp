@@ -19,8 +19,9 @@ TEST (EffectsSpectrumTap, MagnitudesAreTheWindowedFramesTransform)
     juce::Random random (7);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < size; ++i)
-            signal.setSample (ch, i, (ch == 0 ? 0.5f : 0.2f) * (2.0f * random.nextFloat() - 1.0f) +
-                                         0.3f * std::sin (0.05f * (float) i));
+            signal.setSample (ch, i,
+                              (ch == 0 ? 0.5f : 0.2f) * (2.0f * random.nextFloat() - 1.0f) +
+                                  0.3f * std::sin (0.05f * (float) i));
 
     for (int start = 0, blockSize = 300; start < size; start += blockSize)
     {
@@ -50,8 +51,8 @@ TEST (EffectsSpectrumTap, MagnitudesAreTheWindowedFramesTransform)
         }
 
         const auto m = 2.0 / size * std::sqrt (re * re + im * im);
-        const auto level = juce::jlimit (floorDb, (double) tap->getCeilingDb(),
-                                         m > 0.0 ? 20.0 * std::log10 (m) : floorDb);
+        const auto level =
+            juce::jlimit (floorDb, (double) tap->getCeilingDb(), m > 0.0 ? 20.0 * std::log10 (m) : floorDb);
         const auto expected = 0.3 * level + 0.7 * floorDb;
 
         // Float rounding of the transform only: far below anything a display shows.
