@@ -49,7 +49,8 @@ void matchedPoles (double theta, double q, double& b1, double& b2) noexcept
     }
 }
 /** The constant-Q peak: a boost puts mu on the zeros, a cut on the poles. */
-void designPeakingConstantQ (FilterCoefficients& c, double k, double q, double mu, double gainDb) noexcept
+inline void designPeakingConstantQ (FilterCoefficients& c, double k, double q, double mu,
+                                    double gainDb) noexcept
 {
     auto& a0 = c[coeffA0];
     auto& a1 = c[coeffA1];
@@ -75,7 +76,7 @@ void designPeakingConstantQ (FilterCoefficients& c, double k, double q, double m
     }
 }
 
-void flushTinyCoefficients (FilterCoefficients& c) noexcept
+inline void flushTinyCoefficients (FilterCoefficients& c) noexcept
 {
     for (auto& value : c)
         if (std::abs (value) < smallestNormalFloat)
@@ -505,6 +506,52 @@ bool AudioFilter::calculateCoefficients()
     flushTinyCoefficients (c);
     biquad.setCoefficients (c);
     return true;
+}
+
+void AudioFilter::setGains (const float* gainsDb, int numGains, FilterCoefficients* designs)
+{
+    const auto writeDesign = [this] (FilterCoefficients& design)
+    {
+        design = biquad.getCoefficients();
+        design[coeffC0] = coefficients[coeffC0];
+        design[coeffD0] = coefficients[coeffD0];
+    };
+
+    const auto fs = sampleRate;
+    const auto designed = settings.type == PeakingConstantQ && fs > 0.0 && std::isfinite (fs) &&
+                          designedFrequency (settings.frequency, fs) == trigFrequency && fs == trigRate;
+
+    if (! designed)
+    {
+        for (int i = 0; i < numGains; ++i)
+        {
+            setGain ((double) gainsDb[i]);
+            writeDesign (designs[i]);
+        }
+
+        return;
+    }
+
+    // setGain's fast path inline, sample after sample.
+    const auto q = std::clamp (settings.q, minimumQ, maximumQ);
+
+    for (int i = 0; i < numGains; ++i)
+    {
+        const auto gainDb = (double) gainsDb[i];
+
+        if (gainDb != settings.gainDb)
+        {
+            settings.gainDb = gainDb;
+            auto& c = coefficients;
+            c.fill (0.0);
+            c[coeffC0] = 1.0;
+            designPeakingConstantQ (c, trigTan, q, std::pow (10.0, gainDb / 20.0), gainDb);
+            flushTinyCoefficients (c);
+            biquad.setCoefficients (c);
+        }
+
+        writeDesign (designs[i]);
+    }
 }
 
 void AudioFilter::setGain (double gainDb)

@@ -95,6 +95,10 @@ public:
         arithmetic; any other filter goes through setParameters. */
     void setGain (double gainDb);
 
+    /** setGain for each gain of a run in turn, writing the design each one leaves (a0..b2 of
+        the section, c0 and d0) to designs: a dynamic band's designs for a block in one call. */
+    void setGains (const float* gainsDb, int numGains, FilterCoefficients* designs);
+
     /** a0, a1, a2, b1, b2, c0, d0. */
     const FilterCoefficients& getCoefficients() const noexcept { return coefficients; }
 

@@ -59,21 +59,7 @@ void processBandChain (juce::AudioBuffer<float>& buffer, BandArray& bands, int n
                 sections[k].load (band.filters[0], band.filters[1]);
             }
 
-            switch (count)
-            {
-                case 1:
-                    KDSP::processStereoCascade<1> (sections, left, right, numSamples);
-                    break;
-                case 2:
-                    KDSP::processStereoCascade<2> (sections, left, right, numSamples);
-                    break;
-                case 3:
-                    KDSP::processStereoCascade<3> (sections, left, right, numSamples);
-                    break;
-                default:
-                    KDSP::processStereoCascade<groupSize> (sections, left, right, numSamples);
-                    break;
-            }
+            KDSP::processStereoCascadeOfUpTo<groupSize> (sections, count, left, right, numSamples);
 
             for (int k = 0; k < count; ++k)
             {

@@ -204,30 +204,13 @@ bool DynamicEQBand::processChunk (float* left, float* right, int numSamples,
     }
 
     // The designs, sample by sample as the gain moves; an unchanged gain keeps the last one.
-    double a0[chunkSize], a1[chunkSize], a2[chunkSize], b1[chunkSize], b2[chunkSize], c0[chunkSize],
-        d0[chunkSize];
+    // Frequency and q stay within the chunk: after the first sample only the gain moves the design.
+    KDSP::FilterCoefficients designs[chunkSize];
     auto designer = eqFilters[0];
     auto eqSettings = eq;
-
     eqSettings.gainDb = (double) gains[0];
     designer.setParameters (eqSettings);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // Frequency and q stay within the chunk: only the gain moves the design.
-        if (i > 0)
-            designer.setGain ((double) gains[i]);
-
-        const auto& section = designer.getSection().getCoefficients();
-        const auto& outer = designer.getCoefficients();
-        a0[i] = section[KDSP::coeffA0];
-        a1[i] = section[KDSP::coeffA1];
-        a2[i] = section[KDSP::coeffA2];
-        b1[i] = section[KDSP::coeffB1];
-        b2[i] = section[KDSP::coeffB2];
-        c0[i] = outer[KDSP::coeffC0];
-        d0[i] = outer[KDSP::coeffD0];
-    }
+    designer.setGains (gains, numSamples, designs);
 
     float outL[chunkSize], outR[chunkSize];
     Section filter;
@@ -235,7 +218,9 @@ bool DynamicEQBand::processChunk (float* left, float* right, int numSamples,
 
     for (int i = 0; i < numSamples; ++i)
     {
-        filter.setCoefficients (a0[i], a1[i], a2[i], b1[i], b2[i], c0[i], d0[i]);
+        const auto& c = designs[i];
+        filter.setCoefficients (c[KDSP::coeffA0], c[KDSP::coeffA1], c[KDSP::coeffA2], c[KDSP::coeffB1],
+                                c[KDSP::coeffB2], c[KDSP::coeffC0], c[KDSP::coeffD0]);
         const auto out = filter.process (Section::makePair ((double) inL[i], (double) inR[i]));
         const auto oL = Section::leftOf (out);
         const auto oR = Section::rightOf (out);

@@ -218,4 +218,20 @@ void processStereoCascade (StereoSection* sections, float* left, float* right, i
         sections[k] = local[k];
 }
 
+/** processStereoCascade for a count of sections from 1 to MaxSections. */
+template <int MaxSections>
+void processStereoCascadeOfUpTo (StereoSection* sections, int count, float* left, float* right,
+                                 int numSamples) noexcept
+{
+    if constexpr (MaxSections > 1)
+    {
+        if (count < MaxSections)
+        {
+            processStereoCascadeOfUpTo<MaxSections - 1> (sections, count, left, right, numSamples);
+            return;
+        }
+    }
+
+    processStereoCascade<MaxSections> (sections, left, right, numSamples);
+}
 } // namespace KDSP
