@@ -3,11 +3,16 @@
 #include "AudioFilter.h"
 #include "Denormals.h"
 
+#ifndef KAVRINO_STEREO_SECTION_SSE2
 #if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
 #define KAVRINO_STEREO_SECTION_SSE2 1
 #else
 #define KAVRINO_STEREO_SECTION_SSE2 0
+#endif
+#endif
+
+#if KAVRINO_STEREO_SECTION_SSE2
+#include <emmintrin.h>
 #endif
 
 // The loops over a cascade's few sections are unrolled, so each section's values stay in registers.
