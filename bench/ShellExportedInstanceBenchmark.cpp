@@ -1,8 +1,9 @@
 // The headline figure: one exported instrument instance, its processor loaded from its bundle's
 // instrument state as a host loads it, holding 32 notes with every stage of its FX chain on (the
 // per-sample stages, the creative stage and the visual EQ with every module). The instance has 16
-// sample voices, so the newest 16 notes sound (activeVoices). 48 kHz, blocks of 512. The time is per block; realTimeFactor is seconds of audio rendered per CPU second, the
-// number of such instances one core could run.
+// sample voices, so the newest 16 notes sound (activeVoices). 48 kHz, blocks of 512. The time is per block;
+// realTimeFactor is seconds of audio rendered per CPU second, the number of such instances one core could
+// run.
 #include "ExportedPluginProcessor.h"
 #include "RuntimeFXChain.h"
 #include "ShellEveryStagePreset.h"
