@@ -48,6 +48,45 @@ void matchedPoles (double theta, double q, double& b1, double& b2) noexcept
         b1 = -(std::exp (-theta / (h + r)) + std::exp (-(h + r) * theta));
     }
 }
+/** The constant-Q peak: a boost puts mu on the zeros, a cut on the poles. */
+inline void designPeakingConstantQ (FilterCoefficients& c, double k, double q, double mu,
+                                    double gainDb) noexcept
+{
+    auto& a0 = c[coeffA0];
+    auto& a1 = c[coeffA1];
+    auto& a2 = c[coeffA2];
+    auto& b1 = c[coeffB1];
+    auto& b2 = c[coeffB2];
+
+    if (gainDb >= 0.0)
+    {
+        const auto e = 1.0 + k / q + k * k;
+        a0 = (1.0 + mu * k / q + k * k) / e;
+        a1 = b1 = 2.0 * (k * k - 1.0) / e;
+        a2 = (1.0 - mu * k / q + k * k) / e;
+        b2 = (1.0 - k / q + k * k) / e;
+    }
+    else
+    {
+        const auto e = 1.0 + k / (mu * q) + k * k;
+        a0 = (1.0 + k / q + k * k) / e;
+        a1 = b1 = 2.0 * (k * k - 1.0) / e;
+        a2 = (1.0 - k / q + k * k) / e;
+        b2 = (1.0 - k / (mu * q) + k * k) / e;
+    }
+}
+
+inline void flushTinyCoefficients (FilterCoefficients& c) noexcept
+{
+    for (auto& value : c)
+        if (std::abs (value) < smallestNormalFloat)
+            value = 0.0;
+}
+
+double designedFrequency (double frequency, double fs) noexcept
+{
+    return std::clamp (frequency, minimumFrequency, std::max (minimumFrequency, maximumFrequencyRatio * fs));
+}
 } // namespace
 
 bool AudioFilter::reset (double newSampleRate)
@@ -57,9 +96,17 @@ bool AudioFilter::reset (double newSampleRate)
     return biquad.reset (newSampleRate);
 }
 
-double AudioFilter::processSample (double x)
+void AudioFilter::copyDesignFrom (const AudioFilter& other) noexcept
 {
-    return coefficients[coeffC0] * biquad.processSample (x) + coefficients[coeffD0] * x;
+    sampleRate = other.sampleRate;
+    settings = other.settings;
+    coefficients = other.coefficients;
+    biquad.setCoefficients (other.biquad.getCoefficients());
+    trigFrequency = other.trigFrequency;
+    trigRate = other.trigRate;
+    trigCos = other.trigCos;
+    trigSin = other.trigSin;
+    trigTan = other.trigTan;
 }
 
 void AudioFilter::setSampleRate (double newSampleRate)
@@ -119,18 +166,27 @@ bool AudioFilter::calculateCoefficients()
     auto& d0 = c[coeffD0];
 
     const auto fs = sampleRate;
-    const auto fc = std::clamp (settings.frequency, minimumFrequency,
-                                std::max (minimumFrequency, maximumFrequencyRatio * fs));
+    const auto fc = designedFrequency (settings.frequency, fs);
     const auto q = std::clamp (settings.q, minimumQ, maximumQ);
     const auto gainDb = settings.gainDb;
 
     const auto theta = 2.0 * pi * fc / fs;
-    const auto cosTheta = std::cos (theta);
-    const auto sinTheta = std::sin (theta);
-    const auto k = std::tan (pi * fc / fs);
+
+    if (fc != trigFrequency || fs != trigRate)
+    {
+        trigCos = std::cos (theta);
+        trigSin = std::sin (theta);
+        trigTan = std::tan (pi * fc / fs);
+        trigFrequency = fc;
+        trigRate = fs;
+    }
+
+    const auto cosTheta = trigCos;
+    const auto sinTheta = trigSin;
+    const auto k = trigTan;
     const auto mu = std::pow (10.0, gainDb / 20.0);
     const auto bandwidth = fc / q;
-    const auto sqrt2 = std::pow (2.0, 0.5);
+    static const auto sqrt2 = std::pow (2.0, 0.5);
 
     a0 = 0.0;
 
@@ -277,25 +333,8 @@ bool AudioFilter::calculateCoefficients()
         }
 
         case PeakingConstantQ:
-        {
-            if (gainDb >= 0.0)
-            {
-                const auto e = 1.0 + k / q + k * k;
-                a0 = (1.0 + mu * k / q + k * k) / e;
-                a1 = b1 = 2.0 * (k * k - 1.0) / e;
-                a2 = (1.0 - mu * k / q + k * k) / e;
-                b2 = (1.0 - k / q + k * k) / e;
-            }
-            else
-            {
-                const auto e = 1.0 + k / (mu * q) + k * k;
-                a0 = (1.0 + k / q + k * k) / e;
-                a1 = b1 = 2.0 * (k * k - 1.0) / e;
-                a2 = (1.0 - k / q + k * k) / e;
-                b2 = (1.0 - k / (mu * q) + k * k) / e;
-            }
+            designPeakingConstantQ (c, k, q, mu, gainDb);
             break;
-        }
 
         case LinkwitzRileyLowPass2:
         case LinkwitzRileyHighPass2:
@@ -464,11 +503,83 @@ bool AudioFilter::calculateCoefficients()
             break;
     }
 
-    for (auto& value : c)
-        if (std::abs (value) < smallestNormalFloat)
-            value = 0.0;
-
+    flushTinyCoefficients (c);
     biquad.setCoefficients (c);
     return true;
+}
+
+void AudioFilter::setGains (const float* gainsDb, int numGains, FilterCoefficients* designs)
+{
+    const auto writeDesign = [this] (FilterCoefficients& design)
+    {
+        design = biquad.getCoefficients();
+        design[coeffC0] = coefficients[coeffC0];
+        design[coeffD0] = coefficients[coeffD0];
+    };
+
+    const auto fs = sampleRate;
+    const auto designed = settings.type == PeakingConstantQ && fs > 0.0 && std::isfinite (fs) &&
+                          designedFrequency (settings.frequency, fs) == trigFrequency && fs == trigRate;
+
+    if (! designed)
+    {
+        for (int i = 0; i < numGains; ++i)
+        {
+            setGain ((double) gainsDb[i]);
+            writeDesign (designs[i]);
+        }
+
+        return;
+    }
+
+    // setGain's fast path inline, sample after sample.
+    const auto q = std::clamp (settings.q, minimumQ, maximumQ);
+
+    for (int i = 0; i < numGains; ++i)
+    {
+        const auto gainDb = (double) gainsDb[i];
+
+        if (gainDb != settings.gainDb)
+        {
+            settings.gainDb = gainDb;
+            auto& c = coefficients;
+            c.fill (0.0);
+            c[coeffC0] = 1.0;
+            designPeakingConstantQ (c, trigTan, q, std::pow (10.0, gainDb / 20.0), gainDb);
+            flushTinyCoefficients (c);
+            biquad.setCoefficients (c);
+        }
+
+        writeDesign (designs[i]);
+    }
+}
+
+void AudioFilter::setGain (double gainDb)
+{
+    const auto fs = sampleRate;
+    const auto designed = settings.type == PeakingConstantQ && fs > 0.0 && std::isfinite (fs) &&
+                          designedFrequency (settings.frequency, fs) == trigFrequency && fs == trigRate;
+
+    if (! designed)
+    {
+        auto newSettings = settings;
+        newSettings.gainDb = gainDb;
+        setParameters (newSettings);
+        return;
+    }
+
+    if (gainDb == settings.gainDb)
+        return;
+
+    settings.gainDb = gainDb;
+
+    // calculateCoefficients' steps for this design: the cleared set, the design, the flush.
+    auto& c = coefficients;
+    c.fill (0.0);
+    c[coeffC0] = 1.0;
+    designPeakingConstantQ (c, trigTan, std::clamp (settings.q, minimumQ, maximumQ),
+                            std::pow (10.0, gainDb / 20.0), gainDb);
+    flushTinyCoefficients (c);
+    biquad.setCoefficients (c);
 }
 } // namespace KDSP

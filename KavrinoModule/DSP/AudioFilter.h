@@ -57,7 +57,7 @@ struct AudioFilterSettings
     A freshly constructed filter has all coefficients 0 and outputs silence until it is
     first designed. Copyable, so owners can keep filters in growable arrays.
 */
-class AudioFilter : public IAudioSignalProcessor
+class AudioFilter final : public IAudioSignalProcessor
 {
 public:
     AudioFilter() = default;
@@ -65,8 +65,11 @@ public:
     /** Sets the TransposedCanonical form, stores the rate and clears the state; keeps the coefficients. */
     bool reset (double sampleRate) override;
 
-    /** c0 * biquad(x) + d0 * x. */
-    double processSample (double x) override;
+    /** c0 * biquad(x) + d0 * x. Defined here so that block loops inline it. */
+    double processSample (double x) override
+    {
+        return coefficients[coeffC0] * biquad.processSample (x) + coefficients[coeffD0] * x;
+    }
 
     /** Stores the rate and always recalculates the coefficients. */
     void setSampleRate (double sampleRate) override;
@@ -86,17 +89,40 @@ public:
     /** Designs the coefficients for the stored settings and rate; false for an unknown type. */
     bool calculateCoefficients();
 
+    /** Takes a new gain, as setParameters with the other settings kept would. A PeakingConstantQ
+        filter whose frequency and rate are those of its last design (a dynamic band, moving its
+        gain every sample) only recomputes what the gain changes, with calculateCoefficients'
+        arithmetic; any other filter goes through setParameters. */
+    void setGain (double gainDb);
+
+    /** setGain for each gain of a run in turn, writing the design each one leaves (a0..b2 of
+        the section, c0 and d0) to designs: a dynamic band's designs for a block in one call. */
+    void setGains (const float* gainsDb, int numGains, FilterCoefficients* designs);
+
     /** a0, a1, a2, b1, b2, c0, d0. */
     const FilterCoefficients& getCoefficients() const noexcept { return coefficients; }
 
     /** The stored sample rate. */
     double getSampleRate() const noexcept { return sampleRate; }
 
+    /** Takes another filter's rate, settings and coefficients, keeping this filter's state: a
+        second channel that carries the same design needs no second calculation. */
+    void copyDesignFrom (const AudioFilter& other) noexcept;
+
+    /** The biquad section, for block loops (StereoSection) that run its state in registers. */
+    const Biquad& getSection() const noexcept { return biquad; }
+    Biquad& getSection() noexcept { return biquad; }
+
 private:
     Biquad biquad;
     FilterCoefficients coefficients{};
     AudioFilterSettings settings;
     double sampleRate = 44100.0;
+
+    // The angle functions of the last designed frequency and rate: a design that only changes
+    // its gain (a dynamic band, per sample) reuses them.
+    double trigFrequency = -1.0, trigRate = -1.0;
+    double trigCos = 1.0, trigSin = 0.0, trigTan = 0.0;
 
     JUCE_LEAK_DETECTOR (AudioFilter)
 };

@@ -1,6 +1,7 @@
 #include "BandCompressor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Kavrino::DSP
 {
@@ -63,16 +64,49 @@ void BandCompressor::process (float* left, float* right, int numSamples) noexcep
     if (! settings.enabled)
         return;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto peak = juce::jmax (std::abs (left[i]), std::abs (right[i]));
-        const auto level = peak > 0.0f ? 20.0f * std::log10 (peak) : -100.0f;
-        const auto k = level > envelope ? attackCoefficient : releaseCoefficient;
-        envelope = envelope + (level - envelope) * k;
+    // In pieces, each a loop of its own: the levels of neighbouring samples are independent and
+    // overlap, only the envelope runs from sample to sample. A gain repeated from the sample
+    // before (a level below the knee gives the make-up alone) reuses its factor.
+    constexpr int chunkSize = 64;
+    float levels[chunkSize], gainsDb[chunkSize];
+    auto lastGainDb = std::numeric_limits<float>::quiet_NaN();
+    auto lastGain = 1.0f;
 
-        const auto gain = std::pow (10.0f, computeGainDb (envelope) / 20.0f);
-        left[i] *= gain;
-        right[i] *= gain;
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const auto n = juce::jmin (chunkSize, numSamples - start);
+        auto* l = left + start;
+        auto* r = right + start;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto peak = juce::jmax (std::abs (l[i]), std::abs (r[i]));
+            // 20 log10 (peak) as 20 log10 (2) log2 (peak): log2 costs half as much.
+            levels[i] = peak > 0.0f ? 6.0205999f * std::log2 (peak) : -100.0f;
+        }
+
+        // Noise makes the attack-or-release choice a coin toss, so it is an index, not a branch.
+        const float times[] = { releaseCoefficient, attackCoefficient };
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto level = levels[i];
+            const auto k = times[level > envelope ? 1 : 0];
+            envelope = envelope + (level - envelope) * k;
+            gainsDb[i] = computeGainDb (envelope);
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (gainsDb[i] != lastGainDb)
+            {
+                lastGainDb = gainsDb[i];
+                lastGain = std::pow (10.0f, lastGainDb / 20.0f);
+            }
+
+            l[i] *= lastGain;
+            r[i] *= lastGain;
+        }
     }
 }
 } // namespace Kavrino::DSP

@@ -36,7 +36,7 @@ enum BiquadForm : int
     One second-order section: (a0 + a1 z^-1 + a2 z^-2) / (1 + b1 z^-1 + b2 z^-2).
     Outputs below the smallest normal float are flushed to 0.
 */
-class Biquad : public IAudioSignalProcessor
+class Biquad final : public IAudioSignalProcessor
 {
 public:
     Biquad() = default;
@@ -56,6 +56,16 @@ public:
 
     void setForm (int newForm) noexcept { form = newForm; }
     int getForm() const noexcept { return form; }
+
+    /** The two state values of the transposed canonical form, for block loops (StereoSection)
+        that keep them in registers and hand them back afterwards. */
+    double getState1() const noexcept { return xz1; }
+    double getState2() const noexcept { return xz2; }
+    void setTransposedCanonicalState (double state1, double state2) noexcept
+    {
+        xz1 = state1;
+        xz2 = state2;
+    }
 
 private:
     FilterCoefficients coefficients{};

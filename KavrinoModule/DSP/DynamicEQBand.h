@@ -75,6 +75,20 @@ public:
 private:
     static double usableRate (double rate) noexcept;
 
+    /** The most samples processChunk takes at once; its scratch lives on the stack. */
+    static constexpr int chunkSize = 64;
+
+    /** The fast path over up to chunkSize samples: the detectors and envelope over the chunk
+        first, then the EQ's designs, then the EQ filters, each a loop of its own so that the
+        level and gain calculations of neighbouring samples overlap. The arithmetic is
+        processSamples' own. It works on copies and returns false, changing nothing, when a
+        value turns non-finite: processSamples then takes the chunk. */
+    bool processChunk (float* left, float* right, int numSamples,
+                       const KDSP::AudioFilterSettings& eq) noexcept;
+
+    /** One sample at a time, with the non-finite rules. */
+    void processSamples (float* left, float* right, int numSamples, KDSP::AudioFilterSettings eq) noexcept;
+
     DynamicEQBandSettings settings;
     std::array<KDSP::AudioFilter, 2> detectorFilters;
     std::array<KDSP::AudioFilter, 2> eqFilters;

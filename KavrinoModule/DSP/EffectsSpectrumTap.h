@@ -97,7 +97,11 @@ public:
     int copyHistory (float* destination) const noexcept;
 
 private:
-    juce::dsp::FFT fft{ 11 };
+    // The real frame of fftSize points goes through a complex transform of half its length (even
+    // samples as real parts, odd ones as imaginary parts) and is taken apart with the twiddles.
+    juce::dsp::FFT halfFFT{ 10 };
+    std::vector<juce::dsp::Complex<float>> halfSpectrum;
+    std::vector<juce::dsp::Complex<float>> twiddles;
     int fftSize = 2048;
     int fftOrder = 11;
     std::atomic<double> sampleRate{ 44100.0 };

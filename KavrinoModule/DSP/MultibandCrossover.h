@@ -65,6 +65,11 @@ public:
     /** High-pass 0 or 1. */
     const KDSP::AudioFilter& getHighPass (int channel) const noexcept { return highPass[(size_t) channel]; }
 
+    /** The channel pairs, for block loops that run both channels at once (KDSP::StereoSection). */
+    std::array<KDSP::AudioFilter, 2>& getLowPassPair() noexcept { return lowPass; }
+    std::array<KDSP::AudioFilter, 2>& getHighPassPair() noexcept { return highPass; }
+    std::array<KDSP::AudioFilter, 2>& getAllPassPair (int band) noexcept { return allPass[(size_t) band]; }
+
 private:
     template <typename Function> void forEachFilter (Function&& f);
 

@@ -1,7 +1,58 @@
 #include "MultibandDynamics.h"
 
+#include "StereoSection.h"
+
 namespace Kavrino::DSP
 {
+namespace
+{
+/** Sections of a cascade of NumBands - 1 crossovers: low-pass j, high-pass j, and all-pass
+    [k][j] of crossover k for band j below it. */
+template <int NumBands> struct MultibandSplitSections
+{
+    static constexpr int numCrossovers = NumBands - 1;
+    KDSP::StereoSection lowPass[(size_t) numCrossovers];
+    KDSP::StereoSection highPass[(size_t) numCrossovers];
+    KDSP::StereoSection allPass[(size_t) numCrossovers][(size_t) numCrossovers];
+};
+
+/** processChunk's split, operation for operation, with the left and right channel side by side. */
+template <int NumBands>
+void multibandSplitStereo (MultibandSplitSections<NumBands>& sections, const float* left, const float* right,
+                           float* const* bandLeft, float* const* bandRight, int numSamples) noexcept
+{
+    using Section = KDSP::StereoSection;
+    constexpr auto last = NumBands - 2;
+    auto local = sections;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = Section::makePair ((double) left[i], (double) right[i]);
+
+        KAVRINO_UNROLL_SECTIONS
+        for (int j = 0; j <= last; ++j)
+        {
+            auto low = local.lowPass[j].process (x);
+
+            // Each band below the last two passes the all-passes of the crossovers above it.
+            KAVRINO_UNROLL_SECTIONS
+            for (int k = j + 1; k <= last; ++k)
+                low = local.allPass[k][j].process (low);
+
+            bandLeft[j][i] += (float) Section::leftOf (low);
+            bandRight[j][i] += (float) Section::rightOf (low);
+
+            x = Section::negate (local.highPass[j].process (x));
+        }
+
+        bandLeft[NumBands - 1][i] = (float) Section::leftOf (x);
+        bandRight[NumBands - 1][i] = (float) Section::rightOf (x);
+    }
+
+    sections = local;
+}
+} // namespace
+
 MultibandDynamics::MultibandDynamics()
 {
     for (auto& buffer : bandBuffers)
@@ -63,33 +114,37 @@ void MultibandDynamics::processChunk (float* left, float* right, int numSamples)
     for (int b = 0; b < n; ++b)
         bandBuffers[(size_t) b].clear (0, numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
+    // Both channels at once where every filter allows it, else one sample and channel at a time.
+    if (! splitStereo (left, right, numSamples))
     {
-        double x = left[i];
-        double y = right[i];
-
-        for (int j = 0; j <= lastCrossover; ++j)
+        for (int i = 0; i < numSamples; ++i)
         {
-            auto& crossover = crossovers[(size_t) j];
-            auto lowX = crossover.splitLowPass (0, x);
-            auto lowY = crossover.splitLowPass (1, y);
+            double x = left[i];
+            double y = right[i];
 
-            // Each band below the last two passes the all-passes of the crossovers above it.
-            for (int k = j + 1; k <= lastCrossover; ++k)
+            for (int j = 0; j <= lastCrossover; ++j)
             {
-                lowX = crossovers[(size_t) k].compensate (j, 0, lowX);
-                lowY = crossovers[(size_t) k].compensate (j, 1, lowY);
+                auto& crossover = crossovers[(size_t) j];
+                auto lowX = crossover.splitLowPass (0, x);
+                auto lowY = crossover.splitLowPass (1, y);
+
+                // Each band below the last two passes the all-passes of the crossovers above it.
+                for (int k = j + 1; k <= lastCrossover; ++k)
+                {
+                    lowX = crossovers[(size_t) k].compensate (j, 0, lowX);
+                    lowY = crossovers[(size_t) k].compensate (j, 1, lowY);
+                }
+
+                bandBuffers[(size_t) j].getWritePointer (0)[i] += (float) lowX;
+                bandBuffers[(size_t) j].getWritePointer (1)[i] += (float) lowY;
+
+                x = crossover.splitHighPass (0, x);
+                y = crossover.splitHighPass (1, y);
             }
 
-            bandBuffers[(size_t) j].getWritePointer (0)[i] += (float) lowX;
-            bandBuffers[(size_t) j].getWritePointer (1)[i] += (float) lowY;
-
-            x = crossover.splitHighPass (0, x);
-            y = crossover.splitHighPass (1, y);
+            bandBuffers[(size_t) (n - 1)].getWritePointer (0)[i] = (float) x;
+            bandBuffers[(size_t) (n - 1)].getWritePointer (1)[i] = (float) y;
         }
-
-        bandBuffers[(size_t) (n - 1)].getWritePointer (0)[i] = (float) x;
-        bandBuffers[(size_t) (n - 1)].getWritePointer (1)[i] = (float) y;
     }
 
     for (int b = 0; b < n; ++b)
@@ -106,6 +161,87 @@ void MultibandDynamics::processChunk (float* left, float* right, int numSamples)
     {
         juce::FloatVectorOperations::add (left, bandBuffers[(size_t) b].getReadPointer (0), numSamples);
         juce::FloatVectorOperations::add (right, bandBuffers[(size_t) b].getReadPointer (1), numSamples);
+    }
+}
+
+bool MultibandDynamics::splitStereo (const float* left, const float* right, int numSamples) noexcept
+{
+    using Section = KDSP::StereoSection;
+    const auto lastCrossover = numBands - 2;
+
+    for (int j = 0; j <= lastCrossover; ++j)
+    {
+        auto& crossover = crossovers[(size_t) j];
+
+        if (! Section::canRun (crossover.getLowPassPair()[0], crossover.getLowPassPair()[1]) ||
+            ! Section::canRun (crossover.getHighPassPair()[0], crossover.getHighPassPair()[1]))
+            return false;
+
+        for (int band = 0; band < j; ++band)
+            if (! Section::canRun (crossover.getAllPassPair (band)[0], crossover.getAllPassPair (band)[1]))
+                return false;
+    }
+
+    float* bandLeft[maxBands];
+    float* bandRight[maxBands];
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        bandLeft[b] = bandBuffers[(size_t) b].getWritePointer (0);
+        bandRight[b] = bandBuffers[(size_t) b].getWritePointer (1);
+    }
+
+    const auto run = [&] (auto& sections)
+    {
+        constexpr auto numCrossovers = std::decay_t<decltype (sections)>::numCrossovers;
+
+        for (int j = 0; j < numCrossovers; ++j)
+        {
+            auto& crossover = crossovers[(size_t) j];
+            sections.lowPass[j].load (crossover.getLowPassPair()[0], crossover.getLowPassPair()[1]);
+            sections.highPass[j].load (crossover.getHighPassPair()[0], crossover.getHighPassPair()[1]);
+
+            for (int band = 0; band < j; ++band)
+                sections.allPass[j][band].load (crossover.getAllPassPair (band)[0],
+                                                crossover.getAllPassPair (band)[1]);
+        }
+
+        multibandSplitStereo (sections, left, right, bandLeft, bandRight, numSamples);
+
+        for (int j = 0; j < numCrossovers; ++j)
+        {
+            auto& crossover = crossovers[(size_t) j];
+            sections.lowPass[j].store (crossover.getLowPassPair()[0], crossover.getLowPassPair()[1]);
+            sections.highPass[j].store (crossover.getHighPassPair()[0], crossover.getHighPassPair()[1]);
+
+            for (int band = 0; band < j; ++band)
+                sections.allPass[j][band].store (crossover.getAllPassPair (band)[0],
+                                                 crossover.getAllPassPair (band)[1]);
+        }
+    };
+
+    switch (numBands)
+    {
+        case 2:
+        {
+            MultibandSplitSections<2> sections;
+            run (sections);
+            return true;
+        }
+        case 3:
+        {
+            MultibandSplitSections<3> sections;
+            run (sections);
+            return true;
+        }
+        case 4:
+        {
+            MultibandSplitSections<4> sections;
+            run (sections);
+            return true;
+        }
+        default:
+            return false;
     }
 }
 } // namespace Kavrino::DSP

@@ -74,6 +74,10 @@ public:
 private:
     void processChunk (float* left, float* right, int numSamples) noexcept;
 
+    /** The split of processChunk with both channels at once; false (nothing done) when a filter
+        is not in the form KDSP::StereoSection runs. */
+    bool splitStereo (const float* left, const float* right, int numSamples) noexcept;
+
     int numBands = 3;
     double sampleRate = 44100.0;
     int maximumBlockSize = 512;
