@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace SampleVoiceFixtures;
 
@@ -24,8 +25,8 @@ constexpr int voiceRenderLength = 4096;
 constexpr int voiceRenderFrames = 6000;
 constexpr double voiceRenderAgreementDb = -90.0;
 
-/** A stereo sample of a few partials and a little noise, the same on every run. */
-juce::AudioBuffer<float> voiceRenderSample()
+/** A sample of a few partials and a little noise, the same on every run; a mono one keeps the left side. */
+juce::AudioBuffer<float> voiceRenderSample (int numChannels)
 {
     juce::AudioBuffer<float> audio (2, voiceRenderFrames);
     juce::Random random (1234);
@@ -40,26 +41,25 @@ juce::AudioBuffer<float> voiceRenderSample()
         audio.setSample (1, i, (float) right + 0.02f * (random.nextFloat() - 0.5f));
     }
 
+    audio.setSize (numChannels, voiceRenderFrames, true);
     return audio;
 }
 
 struct VoiceRenderCase
 {
-    const char* name;
-    int outputChannels;
-    bool looped;
-    int loopStart, loopEnd;
-    float loopFade;
-    float pan, gain;
-    int tune;
-    float fadeIn, fadeOut;
-    EnvelopeParameters envelope;
-    int lfoRouting;
-    float lfoRate, lfoDepth;
-    int modWheel;
-    double glideSeconds;
+    const char* name = "";
     std::vector<int> notes;
-    int releaseAt; // -1: held to the end
+    int releaseAt = -1; // -1: held to the end
+    int outputChannels = 2, sampleChannels = 2;
+    bool looped = false;
+    int loopStart = 0, loopEnd = voiceRenderFrames;
+    float loopFade = 0.001f, pan = 0.5f, gain = 1.0f;
+    int tune = 0;
+    float fadeIn = 0.0f, fadeOut = 0.0f;
+    EnvelopeParameters envelope = openEnvelope();
+    int lfoRouting = KavrinoVoice::lfoToNothing;
+    float lfoRate = 1.0f, lfoDepth = 0.0f;
+    int modWheel = 0;
 };
 
 EnvelopeParameters voiceRenderEnvelope (float attack, float decay, float sustain, float release)
@@ -90,14 +90,13 @@ juce::AudioBuffer<float> renderVoiceCase (const VoiceRenderCase& c)
     SoundSpec spec;
     spec.sourceRate = 44100.0;
     spec.rootNote = 60;
-    rig.add (makeSound (voiceRenderSample(), spec, settings, c.envelope));
+    rig.add (makeSound (voiceRenderSample (c.sampleChannels), spec, settings, c.envelope));
 
     for (auto* voice : rig.voices)
     {
         voice->setLfoRouting (c.lfoRouting);
         voice->setLfoRate (c.lfoRate);
         voice->setLfoDepth (c.lfoDepth);
-        voice->setGlideTime (c.glideSeconds);
         voice->setPitchBendRange (2.0);
     }
 
@@ -210,141 +209,103 @@ TEST_P (KavrinoVoiceRender, SoundsAsTheKeptRender)
 
 // neutral: a plain one-shot read at the sample's pitch; looped: held notes over a short loop with
 // its crossfade, as the 32-voice benchmark and an organ bank play; the others move every stage
-// of the voice (envelope, fades, tune, pan, pitch and pan LFO, glide, release, a mono output).
+// of the voice (envelope, fades, tune, pan, pitch and pan LFO, release, a mono output, mono samples).
+namespace
+{
+std::vector<VoiceRenderCase> voiceRenderCases()
+{
+    std::vector<VoiceRenderCase> cases;
+    const auto add = [&cases] (const char* name, std::vector<int> notes, auto&& adjust)
+    {
+        VoiceRenderCase c;
+        c.name = name;
+        c.notes = std::move (notes);
+        adjust (c);
+        cases.push_back (c);
+    };
+    const auto loop = [] (VoiceRenderCase& c, int start, int end)
+    {
+        c.looped = true;
+        c.loopStart = start;
+        c.loopEnd = end;
+    };
+
+    add ("neutral", { 60 }, [] (VoiceRenderCase&) {});
+    add ("looped", { 36, 48, 55, 60, 67 }, [&] (VoiceRenderCase& c) { loop (c, 2000, 2300); });
+    add ("looped-wide-fade", { 41, 72 },
+         [&] (VoiceRenderCase& c)
+         {
+             loop (c, 1500, 3500);
+             c.loopFade = 0.3f;
+         });
+    add ("envelope-fades-pan", { 57, 64 },
+         [] (VoiceRenderCase& c)
+         {
+             c.pan = 0.3f;
+             c.gain = 0.8f;
+             c.tune = 2;
+             c.fadeIn = 0.01f;
+             c.fadeOut = 0.02f;
+             c.envelope = voiceRenderEnvelope (0.01f, 0.02f, 0.6f, 0.02f);
+             c.releaseAt = 2500;
+         });
+    add ("pitch-lfo", { 48, 60 },
+         [&] (VoiceRenderCase& c)
+         {
+             loop (c, 2000, 2300);
+             c.pan = 0.6f;
+             c.envelope = voiceRenderEnvelope (0.005f, 0.05f, 0.7f, 0.03f);
+             c.lfoRouting = KavrinoVoice::lfoToPitch;
+             c.lfoRate = 5.0f;
+             c.lfoDepth = 0.8f;
+             c.modWheel = 100;
+             c.releaseAt = 3000;
+         });
+    add ("pan-lfo", { 52, 59 },
+         [&] (VoiceRenderCase& c)
+         {
+             loop (c, 2000, 2300);
+             c.gain = 0.9f;
+             c.lfoRouting = KavrinoVoice::lfoToPan;
+             c.lfoRate = 3.0f;
+             c.lfoDepth = 0.9f;
+         });
+    add ("mono-output", { 50, 62 },
+         [&] (VoiceRenderCase& c)
+         {
+             loop (c, 2000, 2300);
+             c.outputChannels = 1;
+             c.pan = 0.2f;
+             c.tune = -3;
+             c.envelope = voiceRenderEnvelope (0.002f, 0.0f, 1.0f, 0.01f);
+             c.releaseAt = 3500;
+         });
+    // A bank's mono zones, over a loop shorter than its crossfade and over a longer one.
+    add ("mono-sample", { 48, 60, 79, 91 },
+         [&] (VoiceRenderCase& c)
+         {
+             loop (c, 2000, 2020);
+             c.sampleChannels = 1;
+             c.pan = 0.0f;
+             c.releaseAt = 3000;
+         });
+    add ("mono-sample-modulated", { 55, 67 },
+         [&] (VoiceRenderCase& c)
+         {
+             loop (c, 2000, 2100);
+             c.sampleChannels = 1;
+             c.pan = 0.7f;
+             c.envelope = voiceRenderEnvelope (0.003f, 0.02f, 0.5f, 0.01f);
+             c.lfoRouting = KavrinoVoice::lfoToPan;
+             c.lfoRate = 4.0f;
+             c.lfoDepth = 0.7f;
+             c.releaseAt = 2800;
+         });
+    return cases;
+}
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P (
-    Cases, KavrinoVoiceRender,
-    ::testing::Values (VoiceRenderCase{ "neutral",
-                                        2,
-                                        false,
-                                        0,
-                                        voiceRenderFrames,
-                                        0.001f,
-                                        0.5f,
-                                        1.0f,
-                                        0,
-                                        0.0f,
-                                        0.0f,
-                                        openEnvelope(),
-                                        KavrinoVoice::lfoToNothing,
-                                        1.0f,
-                                        0.0f,
-                                        0,
-                                        0.0,
-                                        { 60 },
-                                        -1 },
-                       VoiceRenderCase{ "looped",
-                                        2,
-                                        true,
-                                        2000,
-                                        2300,
-                                        0.001f,
-                                        0.5f,
-                                        1.0f,
-                                        0,
-                                        0.0f,
-                                        0.0f,
-                                        openEnvelope(),
-                                        KavrinoVoice::lfoToNothing,
-                                        1.0f,
-                                        0.0f,
-                                        0,
-                                        0.0,
-                                        { 36, 48, 55, 60, 67 },
-                                        -1 },
-                       VoiceRenderCase{ "looped-wide-fade",
-                                        2,
-                                        true,
-                                        1500,
-                                        3500,
-                                        0.3f,
-                                        0.5f,
-                                        1.0f,
-                                        0,
-                                        0.0f,
-                                        0.0f,
-                                        openEnvelope(),
-                                        KavrinoVoice::lfoToNothing,
-                                        1.0f,
-                                        0.0f,
-                                        0,
-                                        0.0,
-                                        { 41, 72 },
-                                        -1 },
-                       VoiceRenderCase{ "envelope-fades-pan",
-                                        2,
-                                        false,
-                                        0,
-                                        voiceRenderFrames,
-                                        0.001f,
-                                        0.3f,
-                                        0.8f,
-                                        2,
-                                        0.01f,
-                                        0.02f,
-                                        voiceRenderEnvelope (0.01f, 0.02f, 0.6f, 0.02f),
-                                        KavrinoVoice::lfoToNothing,
-                                        1.0f,
-                                        0.0f,
-                                        0,
-                                        0.0,
-                                        { 57, 64 },
-                                        2500 },
-                       VoiceRenderCase{ "pitch-lfo",
-                                        2,
-                                        true,
-                                        2000,
-                                        2300,
-                                        0.001f,
-                                        0.6f,
-                                        1.0f,
-                                        0,
-                                        0.0f,
-                                        0.0f,
-                                        voiceRenderEnvelope (0.005f, 0.05f, 0.7f, 0.03f),
-                                        KavrinoVoice::lfoToPitch,
-                                        5.0f,
-                                        0.8f,
-                                        100,
-                                        0.0,
-                                        { 48, 60 },
-                                        3000 },
-                       VoiceRenderCase{ "pan-lfo",
-                                        2,
-                                        true,
-                                        2000,
-                                        2300,
-                                        0.001f,
-                                        0.5f,
-                                        0.9f,
-                                        0,
-                                        0.0f,
-                                        0.0f,
-                                        openEnvelope(),
-                                        KavrinoVoice::lfoToPan,
-                                        3.0f,
-                                        0.9f,
-                                        0,
-                                        0.0,
-                                        { 52, 59 },
-                                        -1 },
-                       VoiceRenderCase{ "mono-output",
-                                        1,
-                                        true,
-                                        2000,
-                                        2300,
-                                        0.001f,
-                                        0.2f,
-                                        1.0f,
-                                        -3,
-                                        0.0f,
-                                        0.0f,
-                                        voiceRenderEnvelope (0.002f, 0.0f, 1.0f, 0.01f),
-                                        KavrinoVoice::lfoToNothing,
-                                        1.0f,
-                                        0.0f,
-                                        0,
-                                        0.0,
-                                        { 50, 62 },
-                                        3500 }),
+    Cases, KavrinoVoiceRender, ::testing::ValuesIn (voiceRenderCases()),
     [] (const ::testing::TestParamInfo<VoiceRenderCase>& param)
     { return juce::String (param.param.name).replaceCharacter ('-', '_').toStdString(); });
