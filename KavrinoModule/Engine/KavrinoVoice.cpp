@@ -606,18 +606,10 @@ int KavrinoVoice::steadyRunLength (const SpanSetup& b, double position, bool loo
     if (! looping && b.loops)
         posLimit = juce::jmin (posLimit, b.loopStart);
 
-    // Short of ten steps to the loop's end or to the limit no stretch is long enough: said without
-    // the divisions below, which a short loop would otherwise pay at every wrap. Only clear cases
-    // leave here; the rest is decided below.
-    if (posLimit - margin - pos < 8.5 * increment ||
+    // Short of ten steps to the loop's end or to the limit no stretch is long enough; a short loop
+    // asks at every wrap, so this is said without a division. Only clear cases leave here.
+    if (limit < 8 || posLimit - margin - pos < 8.5 * increment ||
         (b.loops && b.loopEnd - b.start - margin - position < 9.5 * increment))
-        return 0;
-
-    auto steps = juce::jmin ((double) limit, std::floor ((posLimit - margin - pos) / increment) - 1.0);
-    if (b.loops)
-        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) / increment) - 2.0);
-
-    if (! (steps >= 8.0))
         return 0;
 
     // The binade of the position, read from its bits: [top / 2, top), spacing top * 2^-53.
@@ -644,11 +636,14 @@ int KavrinoVoice::steadyRunLength (const SpanSetup& b, double position, bool loo
     if (! (step > 0.0))
         return 0;
 
-    // The same limits, counted in the rounded step, and the binade's end.
-    steps = juce::jmin (steps, std::floor ((top - position) / step) - 1.0,
-                        std::floor ((posLimit - margin - pos) / step) - 1.0);
+    // The limits counted in the rounded step, and the binade's end: with the step's inverse (one
+    // division) and a step fewer than the quotients would give, so that the product's rounding
+    // can only shorten the stretch.
+    const auto perStep = 1.0 / step;
+    auto steps = juce::jmin ((double) limit, std::floor ((top - position) * perStep) - 2.0,
+                             std::floor ((posLimit - margin - pos) * perStep) - 2.0);
     if (b.loops)
-        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) / step) - 2.0);
+        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) * perStep) - 3.0);
 
     return steps >= 8.0 ? (int) steps : 0;
 }
