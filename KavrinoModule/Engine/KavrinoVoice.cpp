@@ -446,9 +446,22 @@ void voiceMixRunToMono (float* out, const float* left, const float* right, const
         out[n] += (l + r) * 0.5f;
     }
 }
+#if JUCE_USE_SSE_INTRINSICS
+/** The frames at four indices and the frames after them, each pair read as one 64-bit load. */
+inline void voiceReadPairs (const float* data, const int* at, __m128& first, __m128& second) noexcept
+{
+    const auto zero = _mm_setzero_ps();
+    const auto lo = _mm_loadh_pi (_mm_loadl_pi (zero, reinterpret_cast<const __m64*> (data + at[0])),
+                                  reinterpret_cast<const __m64*> (data + at[1]));
+    const auto hi = _mm_loadh_pi (_mm_loadl_pi (zero, reinterpret_cast<const __m64*> (data + at[2])),
+                                  reinterpret_cast<const __m64*> (data + at[3]));
+    first = _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0));
+    second = _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1));
+}
+#endif
 } // namespace
 
-void KavrinoVoice::stepPanRamps (const SpanSetup& b, int numSamples) noexcept
+void KavrinoVoice::stepPanRamps (const SpanSetup& b, SpanScratch& s, int numSamples) noexcept
 {
     // gainsLeft/Right hold the targets (LFO pan) on entry and the ramped gains on return.
     auto left = panLeft;
@@ -459,8 +472,8 @@ void KavrinoVoice::stepPanRamps (const SpanSetup& b, int numSamples) noexcept
         // While the target moves on every sample, each step restarts the ramp, which makes it a
         // one-pole lowpass: g += (target - g) / steps. Run that in double, two samples per link
         // of the chain; a run where some target repeats takes the ramp's own steps below.
-        const auto* tl = gainsLeft.data();
-        const auto* tr = gainsRight.data();
+        const auto* tl = s.gainsLeft.data();
+        const auto* tr = s.gainsRight.data();
         int distinct = tl[0] != left.target && tr[0] != right.target;
         for (int n = 1; n < numSamples; ++n)
             distinct &= (tl[n] != tl[n - 1]) & (tr[n] != tr[n - 1]);
@@ -492,8 +505,8 @@ void KavrinoVoice::stepPanRamps (const SpanSetup& b, int numSamples) noexcept
                     const auto y1 = _mm_add_pd (_mm_mul_pd (av, y), x1);
                     y = _mm_add_pd (_mm_mul_pd (a2v, y), _mm_add_pd (_mm_mul_pd (av, x1), x2));
                     const auto out = _mm_unpacklo_ps (_mm_cvtpd_ps (y1), _mm_cvtpd_ps (y));
-                    _mm_store_sd (reinterpret_cast<double*> (gainsLeft.data() + n), _mm_castps_pd (out));
-                    _mm_storeh_pd (reinterpret_cast<double*> (gainsRight.data() + n), _mm_castps_pd (out));
+                    _mm_store_sd (reinterpret_cast<double*> (s.gainsLeft.data() + n), _mm_castps_pd (out));
+                    _mm_storeh_pd (reinterpret_cast<double*> (s.gainsRight.data() + n), _mm_castps_pd (out));
                 }
 
                 yl = _mm_cvtsd_f64 (y);
@@ -508,34 +521,34 @@ void KavrinoVoice::stepPanRamps (const SpanSetup& b, int numSamples) noexcept
                 const auto yl1 = al * yl + xl1, yr1 = ar * yr + xr1;
                 yl = al2 * yl + (al * xl1 + xl2);
                 yr = ar2 * yr + (ar * xr1 + xr2);
-                gainsLeft[(size_t) n] = (float) yl1;
-                gainsRight[(size_t) n] = (float) yr1;
-                gainsLeft[(size_t) n + 1] = (float) yl;
-                gainsRight[(size_t) n + 1] = (float) yr;
+                s.gainsLeft[(size_t) n] = (float) yl1;
+                s.gainsRight[(size_t) n] = (float) yr1;
+                s.gainsLeft[(size_t) n + 1] = (float) yl;
+                s.gainsRight[(size_t) n + 1] = (float) yr;
             }
 
             if (n < numSamples)
             {
                 yl = al * yl + bl * (double) tl[n];
                 yr = ar * yr + br * (double) tr[n];
-                gainsLeft[(size_t) n] = (float) yl;
-                gainsRight[(size_t) n] = (float) yr;
+                s.gainsLeft[(size_t) n] = (float) yl;
+                s.gainsRight[(size_t) n] = (float) yr;
             }
 
             if (last > 0)
             {
-                previousLeft = gainsLeft[last - 1];
-                previousRight = gainsRight[last - 1];
+                previousLeft = s.gainsLeft[last - 1];
+                previousRight = s.gainsRight[last - 1];
             }
 
             // The ramps as their own steps would have left them.
             left.target = lastTargetLeft;
             left.step = (left.target - previousLeft) * left.inverseSteps;
-            left.current = gainsLeft[last];
+            left.current = s.gainsLeft[last];
             left.countdown = left.steps - 1;
             right.target = lastTargetRight;
             right.step = (right.target - previousRight) * right.inverseSteps;
-            right.current = gainsRight[last];
+            right.current = s.gainsRight[last];
             right.countdown = right.steps - 1;
 
             panLeft = left;
@@ -548,18 +561,18 @@ void KavrinoVoice::stepPanRamps (const SpanSetup& b, int numSamples) noexcept
     {
         for (int n = 0; n < numSamples; ++n)
         {
-            left.setTarget (gainsLeft[(size_t) n]);
-            right.setTarget (gainsRight[(size_t) n]);
-            gainsLeft[(size_t) n] = left.next();
-            gainsRight[(size_t) n] = right.next();
+            left.setTarget (s.gainsLeft[(size_t) n]);
+            right.setTarget (s.gainsRight[(size_t) n]);
+            s.gainsLeft[(size_t) n] = left.next();
+            s.gainsRight[(size_t) n] = right.next();
         }
     }
     else
     {
         for (int n = 0; n < numSamples; ++n)
         {
-            gainsLeft[(size_t) n] = left.next();
-            gainsRight[(size_t) n] = right.next();
+            s.gainsLeft[(size_t) n] = left.next();
+            s.gainsRight[(size_t) n] = right.next();
         }
     }
 
@@ -593,11 +606,10 @@ int KavrinoVoice::steadyRunLength (const SpanSetup& b, double position, bool loo
     if (! looping && b.loops)
         posLimit = juce::jmin (posLimit, b.loopStart);
 
-    auto steps = juce::jmin ((double) limit, std::floor ((posLimit - margin - pos) / increment) - 1.0);
-    if (b.loops)
-        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) / increment) - 2.0);
-
-    if (! (steps >= 8.0))
+    // Short of ten steps to the loop's end or to the limit no stretch is long enough; a short loop
+    // asks at every wrap, so this is said without a division. Only clear cases leave here.
+    if (limit < 8 || posLimit - margin - pos < 8.5 * increment ||
+        (b.loops && b.loopEnd - b.start - margin - position < 9.5 * increment))
         return 0;
 
     // The binade of the position, read from its bits: [top / 2, top), spacing top * 2^-53.
@@ -624,23 +636,26 @@ int KavrinoVoice::steadyRunLength (const SpanSetup& b, double position, bool loo
     if (! (step > 0.0))
         return 0;
 
-    // The same limits, counted in the rounded step, and the binade's end.
-    steps = juce::jmin (steps, std::floor ((top - position) / step) - 1.0,
-                        std::floor ((posLimit - margin - pos) / step) - 1.0);
+    // The limits counted in the rounded step, and the binade's end: with the step's inverse (one
+    // division) and a step fewer than the quotients would give, so that the product's rounding
+    // can only shorten the stretch.
+    const auto perStep = 1.0 / step;
+    auto steps = juce::jmin ((double) limit, std::floor ((top - position) * perStep) - 2.0,
+                             std::floor ((posLimit - margin - pos) * perStep) - 2.0);
     if (b.loops)
-        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) / step) - 2.0);
+        steps = juce::jmin (steps, std::floor ((b.loopEnd - b.start - margin - position) * perStep) - 3.0);
 
     return steps >= 8.0 ? (int) steps : 0;
 }
 
-int KavrinoVoice::walkPositions (const SpanSetup& b, int numSamples, bool& ended) noexcept
+int KavrinoVoice::walkPositions (const SpanSetup& b, SpanScratch& s, int numSamples, bool& ended) noexcept
 {
-    return b.pitchPerSample ? walkPositionsOf<true> (b, numSamples, ended)
-                            : walkPositionsOf<false> (b, numSamples, ended);
+    return b.pitchPerSample ? walkPositionsOf<true> (b, s, numSamples, ended)
+                            : walkPositionsOf<false> (b, s, numSamples, ended);
 }
 
 template <bool pitchPerSample>
-int KavrinoVoice::walkPositionsOf (const SpanSetup& b, int numSamples, bool& ended) noexcept
+int KavrinoVoice::walkPositionsOf (const SpanSetup& b, SpanScratch& s, int numSamples, bool& ended) noexcept
 {
     // Locals, so that the stores to the run's arrays cannot make the compiler reload them.
     auto position = playPosition;
@@ -655,10 +670,10 @@ int KavrinoVoice::walkPositionsOf (const SpanSetup& b, int numSamples, bool& end
     const auto fadeInEnd = b.start + b.fadeInSteps;
     const auto fadeOutStart = b.end - b.fadeOutSteps;
     const auto stopAt = b.stopsAtEnd ? b.end : std::numeric_limits<double>::infinity();
-    auto* flags = sampleFlags.data();
-    auto* where = positions.data();
-    const auto* ratioOf = ratios.data();
-    const auto* incrementOf = increments.data();
+    auto* flags = s.sampleFlags.data();
+    auto* where = s.positions.data();
+    const auto* ratioOf = s.ratios.data();
+    const auto* incrementOf = s.increments.data();
     auto produced = numSamples;
     ended = false;
     int nextRunCheck = 0;
@@ -758,6 +773,10 @@ int KavrinoVoice::walkPositionsOf (const SpanSetup& b, int numSamples, bool& end
                     if (start + position >= loopEnd)
                         position = loopStart - start + std::fmod (start + position - loopStart, loopLength);
                 }
+
+                // A short loop's next stretch starts here, not where the last check would have
+                // waited for.
+                nextRunCheck = n + 1;
             }
         }
     }
@@ -768,68 +787,89 @@ int KavrinoVoice::walkPositionsOf (const SpanSetup& b, int numSamples, bool& end
 }
 
 #if JUCE_USE_SSE_INTRINSICS
-bool KavrinoVoice::crossfadeQuad (const SpanSetup& b, int n) noexcept
+template <bool stereoData>
+int KavrinoVoice::crossfadeQuads (const SpanSetup& b, SpanScratch& s, int n, int numSamples) noexcept
 {
-    // Four crossfading samples at once, when all four and their mirrors lie inside the data;
-    // the operations are those of the single-sample crossfade in readSamples.
-    juce::uint32 four = 0;
-    std::memcpy (&four, sampleFlags.data() + n, sizeof (four));
-    constexpr auto crossfadeOnly = (juce::uint32) (voiceInLoopSample | voiceCrossfadeSample);
-    if (four != crossfadeOnly * 0x01010101u)
-        return false;
-
+    // Runs of four crossfading samples at once, for as long as all four and their mirrors lie
+    // inside the data; the operations are those of the single-sample crossfade in readSamples.
+    // A crossfade of a power of two (the shortest one, 32, is) divides exactly as a product with
+    // its inverse, which is cheaper.
     const auto fade = _mm_set1_pd (b.crossfade), loopEnd = _mm_set1_pd (b.loopEnd);
     const auto mirrorStart = _mm_set1_pd (b.loopStart - b.crossfade);
     const auto zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0);
-    const auto p01 = _mm_loadu_pd (positions.data() + n), p23 = _mm_loadu_pd (positions.data() + n + 2);
-    const auto into01 = _mm_sub_pd (fade, _mm_sub_pd (loopEnd, p01));
-    const auto into23 = _mm_sub_pd (fade, _mm_sub_pd (loopEnd, p23));
-    const auto m01 = _mm_add_pd (mirrorStart, into01), m23 = _mm_add_pd (mirrorStart, into23);
-
     const auto limit = _mm_set1_pd ((double) b.numData - 1.0);
-    const auto inside = _mm_and_pd (_mm_and_pd (_mm_cmpgt_pd (m01, zero), _mm_cmpgt_pd (m23, zero)),
-                                    _mm_and_pd (_mm_cmplt_pd (m01, limit), _mm_cmplt_pd (m23, limit)));
-    if (_mm_movemask_pd (inside) != 3)
-        return false;
-
-    // jlimit (0, 1, x) for finite x.
-    const auto w01 = _mm_cvtpd_ps (_mm_min_pd (one, _mm_max_pd (zero, _mm_div_pd (into01, fade))));
-    const auto w23 = _mm_cvtpd_ps (_mm_min_pd (one, _mm_max_pd (zero, _mm_div_pd (into23, fade))));
-    const auto w = _mm_movelh_ps (w01, w23);
-
-    const auto i01 = _mm_cvttpd_epi32 (m01), i23 = _mm_cvttpd_epi32 (m23);
-    const auto f01 = _mm_cvtpd_ps (_mm_sub_pd (m01, _mm_cvtepi32_pd (i01)));
-    const auto f23 = _mm_cvtpd_ps (_mm_sub_pd (m23, _mm_cvtepi32_pd (i23)));
-    const auto frac = _mm_movelh_ps (f01, f23);
     const auto fourOnes = _mm_set1_ps (1.0f);
-    const auto rest = _mm_sub_ps (fourOnes, frac);
+    int exponent = 0;
+    const auto exactInverse = std::frexp (b.crossfade, &exponent) == 0.5;
+    const auto inverse = _mm_set1_pd (1.0 / b.crossfade);
+    constexpr auto crossfadeOnly = (juce::uint32) (voiceInLoopSample | voiceCrossfadeSample);
+    const auto first = n;
 
-    alignas (16) int at[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_unpacklo_epi64 (i01, i23));
+    for (; n + 4 <= numSamples; n += 4)
+    {
+        juce::uint32 four = 0;
+        std::memcpy (&four, s.sampleFlags.data() + n, sizeof (four));
+        if (four != crossfadeOnly * 0x01010101u)
+            break;
 
-    const auto* left = b.left;
-    const auto* right = b.right != nullptr ? b.right : b.left;
-    const auto l0 = _mm_set_ps (left[at[3]], left[at[2]], left[at[1]], left[at[0]]);
-    const auto l1 = _mm_set_ps (left[at[3] + 1], left[at[2] + 1], left[at[1] + 1], left[at[0] + 1]);
-    const auto r0 = _mm_set_ps (right[at[3]], right[at[2]], right[at[1]], right[at[0]]);
-    const auto r1 = _mm_set_ps (right[at[3] + 1], right[at[2] + 1], right[at[1] + 1], right[at[0] + 1]);
-    const auto mirrorLeft = _mm_add_ps (_mm_mul_ps (rest, l0), _mm_mul_ps (frac, l1));
-    const auto mirrorRight = _mm_add_ps (_mm_mul_ps (rest, r0), _mm_mul_ps (frac, r1));
+        const auto p01 = _mm_loadu_pd (s.positions.data() + n),
+                   p23 = _mm_loadu_pd (s.positions.data() + n + 2);
+        const auto into01 = _mm_sub_pd (fade, _mm_sub_pd (loopEnd, p01));
+        const auto into23 = _mm_sub_pd (fade, _mm_sub_pd (loopEnd, p23));
+        const auto m01 = _mm_add_pd (mirrorStart, into01), m23 = _mm_add_pd (mirrorStart, into23);
 
-    const auto keep = _mm_sub_ps (fourOnes, w);
-    auto* toLeft = samplesLeft.data() + n;
-    auto* toRight = samplesRight.data() + n;
-    _mm_storeu_ps (toLeft, _mm_add_ps (_mm_mul_ps (mirrorLeft, w), _mm_mul_ps (_mm_loadu_ps (toLeft), keep)));
-    _mm_storeu_ps (toRight,
-                   _mm_add_ps (_mm_mul_ps (mirrorRight, w), _mm_mul_ps (_mm_loadu_ps (toRight), keep)));
-    return true;
+        const auto inside = _mm_and_pd (_mm_and_pd (_mm_cmpgt_pd (m01, zero), _mm_cmpgt_pd (m23, zero)),
+                                        _mm_and_pd (_mm_cmplt_pd (m01, limit), _mm_cmplt_pd (m23, limit)));
+        if (_mm_movemask_pd (inside) != 3)
+            break;
+
+        // jlimit (0, 1, x) for finite x.
+        const auto q01 = exactInverse ? _mm_mul_pd (into01, inverse) : _mm_div_pd (into01, fade);
+        const auto q23 = exactInverse ? _mm_mul_pd (into23, inverse) : _mm_div_pd (into23, fade);
+        const auto w01 = _mm_cvtpd_ps (_mm_min_pd (one, _mm_max_pd (zero, q01)));
+        const auto w23 = _mm_cvtpd_ps (_mm_min_pd (one, _mm_max_pd (zero, q23)));
+        const auto w = _mm_movelh_ps (w01, w23);
+
+        const auto i01 = _mm_cvttpd_epi32 (m01), i23 = _mm_cvttpd_epi32 (m23);
+        const auto f01 = _mm_cvtpd_ps (_mm_sub_pd (m01, _mm_cvtepi32_pd (i01)));
+        const auto f23 = _mm_cvtpd_ps (_mm_sub_pd (m23, _mm_cvtepi32_pd (i23)));
+        const auto frac = _mm_movelh_ps (f01, f23);
+        const auto rest = _mm_sub_ps (fourOnes, frac);
+
+        alignas (16) int at[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_unpacklo_epi64 (i01, i23));
+
+        __m128 l0, l1;
+        voiceReadPairs (b.left, at, l0, l1);
+        const auto mirrorLeft = _mm_add_ps (_mm_mul_ps (rest, l0), _mm_mul_ps (frac, l1));
+
+        const auto keep = _mm_sub_ps (fourOnes, w);
+        auto* toLeft = s.samplesLeft.data() + n;
+        _mm_storeu_ps (toLeft,
+                       _mm_add_ps (_mm_mul_ps (mirrorLeft, w), _mm_mul_ps (_mm_loadu_ps (toLeft), keep)));
+
+        if constexpr (stereoData)
+        {
+            __m128 r0, r1;
+            voiceReadPairs (b.right, at, r0, r1);
+            const auto mirrorRight = _mm_add_ps (_mm_mul_ps (rest, r0), _mm_mul_ps (frac, r1));
+            auto* toRight = s.samplesRight.data() + n;
+            _mm_storeu_ps (
+                toRight, _mm_add_ps (_mm_mul_ps (mirrorRight, w), _mm_mul_ps (_mm_loadu_ps (toRight), keep)));
+        }
+    }
+
+    return n - first;
 }
 #endif
 
-void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRight, int numSamples) noexcept
+template <bool stereoData>
+void KavrinoVoice::readSamples (const SpanSetup& b, SpanScratch& s, float* outLeft, float* outRight,
+                                int numSamples) noexcept
 {
+    // A mono sample's right side is its left: read once and copied at the end.
     const auto* left = b.left;
-    const auto* right = b.right != nullptr ? b.right : b.left;
+    const auto* right = stereoData ? b.right : b.left;
     const auto lastSafeIndex = b.numData - 2;
 
     // Every sample read the plain way first, with the index kept inside the data so that the
@@ -837,9 +877,9 @@ void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRi
     // the compiler can run it several samples at a time.
     if (lastSafeIndex >= 0)
     {
-        const auto* where = positions.data();
-        auto* toLeft = samplesLeft.data();
-        auto* toRight = samplesRight.data();
+        const auto* where = s.positions.data();
+        auto* toLeft = s.samplesLeft.data();
+        auto* toRight = s.samplesRight.data();
         int n = 0;
 
 #if JUCE_USE_SSE_INTRINSICS
@@ -865,14 +905,16 @@ void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRi
             alignas (16) int at[4];
             _mm_store_si128 (reinterpret_cast<__m128i*> (at), indices);
 
-            const auto l0 = _mm_set_ps (left[at[3]], left[at[2]], left[at[1]], left[at[0]]);
-            const auto l1 = _mm_set_ps (left[at[3] + 1], left[at[2] + 1], left[at[1] + 1], left[at[0] + 1]);
-            const auto r0 = _mm_set_ps (right[at[3]], right[at[2]], right[at[1]], right[at[0]]);
-            const auto r1 =
-                _mm_set_ps (right[at[3] + 1], right[at[2] + 1], right[at[1] + 1], right[at[0] + 1]);
-
+            __m128 l0, l1;
+            voiceReadPairs (left, at, l0, l1);
             _mm_storeu_ps (toLeft + n, _mm_add_ps (_mm_mul_ps (rest, l0), _mm_mul_ps (frac, l1)));
-            _mm_storeu_ps (toRight + n, _mm_add_ps (_mm_mul_ps (rest, r0), _mm_mul_ps (frac, r1)));
+
+            if constexpr (stereoData)
+            {
+                __m128 r0, r1;
+                voiceReadPairs (right, at, r0, r1);
+                _mm_storeu_ps (toRight + n, _mm_add_ps (_mm_mul_ps (rest, r0), _mm_mul_ps (frac, r1)));
+            }
         }
 #endif
 
@@ -882,45 +924,66 @@ void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRi
             const auto index = juce::jmin ((int) pos, lastSafeIndex);
             const auto frac = (float) (pos - (double) index);
             toLeft[n] = (1.0f - frac) * left[index] + frac * left[index + 1];
-            toRight[n] = (1.0f - frac) * right[index] + frac * right[index + 1];
+            if constexpr (stereoData)
+                toRight[n] = (1.0f - frac) * right[index] + frac * right[index + 1];
         }
     }
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto flag = sampleFlags[(size_t) n];
+        // Eight plain samples at a time are passed over in one test.
+        if (n + 8 <= numSamples)
+        {
+            juce::uint64 eight = 0;
+            std::memcpy (&eight, s.sampleFlags.data() + n, sizeof (eight));
+
+            if ((eight & (0x0101010101010101ull * (voiceSlowSample | voiceCrossfadeSample))) == 0)
+            {
+                n += 7;
+                continue;
+            }
+        }
+
+        const auto flag = s.sampleFlags[(size_t) n];
 
         if ((flag & (voiceSlowSample | voiceCrossfadeSample)) == 0)
             continue;
 
 #if JUCE_USE_SSE_INTRINSICS
-        if (lastSafeIndex >= 0 && n + 4 <= numSamples && crossfadeQuad (b, n))
+        if (lastSafeIndex >= 0 && n + 4 <= numSamples)
         {
-            n += 3;
-            continue;
+            if (const auto done = crossfadeQuads<stereoData> (b, s, n, numSamples); done > 0)
+            {
+                n += done - 1;
+                continue;
+            }
         }
 #endif
 
-        const auto pos = positions[(size_t) n];
+        const auto pos = s.positions[(size_t) n];
 
         if ((flag & voiceSlowSample) == 0)
         {
             // In the loop's crossfade, away from the data's edges (so the plain read above holds):
             // no fades apply in the loop.
-            const auto sampleLeft = samplesLeft[(size_t) n];
-            const auto sampleRight = samplesRight[(size_t) n];
+            const auto sampleLeft = s.samplesLeft[(size_t) n];
             const auto intoFade = b.crossfade - (b.loopEnd - pos);
             const auto w = (float) juce::jlimit (0.0, 1.0, intoFade / b.crossfade);
             const auto mirror = (b.loopStart - b.crossfade) + intoFade;
             const auto mirrorLeft = readInterpolated (left, b.numData, mirror);
-            const auto mirrorRight = readInterpolated (right, b.numData, mirror);
-            samplesLeft[(size_t) n] = mirrorLeft * w + sampleLeft * (1.0f - w);
-            samplesRight[(size_t) n] = mirrorRight * w + sampleRight * (1.0f - w);
+            s.samplesLeft[(size_t) n] = mirrorLeft * w + sampleLeft * (1.0f - w);
+
+            if constexpr (stereoData)
+            {
+                const auto sampleRight = s.samplesRight[(size_t) n];
+                const auto mirrorRight = readInterpolated (right, b.numData, mirror);
+                s.samplesRight[(size_t) n] = mirrorRight * w + sampleRight * (1.0f - w);
+            }
             continue;
         }
 
         // The full law of one sample: edges of the data, the loop crossfade and the fades.
-        const auto looping = (sampleFlags[(size_t) n] & voiceInLoopSample) != 0;
+        const auto looping = (s.sampleFlags[(size_t) n] & voiceInLoopSample) != 0;
         const auto i = (int) juce::jmax (pos, -1.0e9);
 
         auto sampleLeft = readInterpolated (b.left, b.numData, pos);
@@ -951,9 +1014,9 @@ void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRi
             k = juce::jlimit (0.0, 1.0, k);
         }
 
-        const auto amplitude = b.amplitudePerSample ? amplitudes[(size_t) n] : b.amplitude;
-        const auto gainLeft = b.gainsPerSample ? gainsLeft[(size_t) n] : b.panLeft;
-        const auto gainRight = b.gainsPerSample ? gainsRight[(size_t) n] : b.panRight;
+        const auto amplitude = b.amplitudePerSample ? s.amplitudes[(size_t) n] : b.amplitude;
+        const auto gainLeft = b.gainsPerSample ? s.gainsLeft[(size_t) n] : b.panLeft;
+        const auto gainRight = b.gainsPerSample ? s.gainsRight[(size_t) n] : b.panRight;
         const auto leftOut = (float) ((double) gainLeft * amplitude * (double) sampleLeft * k);
         const auto rightOut = (float) ((double) gainRight * amplitude * (double) sampleRight * k);
 
@@ -968,15 +1031,25 @@ void KavrinoVoice::readSamples (const SpanSetup& b, float* outLeft, float* outRi
             outLeft[n] += (leftOut + rightOut) * 0.5f;
         }
 
-        samplesLeft[(size_t) n] = 0.0f;
-        samplesRight[(size_t) n] = 0.0f;
+        s.samplesLeft[(size_t) n] = 0.0f;
+        s.samplesRight[(size_t) n] = 0.0f;
     }
+
+    if constexpr (! stereoData)
+        std::memcpy (s.samplesRight.data(), s.samplesLeft.data(),
+                     sizeof (float) * (size_t) juce::jmax (0, numSamples));
 }
 
 void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
     const juce::ScopedNoDenormals noDenormals;
+    SpanScratch scratch; // filled before it is read
+    renderBlock (outputBuffer, startSample, numSamples, scratch);
+}
 
+void KavrinoVoice::renderBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples,
+                                SpanScratch& s)
+{
     if (! isVoiceActive())
     {
         if (! pendingNote.pending)
@@ -1074,7 +1147,7 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
             {
                 beginNote (pendingNote.note, pendingNote.velocity, pendingNote.sound.get(),
                            pendingNote.pitchWheel, pendingNote.legato);
-                renderNextBlock (outputBuffer, startSample + done, numSamples - done);
+                renderBlock (outputBuffer, startSample + done, numSamples - done, s);
             }
 
             return;
@@ -1086,10 +1159,10 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
         b.amplitudePerSample = envelope.getState() != VoiceEnvelope::sustain || gain.isSmoothing();
         if (b.amplitudePerSample)
         {
-            count = envelope.process (amplitudes.data(), count);
+            count = envelope.process (s.amplitudes.data(), count);
             for (int n = 0; n < count; ++n)
-                amplitudes[(size_t) n] =
-                    (double) velocity * amplitudes[(size_t) n] * (double) gain.getNextValue();
+                s.amplitudes[(size_t) n] =
+                    (double) velocity * s.amplitudes[(size_t) n] * (double) gain.getNextValue();
         }
         else
         {
@@ -1100,7 +1173,7 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
         if (usesLfo)
         {
             lfoStart = lfo.getPosition();
-            lfo.render (lfoValues.data(), count);
+            lfo.render (s.lfoValues.data(), count);
         }
 
         b.pitchPerSample = pitchRatio.isSmoothing() || tuneFactor.isSmoothing() || lfoRouting == lfoToPitch;
@@ -1109,20 +1182,20 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
             for (int n = 0; n < count; ++n)
             {
                 const auto r = pitchRatio.getNextValue();
-                ratios[(size_t) n] = r;
+                s.ratios[(size_t) n] = r;
 
                 if (lfoRouting == lfoToPitch)
                 {
                     const auto m =
                         vibratoDown +
                         (vibratoUp - vibratoDown) *
-                            ((double) lfoValues[(size_t) n] * (double) lfoDepth * modulationWheel + 1.0) *
+                            ((double) s.lfoValues[(size_t) n] * (double) lfoDepth * modulationWheel + 1.0) *
                             0.5;
-                    increments[(size_t) n] = (double) tuneFactor.getNextValue() * m;
+                    s.increments[(size_t) n] = (double) tuneFactor.getNextValue() * m;
                 }
                 else
                 {
-                    increments[(size_t) n] = (double) tuneFactor.getNextValue() * r;
+                    s.increments[(size_t) n] = (double) tuneFactor.getNextValue() * r;
                 }
             }
         }
@@ -1134,22 +1207,26 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
 
         b.gainsPerSample = b.lfoPan || panLeft.isSmoothing() || panRight.isSmoothing();
         if (b.lfoPan)
-            voicePanTargetsFromLfo (lfoValues.data(), lfoDepth, gainsLeft.data(), gainsRight.data(), count);
+            voicePanTargetsFromLfo (s.lfoValues.data(), lfoDepth, s.gainsLeft.data(), s.gainsRight.data(),
+                                    count);
         if (b.gainsPerSample)
-            stepPanRamps (b, count);
+            stepPanRamps (b, s, count);
         b.panLeft = panLeft.target;
         b.panRight = panRight.target;
 
         auto ended = false;
-        const auto produced = walkPositions (b, count, ended);
+        const auto produced = walkPositions (b, s, count, ended);
 
         auto* left = outLeft + done;
         auto* right = outRight != nullptr ? outRight + done : nullptr;
-        readSamples (b, left, right, produced);
+        if (b.right != nullptr)
+            readSamples<true> (b, s, left, right, produced);
+        else
+            readSamples<false> (b, s, left, right, produced);
 
-        const auto* gl = gainsLeft.data();
-        const auto* gr = gainsRight.data();
-        const auto* amps = amplitudes.data();
+        const auto* gl = s.gainsLeft.data();
+        const auto* gr = s.gainsRight.data();
+        const auto* amps = s.amplitudes.data();
 
         if (right != nullptr)
         {
@@ -1157,28 +1234,35 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
             {
                 if (b.amplitudePerSample)
                 {
-                    voiceMixRun<true, true> (left, samplesLeft.data(), gl, 0.0f, amps, 0.0, produced);
-                    voiceMixRun<true, true> (right, samplesRight.data(), gr, 0.0f, amps, 0.0, produced);
+                    voiceMixRun<true, true> (left, s.samplesLeft.data(), gl, 0.0f, amps, 0.0, produced);
+                    voiceMixRun<true, true> (right, s.samplesRight.data(), gr, 0.0f, amps, 0.0, produced);
                 }
                 else
                 {
-                    voiceMixRun<true, false> (left, samplesLeft.data(), gl, 0.0f, amps, b.amplitude,
+                    voiceMixRun<true, false> (left, s.samplesLeft.data(), gl, 0.0f, amps, b.amplitude,
                                               produced);
-                    voiceMixRun<true, false> (right, samplesRight.data(), gr, 0.0f, amps, b.amplitude,
+                    voiceMixRun<true, false> (right, s.samplesRight.data(), gr, 0.0f, amps, b.amplitude,
                                               produced);
                 }
             }
+            // A side panned to silence would add only zeros (a bank's stereo pair plays as two
+            // voices panned hard left and right).
             else if (b.amplitudePerSample)
             {
-                voiceMixRun<false, true> (left, samplesLeft.data(), gl, b.panLeft, amps, 0.0, produced);
-                voiceMixRun<false, true> (right, samplesRight.data(), gr, b.panRight, amps, 0.0, produced);
+                if (b.panLeft != 0.0f)
+                    voiceMixRun<false, true> (left, s.samplesLeft.data(), gl, b.panLeft, amps, 0.0, produced);
+                if (b.panRight != 0.0f)
+                    voiceMixRun<false, true> (right, s.samplesRight.data(), gr, b.panRight, amps, 0.0,
+                                              produced);
             }
             else
             {
-                voiceMixRun<false, false> (left, samplesLeft.data(), gl, b.panLeft, amps, b.amplitude,
-                                           produced);
-                voiceMixRun<false, false> (right, samplesRight.data(), gr, b.panRight, amps, b.amplitude,
-                                           produced);
+                if (b.panLeft != 0.0f)
+                    voiceMixRun<false, false> (left, s.samplesLeft.data(), gl, b.panLeft, amps, b.amplitude,
+                                               produced);
+                if (b.panRight != 0.0f)
+                    voiceMixRun<false, false> (right, s.samplesRight.data(), gr, b.panRight, amps,
+                                               b.amplitude, produced);
             }
         }
         else
@@ -1186,20 +1270,20 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
             if (b.gainsPerSample)
             {
                 if (b.amplitudePerSample)
-                    voiceMixRunToMono<true, true> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                    voiceMixRunToMono<true, true> (left, s.samplesLeft.data(), s.samplesRight.data(), gl, gr,
                                                    0.0f, 0.0f, amps, 0.0, produced);
                 else
-                    voiceMixRunToMono<true, false> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                    voiceMixRunToMono<true, false> (left, s.samplesLeft.data(), s.samplesRight.data(), gl, gr,
                                                     0.0f, 0.0f, amps, b.amplitude, produced);
             }
             else if (b.amplitudePerSample)
             {
-                voiceMixRunToMono<false, true> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                voiceMixRunToMono<false, true> (left, s.samplesLeft.data(), s.samplesRight.data(), gl, gr,
                                                 b.panLeft, b.panRight, amps, 0.0, produced);
             }
             else
             {
-                voiceMixRunToMono<false, false> (left, samplesLeft.data(), samplesRight.data(), gl, gr,
+                voiceMixRunToMono<false, false> (left, s.samplesLeft.data(), s.samplesRight.data(), gl, gr,
                                                  b.panLeft, b.panRight, amps, b.amplitude, produced);
             }
         }
@@ -1209,7 +1293,7 @@ void KavrinoVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
         if (usesLfo && produced < count)
         {
             lfo.setPosition (lfoStart);
-            lfo.render (lfoValues.data(), produced);
+            lfo.render (s.lfoValues.data(), produced);
         }
 
         if (ended)

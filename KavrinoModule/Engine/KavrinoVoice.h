@@ -195,13 +195,30 @@ private:
 
     struct SpanSetup;
 
-    int walkPositions (const SpanSetup& setup, int numSamples, bool& ended) noexcept;
+    // Per-sample values of one run of the render, worked out ahead of the sample loop. They live
+    // on the render's stack, not in the voice: one set stays in the cache for every voice, where
+    // a set per voice would not.
+    static constexpr int spanLength = 128;
+    struct SpanScratch
+    {
+        std::array<double, spanLength> amplitudes, ratios, increments, positions;
+        std::array<float, spanLength> lfoValues, gainsLeft, gainsRight, samplesLeft, samplesRight;
+        std::array<juce::uint8, spanLength> sampleFlags;
+    };
+
+    int walkPositions (const SpanSetup& setup, SpanScratch& s, int numSamples, bool& ended) noexcept;
     static int steadyRunLength (const SpanSetup& setup, double position, bool looping, int limit) noexcept;
     template <bool pitchPerSample>
-    int walkPositionsOf (const SpanSetup& setup, int numSamples, bool& ended) noexcept;
-    void readSamples (const SpanSetup& setup, float* outLeft, float* outRight, int numSamples) noexcept;
-    bool crossfadeQuad (const SpanSetup& setup, int firstSample) noexcept;
-    void stepPanRamps (const SpanSetup& setup, int numSamples) noexcept;
+    int walkPositionsOf (const SpanSetup& setup, SpanScratch& s, int numSamples, bool& ended) noexcept;
+    template <bool stereoData>
+    void readSamples (const SpanSetup& setup, SpanScratch& s, float* outLeft, float* outRight,
+                      int numSamples) noexcept;
+    template <bool stereoData>
+    static int crossfadeQuads (const SpanSetup& setup, SpanScratch& s, int firstSample,
+                               int numSamples) noexcept;
+    void stepPanRamps (const SpanSetup& setup, SpanScratch& s, int numSamples) noexcept;
+    void renderBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples,
+                      SpanScratch& s);
 
     double getOutputRate() const noexcept;
     float getTuneFactor (const KavrinoSound& sound) noexcept;
@@ -249,12 +266,6 @@ private:
     double constructionRate = 44100.0;
     int cachedTune = 0;
     float cachedLayerPitch = 0.0f, cachedTuneFactor = 1.0f;
-
-    // Per-sample values of one run of the render, worked out ahead of the sample loop.
-    static constexpr int spanLength = 128;
-    std::array<double, spanLength> amplitudes{}, ratios{}, increments{}, positions{};
-    std::array<float, spanLength> lfoValues{}, gainsLeft{}, gainsRight{}, samplesLeft{}, samplesRight{};
-    std::array<juce::uint8, spanLength> sampleFlags{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavrinoVoice)
 };
