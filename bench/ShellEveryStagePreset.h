@@ -98,8 +98,17 @@ inline juce::ValueTree visualEQStateFor (const Kavrino::DSP::VisualEQSettings& s
     return state;
 }
 
-/** ShellFXChainBenchmark's heaviest load as one preset: per-sample stages, creative stage, visual EQ. */
-inline juce::ValueTree everyStagePreset()
+/** How much of the runtime FX chain a preset turns on. */
+enum class ShellFXLoad
+{
+    perSampleStages = 0,
+    withCreative = 1,
+    withVisualEQ = 2
+};
+
+/** A preset with the per-sample stages on, and the creative stage and the visual EQ (every
+    module) as the load asks. */
+inline juce::ValueTree shellPresetFor (ShellFXLoad load)
 {
     juce::ValueTree preset (IDs::PRESET);
     const auto set = [&] (const char* name, juce::var value)
@@ -139,17 +148,24 @@ inline juce::ValueTree everyStagePreset()
     set ("gain", -3.0);
     set ("limiterOnOff", true);
 
-    // Creative stage.
-    set ("granularMix", 50.0);
-    set ("granularDensity", 100.0);
-    set ("bitcrusherMix", 30.0);
-    set ("ringModMix", 30.0);
-    set ("stereoWidth", 150.0);
-    set ("monoBassHz", 120.0);
-    set ("shimmerMix", 30.0);
+    if (load >= ShellFXLoad::withCreative)
+    {
+        set ("granularMix", 50.0);
+        set ("granularDensity", 100.0);
+        set ("bitcrusherMix", 30.0);
+        set ("ringModMix", 30.0);
+        set ("stereoWidth", 150.0);
+        set ("monoBassHz", 120.0);
+        set ("shimmerMix", 30.0);
+    }
 
-    // Visual EQ, every module.
-    set ("visualEQEnabled", true);
-    preset.appendChild (visualEQStateFor (everyModuleOn()), nullptr);
+    if (load >= ShellFXLoad::withVisualEQ)
+    {
+        set ("visualEQEnabled", true);
+        preset.appendChild (visualEQStateFor (everyModuleOn()), nullptr);
+    }
     return preset;
 }
+
+/** The chain's heaviest load as one preset: per-sample stages, creative stage, visual EQ. */
+inline juce::ValueTree everyStagePreset() { return shellPresetFor (ShellFXLoad::withVisualEQ); }

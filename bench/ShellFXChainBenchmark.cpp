@@ -2,7 +2,7 @@
 // per-sample stage on, then also with the creative stage and the visual-EQ modules. The time
 // is per block; the counter is the real-time factor (seconds of audio per CPU second).
 #include "RuntimeFXChain.h"
-#include "VisualEQBenchSettings.h"
+#include "ShellEveryStagePreset.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,73 +11,14 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-enum Load
-{
-    perSampleStages = 0,
-    withCreative = 1,
-    withVisualEQ = 2
-};
-
+// The load of each run: the per-sample stages, then also the creative stage, then also every
+// visual-EQ module.
 void setEveryStage (RuntimeFXChain& chain, int load)
 {
-    juce::ValueTree preset ("PRESET");
-    const auto set = [&] (const char* name, juce::var value)
-    { preset.setProperty (juce::Identifier (name), value, nullptr); };
-    set ("filterType", 1);
-    set ("filterCutoff", 2500.0);
-    set ("filterSlope", 3);
-    set ("chorusRate", 0.5);
-    set ("chorusDepth", 80.0);
-    set ("chorusMix", 40.0);
-    set ("phaserMix", 50.0);
-    set ("phaserRate", 0.5);
-    set ("phaserDepth", 60.0);
-    set ("phaserFeedback", 30.0);
-    set ("phaserCenterFreq", 1200.0);
-    set ("delayTimeMSec", 375.0);
-    set ("delayFeedbackPct", 40.0);
-    set ("delayMix", 30.0);
-    set ("reverbSize", 70.0);
-    set ("reverbDamping", 40.0);
-    set ("reverbMix", 30.0);
-    set ("convReverbIR", 2);
-    set ("convReverbMix", 30.0);
-    set ("eqLowGain", 3.0);
-    set ("eqMidGain", -2.0);
-    set ("eqHighGain", 4.0);
-    set ("distInputGain", 6.0);
-    set ("distOutputGain", -6.0);
-    set ("distFilterGain", 50.0);
-    set ("driveOnOff", true);
-    set ("drive", 40.0);
-    set ("compressorThreshold", -18.0);
-    set ("compressorRatio", 4.0);
-    set ("compressorMix", 100.0);
-    set ("gain", -3.0);
-    set ("limiterOnOff", true);
+    chain.applyPresetSettings (shellPresetFor ((ShellFXLoad) load));
 
-    if (load >= withCreative)
-    {
-        set ("granularMix", 50.0);
-        set ("granularDensity", 100.0);
-        set ("bitcrusherMix", 30.0);
-        set ("ringModMix", 30.0);
-        set ("stereoWidth", 150.0);
-        set ("monoBassHz", 120.0);
-        set ("shimmerMix", 30.0);
-    }
-    if (load >= withVisualEQ)
-    {
-        set ("visualEQEnabled", true);
-        juce::ValueTree eq ("visualEQState");
-        eq.setProperty ("enabled", true, nullptr);
-        eq.setProperty ("displayMode", 5, nullptr);
-        preset.appendChild (eq, nullptr);
-    }
-    chain.applyPresetSettings (preset);
-
-    // Every module with work to do: bands, graphic gains, dynamic bands, multiband, transient.
-    if (load >= withVisualEQ)
+    // Every module with work to do, exactly as the benchmark's settings say.
+    if (load >= (int) ShellFXLoad::withVisualEQ)
         chain.advancedEQ.applySettings (everyModuleOn());
 }
 
@@ -110,6 +51,8 @@ void processBlock (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (processBlock)->DenseRange (perSampleStages, withVisualEQ)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlock)
+    ->DenseRange ((int) ShellFXLoad::perSampleStages, (int) ShellFXLoad::withVisualEQ)
+    ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
