@@ -120,8 +120,10 @@ void soundCrossfadeChannel (const float* x, const KavrinoSound::LoopCrossfade& t
 }
 } // namespace
 
-void KavrinoSound::refreshLoopCrossfade (const juce::CriticalSection& renderLock)
+bool KavrinoSound::prepareLoopCrossfade (std::unique_ptr<const LoopCrossfade>& next) const
 {
+    next.reset();
+
     // The voice's own view of the loop: its smoothed positions are floats.
     const auto start = (double) (float) settings.start;
     const auto loopStart = (double) (float) settings.loopStart;
@@ -134,40 +136,44 @@ void KavrinoSound::refreshLoopCrossfade (const juce::CriticalSection& renderLock
     const auto exact = [] (int v) { return v >= 0 && v < (1 << 24); };
     const auto wanted = settings.loopMode == 1 && ! settings.oneShot && loopLength > 0 && numData >= 2 &&
                         exact (settings.loopStart) && exact (settings.loopEnd) && exact (settings.start) &&
-                        ! data->hasBeenCleared();
+                        crossfade <= (double) maximumPreparedCrossfade && ! data->hasBeenCleared();
 
-    if (wanted && loopCrossfade != nullptr && loopCrossfade->matches (loopStart, loopEnd, crossfade, numData))
-        return;
+    if (! wanted)
+        return loopCrossfade != nullptr;
 
+    if (loopCrossfade != nullptr && loopCrossfade->matches (loopStart, loopEnd, crossfade, numData))
+        return false;
+
+    auto table = std::make_unique<LoopCrossfade>();
+    table->loopStart = loopStart;
+    table->loopEnd = loopEnd;
+    table->crossfade = crossfade;
+    table->numData = numData;
+    // A voice in the loop plays below the loop end, reading the frame after its index.
+    table->first = juce::jmax (0, (int) (loopEnd - crossfade));
+    const auto last = juce::jmin (settings.loopEnd - 1, numData - 2);
+    table->numIntervals = juce::jmax (0, last - table->first + 1);
+
+    if (table->numIntervals <= 0)
+        return loopCrossfade != nullptr;
+
+    soundCrossfadeChannel (data->getReadPointer (0), *table, loopLength, table->left);
+    if (data->getNumChannels() > 1)
+        soundCrossfadeChannel (data->getReadPointer (1), *table, loopLength, table->right);
+
+    next = std::move (table);
+    return true;
+}
+
+void KavrinoSound::refreshLoopCrossfade (const juce::CriticalSection& renderLock)
+{
     std::unique_ptr<const LoopCrossfade> next;
-
-    if (wanted)
-    {
-        auto table = std::make_unique<LoopCrossfade>();
-        table->loopStart = loopStart;
-        table->loopEnd = loopEnd;
-        table->crossfade = crossfade;
-        table->numData = numData;
-        // A voice in the loop plays below the loop end, reading the frame after its index.
-        table->first = juce::jmax (0, (int) (loopEnd - crossfade));
-        const auto last = juce::jmin (settings.loopEnd - 1, numData - 2);
-        table->numIntervals = juce::jmax (0, last - table->first + 1);
-
-        if (table->numIntervals > 0)
-        {
-            soundCrossfadeChannel (data->getReadPointer (0), *table, loopLength, table->left);
-            if (data->getNumChannels() > 1)
-                soundCrossfadeChannel (data->getReadPointer (1), *table, loopLength, table->right);
-            next = std::move (table);
-        }
-    }
-
-    if (next == nullptr && loopCrossfade == nullptr)
+    if (! prepareLoopCrossfade (next))
         return;
 
     {
         const juce::ScopedLock sl (renderLock);
-        std::swap (loopCrossfade, next);
+        swapLoopCrossfade (next);
     }
     // next now holds the old table, freed here, outside the lock.
 }

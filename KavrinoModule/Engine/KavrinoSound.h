@@ -166,6 +166,21 @@ public:
     */
     void refreshLoopCrossfade (const juce::CriticalSection& renderLock);
 
+    /** The two halves of refreshLoopCrossfade, for many sounds under one lock: false when the
+        prepared crossfade already fits; otherwise true, with next set to its replacement (null
+        when none is wanted). Message thread, without the lock. */
+    bool prepareLoopCrossfade (std::unique_ptr<const LoopCrossfade>& next) const;
+
+    /** Swaps in a prepared crossfade, handing back the old one; the caller holds the render lock. */
+    void swapLoopCrossfade (std::unique_ptr<const LoopCrossfade>& other) noexcept
+    {
+        std::swap (loopCrossfade, other);
+    }
+
+    /** A crossfade longer than this many frame intervals is blended by the voices as they play
+        rather than kept prepared (four floats an interval for each channel). */
+    static constexpr int maximumPreparedCrossfade = 1 << 17;
+
 private:
     int index = 0;
     int layerId = 0;

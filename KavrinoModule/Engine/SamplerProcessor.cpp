@@ -829,8 +829,18 @@ void SamplerProcessor::updateSoundParameters()
         }
     }
 
+    // Made without the lock and swapped in under one taking of it; the old ones are freed after.
+    std::vector<std::pair<KavrinoSound*, std::unique_ptr<const KavrinoSound::LoopCrossfade>>> fresh;
     for (auto& sound : updated)
-        sound->refreshLoopCrossfade (synthesiser.getLock());
+        if (std::unique_ptr<const KavrinoSound::LoopCrossfade> next; sound->prepareLoopCrossfade (next))
+            fresh.emplace_back (sound.get(), std::move (next));
+
+    if (! fresh.empty())
+    {
+        const juce::ScopedLock sl (synthesiser.getLock());
+        for (auto& [sound, table] : fresh)
+            sound->swapLoopCrossfade (table);
+    }
 }
 
 void SamplerProcessor::applyArpeggiatorSettings (const PresetParameters& preset) noexcept
