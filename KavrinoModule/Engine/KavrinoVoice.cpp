@@ -917,10 +917,10 @@ void KavrinoVoice::readSamples (const SpanSetup& b, SpanScratch& s, float* outLe
                 juce::uint32 four = 0;
                 std::memcpy (&four, s.sampleFlags.data() + n, sizeof (four));
                 const auto entries = _mm_sub_epi32 (indices, fadeFirst);
-                const auto covered =
-                    _mm_and_si128 (_mm_cmpgt_epi32 (entries, noIndex), _mm_cmplt_epi32 (entries, fadeEnd));
 
-                if (four == crossfadeOnly && _mm_movemask_epi8 (covered) == 0xffff)
+                if (four == crossfadeOnly &&
+                    _mm_movemask_epi8 (_mm_and_si128 (_mm_cmpgt_epi32 (entries, noIndex),
+                                                      _mm_cmplt_epi32 (entries, fadeEnd))) == 0xffff)
                 {
                     alignas (16) int entry[4];
                     _mm_store_si128 (reinterpret_cast<__m128i*> (entry), _mm_slli_epi32 (entries, 2));
