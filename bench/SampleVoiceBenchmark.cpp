@@ -56,7 +56,9 @@ void renderVoices (benchmark::State& state)
         voice->setLfoDepth (0.5f);
         synth.addVoice (voice);
     }
-    synth.addSound (makeLoopedSound().get());
+    auto sound = makeLoopedSound();
+    sound->refreshLoopCrossfade (synth.getLock()); // as the engine does when it applies the settings
+    synth.addSound (sound.get());
 
     for (int i = 0; i < numVoices; ++i)
         synth.noteOn (1, 36 + i, 0.8f);

@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
+#include <vector>
 
 /**
     One mapped sample of the sample engine: its audio in memory with its key and velocity
@@ -45,6 +46,39 @@ public:
         float sustain = 1.0f;
         float release = 1.0f;
     };
+
+    /** A forward loop's crossfade worked out ahead for the loop points it was built for, shared
+        by every voice that plays the sound. For each frame interval [i, i + 1) of the fade it
+        holds the blend of the loop's end with the window before the loop start as a quadratic
+        in the fraction, a + f * (b + f * c): the exact value of blending the two interpolated
+        reads, so a voice inside the loop reads one entry instead of two frames twice.
+    */
+    struct LoopCrossfade
+    {
+        double loopStart = 0.0, loopEnd = 0.0, crossfade = 0.0;
+        int numData = 0;
+        int first = 0;                  // frame index of the first interval
+        int numIntervals = 0;           // intervals covered
+        std::vector<float> left, right; // four floats per interval: a, b, c, 0; right empty for mono
+
+        bool matches (double newLoopStart, double newLoopEnd, double newCrossfade,
+                      int newNumData) const noexcept
+        {
+            return loopStart == newLoopStart && loopEnd == newLoopEnd && crossfade == newCrossfade &&
+                   numData == newNumData;
+        }
+    };
+
+    /** The crossfade of a loop in source samples, as the voice plays it: a share of the loop, at
+        most half of it and no more than the audio before it, but never under 32.
+    */
+    static double crossfadeLength (double start, double loopStart, double loopEnd, float loopFade) noexcept
+    {
+        const auto loopLength = loopEnd - loopStart;
+        return (double) juce::jmax (32.0f, (float) juce::jmin (std::trunc (loopLength * (double) loopFade),
+                                                               std::trunc (loopLength * 0.5),
+                                                               std::trunc (loopStart - start)));
+    }
 
     using Ptr = juce::ReferenceCountedObjectPtr<KavrinoSound>;
 
@@ -118,8 +152,34 @@ public:
     void setEnvelopeScales (const EnvelopeScales& newScales) noexcept { envelopeScales = newScales; }
 
     /** Reverses the kept samples in place (not the guard samples); the caller holds the
-        synthesiser's lock, so no voice reads while it runs. */
+        synthesiser's lock, so no voice reads while it runs. The prepared crossfade goes with the
+        old audio (refreshLoopCrossfade makes it again). */
     void reverseAudio() noexcept;
+
+    /** The prepared loop crossfade, or null; a voice uses it only where it matches the loop it
+        plays (while loop points glide it blends the frames itself). Read under the render lock. */
+    const LoopCrossfade* getLoopCrossfade() const noexcept { return loopCrossfade.get(); }
+
+    /** Makes the prepared crossfade for the current settings and audio, if they changed, and
+        swaps it in under the render lock (which the caller must not hold): the build and the
+        old one's release happen outside it. Message thread only, as the settings' writer.
+    */
+    void refreshLoopCrossfade (const juce::CriticalSection& renderLock);
+
+    /** The two halves of refreshLoopCrossfade, for many sounds under one lock: false when the
+        prepared crossfade already fits; otherwise true, with next set to its replacement (null
+        when none is wanted). Message thread, without the lock. */
+    bool prepareLoopCrossfade (std::unique_ptr<const LoopCrossfade>& next) const;
+
+    /** Swaps in a prepared crossfade, handing back the old one; the caller holds the render lock. */
+    void swapLoopCrossfade (std::unique_ptr<const LoopCrossfade>& other) noexcept
+    {
+        std::swap (loopCrossfade, other);
+    }
+
+    /** A crossfade longer than this many frame intervals is blended by the voices as they play
+        rather than kept prepared (four floats an interval for each channel). */
+    static constexpr int maximumPreparedCrossfade = 1 << 17;
 
 private:
     int index = 0;
@@ -137,6 +197,7 @@ private:
     EnvelopeParameters envelope;
     Settings settings;
     EnvelopeScales envelopeScales;
+    std::unique_ptr<const LoopCrossfade> loopCrossfade;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavrinoSound)
 };

@@ -8,7 +8,6 @@ namespace
 {
 constexpr double minimumGlideSeconds = 0.001;
 constexpr double shortestLoop = 0.0001;
-constexpr float minimumCrossfade = 32.0f;
 
 struct PanGains
 {
@@ -402,6 +401,10 @@ struct KavrinoVoice::SpanSetup
     int numData = 0;
     double start = 0.0, end = 0.0, loopStart = 0.0, loopEnd = 0.0, loopLength = 0.0, crossfade = 0.0;
     float crossfadeFrom = 0.0f;
+    // The sound's prepared crossfade where it matches this block's loop, else null.
+    const float* fadeLeft = nullptr;
+    const float* fadeRight = nullptr;
+    int fadeFirst = 0, fadeIntervals = 0;
     double fadeInSteps = 0.0, fadeOutSteps = 0.0;
     bool fades = false, stopsAtEnd = false, loops = false, lfoPan = false;
 
@@ -887,6 +890,11 @@ void KavrinoVoice::readSamples (const SpanSetup& b, SpanScratch& s, float* outLe
         const auto zero = _mm_setzero_pd();
         const auto lastIndex = _mm_set1_epi32 (lastSafeIndex);
         const auto one = _mm_set1_ps (1.0f);
+        const auto fadeFirst = _mm_set1_epi32 (b.fadeFirst), fadeEnd = _mm_set1_epi32 (b.fadeIntervals);
+        const auto noIndex = _mm_set1_epi32 (-1);
+        constexpr auto crossfadeOnly =
+            (juce::uint32) (voiceInLoopSample | voiceCrossfadeSample) * 0x01010101u;
+        constexpr auto inLoopOnly = (juce::uint32) voiceInLoopSample * 0x01010101u;
 
         for (; n + 4 <= numSamples; n += 4)
         {
@@ -901,6 +909,37 @@ void KavrinoVoice::readSamples (const SpanSetup& b, SpanScratch& s, float* outLe
                 _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (_mm_unpackhi_epi64 (indices, indices))));
             const auto frac = _mm_movelh_ps (f01, f23);
             const auto rest = _mm_sub_ps (one, frac);
+
+            if (b.fadeLeft != nullptr)
+            {
+                // Four samples inside the loop's crossfade: one entry each from the sound's
+                // prepared blend, and the pass below has nothing left to do for them.
+                juce::uint32 four = 0;
+                std::memcpy (&four, s.sampleFlags.data() + n, sizeof (four));
+                const auto entries = _mm_sub_epi32 (indices, fadeFirst);
+
+                if (four == crossfadeOnly &&
+                    _mm_movemask_epi8 (_mm_and_si128 (_mm_cmpgt_epi32 (entries, noIndex),
+                                                      _mm_cmplt_epi32 (entries, fadeEnd))) == 0xffff)
+                {
+                    alignas (16) int entry[4];
+                    _mm_store_si128 (reinterpret_cast<__m128i*> (entry), _mm_slli_epi32 (entries, 2));
+                    const auto quadratic = [&frac, &entry] (const float* table)
+                    {
+                        auto a = _mm_loadu_ps (table + entry[0]), bq = _mm_loadu_ps (table + entry[1]);
+                        auto c = _mm_loadu_ps (table + entry[2]), d = _mm_loadu_ps (table + entry[3]);
+                        _MM_TRANSPOSE4_PS (a, bq, c, d);
+                        return _mm_add_ps (a, _mm_mul_ps (frac, _mm_add_ps (bq, _mm_mul_ps (frac, c))));
+                    };
+
+                    _mm_storeu_ps (toLeft + n, quadratic (b.fadeLeft));
+                    if constexpr (stereoData)
+                        _mm_storeu_ps (toRight + n, quadratic (b.fadeRight));
+
+                    std::memcpy (s.sampleFlags.data() + n, &inLoopOnly, sizeof (inLoopOnly));
+                    continue;
+                }
+            }
 
             alignas (16) int at[4];
             _mm_store_si128 (reinterpret_cast<__m128i*> (at), indices);
@@ -950,7 +989,7 @@ void KavrinoVoice::readSamples (const SpanSetup& b, SpanScratch& s, float* outLe
             continue;
 
 #if JUCE_USE_SSE_INTRINSICS
-        if (lastSafeIndex >= 0 && n + 4 <= numSamples)
+        if (lastSafeIndex >= 0 && n + 4 <= numSamples && b.fadeLeft == nullptr)
         {
             if (const auto done = crossfadeQuads<stereoData> (b, s, n, numSamples); done > 0)
             {
@@ -964,6 +1003,27 @@ void KavrinoVoice::readSamples (const SpanSetup& b, SpanScratch& s, float* outLe
 
         if ((flag & voiceSlowSample) == 0)
         {
+            if (b.fadeLeft != nullptr)
+            {
+                // The sound's prepared blend, where it covers the sample (see the plain pass).
+                const auto index = (int) pos;
+                const auto entry = index - b.fadeFirst;
+
+                if (entry >= 0 && entry < b.fadeIntervals)
+                {
+                    const auto frac = (float) (pos - (double) index);
+                    const auto* e = b.fadeLeft + (size_t) entry * 4;
+                    s.samplesLeft[(size_t) n] = e[0] + frac * (e[1] + frac * e[2]);
+
+                    if constexpr (stereoData)
+                    {
+                        e = b.fadeRight + (size_t) entry * 4;
+                        s.samplesRight[(size_t) n] = e[0] + frac * (e[1] + frac * e[2]);
+                    }
+                    continue;
+                }
+            }
+
             // In the loop's crossfade, away from the data's edges (so the plain read above holds):
             // no fades apply in the loop.
             const auto sampleLeft = s.samplesLeft[(size_t) n];
@@ -1107,10 +1167,7 @@ void KavrinoVoice::renderBlock (juce::AudioBuffer<float>& outputBuffer, int star
         smoother->skip (numSamples - 1);
 
     b.loopLength = b.loopEnd - b.loopStart;
-    b.crossfade = (double) juce::jmax (
-        minimumCrossfade,
-        (float) juce::jmin (std::trunc (b.loopLength * (double) settings.loopFade),
-                            std::trunc (b.loopLength * 0.5), std::trunc (b.loopStart - b.start)));
+    b.crossfade = KavrinoSound::crossfadeLength (b.start, b.loopStart, b.loopEnd, settings.loopFade);
     b.crossfadeFrom = (float) (b.loopEnd - b.crossfade);
 
     const auto rate = getOutputRate();
@@ -1124,6 +1181,16 @@ void KavrinoVoice::renderBlock (juce::AudioBuffer<float>& outputBuffer, int star
     b.numData = data->getNumSamples();
     b.left = data->getReadPointer (0);
     b.right = data->getNumChannels() > 1 ? data->getReadPointer (1) : nullptr;
+
+    if (const auto* fade = sound->getLoopCrossfade();
+        b.loops && fade != nullptr && fade->matches (b.loopStart, b.loopEnd, b.crossfade, b.numData) &&
+        (b.right == nullptr || ! fade->right.empty()))
+    {
+        b.fadeLeft = fade->left.data();
+        b.fadeRight = b.right != nullptr ? fade->right.data() : nullptr;
+        b.fadeFirst = fade->first;
+        b.fadeIntervals = fade->numIntervals;
+    }
 
     auto* outLeft = outputBuffer.getWritePointer (0, startSample);
     auto* outRight =

@@ -763,65 +763,83 @@ void SamplerProcessor::updateSoundParameters()
     if (preset == nullptr)
         return;
 
-    const juce::ScopedLock sl (synthesiser.getLock());
-
-    for (int L = 0; L < preset->getNumLayers(); ++L)
+    // The sounds whose loop crossfades are made again once the lock is let go.
+    juce::Array<KavrinoSound::Ptr> updated;
     {
-        auto* layer = preset->getLayer (L);
+        const juce::ScopedLock sl (synthesiser.getLock());
 
-        if (layer == nullptr || layer->isAddingSample())
+        for (int L = 0; L < preset->getNumLayers(); ++L)
         {
-            raise (soundsDirty);
-            continue;
-        }
+            auto* layer = preset->getLayer (L);
 
-        for (int i = 0; i < layer->getNumSamples(); ++i)
-        {
-            auto* sample = layer->getSample (i);
-
-            if (sample == nullptr)
+            if (layer == nullptr || layer->isAddingSample())
+            {
+                raise (soundsDirty);
                 continue;
+            }
 
-            auto* sound = findSound ({ layer->getLayerID(), sample->getSampleID() });
+            for (int i = 0; i < layer->getNumSamples(); ++i)
+            {
+                auto* sample = layer->getSample (i);
 
-            if (sound == nullptr)
-                continue;
+                if (sample == nullptr)
+                    continue;
 
-            sound->setRootNote (sample->getRootNote());
-            sound->setKeySet (makeNoteRangeSet (sample->getKeyRange()));
-            sound->setVelocitySet (makeNoteRangeSet (sample->getVelocityRange()));
+                auto* sound = findSound ({ layer->getLayerID(), sample->getSampleID() });
 
-            // The cached ranges hold min (start, end) .. end.
-            const auto velocities = sample->getVelocityRange();
-            const auto playback = sample->getPlaybackRange();
-            const auto loop = sample->getLoopRange();
+                if (sound == nullptr)
+                    continue;
 
-            KavrinoSound::Settings s;
-            s.velocityLow = velocities.getStart();
-            s.velocityHigh = velocities.getEnd();
-            s.start = playback.getStart();
-            s.end = playback.getEnd();
-            s.loopMode = sample->getLoopMode();
-            s.loopStart = loop.getStart();
-            s.loopEnd = loop.getEnd();
-            s.gain = decibelsToGain (layer->getLayerGain()) * decibelsToGain (sample->getGain());
-            s.pan =
-                (juce::jlimit (-100.0f, 100.0f, layer->getLayerPan() + sample->getPan()) + 100.0f) / 200.0f;
-            s.tune = (int) sample->getTune();
-            s.loopFade = sample->getLoopFade() / 100.0f;
-            s.oneShot = sample->isOneShot();
-            s.fadeIn = sample->getFadeIn();
-            s.fadeOut = sample->getFadeOut();
-            s.layerPitch = layer->getPitchShift();
-            sound->setSettings (s);
+                sound->setRootNote (sample->getRootNote());
+                sound->setKeySet (makeNoteRangeSet (sample->getKeyRange()));
+                sound->setVelocitySet (makeNoteRangeSet (sample->getVelocityRange()));
 
-            KavrinoSound::EnvelopeScales share;
-            share.attack = layer->getAttackPct() / 100.0f;
-            share.decay = layer->getDecayPct() / 100.0f * sample->getDecayPercentage() / 100.0f;
-            share.sustain = layer->getSustainPct() / 100.0f * sample->getSustainPercentage() / 100.0f;
-            share.release = layer->getReleasePct() / 100.0f;
-            sound->setEnvelopeScales (share);
+                // The cached ranges hold min (start, end) .. end.
+                const auto velocities = sample->getVelocityRange();
+                const auto playback = sample->getPlaybackRange();
+                const auto loop = sample->getLoopRange();
+
+                KavrinoSound::Settings s;
+                s.velocityLow = velocities.getStart();
+                s.velocityHigh = velocities.getEnd();
+                s.start = playback.getStart();
+                s.end = playback.getEnd();
+                s.loopMode = sample->getLoopMode();
+                s.loopStart = loop.getStart();
+                s.loopEnd = loop.getEnd();
+                s.gain = decibelsToGain (layer->getLayerGain()) * decibelsToGain (sample->getGain());
+                s.pan = (juce::jlimit (-100.0f, 100.0f, layer->getLayerPan() + sample->getPan()) + 100.0f) /
+                        200.0f;
+                s.tune = (int) sample->getTune();
+                s.loopFade = sample->getLoopFade() / 100.0f;
+                s.oneShot = sample->isOneShot();
+                s.fadeIn = sample->getFadeIn();
+                s.fadeOut = sample->getFadeOut();
+                s.layerPitch = layer->getPitchShift();
+                sound->setSettings (s);
+                updated.add (sound);
+
+                KavrinoSound::EnvelopeScales share;
+                share.attack = layer->getAttackPct() / 100.0f;
+                share.decay = layer->getDecayPct() / 100.0f * sample->getDecayPercentage() / 100.0f;
+                share.sustain = layer->getSustainPct() / 100.0f * sample->getSustainPercentage() / 100.0f;
+                share.release = layer->getReleasePct() / 100.0f;
+                sound->setEnvelopeScales (share);
+            }
         }
+    }
+
+    // Made without the lock and swapped in under one taking of it; the old ones are freed after.
+    std::vector<std::pair<KavrinoSound*, std::unique_ptr<const KavrinoSound::LoopCrossfade>>> fresh;
+    for (auto& sound : updated)
+        if (std::unique_ptr<const KavrinoSound::LoopCrossfade> next; sound->prepareLoopCrossfade (next))
+            fresh.emplace_back (sound.get(), std::move (next));
+
+    if (! fresh.empty())
+    {
+        const juce::ScopedLock sl (synthesiser.getLock());
+        for (auto& [sound, table] : fresh)
+            sound->swapLoopCrossfade (table);
     }
 }
 
@@ -992,10 +1010,19 @@ void SamplerProcessor::sampleParametersChanged (int sampleIndex, int layerIndex,
     if (sample == nullptr)
         return;
 
-    const juce::ScopedLock sl (synthesiser.getLock());
+    KavrinoSound::Ptr reversed;
+    {
+        const juce::ScopedLock sl (synthesiser.getLock());
 
-    if (auto* sound = findSound ({ layer->getLayerID(), sample->getSampleID() }))
-        sound->reverseAudio();
+        if (auto* sound = findSound ({ layer->getLayerID(), sample->getSampleID() }))
+        {
+            sound->reverseAudio();
+            reversed = sound;
+        }
+    }
+
+    if (reversed != nullptr)
+        reversed->refreshLoopCrossfade (synthesiser.getLock());
 }
 
 //==============================================================================

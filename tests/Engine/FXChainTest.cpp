@@ -3,6 +3,7 @@
 #include "Engine/FXChainUpdater.h"
 #include "Engine/FilterStage.h"
 #include "RenderHelpers.h"
+#include "SampleVoiceFixtures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -963,4 +964,52 @@ TEST (ConvolutionStageTest, ConvolvesAfterTheBackgroundLoad)
         const auto correlation = cross / std::sqrt (energy (out, ch, 0, n) * energy (ir, ch, 0, n));
         EXPECT_GT (correlation, 0.99) << ch;
     }
+}
+
+// The sample voices read a sound's prepared loop crossfade on the audio thread; that read, and
+// the fallback while the loop points glide after a change, allocate nothing either.
+TEST (FXChainUpdaterTest, SampleVoicesOnAPreparedCrossfadeAllocateNothing)
+{
+#if ! KAVRINO_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizer's allocator is not counted";
+#else
+    using namespace SampleVoiceFixtures;
+    Rig rig (4, 48000.0);
+    juce::AudioBuffer<float> audio (2, 4000);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            audio.setSample (ch, i, 0.5f * std::sin (0.07f * (float) (i * (ch + 1))));
+
+    auto settings = wholeSample (audio.getNumSamples());
+    settings.loopMode = 1;
+    settings.loopStart = 1000;
+    settings.loopEnd = 1020;
+    auto* sound = rig.add (makeSound (audio, {}, settings, openEnvelope()));
+    sound->refreshLoopCrossfade (rig.synth.getLock());
+    ASSERT_NE (sound->getLoopCrossfade(), nullptr);
+
+    juce::MidiBuffer notes;
+    for (auto note : { 48, 60, 67, 79 })
+        notes.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    rig.render (Rig::blockSize, 2, notes);
+
+    juce::AudioBuffer<float> out (2, Rig::blockSize);
+    const juce::MidiBuffer none;
+    const AllocationCounter counter;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i == 20)
+        {
+            settings.loopEnd = 1050; // the voices glide there past the prepared crossfade
+            sound->setSettings (settings);
+        }
+
+        out.clear();
+        rig.synth.renderNextBlock (out, none, 0, Rig::blockSize);
+    }
+
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_GT (out.getMagnitude (0, Rig::blockSize), 0.01f);
+#endif
 }

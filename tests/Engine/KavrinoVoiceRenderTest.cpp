@@ -72,7 +72,9 @@ EnvelopeParameters voiceRenderEnvelope (float attack, float decay, float sustain
     return e;
 }
 
-juce::AudioBuffer<float> renderVoiceCase (const VoiceRenderCase& c)
+/** The case's render; with prepareLoop the sound's loop crossfade is made ahead, as the engine
+    does when it applies the settings. */
+juce::AudioBuffer<float> renderVoiceCase (const VoiceRenderCase& c, bool prepareLoop = false)
 {
     Rig rig ((int) c.notes.size(), voiceRenderRate);
 
@@ -90,7 +92,14 @@ juce::AudioBuffer<float> renderVoiceCase (const VoiceRenderCase& c)
     SoundSpec spec;
     spec.sourceRate = 44100.0;
     spec.rootNote = 60;
-    rig.add (makeSound (voiceRenderSample (c.sampleChannels), spec, settings, c.envelope));
+    auto sound = makeSound (voiceRenderSample (c.sampleChannels), spec, settings, c.envelope);
+    if (prepareLoop)
+    {
+        sound->refreshLoopCrossfade (rig.synth.getLock());
+        if (c.looped && sound->getLoopCrossfade() == nullptr)
+            ADD_FAILURE() << c.name << ": no prepared crossfade";
+    }
+    rig.add (sound);
 
     for (auto* voice : rig.voices)
     {
@@ -164,6 +173,29 @@ bool voiceRenderWrite (const juce::File& file, const juce::AudioBuffer<float>& a
     return file.replaceWithData (out.getData(), out.getDataSize());
 }
 
+/** The largest difference between two renders relative to the first's peak, in dB. */
+double voiceRenderDifferenceDb (const juce::AudioBuffer<float>& kept, const juce::AudioBuffer<float>& render,
+                                int& differing)
+{
+    float peak = 0.0f, difference = 0.0f;
+    differing = 0;
+    for (int ch = 0; ch < kept.getNumChannels(); ++ch)
+        for (int i = 0; i < kept.getNumSamples(); ++i)
+        {
+            const auto a = kept.getSample (ch, i), b = render.getSample (ch, i);
+            peak = juce::jmax (peak, std::abs (a));
+            const auto d = std::abs (a - b);
+            difference = std::isfinite (d) ? juce::jmax (difference, d) : std::numeric_limits<float>::max();
+            differing += a != b ? 1 : 0;
+        }
+
+    if (! (peak > 0.0f))
+        return std::numeric_limits<double>::infinity();
+
+    return difference == 0.0f ? -std::numeric_limits<double>::infinity()
+                              : 20.0 * std::log10 (difference / peak);
+}
+
 class KavrinoVoiceRender : public ::testing::TestWithParam<VoiceRenderCase>
 {
 };
@@ -187,21 +219,27 @@ TEST_P (KavrinoVoiceRender, SoundsAsTheKeptRender)
     ASSERT_TRUE (voiceRenderRead (voiceRenderFixture (c), c.outputChannels, kept))
         << voiceRenderFixture (c).getFullPathName();
 
-    float peak = 0.0f, difference = 0.0f;
     int differing = 0;
-    for (int ch = 0; ch < c.outputChannels; ++ch)
-        for (int i = 0; i < voiceRenderLength; ++i)
-        {
-            const auto a = kept.getSample (ch, i), b = render.getSample (ch, i);
-            peak = juce::jmax (peak, std::abs (a));
-            const auto d = std::abs (a - b);
-            difference = std::isfinite (d) ? juce::jmax (difference, d) : std::numeric_limits<float>::max();
-            differing += a != b ? 1 : 0;
-        }
+    const auto relativeDb = voiceRenderDifferenceDb (kept, render, differing);
+    EXPECT_LE (relativeDb, voiceRenderAgreementDb)
+        << c.name << ": " << differing << " samples differ, the largest by " << relativeDb
+        << " dB of the peak";
+}
 
-    ASSERT_GT (peak, 0.0f);
-    const auto relativeDb =
-        difference == 0.0f ? -std::numeric_limits<double>::infinity() : 20.0 * std::log10 (difference / peak);
+// The same renders with the sound's crossfade prepared ahead, which a voice in the loop reads
+// instead of blending two reads of the frames.
+TEST_P (KavrinoVoiceRender, SoundsAsTheKeptRenderFromThePreparedCrossfade)
+{
+    const auto& c = GetParam();
+    if (std::getenv ("KAVRINO_WRITE_VOICE_RENDERS") != nullptr)
+        GTEST_SKIP() << "renders are written by SoundsAsTheKeptRender";
+
+    juce::AudioBuffer<float> kept;
+    ASSERT_TRUE (voiceRenderRead (voiceRenderFixture (c), c.outputChannels, kept))
+        << voiceRenderFixture (c).getFullPathName();
+
+    int differing = 0;
+    const auto relativeDb = voiceRenderDifferenceDb (kept, renderVoiceCase (c, true), differing);
     EXPECT_LE (relativeDb, voiceRenderAgreementDb)
         << c.name << ": " << differing << " samples differ, the largest by " << relativeDb
         << " dB of the peak";
@@ -309,3 +347,84 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, KavrinoVoiceRender, ::testing::ValuesIn (voiceRenderCases()),
     [] (const ::testing::TestParamInfo<VoiceRenderCase>& param)
     { return juce::String (param.param.name).replaceCharacter ('-', '_').toStdString(); });
+
+namespace
+{
+enum class VoiceFadeTable
+{
+    none,     // the voices blend the frames themselves
+    stale,    // prepared for the loop before the change and not made again
+    refreshed // made again after the change
+};
+
+/** Three held notes over a short loop whose points (or whose audio, reversed) change half-way. */
+juce::AudioBuffer<float> renderLoopChange (VoiceFadeTable table, bool reverse)
+{
+    Rig rig (3, voiceRenderRate);
+    auto settings = wholeSample (voiceRenderFrames);
+    settings.loopMode = 1;
+    settings.loopStart = 2000;
+    settings.loopEnd = 2020;
+
+    SoundSpec spec;
+    spec.sourceRate = 44100.0;
+    spec.rootNote = 60;
+    auto sound = makeSound (voiceRenderSample (2), spec, settings, openEnvelope());
+    if (table != VoiceFadeTable::none)
+        sound->refreshLoopCrossfade (rig.synth.getLock());
+    rig.add (sound);
+
+    juce::MidiBuffer events;
+    for (auto note : { 48, 60, 72 })
+        events.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    auto out = rig.render (voiceRenderLength / 2, 2, events);
+
+    if (reverse)
+    {
+        sound->reverseAudio();
+    }
+    else
+    {
+        settings.loopStart = 2100;
+        settings.loopEnd = 2164;
+        settings.loopFade = 0.4f;
+        sound->setSettings (settings);
+    }
+
+    if (table == VoiceFadeTable::refreshed)
+        sound->refreshLoopCrossfade (rig.synth.getLock());
+    // Reversing the audio lets go of the crossfade made from the old frames.
+    EXPECT_EQ (sound->getLoopCrossfade() == nullptr,
+               table == VoiceFadeTable::none || (table == VoiceFadeTable::stale && reverse));
+
+    const auto rest = rig.render (voiceRenderLength / 2, 2);
+    juce::AudioBuffer<float> whole (2, voiceRenderLength);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        whole.copyFrom (ch, 0, out, ch, 0, voiceRenderLength / 2);
+        whole.copyFrom (ch, voiceRenderLength / 2, rest, ch, 0, voiceRenderLength / 2);
+    }
+    return whole;
+}
+} // namespace
+
+// A prepared crossfade is only read where it was made for the loop being played: after the loop
+// moves (the voices glide there) or the audio is reversed, a stale one must not be heard.
+TEST (KavrinoVoicePreparedCrossfade, ChangesWhileNotesHoldSoundAsWithoutIt)
+{
+    for (const auto reverse : { false, true })
+    {
+        const auto plain = renderLoopChange (VoiceFadeTable::none, reverse);
+        ASSERT_GT (plain.getMagnitude (0, voiceRenderLength / 2, voiceRenderLength / 2), 0.01f);
+
+        for (const auto table : { VoiceFadeTable::stale, VoiceFadeTable::refreshed })
+        {
+            int differing = 0;
+            const auto relativeDb =
+                voiceRenderDifferenceDb (plain, renderLoopChange (table, reverse), differing);
+            EXPECT_LE (relativeDb, voiceRenderAgreementDb)
+                << (reverse ? "reversed" : "loop moved") << ", table " << (int) table << ": " << differing
+                << " samples differ, the largest by " << relativeDb << " dB";
+        }
+    }
+}

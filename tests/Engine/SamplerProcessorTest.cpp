@@ -623,6 +623,42 @@ TEST_F (SamplerProcessorTest, SampleReversedReversesTheSoundOfThatSamplesIdsNotO
     EXPECT_NEAR (processor.findSound ({ 0, 1 })->getAudioData()->getSample (0, 0), -0.9f, 1.0e-3f);
 }
 
+TEST_F (SamplerProcessorTest, ALoopedSoundHasItsCrossfadePreparedForItsLoopAndAudio)
+{
+    const auto a = sineFile ("a.wav", 441.0, 4000);
+    auto sample = makeSample (0, a, 4000);
+    sample.setProperty (IDs::loopMode, 1, nullptr);
+    sample.setProperty (IDs::loopStart, 2000, nullptr);
+    sample.setProperty (IDs::loopEnd, 2020, nullptr);
+    SamplerProcessor processor (makeInstrument ({ { sample } }));
+    processor.prepareToPlay (testRate, testBlock, 0, 2);
+
+    auto* sound = processor.findSound ({ 0, 0 });
+    ASSERT_NE (sound, nullptr);
+    const auto* first = sound->getLoopCrossfade();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->loopEnd, 2020.0);
+    EXPECT_EQ (first->crossfade, 32.0) << "the shortest crossfade, longer than the loop";
+
+    // Made again for a moved loop.
+    auto state = processor.getSelectedPreset()->getLayer (0)->getSample (0)->getState();
+    state.setProperty (IDs::loopEnd, 2500, nullptr);
+    render (processor, 1);
+    ASSERT_NE (sound->getLoopCrossfade(), nullptr);
+    EXPECT_EQ (sound->getLoopCrossfade()->loopEnd, 2500.0);
+
+    // Reversed audio gets a crossfade of the new frames.
+    const auto before = sound->getLoopCrossfade()->left;
+    state.setProperty (IDs::sampleReversed, true, nullptr);
+    ASSERT_NE (sound->getLoopCrossfade(), nullptr);
+    EXPECT_NE (sound->getLoopCrossfade()->left, before);
+
+    // A sample that no longer loops keeps none.
+    state.setProperty (IDs::loopMode, 0, nullptr);
+    render (processor, 1);
+    EXPECT_EQ (sound->getLoopCrossfade(), nullptr);
+}
+
 //==============================================================================
 TEST_F (SamplerProcessorTest, SelectingAnotherPresetReloadsItsSamples)
 {
