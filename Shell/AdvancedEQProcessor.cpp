@@ -66,7 +66,37 @@ void AdvancedEQProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     takePendingSettings();
-    modules.process (buffer);
+
+    const auto processed = samplesProcessed.load (std::memory_order_relaxed);
+    modules.process (buffer, processed < spectraWatchedUntil.load (std::memory_order_relaxed));
+    samplesProcessed.store (processed + (juce::uint64) buffer.getNumSamples(), std::memory_order_relaxed);
+}
+
+void AdvancedEQProcessor::keepSpectraAnalysed() const noexcept
+{
+    // Two seconds of audio: a display drawing a few times a second keeps it going, a closed
+    // one lets it stop soon after.
+    const auto lease = (juce::uint64) (2.0 * sampleRate.load (std::memory_order_relaxed));
+    spectraWatchedUntil.store (samplesProcessed.load (std::memory_order_relaxed) + lease,
+                               std::memory_order_relaxed);
+}
+
+bool AdvancedEQProcessor::isSpectrumWatched() const noexcept
+{
+    return samplesProcessed.load (std::memory_order_relaxed) <
+           spectraWatchedUntil.load (std::memory_order_relaxed);
+}
+
+const Kavrino::DSP::EffectsSpectrumTap& AdvancedEQProcessor::getPreSpectrum() const noexcept
+{
+    keepSpectraAnalysed();
+    return modules.getPreTap();
+}
+
+const Kavrino::DSP::EffectsSpectrumTap& AdvancedEQProcessor::getPostSpectrum() const noexcept
+{
+    keepSpectraAnalysed();
+    return modules.getPostTap();
 }
 
 void AdvancedEQProcessor::takePendingSettings() noexcept
@@ -92,10 +122,12 @@ void AdvancedEQProcessor::markSpectraReset() noexcept
 
 bool AdvancedEQProcessor::isPreSpectrumReady() const noexcept
 {
+    keepSpectraAnalysed();
     return modules.getPreTap().getNumFramesAnalysed() > preFramesAtReset.load();
 }
 
 bool AdvancedEQProcessor::isPostSpectrumReady() const noexcept
 {
+    keepSpectraAnalysed();
     return modules.getPostTap().getNumFramesAnalysed() > postFramesAtReset.load();
 }

@@ -20,6 +20,11 @@
     of a block and, when a new record is waiting, pushes it into the modules (allocation-free)
     before processing. A block that finds the lock busy keeps the previous settings and picks
     the new ones up on the next block.
+
+    The spectrum analysers only feed displays, so their frames are analysed only while one
+    reads them: each read through the spectrum accessors below keeps the analysis going for
+    the next two seconds of audio. The samples are always collected, so the first frame after
+    a display opens is the same frame it would have been, and its magnitudes start from it.
 */
 class AdvancedEQProcessor
 {
@@ -71,17 +76,24 @@ public:
     int getBlockSize() const noexcept { return blockSize.load(); }
 
     /** The analyser fed before the modules: 1024 dB values, bin k at k * rate / 2048 Hz.
-        Its magnitudes may be read from any thread (getMagnitudes copies one whole frame). */
-    const Kavrino::DSP::EffectsSpectrumTap& getPreSpectrum() const noexcept { return modules.getPreTap(); }
+        Its magnitudes may be read from any thread (getMagnitudes copies one whole frame).
+        A display calls this each time it draws: that keeps the analysis going. */
+    const Kavrino::DSP::EffectsSpectrumTap& getPreSpectrum() const noexcept;
 
-    /** The analyser fed after the modules (it also feeds the spectrogram). */
-    const Kavrino::DSP::EffectsSpectrumTap& getPostSpectrum() const noexcept { return modules.getPostTap(); }
+    /** The analyser fed after the modules (it also feeds the spectrogram); keeps the analysis
+        going like getPreSpectrum. */
+    const Kavrino::DSP::EffectsSpectrumTap& getPostSpectrum() const noexcept;
 
-    /** True once the pre-EQ analyser has analysed a frame since the last prepare or reset. */
+    /** True once the pre-EQ analyser has analysed a frame since the last prepare or reset.
+        Keeps the analysis going like getPreSpectrum. */
     bool isPreSpectrumReady() const noexcept;
 
-    /** True once the post-EQ analyser has analysed a frame since the last prepare or reset. */
+    /** True once the post-EQ analyser has analysed a frame since the last prepare or reset.
+        Keeps the analysis going like getPreSpectrum. */
     bool isPostSpectrumReady() const noexcept;
+
+    /** True while a display has read the spectra within the last two seconds of audio. */
+    bool isSpectrumWatched() const noexcept;
 
     /** The modules, for displays that draw the applied curve (their snapshot accessors lock). */
     const Kavrino::DSP::VisualEQProcessor& getModules() const noexcept { return modules; }
@@ -89,6 +101,7 @@ public:
 private:
     void takePendingSettings() noexcept;
     void markSpectraReset() noexcept;
+    void keepSpectraAnalysed() const noexcept;
 
     Kavrino::DSP::VisualEQProcessor modules;
 
@@ -103,6 +116,11 @@ private:
     std::atomic<int> blockSize{ 512 };
     std::atomic<juce::uint64> preFramesAtReset{ 0 };
     std::atomic<juce::uint64> postFramesAtReset{ 0 };
+
+    // Samples processed so far, and the count up to which a display's last read keeps the
+    // spectra analysed.
+    std::atomic<juce::uint64> samplesProcessed{ 0 };
+    mutable std::atomic<juce::uint64> spectraWatchedUntil{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdvancedEQProcessor)
 };

@@ -48,9 +48,10 @@ void EffectsSpectrumTap::reset() noexcept
         magnitudes[(size_t) k].store (floorDb, std::memory_order_relaxed);
 
     writeIndex = 0;
+    framesSkipped = false;
 }
 
-void EffectsSpectrumTap::push (const juce::AudioBuffer<float>& buffer) noexcept
+void EffectsSpectrumTap::push (const juce::AudioBuffer<float>& buffer, bool analyseFrames) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
 
@@ -86,7 +87,11 @@ void EffectsSpectrumTap::push (const juce::AudioBuffer<float>& buffer) noexcept
 
         if (writeIndex >= fftSize)
         {
-            analyse();
+            if (analyseFrames)
+                analyse();
+            else
+                framesSkipped = true;
+
             writeIndex = 0;
         }
     }
@@ -128,13 +133,17 @@ void EffectsSpectrumTap::analyse() noexcept
     if (! sl.isLocked())
         return;
 
+    // After unanalysed frames the old magnitudes describe a signal long gone: start from this one.
+    const auto keep = framesSkipped ? 0.0f : smoothing;
+    framesSkipped = false;
+
     for (int k = 0; k < fftSize / 2; ++k)
     {
         const auto m = scale * work[(size_t) k];
         // 20 log10 (m) as 20 log10 (2) log2 (m): half the cost, the same to a millionth of a dB.
         const auto level = juce::jlimit (floorDb, ceilingDb, m > 0.0f ? 6.0205999f * std::log2 (m) : floorDb);
         auto& magnitude = magnitudes[(size_t) k];
-        magnitude.store ((1.0f - smoothing) * level + smoothing * magnitude.load (std::memory_order_relaxed),
+        magnitude.store ((1.0f - keep) * level + keep * magnitude.load (std::memory_order_relaxed),
                          std::memory_order_relaxed);
     }
 

@@ -31,8 +31,11 @@ public:
     /** Stores the rate and clears the tap. */
     void prepare (double newSampleRate);
 
-    /** Adds a block to the current frame, analysing each frame as it completes. Never allocates. */
-    void push (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** Adds a block to the current frame, analysing each frame as it completes. Never allocates.
+        With analyseFrames false the samples are still collected but a completed frame is not
+        analysed (no display reads it); the first frame analysed after such a gap sets the
+        magnitudes afresh instead of smoothing them into levels that are out of date. */
+    void push (const juce::AudioBuffer<float>& buffer, bool analyseFrames = true) noexcept;
 
     /** Windows and transforms the collected frame and smooths it into the magnitudes. */
     void analyse() noexcept;
@@ -110,6 +113,8 @@ private:
     std::unique_ptr<std::atomic<float>[]> magnitudes;
     std::vector<float> window;
     int writeIndex = 0;
+    // Audio thread: a completed frame went unanalysed since the magnitudes were last set.
+    bool framesSkipped = false;
     mutable juce::SpinLock magnitudeLock;
     float smoothing = 0.7f;
     float floorDb = -100.0f;

@@ -65,7 +65,7 @@ void VisualEQProcessor::applySettings (const VisualEQSettings& settings) noexcep
     }
 }
 
-void VisualEQProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
+void VisualEQProcessor::process (juce::AudioBuffer<float>& buffer, bool analyseSpectra) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     const juce::SpinLock::ScopedLockType sl (lock);
@@ -74,7 +74,7 @@ void VisualEQProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
         return;
 
     if (flags.spectrumOn)
-        preTap.push (buffer);
+        preTap.push (buffer, analyseSpectra);
 
     switch (mode)
     {
@@ -106,7 +106,7 @@ void VisualEQProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
     }
 
     if (flags.spectrumOn)
-        postTap.push (buffer);
+        postTap.push (buffer, analyseSpectra);
 }
 
 void VisualEQProcessor::setEnabled (bool shouldBeEnabled) noexcept

@@ -48,8 +48,10 @@ public:
         Allocates nothing; safe on the audio thread. */
     void applySettings (const VisualEQSettings& settings) noexcept;
 
-    /** Runs the taps and the modules the mode and flags allow, in place. Does nothing while disabled. */
-    void process (juce::AudioBuffer<float>& buffer) noexcept;
+    /** Runs the taps and the modules the mode and flags allow, in place. Does nothing while disabled.
+        With analyseSpectra false the taps collect the block but analyse no frame (no display
+        reads them); the audio is the same either way. */
+    void process (juce::AudioBuffer<float>& buffer, bool analyseSpectra = true) noexcept;
 
     /** Switches the whole section on or off. */
     void setEnabled (bool shouldBeEnabled) noexcept;

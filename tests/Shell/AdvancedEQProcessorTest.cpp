@@ -311,6 +311,74 @@ TEST_F (EQFixture, SpectraBecomeReadyAndResetClearsThem)
     EXPECT_FLOAT_EQ (spectrum.getMagnitude (peakBin), spectrum.getFloorDb());
 }
 
+// The analysers only feed displays: unread, they collect samples but analyse nothing, the sound
+// stays bit for bit the same, and a display that opens late sees the spectrum an analyser that
+// never stopped shows.
+TEST_F (EQFixture, SpectraAreAnalysedOnlyWhileADisplayReadsThem)
+{
+    apply();
+    Kavrino::DSP::VisualEQProcessor reference;
+    reference.prepare (eqRate, eqBlock);
+    reference.applySettings (Kavrino::DSP::readVisualEQSettings (state));
+
+    // 3 kHz is bin 128 of the 2048-point frame at 48 kHz: every frame holds the same periods.
+    juce::AudioBuffer<float> block (2, eqBlock), expected (2, eqBlock);
+    int position = 0;
+    const auto run = [&] (int numFrames)
+    {
+        for (int n = 0; n < numFrames * 2048 / eqBlock; ++n, position += eqBlock)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < eqBlock; ++i)
+                    block.setSample (
+                        ch, i,
+                        0.5f * (float) std::sin (ToneMeasurement::twoPi * 3000.0 * (position + i) / eqRate));
+            expected.makeCopyOf (block, true);
+            processor.process (block);
+            reference.process (expected);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < eqBlock; ++i)
+                    ASSERT_EQ (block.getSample (ch, i), expected.getSample (ch, i)) << position + i;
+        }
+    };
+
+    // No display: not one frame analysed, the magnitudes stay at the floor.
+    const auto& modules = processor.getModules();
+    run (60);
+    EXPECT_FALSE (processor.isSpectrumWatched());
+    EXPECT_EQ (modules.getPostTap().getNumFramesAnalysed(), 0u);
+    EXPECT_EQ (modules.getPostTap().getMagnitude (128), modules.getPostTap().getFloorDb());
+    EXPECT_GE (reference.getPostTap().getNumFramesAnalysed(), 60u);
+
+    // The display opens: the next frame shows what the analyser that ran all along shows.
+    EXPECT_FALSE (processor.isPostSpectrumReady());
+    EXPECT_TRUE (processor.isSpectrumWatched());
+    run (1);
+    ASSERT_TRUE (processor.isPostSpectrumReady());
+    const auto& pre = processor.getPreSpectrum();
+    const auto& post = processor.getPostSpectrum();
+    for (int k = 0; k < post.getNumBins(); ++k)
+    {
+        ASSERT_NEAR (pre.getMagnitude (k), reference.getPreTap().getMagnitude (k), 0.01f) << k;
+        ASSERT_NEAR (post.getMagnitude (k), reference.getPostTap().getMagnitude (k), 0.01f) << k;
+    }
+    EXPECT_GT (post.getMagnitude (128), post.getMagnitude (384) + 20.0f);
+
+    // Each read keeps it going; two seconds of audio after the last read it stops.
+    const auto analysedWhileOpen = modules.getPostTap().getNumFramesAnalysed();
+    run (30); // 1.28 s
+    const auto analysedAtClose = modules.getPostTap().getNumFramesAnalysed();
+    EXPECT_GE (analysedAtClose, analysedWhileOpen + 30);
+    EXPECT_TRUE (processor.isSpectrumWatched());
+    run (60); // 2.56 s with no read
+    EXPECT_FALSE (processor.isSpectrumWatched());
+    const auto analysedLater = modules.getPostTap().getNumFramesAnalysed();
+    EXPECT_LT (analysedLater, analysedAtClose + 60);
+    run (10);
+    EXPECT_EQ (modules.getPostTap().getNumFramesAnalysed(), analysedLater);
+}
+
 TEST_F (EQFixture, StateChangesWhileBlocksRunNeverStallTheAudioSide)
 {
     std::atomic<bool> running{ true };
