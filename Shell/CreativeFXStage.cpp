@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -411,7 +412,7 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
         auto* const sumWeights = weights.data();
         // A grain's phases, windows, read positions and taps over the chunk, in arrays of this
         // call's own that the compiler knows nothing else reaches.
-        float phasesAt[chunkSize], windows[chunkSize];
+        float windows[chunkSize];
         double xs[chunkSize], motionSines[chunkSize];
         const auto* const writes = writeAt.data();
         const auto size = n;
@@ -420,29 +421,72 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
         const auto weight = windowWeight;
         const auto safeBehind = (double) (end - atOffset) + 2.0;
 
-        // Every grain's phases over the span, the grains side by side so that their running
-        // sums do not wait on one another. A step is under one half, so a phase that passes 1
-        // has phase - 1 as its fraction; the grain restarts after that sample.
-        float phaseTable[chunkSize][numGrains], runningPhase[numGrains];
-        bool restartTable[chunkSize][numGrains];
+        // Every grain's phases over the span, one row per grain, worked out with the grains side
+        // by side so that their running sums do not wait on one another. A step is under one
+        // half, so a phase that passes 1 has phase - 1 as its fraction; the grain restarts after
+        // a sample whose restart mark is set.
+        float phaseTable[numGrains][chunkSize], runningPhase[numGrains];
+        std::int32_t restartTable[numGrains][chunkSize];
 
-        for (int j = 0; j < grainCount; ++j)
+        for (int j = 0; j < numGrains; ++j)
             runningPhase[j] = grains[(size_t) j].phase;
 
-        for (int k = from; k < end; ++k)
-            for (int j = 0; j < grainCount; ++j)
+        const auto advancePhase = [&] (int j, int k) noexcept
+        {
+            const auto current = runningPhase[j];
+            const auto next = current + grainStep[(size_t) j];
+            const auto wraps = next >= 1.0f;
+            phaseTable[j][k] = current;
+            restartTable[j][k] = wraps ? -1 : 0;
+            runningPhase[j] = wraps ? next - 1.0f : next;
+        };
+
+        // Four grains at a time (the grains past the count run along unused), four samples
+        // at a time turned into rows.
+        static_assert (numGrains % 4 == 0);
+
+        for (int j0 = 0; j0 < grainCount; j0 += 4)
+        {
+            auto k = from;
+#if KAVRINO_CREATIVE_SSE2
+            auto phase = _mm_loadu_ps (runningPhase + j0);
+            const auto step = _mm_loadu_ps (grainStep.data() + j0);
+            const auto one = _mm_set1_ps (1.0f);
+
+            for (; k + 4 <= end; k += 4)
             {
-                const auto current = runningPhase[j];
-                const auto next = current + grainStep[(size_t) j];
-                const auto wraps = next >= 1.0f;
-                phaseTable[k][j] = current;
-                restartTable[k][j] = wraps;
-                runningPhase[j] = wraps ? next - 1.0f : next;
+                __m128 p[4], m[4];
+
+                for (int r = 0; r < 4; ++r)
+                {
+                    const auto next = _mm_add_ps (phase, step);
+                    p[r] = phase;
+                    m[r] = _mm_cmpge_ps (next, one);
+                    phase = _mm_or_ps (_mm_and_ps (m[r], _mm_sub_ps (next, one)), _mm_andnot_ps (m[r], next));
+                }
+
+                _MM_TRANSPOSE4_PS (p[0], p[1], p[2], p[3]);
+                _MM_TRANSPOSE4_PS (m[0], m[1], m[2], m[3]);
+
+                for (int r = 0; r < 4; ++r)
+                {
+                    _mm_storeu_ps (phaseTable[j0 + r] + k, p[r]);
+                    _mm_storeu_si128 (reinterpret_cast<__m128i*> (restartTable[j0 + r] + k),
+                                      _mm_castps_si128 (m[r]));
+                }
             }
+
+            _mm_storeu_ps (runningPhase + j0, phase);
+#endif
+            for (; k < end; ++k)
+                for (int r = 0; r < 4; ++r)
+                    advancePhase (j0 + r, k);
+        }
 
         for (int j = 0; j < grainCount; ++j)
         {
             auto& grain = grains[(size_t) j];
+            const auto* const phasesAt = phaseTable[j];
             const auto v = grainV[(size_t) j];
             const auto motionRate = 0.72 * v + 0.31;
             const auto motionScale = v + 0.4;
@@ -477,8 +521,7 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                 while (segmentEnd < end && ! restarts)
                 {
                     // A phase lies in 0..1 whenever it is read: it only grows, and wraps at 1.
-                    phasesAt[segmentEnd] = phaseTable[segmentEnd][j];
-                    restarts = restartTable[segmentEnd][j];
+                    restarts = restartTable[j][segmentEnd] != 0;
                     ++segmentEnd;
                 }
 
