@@ -518,10 +518,18 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                 auto segmentEnd = i;
                 auto restarts = false;
 
+                // A phase lies in 0..1 whenever it is read: it only grows, and wraps at 1.
+                // Restarts are rare: four marks at a time are passed over while none is set.
+                const auto* const marks = restartTable[j];
+#if KAVRINO_CREATIVE_SSE2
+                while (segmentEnd + 4 <= end &&
+                       _mm_movemask_epi8 (
+                           _mm_loadu_si128 (reinterpret_cast<const __m128i*> (marks + segmentEnd))) == 0)
+                    segmentEnd += 4;
+#endif
                 while (segmentEnd < end && ! restarts)
                 {
-                    // A phase lies in 0..1 whenever it is read: it only grows, and wraps at 1.
-                    restarts = restartTable[j][segmentEnd] != 0;
+                    restarts = marks[segmentEnd] != 0;
                     ++segmentEnd;
                 }
 
