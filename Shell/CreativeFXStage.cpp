@@ -4,6 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KAVRINO_CREATIVE_SSE2 1
+#else
+#define KAVRINO_CREATIVE_SSE2 0
+#endif
 
 namespace
 {
@@ -404,7 +412,7 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
         auto* const sumWeights = weights.data();
         // A grain's phases, windows, read positions and taps over the chunk, in arrays of this
         // call's own that the compiler knows nothing else reaches.
-        float phasesAt[chunkSize], windows[chunkSize], tapsLeft[chunkSize], tapsRight[chunkSize];
+        float windows[chunkSize];
         double xs[chunkSize], motionSines[chunkSize];
         const auto* const writes = writeAt.data();
         const auto size = n;
@@ -413,29 +421,72 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
         const auto weight = windowWeight;
         const auto safeBehind = (double) (end - atOffset) + 2.0;
 
-        // Every grain's phases over the span, the grains side by side so that their running
-        // sums do not wait on one another. A step is under one half, so a phase that passes 1
-        // has phase - 1 as its fraction; the grain restarts after that sample.
-        float phaseTable[chunkSize][numGrains], runningPhase[numGrains];
-        bool restartTable[chunkSize][numGrains];
+        // Every grain's phases over the span, one row per grain, worked out with the grains side
+        // by side so that their running sums do not wait on one another. A step is under one
+        // half, so a phase that passes 1 has phase - 1 as its fraction; the grain restarts after
+        // a sample whose restart mark is set.
+        float phaseTable[numGrains][chunkSize], runningPhase[numGrains];
+        std::int32_t restartTable[numGrains][chunkSize];
 
-        for (int j = 0; j < grainCount; ++j)
+        for (int j = 0; j < numGrains; ++j)
             runningPhase[j] = grains[(size_t) j].phase;
 
-        for (int k = from; k < end; ++k)
-            for (int j = 0; j < grainCount; ++j)
+        const auto advancePhase = [&] (int j, int k) noexcept
+        {
+            const auto current = runningPhase[j];
+            const auto next = current + grainStep[(size_t) j];
+            const auto wraps = next >= 1.0f;
+            phaseTable[j][k] = current;
+            restartTable[j][k] = wraps ? -1 : 0;
+            runningPhase[j] = wraps ? next - 1.0f : next;
+        };
+
+        // Four grains at a time (the grains past the count run along unused), four samples
+        // at a time turned into rows.
+        static_assert (numGrains % 4 == 0);
+
+        for (int j0 = 0; j0 < grainCount; j0 += 4)
+        {
+            auto k = from;
+#if KAVRINO_CREATIVE_SSE2
+            auto phase = _mm_loadu_ps (runningPhase + j0);
+            const auto step = _mm_loadu_ps (grainStep.data() + j0);
+            const auto one = _mm_set1_ps (1.0f);
+
+            for (; k + 4 <= end; k += 4)
             {
-                const auto current = runningPhase[j];
-                const auto next = current + grainStep[(size_t) j];
-                const auto wraps = next >= 1.0f;
-                phaseTable[k][j] = current;
-                restartTable[k][j] = wraps;
-                runningPhase[j] = wraps ? next - 1.0f : next;
+                __m128 p[4], m[4];
+
+                for (int r = 0; r < 4; ++r)
+                {
+                    const auto next = _mm_add_ps (phase, step);
+                    p[r] = phase;
+                    m[r] = _mm_cmpge_ps (next, one);
+                    phase = _mm_or_ps (_mm_and_ps (m[r], _mm_sub_ps (next, one)), _mm_andnot_ps (m[r], next));
+                }
+
+                _MM_TRANSPOSE4_PS (p[0], p[1], p[2], p[3]);
+                _MM_TRANSPOSE4_PS (m[0], m[1], m[2], m[3]);
+
+                for (int r = 0; r < 4; ++r)
+                {
+                    _mm_storeu_ps (phaseTable[j0 + r] + k, p[r]);
+                    _mm_storeu_si128 (reinterpret_cast<__m128i*> (restartTable[j0 + r] + k),
+                                      _mm_castps_si128 (m[r]));
+                }
             }
+
+            _mm_storeu_ps (runningPhase + j0, phase);
+#endif
+            for (; k < end; ++k)
+                for (int r = 0; r < 4; ++r)
+                    advancePhase (j0 + r, k);
+        }
 
         for (int j = 0; j < grainCount; ++j)
         {
             auto& grain = grains[(size_t) j];
+            const auto* const phasesAt = phaseTable[j];
             const auto v = grainV[(size_t) j];
             const auto motionRate = 0.72 * v + 0.31;
             const auto motionScale = v + 0.4;
@@ -467,11 +518,18 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                 auto segmentEnd = i;
                 auto restarts = false;
 
+                // A phase lies in 0..1 whenever it is read: it only grows, and wraps at 1.
+                // Restarts are rare: four marks at a time are passed over while none is set.
+                const auto* const marks = restartTable[j];
+#if KAVRINO_CREATIVE_SSE2
+                while (segmentEnd + 4 <= end &&
+                       _mm_movemask_epi8 (
+                           _mm_loadu_si128 (reinterpret_cast<const __m128i*> (marks + segmentEnd))) == 0)
+                    segmentEnd += 4;
+#endif
                 while (segmentEnd < end && ! restarts)
                 {
-                    // A phase lies in 0..1 whenever it is read: it only grows, and wraps at 1.
-                    phasesAt[segmentEnd] = phaseTable[segmentEnd][j];
-                    restarts = restartTable[segmentEnd][j];
+                    restarts = marks[segmentEnd] != 0;
                     ++segmentEnd;
                 }
 
@@ -549,10 +607,8 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                 // Each read: within a turn either way fmod's remainder is x itself or x - span,
                 // both exact, so one add or subtract wraps it; a farther (or non-finite)
                 // position goes the long way.
-                for (int k = i; k < segmentEnd; ++k)
+                const auto readTaps = [&] (double x, float& tapL, float& tapR) noexcept
                 {
-                    auto x = xs[k];
-
                     if (x < 0.0 || x >= span)
                     {
                         if (x < 0.0 && x > -span)
@@ -576,7 +632,8 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                         }
                     }
 
-                    auto tapL = 0.0f, tapR = 0.0f;
+                    tapL = 0.0f;
+                    tapR = 0.0f;
 
                     if (x >= 0.0)
                     {
@@ -588,20 +645,97 @@ void CreativeFXStage::process (juce::AudioBuffer<float>& buffer) noexcept
                         tapL = aL + (bL - aL) * fraction;
                         tapR = aR + (bR - aR) * fraction;
                     }
+                };
 
-                    tapsLeft[k] = tapL;
-                    tapsRight[k] = tapR;
+                // The sums: (pan * tap) * window, then the window, as sample by sample.
+                const auto addTaps = [&] (int k, float tapL, float tapR) noexcept
+                {
+                    sumLeft[k] += (tapL * panL) * windows[k];
+                    sumRight[k] += (tapR * panR) * windows[k];
+                    sumWeights[k] += windows[k];
+                };
+
+                auto k = i;
+
+#if KAVRINO_CREATIVE_SSE2
+                // Four samples at a time where all four reads, once wrapped by one turn, lie
+                // before the history's last sample: both taps of each are then neighbours,
+                // fetched for a channel in one load, with the arithmetic of the scalar path.
+                {
+                    const auto zero = _mm_setzero_pd();
+                    const auto turn = _mm_set1_pd (span);
+                    const auto lastStart = _mm_set1_pd (span - 1.0);
+                    const auto gainL = _mm_set1_ps (panL);
+                    const auto gainR = _mm_set1_ps (panR);
+
+                    const auto wrapOnce = [&] (__m128d x) noexcept
+                    {
+                        x = _mm_add_pd (x, _mm_and_pd (_mm_cmplt_pd (x, zero), turn));
+                        return _mm_sub_pd (x, _mm_and_pd (_mm_cmpge_pd (x, turn), turn));
+                    };
+                    const auto inside = [&] (__m128d x) noexcept {
+                        return _mm_movemask_pd (
+                            _mm_and_pd (_mm_cmpge_pd (x, zero), _mm_cmplt_pd (x, lastStart)));
+                    };
+                    const auto neighbours = [] (const float* p) noexcept
+                    { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
+
+                    for (; k + 4 <= segmentEnd; k += 4)
+                    {
+                        const auto x01 = wrapOnce (_mm_loadu_pd (xs + k));
+                        const auto x23 = wrapOnce (_mm_loadu_pd (xs + k + 2));
+
+                        if ((inside (x01) & inside (x23)) != 3)
+                        {
+                            for (int m = k; m < k + 4; ++m)
+                            {
+                                float tapL, tapR;
+                                readTaps (xs[m], tapL, tapR);
+                                addTaps (m, tapL, tapR);
+                            }
+                            continue;
+                        }
+
+                        // Truncation is the floor for positions of 0 or more.
+                        const auto i01 = _mm_cvttpd_epi32 (x01);
+                        const auto i23 = _mm_cvttpd_epi32 (x23);
+                        const auto fraction =
+                            _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (x01, _mm_cvtepi32_pd (i01))),
+                                           _mm_cvtpd_ps (_mm_sub_pd (x23, _mm_cvtepi32_pd (i23))));
+                        const auto n0 = _mm_cvtsi128_si32 (i01);
+                        const auto n1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1));
+                        const auto n2 = _mm_cvtsi128_si32 (i23);
+                        const auto n3 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1));
+
+                        const auto tapsOf = [&] (const float* data) noexcept
+                        {
+                            const auto p01 = _mm_movelh_ps (neighbours (data + n0), neighbours (data + n1));
+                            const auto p23 = _mm_movelh_ps (neighbours (data + n2), neighbours (data + n3));
+                            const auto a = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (2, 0, 2, 0));
+                            const auto b = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
+                            return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), fraction));
+                        };
+
+                        const auto window = _mm_loadu_ps (windows + k);
+                        _mm_storeu_ps (
+                            sumLeft + k,
+                            _mm_add_ps (_mm_loadu_ps (sumLeft + k),
+                                        _mm_mul_ps (_mm_mul_ps (tapsOf (readLeft), gainL), window)));
+                        _mm_storeu_ps (
+                            sumRight + k,
+                            _mm_add_ps (_mm_loadu_ps (sumRight + k),
+                                        _mm_mul_ps (_mm_mul_ps (tapsOf (readRight), gainR), window)));
+                        _mm_storeu_ps (sumWeights + k, _mm_add_ps (_mm_loadu_ps (sumWeights + k), window));
+                    }
                 }
+#endif
 
-                // The sums, in vector steps: (pan * tap) * window, as sample by sample.
-                const auto segmentLength = segmentEnd - i;
-                juce::FloatVectorOperations::multiply (tapsLeft + i, panL, segmentLength);
-                juce::FloatVectorOperations::multiply (tapsRight + i, panR, segmentLength);
-                juce::FloatVectorOperations::addWithMultiply (sumLeft + i, tapsLeft + i, windows + i,
-                                                              segmentLength);
-                juce::FloatVectorOperations::addWithMultiply (sumRight + i, tapsRight + i, windows + i,
-                                                              segmentLength);
-                juce::FloatVectorOperations::add (sumWeights + i, windows + i, segmentLength);
+                for (; k < segmentEnd; ++k)
+                {
+                    float tapL, tapR;
+                    readTaps (xs[k], tapL, tapR);
+                    addTaps (k, tapL, tapR);
+                }
 
                 i = segmentEnd;
 
