@@ -49,21 +49,6 @@ struct DesignerTemplatesFlowNames : ControlDialogs
     juce::StringArray asked, shown;
 };
 
-juce::Component* designerTemplatesFlowMenuItem (juce::Component& menuWindow, const juce::String& text)
-{
-    for (auto* child : menuWindow.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler();
-            handler != nullptr && handler->getTitle() == text)
-            return child;
-
-        if (auto* found = designerTemplatesFlowMenuItem (*child, text))
-            return found;
-    }
-
-    return nullptr;
-}
-
 class DesignerTemplatesFlowAsUser : public MainWindowAsUser
 {
 protected:
@@ -134,22 +119,6 @@ protected:
             values.add (node[property].toString());
 
         return values.joinIntoString (" ");
-    }
-
-    /** Moves down the open menu until the item reads the text; false when it never does. */
-    static bool walkDownTo (juce::Component& menuWindow, const juce::String& text)
-    {
-        auto* item = designerTemplatesFlowMenuItem (menuWindow, text);
-        const auto selected = [item]
-        {
-            auto* handler = item != nullptr ? item->getAccessibilityHandler() : nullptr;
-            return handler != nullptr && handler->getCurrentState().isSelected();
-        };
-
-        for (int i = 0; item != nullptr && i < 40 && ! selected(); ++i)
-            menuWindow.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-
-        return selected();
     }
 
     DesignerTemplatesFlowNames names;
@@ -315,7 +284,7 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
         juce::Component* fileMenu = nullptr;
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (fileMenu = findOpenMenuWindow()) != nullptr; }))
             << "step 9, FX template: the File menu did not open";
-        ASSERT_TRUE (walkDownTo (*fileMenu, "FX Templates"))
+        ASSERT_TRUE (walkMenuDownTo (*fileMenu, "FX Templates"))
             << "step 9, FX template: no \"FX Templates\" item";
         fileMenu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
 
@@ -327,7 +296,7 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
                 return templatesMenu != nullptr && templatesMenu != fileMenu;
             }))
             << "step 9, FX template: the FX Templates menu did not open";
-        ASSERT_TRUE (walkDownTo (*templatesMenu, "Simple Delay"))
+        ASSERT_TRUE (walkMenuDownTo (*templatesMenu, "Simple Delay"))
             << "step 9, FX template: no \"Simple Delay\"";
         templatesMenu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 

@@ -27,27 +27,6 @@ namespace
 [[maybe_unused]] const bool fxTemplatesAsUserOnItsOwnDisplay =
     TestSupport::needsOwnDisplay ("FXTemplatesAsUser");
 
-juce::Component* fxTemplatesMenuItem (juce::Component& menuWindow, const juce::String& text)
-{
-    for (auto* child : menuWindow.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler();
-            handler != nullptr && handler->getTitle() == text)
-            return child;
-
-        if (auto* found = fxTemplatesMenuItem (*child, text))
-            return found;
-    }
-
-    return nullptr;
-}
-
-bool fxTemplatesItemIsSelected (juce::Component* item)
-{
-    auto* handler = item != nullptr ? item->getAccessibilityHandler() : nullptr;
-    return handler != nullptr && handler->getCurrentState().isSelected();
-}
-
 class FXTemplatesAsUser : public MainWindowAsUser
 {
 protected:
@@ -64,19 +43,6 @@ protected:
         mouse (*bar, at, {});
         return findOpenMenuWindow();
     }
-
-    /** Moves down the menu until the item reads the text; false when it never does. */
-    static bool walkDownTo (juce::Component& menuWindow, const juce::String& text)
-    {
-        auto* item = fxTemplatesMenuItem (menuWindow, text);
-        if (item == nullptr)
-            return false;
-
-        for (int i = 0; i < 40 && ! fxTemplatesItemIsSelected (item); ++i)
-            menuWindow.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-
-        return fxTemplatesItemIsSelected (item);
-    }
 };
 } // namespace
 
@@ -85,7 +51,7 @@ TEST_F (FXTemplatesAsUser, SimpleDelayFromTheFileMenuOpensTheFXEditorWithItsLayo
 {
     auto* fileMenu = openFileMenu();
     ASSERT_NE (fileMenu, nullptr);
-    ASSERT_TRUE (walkDownTo (*fileMenu, "FX Templates"));
+    ASSERT_TRUE (walkMenuDownTo (*fileMenu, "FX Templates"));
     fileMenu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
 
     juce::Component* templatesMenu = nullptr;
@@ -95,7 +61,7 @@ TEST_F (FXTemplatesAsUser, SimpleDelayFromTheFileMenuOpensTheFXEditorWithItsLayo
             templatesMenu = findOpenMenuWindow();
             return templatesMenu != nullptr && templatesMenu != fileMenu;
         }));
-    ASSERT_TRUE (walkDownTo (*templatesMenu, "Simple Delay"));
+    ASSERT_TRUE (walkMenuDownTo (*templatesMenu, "Simple Delay"));
     templatesMenu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
     // A new project has nothing unsaved: no question, straight to the FX editor.

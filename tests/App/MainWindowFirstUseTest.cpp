@@ -26,22 +26,6 @@ namespace
 
 const auto ctrl = juce::ModifierKeys::commandModifier;
 
-/** The item of an open menu that reads the text, found the way a screen reader finds it. */
-juce::Component* findMenuItem (juce::Component& menuWindow, const juce::String& text)
-{
-    for (auto* child : menuWindow.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler();
-            handler != nullptr && handler->getTitle() == text)
-            return child;
-
-        if (auto* found = findMenuItem (*child, text))
-            return found;
-    }
-
-    return nullptr;
-}
-
 /** A slider whose middle the mouse can reach: shown and not scrolled out of its view. */
 juce::Slider* findReachableSlider (juce::Component& root)
 {

@@ -14,3 +14,35 @@ inline juce::Component* findOpenMenuWindow()
 
     return nullptr;
 }
+
+/** The item of an open menu window whose accessible title reads the text, or null. */
+inline juce::Component* findMenuItem (juce::Component& menuWindow, const juce::String& text)
+{
+    for (auto* child : menuWindow.getChildren())
+    {
+        if (auto* handler = child->getAccessibilityHandler();
+            handler != nullptr && handler->getTitle() == text)
+            return child;
+
+        if (auto* found = findMenuItem (*child, text))
+            return found;
+    }
+
+    return nullptr;
+}
+
+/** Moves down the open menu with the keys until the item reads the text; false when it never does. */
+inline bool walkMenuDownTo (juce::Component& menuWindow, const juce::String& text)
+{
+    auto* item = findMenuItem (menuWindow, text);
+    const auto selected = [item]
+    {
+        auto* handler = item != nullptr ? item->getAccessibilityHandler() : nullptr;
+        return handler != nullptr && handler->getCurrentState().isSelected();
+    };
+
+    for (int i = 0; item != nullptr && i < 40 && ! selected(); ++i)
+        menuWindow.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+    return selected();
+}
