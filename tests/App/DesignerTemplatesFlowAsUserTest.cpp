@@ -284,18 +284,8 @@ TEST_F (DesignerTemplatesFlowAsUser, ThreeKnobsSavedDroppedAlignedAndSpacedThenS
         juce::Component* fileMenu = nullptr;
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (fileMenu = findOpenMenuWindow()) != nullptr; }))
             << "step 9, FX template: the File menu did not open";
-        ASSERT_TRUE (walkMenuDownTo (*fileMenu, "FX Templates"))
-            << "step 9, FX template: no \"FX Templates\" item";
-        fileMenu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-
-        juce::Component* templatesMenu = nullptr;
-        ASSERT_TRUE (TestSupport::pumpUntil (
-            [&]
-            {
-                templatesMenu = findOpenMenuWindow();
-                return templatesMenu != nullptr && templatesMenu != fileMenu;
-            }))
-            << "step 9, FX template: the FX Templates menu did not open";
+        auto* templatesMenu = openSubmenu (*fileMenu, "FX Templates");
+        ASSERT_NE (templatesMenu, nullptr) << "step 9, FX template: the FX Templates menu did not open";
         ASSERT_TRUE (walkMenuDownTo (*templatesMenu, "Simple Delay"))
             << "step 9, FX template: no \"Simple Delay\"";
         templatesMenu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));

@@ -51,16 +51,8 @@ TEST_F (FXTemplatesAsUser, SimpleDelayFromTheFileMenuOpensTheFXEditorWithItsLayo
 {
     auto* fileMenu = openFileMenu();
     ASSERT_NE (fileMenu, nullptr);
-    ASSERT_TRUE (walkMenuDownTo (*fileMenu, "FX Templates"));
-    fileMenu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-
-    juce::Component* templatesMenu = nullptr;
-    ASSERT_TRUE (TestSupport::pumpUntil (
-        [&]
-        {
-            templatesMenu = findOpenMenuWindow();
-            return templatesMenu != nullptr && templatesMenu != fileMenu;
-        }));
+    auto* templatesMenu = openSubmenu (*fileMenu, "FX Templates");
+    ASSERT_NE (templatesMenu, nullptr);
     ASSERT_TRUE (walkMenuDownTo (*templatesMenu, "Simple Delay"));
     templatesMenu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <typeinfo>
@@ -45,4 +47,22 @@ inline bool walkMenuDownTo (juce::Component& menuWindow, const juce::String& tex
         menuWindow.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
 
     return selected();
+}
+
+/** Walks down the open menu to the item and opens its submenu with the right key: the submenu's
+    window once it shows, or null. */
+inline juce::Component* openSubmenu (juce::Component& menuWindow, const juce::String& item)
+{
+    if (! walkMenuDownTo (menuWindow, item))
+        return nullptr;
+
+    menuWindow.keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+    juce::Component* submenu = nullptr;
+    TestSupport::pumpUntil (
+        [&]
+        {
+            submenu = findOpenMenuWindow();
+            return submenu != nullptr && submenu != &menuWindow;
+        });
+    return submenu != &menuWindow ? submenu : nullptr;
 }
