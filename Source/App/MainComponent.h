@@ -272,8 +272,7 @@ public:
     juce::PopupMenu createFXTemplatesMenu();
     /** Turns the open project into a built-in FX template, asking first about unsaved changes. */
     void loadFXTemplate (const juce::String& templateName);
-    /** The alignment toolbar's action on the designer canvas's selection; comes with the
-        template library and alignment. */
+    /** The alignment toolbar's action on the designer canvas's selection, one undo step each. */
     void alignSelectedComponents (AlignmentToolbar::ActionType action);
     /** The toolbar above the designer on the GUI Designer page; lives as long as this component. */
     AlignmentToolbar* getAlignmentToolbar() const noexcept { return alignmentToolbar.get(); }

@@ -109,8 +109,7 @@ juce::Image downloadCoverImage (const juce::String& url, KellsmarketRequestCance
     product; the canceller ends a request in progress at once. A stopped run returns with
     result.stopped set, and its caller publishes nothing.
 
-    HomePageLandingContent::run calls this and hands the result over under its lock (comes with
-    the home page).
+    HomePageLandingContent::run calls this and hands the result over under its lock.
 */
 KellsmarketCatalogResult fetchKellsmarketCatalog (const KellsmarketSettings& settings,
                                                   std::function<bool()> shouldStop,

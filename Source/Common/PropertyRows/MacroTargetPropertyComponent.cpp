@@ -113,7 +113,7 @@ void MacroTargetPropertyComponent::resized()
 
 void MacroTargetPropertyComponent::showMacroBuilder()
 {
-    // The builder's own window comes with the macro builder, which installs the opener.
+    // The macro builder installs the opener of its own window; without it there is nothing to open.
     if (macroTargetRowOpener() == nullptr)
         return;
 
