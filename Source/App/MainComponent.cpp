@@ -19,9 +19,8 @@
 #include <Parameters/PresetParameters.h>
 
 /*
-    The construction sequence. A step writes its start-up trace lines only when it runs. A step
-    whose page or panel is still to come keeps its numbered place here, silent: the component is
-    added there with its lines, so the order of creation and of the trace stays as it is.
+    The construction sequence, numbered in the order of creation. Each step writes its start-up
+    trace lines as it runs, so the trace follows this order.
 */
 MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow* mainWindow,
                               AppDialogs& dialogsToUse)

@@ -408,7 +408,7 @@ private:
     friend class MainComponentTestAccess;
 
     // What the page wiring, connect mode, the commands and the small dialogs reach of this
-    // component (ProgramContext comes with their headers).
+    // component (ProgramContext.h declares what they reach).
     ProgramContext makeProgramContext();
     MissingMediaCheck::Hooks makeMissingMediaHooks();
 
