@@ -43,7 +43,8 @@ public:
     /** Writes knobIndex without undo. */
     void setKnobIndex (int index);
 
-    /** Removes the component: later, through the canvas, when there is one. */
+    /** Removes the component: on the next turn of the message loop through the canvas, when
+        there is one; at once otherwise. */
     void removeKnob();
 
     /** Asks for a new strip file: a named asset is replaced everywhere through the canvas;

@@ -49,7 +49,8 @@ public:
     /** Writes staticImageIndex without undo. */
     void setStaticImageIndex (int index);
 
-    /** Removes the component (later, through the canvas, when there is one). */
+    /** Removes the component: on the next turn of the message loop through the canvas, when
+        there is one; at once otherwise. */
     void removeImage();
 
     /** Asks for a new picture file: a named asset is replaced everywhere through the

@@ -19,8 +19,8 @@
 #include <Parameters/PresetParameters.h>
 
 /*
-    The construction sequence, numbered in the order of creation; each step writes its start-up
-    trace lines, so the trace reads in the same order.
+    The construction sequence, numbered in the order of creation. Each step writes its start-up
+    trace lines as it runs, so the trace follows this order.
 */
 MainComponent::MainComponent (juce::ValueTree projectState, juce::DocumentWindow* mainWindow,
                               AppDialogs& dialogsToUse)

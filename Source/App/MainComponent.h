@@ -398,8 +398,7 @@ public:
     /** Shows the Playground page and loads the plug-in there; false with the reason in error. */
     bool loadPluginIntoPlayground (const juce::File& plugin, juce::String& error);
 
-    /** Receives an FX chain sent from the FX parameter panel: an empty hand-off, the Playground loads
-        plug-ins, not chains. */
+    /** Receives an FX chain sent from the FX parameter panel; the Playground takes nothing yet. */
     void sendFXChainToPlayground (const juce::ValueTree& fxChain, const juce::String& name, bool);
 
     ExportManager* getExportManager() noexcept { return exportManager.get(); }
@@ -409,7 +408,7 @@ private:
     friend class MainComponentTestAccess;
 
     // What the page wiring, connect mode, the commands and the small dialogs reach of this
-    // component (App/ProgramContext.h is included through their headers).
+    // component (ProgramContext.h declares what they reach).
     ProgramContext makeProgramContext();
     MissingMediaCheck::Hooks makeMissingMediaHooks();
 

@@ -9,6 +9,7 @@
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -1068,4 +1069,79 @@ TEST_F (MainComponentProject, ANewUserOpensTheDrumMachineLabWithItsArtwork)
                 "Kavrino - Kavrino Drum Machine Lab");
         }))
         << main.getAppParameters().getTitleBarText();
+}
+
+TEST_F (MainComponentProject, ReplacingTheProjectForgetsTheOldProjectsUndoSteps)
+{
+    enum class Path
+    {
+        chooser,
+        recent,
+        home,
+        fromTemplate,
+        newProject,
+        close
+    };
+
+    struct Case
+    {
+        Path path;
+        const char* name;
+        const char* instrumentAfter;
+    };
+
+    const Case cases[] = {
+        { Path::chooser, "chooser", "Loaded Piano" },     { Path::recent, "recent", "Loaded Piano" },
+        { Path::home, "home", "Loaded Piano" },           { Path::fromTemplate, "template", "Loaded Piano" },
+        { Path::newProject, "new", "DefaultInstrument" }, { Path::close, "close", "DefaultInstrument" },
+    };
+
+    const auto file = freshFolder ("undo-replaced").getChildFile ("Loaded.kvrno");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        writeProject (file, "Loaded Piano", false);
+
+        auto& main = make();
+        beginUndoTransaction ("Rename");
+        main.getState()
+            .getChildWithName (IDs::INSTRUMENT)
+            .setProperty (IDs::instrumentName, "Edited", KUndoManager::getInstance());
+        ASSERT_TRUE (KUndoManager::getInstance()->canUndo());
+        main.getAppParameters().projectDirty = false;
+
+        switch (c.path)
+        {
+            case Path::chooser:
+                dialogs.queuedFiles.push_back (file);
+                main.loadProject();
+                break;
+            case Path::recent:
+                main.createOpenFileFunction (file.getFullPathName())();
+                break;
+            case Path::home:
+                main.loadProjectFromFile (file.getFullPathName());
+                break;
+            case Path::fromTemplate:
+                ASSERT_TRUE (main.createProjectFromTemplateFile (file));
+                break;
+            case Path::newProject:
+                main.createNewProject();
+                break;
+            case Path::close:
+                main.resetToUntitledProject();
+                break;
+        }
+
+        main.timerCallback();
+        ASSERT_EQ (instrumentNameOf (main), c.instrumentAfter);
+
+        // The old step would replay onto the replaced tree, or onto the new one by position.
+        EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
+        undoLastTransaction();
+        EXPECT_EQ (instrumentNameOf (main), c.instrumentAfter);
+        mc = nullptr;
+    }
 }
