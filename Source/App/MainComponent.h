@@ -398,7 +398,8 @@ public:
     /** Shows the Playground page and loads the plug-in there; false with the reason in error. */
     bool loadPluginIntoPlayground (const juce::File& plugin, juce::String& error);
 
-    /** Receives an FX chain sent from the FX parameter panel; the Playground takes nothing yet. */
+    /** Receives an FX chain sent from the FX parameter panel: an empty hand-off, the Playground loads
+        plug-ins, not chains. */
     void sendFXChainToPlayground (const juce::ValueTree& fxChain, const juce::String& name, bool);
 
     ExportManager* getExportManager() noexcept { return exportManager.get(); }
