@@ -164,7 +164,7 @@ public:
     /** What the last user-preset operation has to tell the user; empty when all went well. */
     const juce::String& getUserPresetMessage() const noexcept { return userPresetMessage; }
     /** The folder the user presets of this plug-in live in (see findPresetsFolder, and
-        findFxPresetsFolder in the effect build). */
+        findFXPresetsFolder in the effect build). */
     juce::File getUserPresetsFolder() const;
 
     //==============================================================================

@@ -171,7 +171,7 @@ juce::ValueTree copyOfPresetToSave (const juce::ValueTree& source, juce::String&
 juce::File ExportedPluginProcessor::getUserPresetsFolder() const
 {
     if (isEffectShell())
-        return findFxPresetsFolder (getCompanyFolderName(), getPluginFolderName());
+        return findFXPresetsFolder (getCompanyFolderName(), getPluginFolderName());
 
     return findPresetsFolder (getCompanyFolderName(), getPluginFolderName());
 }

@@ -646,24 +646,3 @@ int GUIRenderer::getDrumPadNoteAt (juce::Point<int> point) const
             return note;
     return -1;
 }
-
-void GUIRenderer::ClickableLabel::mouseEnter (const juce::MouseEvent& e)
-{
-    juce::Label::mouseEnter (e);
-    if (onClick != nullptr)
-        setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
-
-void GUIRenderer::ClickableLabel::mouseExit (const juce::MouseEvent& e)
-{
-    juce::Label::mouseExit (e);
-    setMouseCursor (juce::MouseCursor::NormalCursor);
-}
-
-void GUIRenderer::ClickableLabel::mouseUp (const juce::MouseEvent& e)
-{
-    juce::Label::mouseUp (e);
-    // A release after a drag is no click.
-    if (onClick != nullptr && e.getDistanceFromDragStart() < 4)
-        onClick();
-}

@@ -128,17 +128,6 @@ public:
         virtual juce::String getCurrentTabId() const = 0;
     };
 
-    /** A text label that runs onClick when clicked (a release less than 4 px from the press). */
-    class ClickableLabel : public juce::Label
-    {
-    public:
-        using juce::Label::Label;
-        std::function<void()> onClick;
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-    };
-
 private:
     friend struct GUIRendererTestAccess;
     friend class RendererDropDowns;

@@ -1,5 +1,6 @@
 #include "GUIRenderer.h"
 
+#include "ExportClickableLabel.h"
 #include "ExportedPluginProcessor.h"
 #include "GUI/GuiLayoutTree.h"
 #include "GUI/KButton.h"
@@ -407,7 +408,7 @@ void GUIRenderer::loadLabel (const juce::ValueTree& node)
         return node.getProperty (IDs::text, "Label").toString();
     };
 
-    auto* label = own (new ClickableLabel ({}, textFor (state)));
+    auto* label = own (new ExportClickableLabel ({}, textFor (state)));
 
     juce::Font font ((float) node.getProperty (IDs::fontHeight, 14.0), juce::Font::plain);
     if (const auto typeface = node.getProperty (IDs::labelTypeface).toString();

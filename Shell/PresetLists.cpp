@@ -96,13 +96,13 @@ juce::File findPresetsFolder (const juce::String& companyName, const juce::Strin
     return getUserDocumentsFolderFor (companyName, pluginName, "Presets");
 }
 
-juce::File findFxPresetsFolder (const juce::String& companyName, const juce::String& pluginName)
+juce::File findFXPresetsFolder (const juce::String& companyName, const juce::String& pluginName)
 {
     const auto module = getShellModuleFile();
-    return findFxPresetsFolder (companyName, pluginName, module.getParentDirectory());
+    return findFXPresetsFolder (companyName, pluginName, module.getParentDirectory());
 }
 
-juce::File findFxPresetsFolder (const juce::String& companyName, const juce::String& pluginName,
+juce::File findFXPresetsFolder (const juce::String& companyName, const juce::String& pluginName,
                                 const juce::File& moduleFolder)
 {
     return getFXPresetFolderFrom (companyName, pluginName, moduleFolder);

@@ -70,10 +70,10 @@ juce::File findPresetsFolder (const juce::String& companyName, const juce::Strin
     pluginName when it is empty), else <documents>/Kavrino/Presets/FX Chains when it exists, else
     the first one, created.
 */
-juce::File findFxPresetsFolder (const juce::String& companyName, const juce::String& pluginName);
+juce::File findFXPresetsFolder (const juce::String& companyName, const juce::String& pluginName);
 
 /** As above, searching upwards from the given folder instead of the module's own. */
-juce::File findFxPresetsFolder (const juce::String& companyName, const juce::String& pluginName,
+juce::File findFXPresetsFolder (const juce::String& companyName, const juce::String& pluginName,
                                 const juce::File& moduleFolder);
 
 /**

@@ -104,7 +104,7 @@ juce::String readPresetFileLabel (const juce::File& file)
 juce::Array<juce::File> findPresetSelectorFiles (bool fxPresets)
 {
     if (fxPresets)
-        return findUserPresetFiles (findFxPresetsFolder ("Quenlark", "Kavrino"), true);
+        return findUserPresetFiles (findFXPresetsFolder ("Quenlark", "Kavrino"), true);
 
     return findUserPresetFiles (findPresetsFolder (getCompanyFolderName(), getPluginFolderName()), false);
 }

@@ -145,20 +145,20 @@ float RuntimeFXChain::ChorusUnit::processSample (float in, float rateHz, float d
     return (1.0f - mixFraction) * in + mixFraction * delayed;
 }
 
-void RuntimeFXChain::PhaserUnit::clear() noexcept
+void RuntimeFXChain::PhaserStage::clear() noexcept
 {
     for (auto& s : stages)
         s.state = 0.0f;
     lastOutput = 0.0f;
 }
 
-float RuntimeFXChain::PhaserUnit::sweptFrequency (float centreHz, float depthFraction, float q) noexcept
+float RuntimeFXChain::PhaserStage::sweptFrequency (float centreHz, float depthFraction, float q) noexcept
 {
     const auto f = centreHz * std::pow (2.0f, (q - 0.5f) * 2.0f * depthFraction);
     return std::isfinite (f) ? juce::jlimit (20.0f, 20000.0f, f) : 20.0f;
 }
 
-float RuntimeFXChain::PhaserUnit::processSample (float in) noexcept
+float RuntimeFXChain::PhaserStage::processSample (float in) noexcept
 {
     const auto r = rate.load (std::memory_order_relaxed);
     const auto d = depth.load (std::memory_order_relaxed);

@@ -282,7 +282,7 @@ public:
         void clear() noexcept;
     };
 
-    struct PhaserUnit
+    struct PhaserStage
     {
         double sampleRate = 44100.0;
         struct AllPass
@@ -393,7 +393,7 @@ public:
 
     FilterStage filterStage;
     std::array<ChorusUnit, 2> chorusUnits;
-    std::array<PhaserUnit, 2> phaserUnits;
+    std::array<PhaserStage, 2> phaserUnits;
     DelayStage delayStage;
     ReverbStage reverbStage;
     ConvolutionStage convolutionStage;

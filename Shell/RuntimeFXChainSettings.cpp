@@ -122,8 +122,8 @@ void RuntimeFXChain::DistortionStage::setParameters (float inputDb, float output
     mix.store (clampedOrDefault (filterGainPercent / 100.0f, 0.0f, 1.0f, 0.0f), std::memory_order_relaxed);
 }
 
-void RuntimeFXChain::PhaserUnit::setParameters (float rateHz, float depthPercent, float feedbackPercent,
-                                                float centreHz, float mixPercent) noexcept
+void RuntimeFXChain::PhaserStage::setParameters (float rateHz, float depthPercent, float feedbackPercent,
+                                                 float centreHz, float mixPercent) noexcept
 {
     rate.store (clampedOrDefault (rateHz, 0.01f, 10.0f, 0.25f), std::memory_order_relaxed);
     depth.store (clampedOrDefault (depthPercent / 100.0f, 0.0f, 1.0f, 0.5f), std::memory_order_relaxed);

@@ -6,7 +6,7 @@ namespace juce
 {
 namespace
 {
-// The one place fonts are made, so that moving to FontOptions later is a one-line change.
+// The one place fonts are made, so that a change of the font call touches one line.
 Font themeFont (float height, int styleFlags = Font::plain) { return Font (height, styleFlags); }
 
 // Rectangle::reduced clamps the sizes at 0, as the outlines want.

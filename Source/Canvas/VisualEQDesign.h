@@ -54,7 +54,7 @@ public:
     static constexpr int minimumHeight = 80;
     static constexpr int resizeBorder = 5;
 
-    /** Listens to the node and builds the menu; the display comes with updateVisualEQ. */
+    /** Listens to the node and builds the menu; updateVisualEQ creates the display. */
     explicit VisualEQDesign (const juce::ValueTree& visualEQNode);
     ~VisualEQDesign() override;
 

@@ -468,7 +468,7 @@ TEST_F (EffectShellFixture, UserPresetsAreFxChainPresetsInTheFxFolder)
     makeProcessor();
 
     const auto folder = processor->getUserPresetsFolder();
-    EXPECT_EQ (folder, findFxPresetsFolder (getCompanyFolderName(), getPluginFolderName()));
+    EXPECT_EQ (folder, findFXPresetsFolder (getCompanyFolderName(), getPluginFolderName()));
     EXPECT_TRUE (folder.getFullPathName().endsWith ("Presets/FX Chains")) << folder.getFullPathName();
 
     const auto before = findUserPresetFiles (folder);
@@ -524,7 +524,7 @@ protected:
         return folder;
     }
 
-    juce::File find() const { return findFxPresetsFolder ("Firm", "Verb", moduleFolder); }
+    juce::File find() const { return findFXPresetsFolder ("Firm", "Verb", moduleFolder); }
 
     juce::File root, moduleFolder;
 };
@@ -577,6 +577,6 @@ TEST_F (EffectShellFxPresetFolder, DocumentsFallbacksInOrder)
 
     // Without a plug-in name the company's own folder is used.
     ASSERT_TRUE (documentsFolder().getChildFile ("Firm/Presets/FX Chains").createDirectory());
-    EXPECT_EQ (findFxPresetsFolder ("Firm", {}, moduleFolder),
+    EXPECT_EQ (findFXPresetsFolder ("Firm", {}, moduleFolder),
                documentsFolder().getChildFile ("Firm/Presets/FX Chains"));
 }

@@ -445,8 +445,14 @@ TEST_F (ExportedPluginEditorTest, OneFileOnADrumPadLoadsIntoThatPad)
 
     auto* renderer = findChild<GUIRenderer> (e);
     ASSERT_NE (renderer, nullptr);
-    if (renderer->getDrumPadNoteAt ({ 150, 150 }) < 0)
-        GTEST_SKIP() << "the renderer reports no drum pad here (none built, or the window is not on screen)";
+
+    // A drop finds its pad only among the pads on screen, as in a host's window.
+    e.addToDesktop (0);
+    e.setVisible (true);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&e] { return e.isShowing(); }))
+        << "the editor never came on screen";
+    ASSERT_EQ (renderer->getDrumPadNoteAt ({ 150, 150 }), 36)
+        << "no drum pad of note 36 under the drop point";
 
     const auto kick = writeSine ("kick.wav", 60.0);
     const auto snare = writeSine ("snare.wav", 200.0);

@@ -1,5 +1,6 @@
 #include "GUIRendererTestFixtures.h"
 
+#include "ExportClickableLabel.h"
 #include "GUI/ControlTestHelpers.h"
 #include "GUI/KButton.h"
 #include "GUI/KFader.h"
@@ -225,7 +226,7 @@ TEST_F (RendererFixture, PresetButtonsStepThroughTheBuiltInPresets)
     click (*controlFor<juce::Button> (1));
     click (*controlFor<juce::Button> (1));
     EXPECT_EQ (processor->getCurrentPresetIndex(), 2); // wraps
-    controlFor<GUIRenderer::ClickableLabel> (2)->onClick();
+    controlFor<ExportClickableLabel> (2)->onClick();
     EXPECT_EQ (processor->getCurrentPresetIndex(), 0);
 }
 
@@ -314,7 +315,7 @@ TEST_F (RendererFixture, ALinkedLabelFlipsItsValueOnClick)
     add (node ("LABEL", { { "text", "Plain" } }));
     build();
 
-    auto* label = controlFor<GUIRenderer::ClickableLabel> (0);
+    auto* label = controlFor<ExportClickableLabel> (0);
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getComponentID(), "flag");
     label->onClick();
@@ -324,16 +325,16 @@ TEST_F (RendererFixture, ALinkedLabelFlipsItsValueOnClick)
     EXPECT_FLOAT_EQ (processor->getControlValue ("flag", 0.5f), 0.0f);
     EXPECT_EQ (label->getText(), "Off");
 
-    EXPECT_EQ (controlFor<GUIRenderer::ClickableLabel> (1)->onClick, nullptr);
+    EXPECT_EQ (controlFor<ExportClickableLabel> (1)->onClick, nullptr);
 }
 
-TEST (GUIRendererClickableLabel, AClickIsAReleaseLessThanFourPixelsFromThePress)
+TEST (ExportClickableLabel, AClickIsAReleaseLessThanFourPixelsFromThePress)
 {
     // A release carries no buttons.
     const auto release = [] (juce::Component& target, juce::Point<float> at, juce::Point<float> down)
     { return mouseEvent (target, at, down, juce::ModifierKeys()); };
 
-    GUIRenderer::ClickableLabel label ("label", "Text");
+    ExportClickableLabel label ("label", "Text");
     label.setBounds (0, 0, 100, 20);
     int clicks = 0;
 

@@ -1,5 +1,6 @@
 #include "GUIRendererTestFixtures.h"
 
+#include "ExportClickableLabel.h"
 #include "GUI/KKnob.h"
 
 using namespace GUIRendererTestFixtures;
@@ -122,7 +123,7 @@ TEST_F (RendererFixture, PanelsHideTheirControlsAndToggleGroupsCloseEachOther)
     EXPECT_TRUE (panelComponents[0].isVisible()); // no group: left alone
 
     // The label switches p2 and shows its state.
-    auto* label = controlFor<GUIRenderer::ClickableLabel> (12);
+    auto* label = controlFor<ExportClickableLabel> (12);
     label->onClick();
     EXPECT_FALSE (r.isPanelVisible ("p2"));
     EXPECT_EQ (label->getText(), "Show");

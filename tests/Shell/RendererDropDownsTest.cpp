@@ -76,7 +76,7 @@ protected:
     {
         expansionsFolder = ShellFixtures::installedExpansionsFolder();
         userFolder = findPresetsFolder (getCompanyFolderName(), getPluginFolderName());
-        fxFolder = findFxPresetsFolder ("Quenlark", "Kavrino");
+        fxFolder = findFXPresetsFolder ("Quenlark", "Kavrino");
         clearFolders();
     }
 

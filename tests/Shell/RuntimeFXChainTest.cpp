@@ -176,7 +176,8 @@ TEST (RuntimeFXChain, PhaserSweepStaysInsideTheAudibleRange)
         for (auto depth : { 0.0f, 0.5f, 1.0f })
             for (int k = 0; k <= 100; ++k)
             {
-                const auto f = RuntimeFXChain::PhaserUnit::sweptFrequency (centre, depth, (float) k / 100.0f);
+                const auto f =
+                    RuntimeFXChain::PhaserStage::sweptFrequency (centre, depth, (float) k / 100.0f);
                 ASSERT_GE (f, 20.0f);
                 ASSERT_LE (f, 20000.0f);
             }
