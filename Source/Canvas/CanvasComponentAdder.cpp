@@ -146,17 +146,6 @@ void CanvasComponentAdder::renumberAndLayOut()
     canvas.resized();
 }
 
-int CanvasComponentAdder::countGuiChildrenOfType (const juce::Identifier& type) const
-{
-    int count = 0;
-
-    for (const auto& child : canvas.getGuiNode())
-        if (child.hasType (type))
-            ++count;
-
-    return count;
-}
-
 int CanvasComponentAdder::tagAppendedComponents (int fromChild, const juce::Identifier& property,
                                                  const juce::String& value)
 {

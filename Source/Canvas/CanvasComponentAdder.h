@@ -83,9 +83,6 @@ private:
 
     void renumberAndLayOut();
 
-    /** Nodes of the type among the GUI node's children (for kinds whose design list comes later). */
-    int countGuiChildrenOfType (const juce::Identifier& type) const;
-
     /** Writes the property, through the undo manager, on every component child of the GUI node
         from the child position on; returns how many nodes were tagged. */
     int tagAppendedComponents (int fromChild, const juce::Identifier& property, const juce::String& value);

@@ -75,7 +75,7 @@ void GUIDesigner::createCanvas (bool restoreImages)
 
 void GUIDesigner::setZoom (float newZoom)
 {
-    zoom = juce::jlimit (guiDesignerMinimumZoom, guiDesignerMaximumZoom, newZoom);
+    zoomLevel = juce::jlimit (guiDesignerMinimumZoom, guiDesignerMaximumZoom, newZoom);
     applyZoom();
 }
 
@@ -84,11 +84,11 @@ void GUIDesigner::zoomBy (float factor)
     if (guiView == nullptr)
         return;
 
-    const auto newZoom = juce::jlimit (guiDesignerMinimumZoom, guiDesignerMaximumZoom, zoom * factor);
+    const auto newZoom = juce::jlimit (guiDesignerMinimumZoom, guiDesignerMaximumZoom, zoomLevel * factor);
 
-    if (std::abs (newZoom - zoom) >= guiDesignerZoomTolerance)
+    if (std::abs (newZoom - zoomLevel) >= guiDesignerZoomTolerance)
     {
-        zoom = newZoom;
+        zoomLevel = newZoom;
         applyZoom();
     }
 }
@@ -106,9 +106,9 @@ void GUIDesigner::zoomToFit()
                                    juce::jmin ((float) juce::jmax (1, area.getHeight()) / (float) h,
                                                (float) juce::jmax (1, area.getWidth()) / (float) w));
 
-    if (std::abs (fit - zoom) >= guiDesignerZoomTolerance)
+    if (std::abs (fit - zoomLevel) >= guiDesignerZoomTolerance)
     {
-        zoom = fit;
+        zoomLevel = fit;
         applyZoom();
     }
 }
@@ -309,8 +309,8 @@ void GUIDesigner::resetToBlankGUI()
 
     createCanvas (false);
 
-    if (std::abs (zoom - 1.0f) >= 1.0e-4f)
-        zoom = 1.0f;
+    if (std::abs (zoomLevel - 1.0f) >= 1.0e-4f)
+        zoomLevel = 1.0f;
 
     applyZoom();
     resized();
@@ -403,15 +403,15 @@ void GUIDesigner::applyZoom()
         return;
 
     const auto area = getZoomArea();
-    const int scaledW = juce::roundToInt ((float) w * zoom);
-    const int scaledH = juce::roundToInt ((float) h * zoom);
+    const int scaledW = juce::roundToInt ((float) w * zoomLevel);
+    const int scaledH = juce::roundToInt ((float) h * zoomLevel);
     // Integer division truncates toward zero, also for an overhang.
     const int offsetX = (area.getWidth() - scaledW) / 2;
     const int offsetY = (area.getHeight() - scaledH) / 2;
 
     guiView->setBounds (0, 0, w, h);
-    guiView->setTransform (juce::AffineTransform::scale (zoom).translated ((float) juce::jmax (0, offsetX),
-                                                                           (float) juce::jmax (0, offsetY)));
+    guiView->setTransform (juce::AffineTransform::scale (zoomLevel).translated (
+        (float) juce::jmax (0, offsetX), (float) juce::jmax (0, offsetY)));
     zoomHolder.setSize (juce::jmax (scaledW, area.getWidth()), juce::jmax (scaledH, area.getHeight()));
     viewport.setViewPosition (juce::jmax (0, -offsetX), juce::jmax (0, -offsetY));
 }

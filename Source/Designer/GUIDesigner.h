@@ -62,7 +62,7 @@ public:
 
     /** The zoom of the canvas, 1 = 100 %; kept in 0.1 .. 6. */
     void setZoom (float newZoom);
-    float getZoom() const noexcept { return zoom; }
+    float getZoom() const noexcept { return zoomLevel; }
 
     /** Multiplies the zoom by the factor (kept in 0.1 .. 6); a change below 1e-4 is ignored.
         Nothing without a canvas. */
@@ -180,7 +180,7 @@ private:
     std::unique_ptr<GUIView> guiView;
     DesignerCommands commands;
     CanvasWheelListener wheelListener{ this };
-    float zoom = 1.0f;
+    float zoomLevel = 1.0f;
     juce::Rectangle<int> canvasArea;
     juce::ToggleButton previewToggle{ "Preview GUI Design" }, testModeToggle{ "Test Mode" };
     juce::TextButton sendToPlaygroundButton{ "Send to Playground" };
