@@ -89,7 +89,7 @@ CanvasAddTypeCounts canvasAddCountTypes (const juce::Array<juce::ValueTree>& nod
 
 bool canvasAddHasDesignList (const juce::ValueTree& node)
 {
-    // The visual EQ design comes later.
+    // The visual EQ design is no design wrapper: its own list is not searched by findDesignForNode.
     return ! node.hasType (IDs::VisualEQ);
 }
 } // namespace
