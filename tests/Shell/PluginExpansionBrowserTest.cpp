@@ -541,7 +541,7 @@ TEST (PluginExpansionBrowserRenderer, TheRendererHoldsTheBrowserHiddenAndShowsIt
         EXPECT_TRUE (browser->isAlwaysOnTop());
 
         browser->selectExpansion (0);
-        EXPECT_FALSE (browser->isVisible()); // the rebuild comes later
+        EXPECT_FALSE (browser->isVisible()); // the rebuild runs on a later turn of the message loop
         TestSupport::pumpUntil (
             [&] { return browser->isVisible() && processor.getCurrentExpansionIndex() == 0; });
         EXPECT_TRUE (browser->isVisible());
