@@ -7,6 +7,7 @@
 #include "Mapping/MappingEditor.h"
 #include "Playground/Playground.h"
 
+#include <Parameters/AssetsLocation.h>
 #include <Parameters/Identifiers.h>
 #include <gtest/gtest.h>
 
@@ -70,11 +71,19 @@ class FirstInstrumentScreenshots : public MainWindowAsUser
 protected:
     void SetUp() override
     {
+        // The controls' default images as the program finds them beside itself.
+        setGuiAssetsFolderProvider ([] { return juce::File (KAVRINO_SCREENSHOTS_ASSETS_DIR); });
         MainWindowAsUser::SetUp();
         ASSERT_FALSE (HasFatalFailure());
         folder = screenshotsFolder();
         for (const auto* name : screenshotNames)
             pictureFile (name).deleteFile();
+    }
+
+    void TearDown() override
+    {
+        MainWindowAsUser::TearDown();
+        setGuiAssetsFolderProvider ({});
     }
 
     juce::File pictureFile (const juce::String& name) const { return folder.getChildFile (name + ".png"); }
