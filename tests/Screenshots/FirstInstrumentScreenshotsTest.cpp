@@ -66,6 +66,19 @@ int screenshotDistinctColours (const juce::Image& image)
     return (int) colours.size();
 }
 
+bool screenshotSamePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y),
+                         (size_t) (a.getWidth() * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
+
 class FirstInstrumentScreenshots : public MainWindowAsUser
 {
 protected:
@@ -88,15 +101,29 @@ protected:
 
     juce::File pictureFile (const juce::String& name) const { return folder.getChildFile (name + ".png"); }
 
-    /** Lets the pages settle (timers, async layouts, repaints) for a few turns of the loop. */
-    static void settle() { TestSupport::pumpMessages (300); }
+    /** The window's content once its picture has stayed the same over ten looks in a row (up to
+        10 s): pages build parts of themselves on timers and async calls after they show. */
+    juce::Image stillFrame()
+    {
+        juce::Image last;
+        int unchanged = 0;
+        TestSupport::pumpUntil (
+            [&]
+            {
+                auto now = mc->createComponentSnapshot (mc->getLocalBounds(), true, 1.0f);
+                unchanged = screenshotSamePixels (now, last) ? unchanged + 1 : 0;
+                last = now;
+                return unchanged >= 10;
+            },
+            10000);
+        return last;
+    }
 
     /** The main window's content, with a window on top of it centred when given, at 900 wide
         without alpha, written as PNG. */
     void take (const juce::String& name, juce::Component* onTop = nullptr)
     {
-        settle();
-        auto frame = mc->createComponentSnapshot (mc->getLocalBounds(), true, 1.0f);
+        auto frame = stillFrame();
         if (onTop != nullptr)
         {
             const auto top = onTop->createComponentSnapshot (onTop->getLocalBounds(), true, 1.0f);
