@@ -11,6 +11,9 @@
 #include <Parameters/Identifiers.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
+
 /*  The pictures of the README's first instrument, taken from the real main window on the fake
     audio device. With KAVRINO_SCREENSHOTS_DIR set (scripts/screenshots.sh) they are written there;
     otherwise into a fresh folder of the test HOME. Either way every picture is read back from disk
