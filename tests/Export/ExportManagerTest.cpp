@@ -703,6 +703,17 @@ TEST (ExportManagerIntegration, TestBuildWithTheBuiltShellInstallsAndLoadsIntoTh
     EXPECT_FALSE (status->getSecondButton().isEnabled());
     ASSERT_TRUE (juce::File (manager.getJob().installedPluginPath).exists());
 
+    // It lands in the Test exports folder and is installed in the user's VST3 folder.
+    const auto testFolder = ExportManager::getTestBuildFolder();
+    EXPECT_EQ (testFolder, juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+                               .getChildFile ("KavrinoExports/Test"));
+    EXPECT_EQ (juce::File (manager.getJob().outputFolder), testFolder);
+    EXPECT_TRUE (testFolder.getChildFile ("Integration Pad_VST3.zip").existsAsFile())
+        << testFolder.findChildFiles (juce::File::findFilesAndDirectories, false).size() << " entries";
+    EXPECT_EQ (juce::File (manager.getJob().installedPluginPath),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                   .getChildFile (".vst3/Integration Pad.vst3"));
+
     click (*status, "Ok");
     TestSupport::pumpUntil (
         [&]

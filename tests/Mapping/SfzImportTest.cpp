@@ -334,6 +334,45 @@ TEST_F (SfzImportTest, PlaybackAndLoopRangesClampToTheSample)
     }
 }
 
+// The importer reads the opcodes it knows; envelopes, key and velocity crossfades, filters and
+// other headers' settings leave a sample as the same region without them.
+TEST_F (SfzImportTest, OpcodesItDoesNotReadLeaveTheSampleAsWithoutThem)
+{
+    wav ("tone.wav");
+    const juce::String known ("sample=tone.wav lokey=48 hikey=60 pitch_keycenter=54 lovel=10 hivel=100 "
+                              "volume=-3 pan=20 tune=100");
+    const auto file = sfz ("unread.sfz", "<region> " + known +
+                                             "\n"
+                                             "<region> " +
+                                             known +
+                                             " ampeg_attack=2 ampeg_decay=1 ampeg_sustain=10 ampeg_release=3"
+                                             " xfin_lokey=40 xfin_hikey=50 xfout_lovel=90 xfout_hivel=127"
+                                             " xf_keycurve=gain cutoff=500 fil_type=lpf_2p resonance=6"
+                                             " amp_veltrack=0 trigger=release\n"
+                                             "<region> " +
+                                             known +
+                                             "\n"
+                                             "<curve> curve_index=7 <effect> effect1=50 <midi>\n");
+
+    ASSERT_TRUE (editor->importSFZ (file));
+    ASSERT_EQ (layer().getNumSamples(), 3);
+
+    for (int i : { 1, 2 })
+    {
+        SCOPED_TRACE (i);
+        const auto plain = sampleState (0);
+        const auto other = sampleState (i);
+        ASSERT_EQ (other.getNumProperties(), plain.getNumProperties());
+        for (int p = 0; p < plain.getNumProperties(); ++p)
+        {
+            const auto name = plain.getPropertyName (p);
+            if (name == IDs::sampleID || name == IDs::sampleIndex)
+                continue;
+            EXPECT_EQ (other[name].toString(), plain[name].toString()) << name.toString();
+        }
+    }
+}
+
 TEST_F (SfzImportTest, HostileRegionsAreSkippedAndTheRestImports)
 {
     wav ("good.wav");

@@ -233,6 +233,8 @@ const RangeRow spotChecks[] = {
     { 24, "phaserCenterFreq", "Phaser Center Frequency", 0, 20.0f, 20000.0f, 0.0f, 1.0f, false },
     { 28, "delaySync", "Delay Sync", 1, 0.0f, 1.0f, 0.0f, 1.0f, false },
     { 36, "eqLowGain", "EQ Low Gain", 0, -60.0f, 12.0f, 0.1f, 1.2f, false },
+    // The master gain: the exported plug-in's control runs +-24 dB over the same stored value.
+    { 48, "gain", "Gain", 0, -60.0f, 12.0f, 0.1f, 1.2f, false },
     { 55, "compressorMakeup", "Compressor make-up", 0, -20.0f, 50.0f, 0.1f, 1.0f, false },
     { 60, "arpGate", "Arp Gate", 0, 0.0f, 100.0f, 0.1f, 1.0f, false },
     { 61, "arpSwing", "Arp Swing", 0, 0.0f, 100.0f, 0.1f, 1.0f, false },
