@@ -118,7 +118,9 @@ void generateProfessionalTemplateImages (const std::function<void (const juce::S
     {
         if (writeTraceLine)
             writeTraceLine ("Generating default_knob.png in Assets/Images");
-        paintKnobFilmstrip (f, false);
+        // The installed strip's shape, 64 frames of 256: a new knob asks for frames of 256, and
+        // 128-pixel frames would show two knobs in each.
+        paintKnobFilmstrip (f, false, 256, 64);
     }
 }
 

@@ -429,20 +429,22 @@ void paintGuitarTexturePreview (const juce::File& file)
     write (image, file);
 }
 
-void paintKnobFilmstrip (const juce::File& file, bool isFx)
+void paintKnobFilmstrip (const juce::File& file, bool isFx, int frameSize, int frames)
 {
     constexpr float startAngle = 3.9095376f;
     constexpr float endAngle = 8.5870202f;
     const auto p = paletteFor (isFx);
-    auto image = transparentImage (128, 128 * 101);
+    auto image = transparentImage (frameSize, frameSize * frames);
     juce::Graphics g (image);
+    // Drawn on a 128 grid and scaled, so every size shows the same knob.
+    g.addTransform (juce::AffineTransform::scale ((float) frameSize / 128.0f));
 
-    for (int n = 0; n <= 100; ++n)
+    for (int n = 0; n < frames; ++n)
     {
         const auto b = 128.0f * (float) n + 12.0f;
         const auto c = b + 52.0f;
         const juce::Point<float> centre (64.0f, c);
-        const auto angle = startAngle + (endAngle - startAngle) * (float) n / 100.0f;
+        const auto angle = startAngle + (endAngle - startAngle) * (float) n / (float) (frames - 1);
 
         fillEllipse (g, { 12, b + 5, 104, 104 }, black.withAlpha (0.34f));
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a3138), 64, b, juce::Colour (0xff080b0f),

@@ -31,8 +31,9 @@ void paintDrumMachineLabPreview (const juce::File& file);
 */
 void paintGuitarTexturePreview (const juce::File& file);
 
-/** 128 x 12928 with alpha: 101 knob frames of 128 x 128, minimum (lower left) to maximum (lower right). */
-void paintKnobFilmstrip (const juce::File& file, bool isFx);
+/** frameSize x (frames x frameSize) with alpha: square knob frames, minimum (lower left) to maximum
+    (lower right); the templates' strips are 101 frames of 128. */
+void paintKnobFilmstrip (const juce::File& file, bool isFx, int frameSize = 128, int frames = 101);
 
 /** 128 x 12928 with alpha: 101 frames of a pointer and hub only, from upper left round to lower left. */
 void paintPointerKnobFilmstrip (const juce::File& file);

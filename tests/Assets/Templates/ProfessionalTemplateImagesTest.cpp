@@ -82,7 +82,10 @@ TEST (ProfessionalTemplateImages, FirstRunPaintsEveryFileOnceAndTracesTheDefault
     }
     for (const auto* name : previewNames)
         EXPECT_TRUE (imageIn (appData.projects().getChildFile (name)).isValid()) << name;
-    EXPECT_EQ (imageIn (appData.images().getChildFile ("default_knob.png")).getHeight(), 128 * 101);
+    // The painted default knob has the square frames a new knob asks for (frameHeight 256).
+    const auto defaultKnob = imageIn (appData.images().getChildFile ("default_knob.png"));
+    EXPECT_EQ (std::make_pair (defaultKnob.getWidth(), defaultKnob.getHeight()),
+               std::make_pair (256, 256 * 64));
 
     // The hotspots are wholly transparent.
     const auto hotspot = imageIn (appData.art().getChildFile ("kavrino_eq_hotspot_fader.png"));
