@@ -189,7 +189,9 @@ TEST_F (DesignEditsAsUser, EveryEditOfTheDesignMarksTheProjectModified)
               auto* design = designOf (knobB());
               ASSERT_NE (design, nullptr);
               const auto corner = design->getLocalBounds().getBottomRight() - juce::Point<int> (2, 2);
+              const int width = knobB()[IDs::w];
               drag (*design, corner, corner + juce::Point<int> (24, 24), 6);
+              EXPECT_GT ((int) knobB()[IDs::w], width) << "the corner drag did not resize";
           } },
         { "the selection duplicated", [&] { clickSelect (knobA()); },
           [&] { canvas().duplicateSelection(); } },
