@@ -1,6 +1,7 @@
 #include "App/MainComponent.h"
 
 #include "App/MainCommands.h"
+#include "App/ProjectEdits.h"
 #include "App/StartupLog.h"
 #include "App/TutorialMode.h"
 #include "Assets/GuiAssetFolders.h"
@@ -687,26 +688,27 @@ void MainComponent::selectedPresetChanged (int)
 //==============================================================================
 bool MainComponent::isInsideTreeOfType (juce::ValueTree node, const juce::Identifier& type)
 {
-    for (; node.isValid(); node = node.getParent())
-        if (node.hasType (type))
-            return true;
-
-    return false;
+    return ProjectEdits::isInsideTreeOfType (node, type);
 }
 
+// What counts as the user's work is ProjectEdits' to say.
 void MainComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    // The layer browser writes its open sections as it builds them: no edit of the project.
-    if (property == LayerBrowser::expandedProperty || ! isInsideTreeOfType (tree, IDs::INSTRUMENT))
-        return;
-
-    markProjectModified();
+    if (ProjectEdits::isPropertyEdit (tree, property))
+        markProjectModified();
 }
 
-// The designer follows the engine's selected preset once it exists; nothing else to do here.
-void MainComponent::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) {}
+void MainComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
+{
+    if (ProjectEdits::isChildEdit (parent))
+        markProjectModified();
+}
 
-void MainComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) {}
+void MainComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+{
+    if (ProjectEdits::isChildEdit (parent))
+        markProjectModified();
+}
 
 //==============================================================================
 // Filled by the command table, the menus and the small dialogs.

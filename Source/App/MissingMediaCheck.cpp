@@ -1,5 +1,7 @@
 #include "App/MissingMediaCheck.h"
 
+#include "Common/Services/QuietProjectWrites.h"
+
 #include "Mapping/MissingSampleDialog.h"
 #include "Mapping/MissingSamples.h"
 
@@ -142,6 +144,8 @@ bool MissingMediaCheck::checkForMissingAssets()
 
     std::vector<MissingAsset> missing;
     const auto assetsFolder = getGuiAssetsFolder();
+    // Pointing a moved image back at its file is a repair of the opened project, not an edit.
+    const QuietProjectWrites repairing;
 
     for (int i = 0; i < gui.getNumChildren(); ++i)
     {

@@ -1,6 +1,7 @@
 #include "Canvas/CanvasLayers.h"
 
 #include "Canvas/GUIView.h"
+#include "Common/Services/QuietProjectWrites.h"
 
 #include <GUI/ContainerPanel.h>
 #include <GUI/GuiLayoutTree.h>
@@ -544,6 +545,8 @@ void CanvasLayers::repairLayerSystem()
         return;
 
     const juce::ScopedValueSetter<bool> repairScope (repairing, true);
+    // Made before every save as well: the user's work is what it was.
+    const QuietProjectWrites quiet;
 
     if (! getLayersNode().isValid())
         gui.appendChild (juce::ValueTree (IDs::LAYERS), nullptr);

@@ -1,5 +1,6 @@
 #include "Canvas/GUIView.h"
 #include "Canvas/TemplateWriter.h"
+#include "Common/Services/QuietProjectWrites.h"
 
 #include <GUI/GuiLayoutTree.h>
 #include <Parameters/Identifiers.h>
@@ -23,6 +24,8 @@ GUIView::GUIView (juce::ValueTree projectRoot, juce::MidiKeyboardState* keyboard
     guiNode.addListener (this);
     imagesNode.addListener (this);
 
+    // Opening a design renumbers, repairs and writes back what its designs need: no edit.
+    const QuietProjectWrites building;
     loadAllComponents (restoreImages);
     repairLayerSystem();
     setWantsKeyboardFocus (true);

@@ -1,5 +1,7 @@
 #include "ParameterLinkHandler.h"
 
+#include "Common/Services/QuietProjectWrites.h"
+
 #include "Parameters/CreativeControlRanges.h"
 #include "Parameters/Identifiers.h"
 #include "Parameters/LinkIDs.h"
@@ -135,6 +137,8 @@ void ParameterLinkHandler::valueTreePropertyChanged (juce::ValueTree& node, cons
 //==============================================================================
 void ParameterLinkHandler::setComponentValue (juce::ValueTree node, float value, bool suppress)
 {
+    // A control showing its parameter's value (or its automation) is no edit of the design.
+    const QuietProjectWrites mirroring;
     const auto v = linkHandlerClampUnit (value);
     const auto current = (float) node.getProperty (IDs::componentValue, -1.0f);
 
@@ -236,6 +240,8 @@ int ParameterLinkHandler::findParameterIndexForLinkID (const juce::String& id)
 //==============================================================================
 void ParameterLinkHandler::refreshComponentFromParameter (juce::ValueTree node, bool force)
 {
+    const QuietProjectWrites mirroring;
+
     if (node.hasType (IDs::StepSequencer))
     {
         if (! presetTree.isValid())

@@ -1,5 +1,7 @@
 #include "FXEditor/FXDefaults.h"
 
+#include "Common/Services/QuietProjectWrites.h"
+
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 #include <Parameters/TreeValues.h>
@@ -245,6 +247,8 @@ void resetFXOff (juce::ValueTree fxState)
 
 juce::ValueTree ensureVisualEQState (juce::ValueTree fxState)
 {
+    // The panel fills in what an older or new preset lacks as it shows it: no edit of the user's.
+    const QuietProjectWrites fillingIn;
     setIfMissing (fxState, IDs::visualEQEnabled, false);
 
     auto state = fxState.getChildWithName (IDs::visualEQState);

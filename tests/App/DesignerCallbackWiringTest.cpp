@@ -360,9 +360,9 @@ TEST_F (DesignerCallbackWiringTest, PatternLaneEditCopiesTheLaneToItsTargetAndMa
     EXPECT_EQ (preset().getState()["cutoff_steps"].toString(), "0,0,1,0");
     EXPECT_TRUE (mc->getAppParameters().projectDirty.load());
 
-    // A step sequencer with that index is no pattern grid.
-    mc->getAppParameters().projectDirty = false;
+    // A step sequencer with that index is no pattern grid. (Adding it is a design edit.)
     const int sequencer = addNode (IDs::StepSequencer, { { "lane1_linkID", "gain" } })[IDs::compIndex];
+    mc->getAppParameters().projectDirty = false;
     canvas().onPatternGridEdited (sequencer, 1);
     EXPECT_FALSE (preset().getState().hasProperty ("gain_steps"));
     EXPECT_FALSE (mc->getAppParameters().projectDirty.load());

@@ -1,5 +1,6 @@
 #include "App/MainComponent.h"
 #include "Common/Services/ProjectFiles.h"
+#include "Common/Services/QuietProjectWrites.h"
 #include "FakeAppDialogs.h"
 #include "MainComponentTestAccess.h"
 
@@ -7,6 +8,8 @@
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -43,16 +46,24 @@ TEST_F (MainComponentFixture, BuildsWithoutDevicesOnTheHomePage)
         << "an instrument always has a preset to play";
 }
 
-TEST_F (MainComponentFixture, OnlyPropertyChangesInTheInstrumentMarkTheProjectModified)
+TEST_F (MainComponentFixture, InstrumentPropertiesAndDesignEditsMarkTheProjectModified)
 {
     auto& params = mc->getAppParameters();
     params.projectDirty = false;
 
-    // Outside the instrument, and structural changes inside it, leave the flag alone.
-    gui().setProperty (IDs::bgImageName, "back.png", nullptr);
+    // Outside the instrument and the design, structural changes inside the instrument, what only
+    // shows the design and the program's own writes to it leave the flag alone.
     mc->getState().setProperty ("projectName", "x", nullptr);
     instrument().appendChild (juce::ValueTree ("EXTRA"), nullptr);
     instrument().removeChild (instrument().getChildWithName ("EXTRA"), nullptr);
+    gui().setProperty (IDs::selectedComp, 3, nullptr);
+    gui().setProperty (IDs::activeLayerIndex, 1, nullptr);
+    {
+        const QuietProjectWrites quiet;
+        gui().setProperty (IDs::bgImageName, "back.png", nullptr);
+        gui().appendChild (juce::ValueTree ("EXTRA"), nullptr);
+        gui().removeChild (gui().getChildWithName ("EXTRA"), nullptr);
+    }
     EXPECT_FALSE (params.projectDirty.load());
 
     // A property anywhere below INSTRUMENT marks it and the title shows it.
@@ -61,6 +72,22 @@ TEST_F (MainComponentFixture, OnlyPropertyChangesInTheInstrumentMarkTheProjectMo
     preset.setProperty ("anything", 1, nullptr);
     EXPECT_TRUE (params.projectDirty.load());
     EXPECT_TRUE (params.getTitleBarText().endsWith ("*"));
+
+    // So does every change of the design.
+    const std::pair<const char*, std::function<void()>> designEdits[] = {
+        { "a GUI property", [this] { gui().setProperty (IDs::bgImageName, "other.png", nullptr); } },
+        { "a node added", [this] { gui().appendChild (juce::ValueTree ("EXTRA"), nullptr); } },
+        { "a property below", [this] { gui().getChildWithName ("EXTRA").setProperty (IDs::x, 5, nullptr); } },
+        { "a node removed", [this] { gui().removeChild (gui().getChildWithName ("EXTRA"), nullptr); } },
+    };
+
+    for (const auto& [name, edit] : designEdits)
+    {
+        SCOPED_TRACE (name);
+        params.projectDirty = false;
+        edit();
+        EXPECT_TRUE (params.projectDirty.load());
+    }
 }
 
 TEST_F (MainComponentFixture, AncestorTest)

@@ -1,6 +1,7 @@
 #include "Common/Services/SavePreparation.h"
 
 #include "Common/Services/ImageEncoding.h"
+#include "Common/Services/QuietProjectWrites.h"
 #include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/EmbeddedImageNames.h"
@@ -272,6 +273,8 @@ const std::vector<ImageKind>& imageKinds()
 //==============================================================================
 void prepareStateForSave (juce::ValueTree projectState)
 {
+    // What a save or an export embeds is taken from the design as it stands.
+    const QuietProjectWrites quiet;
     auto gui = projectState.getChildWithName (IDs::GUI);
     if (! gui.isValid())
         return;
