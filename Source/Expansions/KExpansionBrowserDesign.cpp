@@ -134,7 +134,12 @@ juce::String KExpansionBrowserDesign::getBrowserTitle() const { return getBrowse
 //==============================================================================
 juce::PopupMenu KExpansionBrowserDesign::createContextMenu()
 {
-    return createDuplicateRemoveMenu (getBrowserTitle());
+    // Unlike the other kinds, the items do not repeat the kind: the header already names the mode.
+    juce::PopupMenu menu;
+    menu.addSectionHeader (getBrowserTitle() + " Actions:");
+    menu.addItem (duplicateResult, "Duplicate");
+    menu.addItem (removeResult, "Remove");
+    return menu;
 }
 
 void KExpansionBrowserDesign::requestDuplicate()

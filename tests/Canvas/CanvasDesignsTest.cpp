@@ -619,8 +619,7 @@ TEST (KExpansionBrowserDesignTest, MenuIsNamedAfterTheModeAndDuplicateAsksTheLis
         const juce::String kind (c.kind);
 
         EXPECT_EQ (f.design->getBrowserTitle(), kind);
-        EXPECT_EQ (menuItemTexts (f.design->buildMenuForOpening()),
-                   kind + " Actions:|Duplicate " + kind + "|Remove " + kind);
+        EXPECT_EQ (menuItemTexts (f.design->buildMenuForOpening()), kind + " Actions:|Duplicate|Remove");
 
         BrowserDuplicateRecorder recorder;
         f.design->addListener (&recorder);
@@ -632,8 +631,7 @@ TEST (KExpansionBrowserDesignTest, MenuIsNamedAfterTheModeAndDuplicateAsksTheLis
     // The menu follows a change of mode at its next opening.
     BrowserDesignFixture f;
     f.node.setProperty (IDs::browserMode, "preset", nullptr);
-    EXPECT_EQ (menuItemTexts (f.design->buildMenuForOpening()),
-               "Preset Browser Actions:|Duplicate Preset Browser|Remove Preset Browser");
+    EXPECT_EQ (menuItemTexts (f.design->buildMenuForOpening()), "Preset Browser Actions:|Duplicate|Remove");
 }
 
 TEST (KExpansionBrowserDesignTest, RemoveOffACanvasIsOneUndoableStep)
