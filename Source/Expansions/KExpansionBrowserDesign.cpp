@@ -21,6 +21,8 @@ KExpansionBrowserDesign::Settings KExpansionBrowserDesign::makeSettings()
     // The mode can change between two openings, and the menu is named after it.
     s.menuBuiltPerPress = true;
     s.dismissMenusAfterResult = true;
+    // Its menu holds only Duplicate and Remove, on a canvas too.
+    s.layerSubMenu = false;
     return s;
 }
 

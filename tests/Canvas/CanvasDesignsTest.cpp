@@ -781,6 +781,17 @@ TEST_F (CanvasDesignsTest, BrowserModeSwitchRebuildsTheCardsInTheSameControl)
     EXPECT_EQ (browser->getNumCards(), 0);
 }
 
+TEST_F (CanvasDesignsTest, BrowserMenuOnACanvasHoldsOnlyDuplicateAndRemove)
+{
+    makeCanvas();
+    addAndLoad (designsTestNode (IDs::ASSETBROWSER, 1, { { IDs::browserMode, "preset" } }));
+    canvas->addLayer ("Browsers");
+    ASSERT_EQ (canvas->countLayers(), 1);
+    auto* browser = designs().assetBrowsers.getFirst();
+
+    EXPECT_EQ (menuItemTexts (browser->buildMenuForOpening()), "Preset Browser Actions:|Duplicate|Remove");
+}
+
 TEST_F (CanvasDesignsTest, BrowserRightClickOpensTheMenuAndSelectsNothing)
 {
     makeCanvas();
