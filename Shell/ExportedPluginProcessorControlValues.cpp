@@ -13,8 +13,6 @@
 
 namespace
 {
-float clamp01 (float v) noexcept { return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f; }
-
 /** A value kept in percent as a position: above 1 it is percent, at most 1 a fraction already. */
 float fractionRule (float x) noexcept { return clamp01 (x > 1.0f ? x / 100.0f : x); }
 

@@ -89,11 +89,7 @@ juce::File findPresetsFolder (const juce::String& companyName, const juce::Strin
 juce::File findPresetsFolder (const juce::String& companyName, const juce::String& pluginName,
                               const juce::File& moduleFolder)
 {
-    if (const auto nearModule = findFolderInOrAbove (moduleFolder, { "Presets", "Assets/Presets" });
-        nearModule != juce::File())
-        return nearModule;
-
-    return getUserDocumentsFolderFor (companyName, pluginName, "Presets");
+    return getPresetsFolderFrom (moduleFolder, companyName, pluginName);
 }
 
 juce::File findFXPresetsFolder (const juce::String& companyName, const juce::String& pluginName)

@@ -251,7 +251,7 @@ juce::PopupMenu DesignWrapper::buildMenuForOpening()
 
     auto menu = contextMenu;
 
-    if (auto* canvas = findCanvas())
+    if (auto* canvas = settings.layerSubMenu ? findCanvas() : nullptr)
     {
         juce::PopupMenu layers;
         const auto numLayers = canvas->countLayers();

@@ -65,6 +65,7 @@ public:
         juce::String removalUndoName; ///< the step of a deferred removal
         bool menuBuiltPerPress = false;
         bool dismissMenusAfterResult = false;
+        bool layerSubMenu = true; ///< with a canvas, "Move to Layer" follows the kind's items
         std::vector<juce::Identifier>
             imageProperties; ///< image names and paths; a change drops the embedded images
         juce::String placeholderText;
@@ -117,8 +118,8 @@ public:
     void setEmbeddedImages (std::vector<EmbeddedImage> images);
     const std::vector<EmbeddedImage>& getEmbeddedImages() const noexcept { return embeddedImages; }
 
-    /** The menu of this opening: the kind's items, then, with a canvas, one
-        "Move to Layer" sub-menu listing the canvas's layers. */
+    /** The menu of this opening: the kind's items, then, with a canvas (and unless the kind
+        leaves it out), one "Move to Layer" sub-menu listing the canvas's layers. */
     juce::PopupMenu buildMenuForOpening();
 
     /** Carries out a menu result; 0 does nothing. The wrapper may be gone afterwards. */

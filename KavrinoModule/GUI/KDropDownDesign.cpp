@@ -375,11 +375,7 @@ void KDropDownDesign::paint (juce::Graphics& g)
 juce::File KDropDownDesign::findPresetsFolder (const juce::String& company, const juce::String& product,
                                                const juce::File& startFolder)
 {
-    if (const auto found = findFolderInOrAbove (startFolder, { "Presets", "Assets/Presets" });
-        found != juce::File())
-        return found;
-
-    return getUserDocumentsFolderFor (company, product, "Presets");
+    return getPresetsFolderFrom (startFolder, company, product);
 }
 
 juce::File KDropDownDesign::findPresetsFolder (const juce::String& company, const juce::String& product)

@@ -67,6 +67,16 @@ juce::File getExpansionsFolderFrom (const juce::File& startFolder, const juce::S
     return getUserExpansionsFolder (applicationFolderName, subfolderName);
 }
 
+juce::File getPresetsFolderFrom (const juce::File& startFolder, const juce::String& company,
+                                 const juce::String& pluginName)
+{
+    if (const auto nearProgram = findFolderInOrAbove (startFolder, { "Presets", "Assets/Presets" });
+        nearProgram != juce::File())
+        return nearProgram;
+
+    return getUserDocumentsFolderFor (company, pluginName, "Presets");
+}
+
 juce::File findFolderInOrAbove (const juce::File& startFolder, const juce::StringArray& relativePaths)
 {
     // An empty File would turn the relative paths into paths at the root.

@@ -54,6 +54,13 @@ juce::File getExpansionsFolder (const juce::String& applicationFolderName, const
 juce::File getExpansionsFolderFrom (const juce::File& startFolder, const juce::String& applicationFolderName,
                                     const juce::String& subfolderName);
 
+/** Where user presets live: the first "Presets" or "Assets/Presets" folder found in the start
+    folder or up to six of its parents (findFolderInOrAbove); otherwise
+    getUserDocumentsFolderFor (company, pluginName, "Presets"). The designer's preset drop-down
+    and the plug-in shell share this rule. */
+juce::File getPresetsFolderFrom (const juce::File& startFolder, const juce::String& company,
+                                 const juce::String& pluginName);
+
 /** The walk near an installed program: for the start folder and then up to six of its
     parents, returns the first of startFolder/<relativePath> (in the order given) that is
     a folder. The walk stops before it would reach the file-system root, which is not

@@ -144,8 +144,6 @@ void fillStateDefaults (juce::ValueTree state)
 
 bool isFinite (float value) { return std::isfinite (value); }
 
-float clamp01 (float value) { return isFinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f; }
-
 juce::StringArray splitTokens (const juce::String& id)
 {
     auto tokens = juce::StringArray::fromTokens (id, ":", "");
@@ -514,6 +512,11 @@ juce::ValueTree stateForWriter (juce::ValueTree tree, VisualEQLinkWriter writer)
     return getVisualEQState (tree);
 }
 } // namespace
+
+float clamp01 (float value) noexcept
+{
+    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
+}
 
 juce::ValueTree getVisualEQState (juce::ValueTree fxState)
 {

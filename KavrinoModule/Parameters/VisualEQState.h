@@ -74,6 +74,9 @@ enum class VisualEQLinkWriter
 bool applyVisualEQLinkValue (juce::ValueTree tree, const juce::String& id, float value,
                              VisualEQLinkWriter writer);
 
+/** The value limited to 0..1; a non-finite value gives 0. */
+float clamp01 (float value) noexcept;
+
 /** A 0..1 control value mapped onto min..max; non-finite values count as 0. */
 float denormaliseLinear (float value, float minimum, float maximum);
 

@@ -471,10 +471,7 @@ juce::String ControlValueRouter::translateLegacyVisualEQLinkID (const juce::Stri
     return linkID;
 }
 
-float ControlValueRouter::clamp01 (float value) noexcept
-{
-    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-}
+float ControlValueRouter::clamp01 (float value) noexcept { return ::clamp01 (value); }
 
 ParameterConnection ControlValueRouter::makeConnectionRecord (
     const juce::String& linkID,

@@ -21,6 +21,8 @@ KExpansionBrowserDesign::Settings KExpansionBrowserDesign::makeSettings()
     // The mode can change between two openings, and the menu is named after it.
     s.menuBuiltPerPress = true;
     s.dismissMenusAfterResult = true;
+    // Its menu holds only Duplicate and Remove, on a canvas too.
+    s.layerSubMenu = false;
     return s;
 }
 
@@ -134,7 +136,12 @@ juce::String KExpansionBrowserDesign::getBrowserTitle() const { return getBrowse
 //==============================================================================
 juce::PopupMenu KExpansionBrowserDesign::createContextMenu()
 {
-    return createDuplicateRemoveMenu (getBrowserTitle());
+    // Unlike the other kinds, the items do not repeat the kind: the header already names the mode.
+    juce::PopupMenu menu;
+    menu.addSectionHeader (getBrowserTitle() + " Actions:");
+    menu.addItem (duplicateResult, "Duplicate");
+    menu.addItem (removeResult, "Remove");
+    return menu;
 }
 
 void KExpansionBrowserDesign::requestDuplicate()

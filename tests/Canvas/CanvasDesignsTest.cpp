@@ -619,8 +619,7 @@ TEST (KExpansionBrowserDesignTest, MenuIsNamedAfterTheModeAndDuplicateAsksTheLis
         const juce::String kind (c.kind);
 
         EXPECT_EQ (f.design->getBrowserTitle(), kind);
-        EXPECT_EQ (menuItemTexts (f.design->buildMenuForOpening()),
-                   kind + " Actions:|Duplicate " + kind + "|Remove " + kind);
+        EXPECT_EQ (menuItemTexts (f.design->buildMenuForOpening()), kind + " Actions:|Duplicate|Remove");
 
         BrowserDuplicateRecorder recorder;
         f.design->addListener (&recorder);
@@ -632,8 +631,7 @@ TEST (KExpansionBrowserDesignTest, MenuIsNamedAfterTheModeAndDuplicateAsksTheLis
     // The menu follows a change of mode at its next opening.
     BrowserDesignFixture f;
     f.node.setProperty (IDs::browserMode, "preset", nullptr);
-    EXPECT_EQ (menuItemTexts (f.design->buildMenuForOpening()),
-               "Preset Browser Actions:|Duplicate Preset Browser|Remove Preset Browser");
+    EXPECT_EQ (menuItemTexts (f.design->buildMenuForOpening()), "Preset Browser Actions:|Duplicate|Remove");
 }
 
 TEST (KExpansionBrowserDesignTest, RemoveOffACanvasIsOneUndoableStep)
@@ -781,6 +779,17 @@ TEST_F (CanvasDesignsTest, BrowserModeSwitchRebuildsTheCardsInTheSameControl)
     // A folder without expansions drops the cards.
     browser->setExpansionsFolder (expansions.root.getChildFile ("Missing"));
     EXPECT_EQ (browser->getNumCards(), 0);
+}
+
+TEST_F (CanvasDesignsTest, BrowserMenuOnACanvasHoldsOnlyDuplicateAndRemove)
+{
+    makeCanvas();
+    addAndLoad (designsTestNode (IDs::ASSETBROWSER, 1, { { IDs::browserMode, "preset" } }));
+    canvas->addLayer ("Browsers");
+    ASSERT_EQ (canvas->countLayers(), 1);
+    auto* browser = designs().assetBrowsers.getFirst();
+
+    EXPECT_EQ (menuItemTexts (browser->buildMenuForOpening()), "Preset Browser Actions:|Duplicate|Remove");
 }
 
 TEST_F (CanvasDesignsTest, BrowserRightClickOpensTheMenuAndSelectsNothing)
