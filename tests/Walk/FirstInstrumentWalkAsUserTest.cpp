@@ -1,0 +1,478 @@
+#include "App/FakeAppDialogs.h"
+#include "App/MainComponent.h"
+#include "App/MainComponentTestAccess.h"
+#include "App/MainWindow.h"
+#include "App/OpenMenuWindow.h"
+#include "FakeAudioDevice.h"
+#include "TestSupport.h"
+
+#include "Canvas/CanvasDesigns.h"
+#include "Canvas/GUIView.h"
+#include "Designer/GUIDesigner.h"
+#include "Mapping/MappingEditor.h"
+#include "SynthEditor/RightDockPanel.h"
+
+#include <GUI/GuiLayoutTree.h>
+#include <GUI/KKnobDesign.h>
+
+#include <Parameters/DefaultTrees.h>
+#include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
+#include <Parameters/KavrinoAppParameters.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+/*
+    A first instrument, from the program's window to a VST3 host, as a new user makes it: a new
+    project, three samples imported and heard, a knob designed and linked to the filter cutoff,
+    moved in Test mode, saved, reopened, exported and played in a host. The real main window on
+    the fake audio device, driven by mouse and key events through its peer; the choosers are
+    answered as the user would answer them.
+*/
+namespace
+{
+// Menus close and drags stray when another program's window takes the focus.
+[[maybe_unused]] const bool walkOnItsOwnDisplay = TestSupport::needsOwnDisplay ("FirstInstrumentWalk");
+
+constexpr double walkRate = 48000.0;
+constexpr int walkBlock = 256;
+
+/** The dialogs of the walk: a chooser of several files takes the queued list at once. */
+struct WalkDialogs : FakeAppDialogs
+{
+    void chooseFiles (const FileRequest& request,
+                      std::function<void (const juce::Array<juce::File>&)> onChosen) override
+    {
+        requests.push_back (request);
+        if (! queuedFileLists.empty())
+        {
+            const auto files = queuedFileLists.front();
+            queuedFileLists.erase (queuedFileLists.begin());
+            onChosen (files);
+            return;
+        }
+        FakeAppDialogs::chooseFiles (request, std::move (onChosen));
+    }
+
+    std::vector<juce::Array<juce::File>> queuedFileLists;
+};
+
+/** A sine of the given pitch, half a second long, written as a WAV. */
+juce::File writeWalkSine (const juce::File& file, double hertz)
+{
+    juce::AudioBuffer<float> audio (1, (int) (walkRate / 2));
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i,
+                         0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hertz * i / walkRate));
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), walkRate, 1, 24, {}, 0));
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        ADD_FAILURE() << "could not write " << file.getFullPathName();
+    return file;
+}
+
+template <typename Type> Type* findShowing (juce::Component& root, const std::function<bool (Type&)>& matches)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (! child->isShowing())
+            continue;
+
+        if (auto* found = dynamic_cast<Type*> (child); found != nullptr && matches (*found))
+            return found;
+
+        if (auto* inner = findShowing<Type> (*child, matches))
+            return inner;
+    }
+
+    return nullptr;
+}
+
+juce::Button* findShowingButton (juce::Component& root, const juce::String& text)
+{
+    return findShowing<juce::Button> (root, [&text] (juce::Button& b) { return b.getButtonText() == text; });
+}
+
+float rmsOfWalkBlocks (const juce::AudioBuffer<float>& audio)
+{
+    return audio.getNumSamples() > 0 ? audio.getRMSLevel (0, 0, audio.getNumSamples()) : 0.0f;
+}
+
+class FirstInstrumentWalk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KavrinoAppParameters::locateAppDataFile().deleteFile();
+        openWindow (createBlankProjectRoot());
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        window = nullptr;
+        KUndoManager::getInstance()->clearUndoHistory();
+        KavrinoAppParameters::locateAppDataFile().deleteFile();
+    }
+
+    /** The program's main window on the project, with the fake device in place of a sound card. */
+    void openWindow (juce::ValueTree project)
+    {
+        window = std::make_unique<MainWindow> ("Kavrino", project, dialogs);
+        mc = window->getMainComponent();
+        ASSERT_NE (mc, nullptr);
+        mc->getDeviceManager().closeAudioDevice();
+        MainComponentTestAccess::audioHost (*mc).audioDeviceAboutToStart (&device);
+        dialogs.messages.clear();
+    }
+
+    void mouse (juce::Component& on, juce::Point<int> at, juce::ModifierKeys buttons)
+    {
+        if (auto* peer = window->getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                    window->getLocalPoint (&on, at).toFloat(), buttons,
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, eventTime += 100);
+    }
+
+    void click (juce::Component& on, juce::Point<int> at,
+                juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
+    {
+        mouse (on, at, {});
+        mouse (on, at, button);
+        mouse (on, at, {});
+    }
+
+    void click (juce::Component& on) { click (on, on.getLocalBounds().getCentre()); }
+
+    void drag (juce::Component& on, juce::Point<int> from, juce::Point<int> to, int steps = 8)
+    {
+        mouse (on, from, {});
+        mouse (on, from, juce::ModifierKeys::leftButtonModifier);
+        for (int i = 1; i <= steps; ++i)
+            mouse (on, from + (to - from) * i / steps, juce::ModifierKeys::leftButtonModifier);
+        mouse (on, to, {});
+    }
+
+    /** The window brought to the front when another program took the focus, as a user does. */
+    bool press (const juce::KeyPress& key)
+    {
+        if (! mc->hasKeyboardFocus (true))
+        {
+            window->toFront (true);
+            TestSupport::pumpUntil ([this] { return mc->hasKeyboardFocus (true); }, 5000);
+        }
+        auto* peer = window->getPeer();
+        return peer != nullptr && peer->handleKeyPress (key);
+    }
+
+    /** One device block; the output buffers start out non-zero, as a device's may. */
+    juce::AudioBuffer<float> renderBlocks (int count)
+    {
+        juce::AudioBuffer<float> all (2, count * walkBlock), block (2, walkBlock);
+        for (int b = 0; b < count; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (block.getWritePointer (ch), 0.5f, walkBlock);
+            MainComponentTestAccess::audioHost (*mc).audioDeviceIOCallbackWithContext (
+                nullptr, 0, block.getArrayOfWritePointers(), 2, walkBlock, {});
+            for (int ch = 0; ch < 2; ++ch)
+                all.copyFrom (ch, b * walkBlock, block, ch, 0, walkBlock);
+        }
+        return all;
+    }
+
+    /** Renders until the level holds (bounded); the last blocks rendered. */
+    juce::AudioBuffer<float> renderUntil (const std::function<bool (float)>& levelHolds, int blocks = 8)
+    {
+        juce::AudioBuffer<float> last;
+        TestSupport::pumpUntil (
+            [&]
+            {
+                last = renderBlocks (blocks);
+                return levelHolds (rmsOfWalkBlocks (last));
+            },
+            20000);
+        return last;
+    }
+
+    juce::Button* navigationButton (AppNavigation::Page page)
+    {
+        auto& navigation = *MainComponentTestAccess::navigation (*mc);
+        for (int i = 0; i < navigation.getPageButtons().size(); ++i)
+            if (AppNavigation::getPageForButton (i) == (int) page)
+                return navigation.getPageButtons()[i];
+        return nullptr;
+    }
+
+    int totalSamples()
+    {
+        auto& instrument = mc->getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters();
+        auto* preset = instrument.getSelectedPreset();
+        int samples = 0;
+        for (int layer = 0; preset != nullptr && layer < preset->getNumLayers(); ++layer)
+            samples += preset->getLayer (layer)->getNumSamples();
+        return samples;
+    }
+
+    /** Presses a key of the Sample Editor's keyboard that plays one of the samples, and keeps it
+        down; the note pressed. */
+    int holdKeyOnTheKeyboard()
+    {
+        auto& keyRange = mc->getMappingEditor()->getKeyRange();
+        auto& keyboard = keyRange.getKeyboard();
+        const int note = firstMappedRootNote();
+        const auto key = keyboard.getRectangleForKey (note).toNearestInt();
+        const auto at = key.getCentre().withY (key.getY() + key.getHeight() * 3 / 4);
+        mouse (keyboard, at, {});
+        mouse (keyboard, at, juce::ModifierKeys::leftButtonModifier);
+        return note;
+    }
+
+    void releaseKeyOnTheKeyboard (int note)
+    {
+        auto& keyboard = mc->getMappingEditor()->getKeyRange().getKeyboard();
+        const auto key = keyboard.getRectangleForKey (note).toNearestInt();
+        mouse (keyboard, key.getCentre().withY (key.getY() + key.getHeight() * 3 / 4), {});
+    }
+
+    int firstMappedRootNote()
+    {
+        auto& instrument = mc->getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters();
+        auto* preset = instrument.getSelectedPreset();
+        for (int layer = 0; preset != nullptr && layer < preset->getNumLayers(); ++layer)
+            if (auto* l = preset->getLayer (layer); l->getNumSamples() > 0)
+                return l->getSample (0)->getRootNote();
+        return 60;
+    }
+
+    /** Prints what shows under the component, for a message that says what was there instead. */
+    static juce::String showingTexts (juce::Component& root)
+    {
+        juce::StringArray texts;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (! child->isShowing())
+                    continue;
+                if (auto* b = dynamic_cast<juce::Button*> (child))
+                    texts.add ("[" + b->getButtonText() + "]");
+                else if (auto* l = dynamic_cast<juce::Label*> (child))
+                    texts.add (l->getText());
+                else if (auto* p = dynamic_cast<juce::PropertyComponent*> (child))
+                    texts.add ("<" + p->getName() + ">");
+                visit (*child);
+            }
+        };
+        visit (root);
+        return texts.joinIntoString (" ");
+    }
+
+    /** Whether a click at the middle of the component reaches it (shown, not covered, not
+        scrolled out of its view). */
+    bool reachable (juce::Component& c)
+    {
+        if (! c.isShowing())
+            return false;
+        auto* hit = window->getComponentAt (window->getLocalPoint (&c, c.getLocalBounds().getCentre()));
+        return hit == &c || c.isParentOf (hit);
+    }
+
+    /** Turns the mouse wheel over the area's left edge (the rows' names, no control under the
+        wheel) until the component can be reached; false when it
+        never can. */
+    bool scrollToReach (juce::Component& target, juce::Component& area)
+    {
+        for (int turn = 0; turn < 200 && ! reachable (target); ++turn)
+        {
+            const bool below = area.getLocalPoint (&target, juce::Point<int>()).y > area.getHeight() / 2;
+            juce::MouseWheelDetails wheel{ 0.0f, below ? -0.1f : 0.1f, false, false, false };
+            if (auto* peer = window->getPeer())
+                peer->handleMouseWheel (
+                    juce::MouseInputSource::InputSourceType::mouse,
+                    window->getLocalPoint (&area, juce::Point<int> (12, area.getHeight() / 2)).toFloat(),
+                    eventTime += 100, wheel);
+            TestSupport::pumpMessages (5);
+        }
+        return reachable (target);
+    }
+
+    /** The first control of the type in the named row of a property panel. */
+    template <typename Type> Type* controlInRow (juce::Component& panel, const juce::String& rowName)
+    {
+        auto* row = findShowing<juce::PropertyComponent> (panel, [&rowName] (juce::PropertyComponent& r)
+                                                          { return r.getName() == rowName; });
+        return row != nullptr ? findShowing<Type> (*row, [] (Type&) { return true; }) : nullptr;
+    }
+
+    /** Opens the popup of a combo box with a click and picks the item with the keys. */
+    bool chooseInCombo (juce::ComboBox& combo, const juce::String& item)
+    {
+        click (combo);
+        juce::Component* menu = nullptr;
+        if (! TestSupport::pumpUntil ([&] { return (menu = findOpenMenuWindow()) != nullptr; }))
+            return false;
+        if (! walkMenuDownTo (*menu, item))
+            return false;
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        return TestSupport::pumpUntil (
+            [&] { return combo.getText() == item && findOpenMenuWindow() == nullptr; });
+    }
+
+    WalkDialogs dialogs;
+    FakeAudioDevice device{ walkRate, walkBlock };
+    std::unique_ptr<MainWindow> window;
+    MainComponent* mc = nullptr;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
+};
+} // namespace
+
+//==============================================================================
+TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
+{
+    const auto folder = TestSupport::freshFolder ("first-instrument");
+    const juce::Array<juce::File> wavs{ writeWalkSine (folder.getChildFile ("low.wav"), 220.0),
+                                        writeWalkSine (folder.getChildFile ("mid.wav"), 440.0),
+                                        writeWalkSine (folder.getChildFile ("high.wav"), 880.0) };
+
+    {
+        SCOPED_TRACE ("step 1: a new project from the home page's New Project button");
+        ASSERT_EQ (mc->getCurrentPage(), MainComponent::homePageNumber) << "the program starts on Home";
+        auto* newProject = findShowingButton (*mc, "New Project");
+        ASSERT_NE (newProject, nullptr) << "the home page shows a \"New Project\" button";
+        click (*newProject);
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&] {
+                return ! MainComponentTestAccess::loadProjectFlag (*mc).load() &&
+                       mc->getMappingEditor() != nullptr;
+            }))
+            << "the new project loads";
+        EXPECT_EQ (totalSamples(), 0) << "a new project has no samples";
+    }
+
+    {
+        SCOPED_TRACE ("step 2: the Sample Editor page; three WAVs through its Import button");
+        auto* toSampleEditor = navigationButton (AppNavigation::sampleEditor);
+        ASSERT_NE (toSampleEditor, nullptr) << "the navigation bar has a Sample Editor button";
+        click (*toSampleEditor);
+        ASSERT_TRUE (
+            TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == MainComponent::sampleEditorPage; }))
+            << "its navigation button shows the Sample Editor page";
+
+        auto* import = findShowingButton (*mc, "Import");
+        ASSERT_NE (import, nullptr) << "the Sample Editor page shows an \"Import\" button";
+        dialogs.queuedFileLists.push_back (wavs);
+        click (*import);
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&]
+            {
+                auto* page = mc->getMappingEditor();
+                return page != nullptr && ! page->isImporting() && page->getSampleList().getNumRows() == 3;
+            },
+            20000))
+            << "the sample list shows three samples, not "
+            << mc->getMappingEditor()->getSampleList().getNumRows();
+        EXPECT_EQ (totalSamples(), 3);
+        EXPECT_TRUE (dialogs.messages.empty())
+            << dialogs.messages.front().title << ": " << dialogs.messages.front().text;
+    }
+
+    {
+        SCOPED_TRACE ("step 3: a note on the on-screen keyboard sounds");
+        renderBlocks (4);
+        const int note = holdKeyOnTheKeyboard();
+        ASSERT_TRUE (mc->getKeyboardState().isNoteOn (1, note)) << "the mouse press holds key " << note;
+        const auto heard = renderUntil ([] (float rms) { return rms > 0.01f; });
+        EXPECT_GT (rmsOfWalkBlocks (heard), 0.01f) << "the held key renders sound";
+        releaseKeyOnTheKeyboard (note);
+        EXPECT_FALSE (mc->getKeyboardState().isNoteOn (1, note)) << "the mouse release lets the key go";
+    }
+
+    auto& dock = *mc->getRightDockPanel();
+    juce::ValueTree knobNode;
+
+    {
+        SCOPED_TRACE ("step 4: the GUI Designer page; a knob from the canvas's add menu, linked to "
+                      "filterCutoff in Connect mode");
+        auto* toDesigner = navigationButton (AppNavigation::guiDesigner);
+        ASSERT_NE (toDesigner, nullptr) << "the navigation bar has a GUI Designer button";
+        click (*toDesigner);
+        ASSERT_TRUE (
+            TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == MainComponent::guiDesignerPage; }))
+            << "its navigation button shows the GUI Designer page";
+        auto& canvas = *mc->getGUIDesigner()->getGUIView();
+        ASSERT_TRUE (canvas.isShowing()) << "the canvas shows";
+        ASSERT_TRUE (getComponentNodes (canvas.getGuiNode()).isEmpty()) << "a new project's canvas is empty";
+
+        // A right click on an empty spot: UI > Knob.
+        const juce::Point<int> spot (200, 150);
+        ASSERT_EQ (window->getComponentAt (window->getLocalPoint (&canvas, spot)), &canvas)
+            << "the spot is an empty spot of the canvas";
+        click (canvas, spot, juce::ModifierKeys::rightButtonModifier);
+        juce::Component* addMenu = nullptr;
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (addMenu = findOpenMenuWindow()) != nullptr; }))
+            << "a right click opens the canvas's add menu";
+        auto* uiMenu = openSubmenu (*addMenu, "UI");
+        ASSERT_NE (uiMenu, nullptr) << "the add menu has a \"UI\" submenu";
+        ASSERT_TRUE (walkMenuDownTo (*uiMenu, "Knob")) << "the UI submenu has \"Knob\"";
+        uiMenu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return canvas.getDesigns().knobs.size() == 1; }))
+            << "the knob is on the canvas";
+        knobNode = getComponentNodes (canvas.getGuiNode())[0];
+        ASSERT_TRUE (knobNode.hasType (IDs::KNOB)) << knobNode.getType().toString();
+
+        // The dock's Synth Editor tab with every parameter.
+        auto& tabs = dock.getTabs().getTabbedButtonBar();
+        auto* synthTab = tabs.getTabButton (RightDockPanel::synthEditorTab);
+        ASSERT_NE (synthTab, nullptr);
+        EXPECT_EQ (synthTab->getButtonText(), "Synth Editor");
+        click (*synthTab);
+        ASSERT_EQ (dock.getCurrentTab(), RightDockPanel::synthEditorTab)
+            << "a click shows the Synth Editor tab";
+        if (! dock.getSynthEditorPanel().isShowing())
+            click (dock.getAllParametersButton());
+        auto& synthPanel = dock.getSynthEditorPanel();
+        ASSERT_TRUE (synthPanel.isShowing()) << showingTexts (dock);
+
+        // The preset's filter is off in a new project: Low-pass first, so that the cutoff is heard.
+        auto* filterType = controlInRow<juce::ComboBox> (synthPanel, "Filter Type");
+        ASSERT_NE (filterType, nullptr)
+            << "the synth panel has a Filter Type row: " << showingTexts (synthPanel);
+        auto* filterSection = findShowing<juce::Component> (synthPanel, [] (juce::Component& c)
+                                                            { return c.getName() == "FILTER"; });
+        ASSERT_NE (filterSection, nullptr) << "the synth panel has a FILTER section";
+        ASSERT_TRUE (scrollToReach (*filterSection, synthPanel)) << "the FILTER section scrolls into view";
+        // A click on the section's arrow opens it.
+        if (! reachable (*filterType))
+            click (*filterSection, { 10, 10 });
+        ASSERT_TRUE (scrollToReach (*filterType, synthPanel)) << "the Filter Type row scrolls into view";
+        ASSERT_TRUE (chooseInCombo (*filterType, "Low-pass"))
+            << "Filter Type reads " << filterType->getText();
+
+        // The knob picked on the canvas, Connect on, then the parameter touched in the dock.
+        auto* knob = canvas.getDesigns().findComponentForNode (knobNode);
+        ASSERT_NE (knob, nullptr);
+        ASSERT_TRUE (reachable (*knob)) << "the knob can be clicked";
+        click (*knob);
+        ASSERT_EQ ((int) canvas.getGuiNode()[IDs::selectedComp], (int) knobNode[IDs::compIndex])
+            << "a click selects the knob";
+
+        auto& connectButton = MainComponentTestAccess::navigation (*mc)->getConnectButton();
+        EXPECT_EQ (connectButton.getButtonText(), "Connect");
+        click (connectButton);
+        ASSERT_TRUE (dock.isConnectArmed()) << "the Connect button arms Connect mode";
+
+        auto* cutoff = controlInRow<juce::Slider> (synthPanel, "Cutoff");
+        ASSERT_NE (cutoff, nullptr) << "the synth panel has a Cutoff row";
+        ASSERT_TRUE (scrollToReach (*cutoff, synthPanel)) << "the Cutoff row scrolls into view";
+        const auto centre = cutoff->getLocalBounds().getCentre();
+        drag (*cutoff, centre, centre + juce::Point<int> (2, 0), 2);
+        EXPECT_EQ (knobNode[IDs::linkID].toString(), "filterCutoff") << "touching Cutoff links the knob";
+        EXPECT_FALSE (dock.isConnectArmed()) << "the link ends Connect mode";
+        EXPECT_FALSE (connectButton.getToggleState()) << "the Connect button is off again";
+    }
+}
