@@ -323,6 +323,26 @@ protected:
             [&] { return combo.getText() == item && findOpenMenuWindow() == nullptr; });
     }
 
+    /** A MIDI message as a MIDI keyboard plugged into the computer sends it. */
+    void fromMidiKeyboard (const juce::MidiMessage& message)
+    {
+        MainComponentTestAccess::audioHost (*mc).handleIncomingMidiMessage (
+            nullptr, juce::MidiMessage (message, juce::Time::getMillisecondCounterHiRes() * 0.001));
+    }
+
+    /** The level of a note played from the MIDI keyboard after its attack, once the filter
+        has settled; the note is let go and dies away after. */
+    float levelOfAHeldNote (int note)
+    {
+        renderBlocks (16);
+        fromMidiKeyboard (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110));
+        renderBlocks (4);
+        const auto level = rmsOfWalkBlocks (renderBlocks (16));
+        fromMidiKeyboard (juce::MidiMessage::noteOff (1, note));
+        renderBlocks (120);
+        return level;
+    }
+
     WalkDialogs dialogs;
     FakeAudioDevice device{ walkRate, walkBlock };
     std::unique_ptr<MainWindow> window;
@@ -474,5 +494,125 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         EXPECT_EQ (knobNode[IDs::linkID].toString(), "filterCutoff") << "touching Cutoff links the knob";
         EXPECT_FALSE (dock.isConnectArmed()) << "the link ends Connect mode";
         EXPECT_FALSE (connectButton.getToggleState()) << "the Connect button is off again";
+    }
+
+    {
+        SCOPED_TRACE ("step 5: Test mode on; the knob dragged while a note plays changes the sound");
+        auto& canvas = *mc->getGUIDesigner()->getGUIView();
+        auto& testButton = MainComponentTestAccess::navigation (*mc)->getTestButton();
+        EXPECT_EQ (testButton.getButtonText(), "Test");
+        click (testButton);
+        ASSERT_TRUE (mc->getGUIDesigner()->getTestModeButton().getToggleState())
+            << "the Test button switches the designer's Test Mode on";
+
+        auto* design = dynamic_cast<KKnobDesign*> (canvas.getDesigns().findComponentForNode (knobNode));
+        ASSERT_NE (design, nullptr);
+        auto* knob = design->getKnob();
+        ASSERT_NE (knob, nullptr);
+        ASSERT_TRUE (reachable (*knob)) << "the knob can be reached in Test mode";
+
+        const int note = firstMappedRootNote();
+        const auto before = levelOfAHeldNote (note);
+        ASSERT_GT (before, 0.01f) << "a note sounds in Test mode";
+
+        // Down to its lowest, then back up to its highest: the instrument is saved bright.
+        auto preset = mc->getAudioModuleManager()->getSamplerProcessor().getSelectedPreset()->getState();
+        const auto centre = knob->getLocalBounds().getCentre();
+        const auto turnTo = [&] (double end, int by)
+        {
+            const auto cutoffBefore = (double) preset[IDs::filterCutoff];
+            drag (*knob, centre, centre + juce::Point<int> (0, by), 20);
+            EXPECT_EQ (knob->getValue(), end) << "the drag turns the knob to its end";
+            EXPECT_TRUE (
+                TestSupport::pumpUntil ([&] { return (double) preset[IDs::filterCutoff] != cutoffBefore; }))
+                << "the knob moves the preset's cutoff from " << cutoffBefore;
+        };
+        // The engine takes the new cutoff on the message thread's next turns.
+        const auto dB = [] (float gain) { return juce::Decibels::gainToDecibels (gain); };
+        float dark = before, bright = 0.0f;
+        turnTo (knob->getMinimum(), 400);
+        EXPECT_TRUE (TestSupport::pumpUntil (
+            [&]
+            {
+                dark = levelOfAHeldNote (note);
+                return dB (before) - dB (dark) > 12.0f;
+            }))
+            << "the knob down takes the level down by more than 12 dB: " << before << " -> " << dark;
+        turnTo (knob->getMaximum(), -400);
+        EXPECT_TRUE (TestSupport::pumpUntil (
+            [&]
+            {
+                bright = levelOfAHeldNote (note);
+                return dB (bright) - dB (dark) > 12.0f;
+            }))
+            << "the knob up brings the level back by more than 12 dB: " << dark << " -> " << bright;
+        EXPECT_NEAR ((double) preset[IDs::filterCutoff], 20000.0, 1.0)
+            << "the knob's top is the top of the range";
+    }
+
+    const auto saved = folder.getChildFile ("First Instrument.kvrno");
+
+    {
+        SCOPED_TRACE ("step 6: Ctrl+S saves through the chooser");
+        click (MainComponentTestAccess::navigation (*mc)->getTestButton());
+        EXPECT_FALSE (mc->getGUIDesigner()->getTestModeButton().getToggleState())
+            << "a second click ends Test mode";
+        const auto before = dialogs.requests.size();
+        ASSERT_TRUE (press (juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 0)))
+            << "Ctrl+S is taken";
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialogs.requests.size() > before; }))
+            << "Ctrl+S on a new project asks where to save";
+        EXPECT_TRUE (dialogs.requests.back().forSaving);
+        EXPECT_EQ (dialogs.requests.back().title, "Choose a location to save your Kavrino Project As...");
+        ASSERT_TRUE (dialogs.answerChooser (saved.withFileExtension ({})));
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&] { return saved.existsAsFile() && ! mc->getAppParameters().projectDirty.load(); }))
+            << "the project is saved as " << saved.getFullPathName();
+        EXPECT_EQ (mc->getAppParameters().getCurrentLoadedFile(), saved);
+    }
+
+    {
+        SCOPED_TRACE ("step 7: the saved project opened with Ctrl+L in a fresh window");
+        window = nullptr;
+        mc = nullptr;
+        KUndoManager::getInstance()->clearUndoHistory();
+        openWindow (createBlankProjectRoot());
+        ASSERT_NE (mc, nullptr);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc->hasKeyboardFocus (true); }, 5000))
+            << "the fresh window takes the keyboard focus";
+        ASSERT_TRUE (press (juce::KeyPress ('l', juce::ModifierKeys::commandModifier, 0)))
+            << "Ctrl+L is taken";
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialogs.pendingChooser != nullptr; }))
+            << "Ctrl+L asks for a project";
+        EXPECT_EQ (dialogs.requests.back().title, "Choose an existing Kavrino Project");
+        ASSERT_TRUE (dialogs.answerChooser (saved));
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&]
+            {
+                return ! MainComponentTestAccess::loadProjectFlag (*mc).load() &&
+                       mc->getMappingEditor() != nullptr &&
+                       mc->getAppParameters().getCurrentLoadedFile() == saved;
+            },
+            20000))
+            << "the project opens";
+
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return totalSamples() == 3; }, 20000))
+            << "the three samples are back, not " << totalSamples();
+        click (*navigationButton (AppNavigation::sampleEditor));
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&] { return mc->getMappingEditor()->getSampleList().getNumRows() == 3; }))
+            << "the sample list shows three";
+
+        const auto knobs = getComponentNodes (mc->getState().getChildWithName (IDs::GUI));
+        ASSERT_EQ (knobs.size(), 1) << "the knob is back";
+        EXPECT_TRUE (knobs[0].hasType (IDs::KNOB));
+        EXPECT_EQ (knobs[0][IDs::linkID].toString(), "filterCutoff") << "with its link";
+        auto preset = mc->getAudioModuleManager()->getSamplerProcessor().getSelectedPreset()->getState();
+        EXPECT_EQ ((int) preset[IDs::filterType], 1) << "the filter is still Low-pass";
+
+        const int note = holdKeyOnTheKeyboard();
+        const auto heard = renderUntil ([] (float rms) { return rms > 0.005f; });
+        EXPECT_GT (rmsOfWalkBlocks (heard), 0.005f) << "a key of the keyboard still sounds";
+        releaseKeyOnTheKeyboard (note);
     }
 }
