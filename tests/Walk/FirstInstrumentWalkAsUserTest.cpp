@@ -3,12 +3,15 @@
 #include "App/MainComponentTestAccess.h"
 #include "App/MainWindow.h"
 #include "App/OpenMenuWindow.h"
+#include "ExportParity.h"
 #include "FakeAudioDevice.h"
+#include "ShellTestHost.h"
 #include "TestSupport.h"
 
 #include "Canvas/CanvasDesigns.h"
 #include "Canvas/GUIView.h"
 #include "Designer/GUIDesigner.h"
+#include "Export/ExportManager.h"
 #include "Mapping/MappingEditor.h"
 #include "SynthEditor/RightDockPanel.h"
 
@@ -129,11 +132,14 @@ protected:
         dialogs.messages.clear();
     }
 
+    /** One mouse event at a point of the component, as the window system delivers it to the
+        component's window. */
     void mouse (juce::Component& on, juce::Point<int> at, juce::ModifierKeys buttons)
     {
-        if (auto* peer = window->getPeer())
+        auto* top = on.getTopLevelComponent();
+        if (auto* peer = top->getPeer())
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    window->getLocalPoint (&on, at).toFloat(), buttons,
+                                    top->getLocalPoint (&on, at).toFloat(), buttons,
                                     juce::MouseInputSource::defaultPressure,
                                     juce::MouseInputSource::defaultOrientation, eventTime += 100);
     }
@@ -227,6 +233,8 @@ protected:
         const int note = firstMappedRootNote();
         const auto key = keyboard.getRectangleForKey (note).toNearestInt();
         const auto at = key.getCentre().withY (key.getY() + key.getHeight() * 3 / 4);
+        auto* hit = window->getComponentAt (window->getLocalPoint (&keyboard, at));
+        EXPECT_TRUE (hit == &keyboard || keyboard.isParentOf (hit)) << "key " << note << " can be clicked";
         mouse (keyboard, at, {});
         mouse (keyboard, at, juce::ModifierKeys::leftButtonModifier);
         return note;
@@ -359,6 +367,8 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
                                         writeWalkSine (folder.getChildFile ("mid.wav"), 440.0),
                                         writeWalkSine (folder.getChildFile ("high.wav"), 880.0) };
 
+    int note = 0; // the key that plays a sample
+
     {
         SCOPED_TRACE ("step 1: a new project from the home page's New Project button");
         ASSERT_EQ (mc->getCurrentPage(), MainComponent::homePageNumber) << "the program starts on Home";
@@ -404,7 +414,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     {
         SCOPED_TRACE ("step 3: a note on the on-screen keyboard sounds");
         renderBlocks (4);
-        const int note = holdKeyOnTheKeyboard();
+        note = holdKeyOnTheKeyboard();
         ASSERT_TRUE (mc->getKeyboardState().isNoteOn (1, note)) << "the mouse press holds key " << note;
         const auto heard = renderUntil ([] (float rms) { return rms > 0.01f; });
         EXPECT_GT (rmsOfWalkBlocks (heard), 0.01f) << "the held key renders sound";
@@ -511,7 +521,6 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         ASSERT_NE (knob, nullptr);
         ASSERT_TRUE (reachable (*knob)) << "the knob can be reached in Test mode";
 
-        const int note = firstMappedRootNote();
         const auto before = levelOfAHeldNote (note);
         ASSERT_GT (before, 0.01f) << "a note sounds in Test mode";
 
@@ -610,9 +619,87 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         auto preset = mc->getAudioModuleManager()->getSamplerProcessor().getSelectedPreset()->getState();
         EXPECT_EQ ((int) preset[IDs::filterType], 1) << "the filter is still Low-pass";
 
-        const int note = holdKeyOnTheKeyboard();
+        note = holdKeyOnTheKeyboard();
         const auto heard = renderUntil ([] (float rms) { return rms > 0.005f; });
         EXPECT_GT (rmsOfWalkBlocks (heard), 0.005f) << "a key of the keyboard still sounds";
         releaseKeyOnTheKeyboard (note);
+    }
+
+    juce::File installed;
+
+    {
+        SCOPED_TRACE ("step 8: Export Plugin, the Test build");
+        auto* topBar = MainComponentTestAccess::topBar (*mc);
+        ASSERT_NE (topBar, nullptr);
+        auto* exportButton = findShowingButton (*topBar, "Export Plugin");
+        ASSERT_NE (exportButton, nullptr) << "the top bar shows \"Export Plugin\"";
+        click (*exportButton);
+        auto* manager = mc->getExportManager();
+        ASSERT_NE (manager, nullptr);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return manager->getSettingsWindow() != nullptr; }))
+            << "Export Plugin opens the export window";
+        ASSERT_EQ (manager->getState(), ExportManager::Configuring);
+        auto* settings = manager->getSettingsWindow();
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return settings->isShowing(); }))
+            << "the export window shows";
+        auto* test = findShowingButton (*settings, "Test");
+        ASSERT_NE (test, nullptr) << "the export window has a \"Test\" button: " << showingTexts (*settings);
+        click (*test);
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&]
+            {
+                const auto state = manager->getState();
+                return (state == ExportManager::Succeeded || state == ExportManager::Failed) &&
+                       manager->getExportLog().getText().contains ("Export process ended");
+            },
+            120000))
+            << "the Test build ends: " << manager->getExportLog().getText();
+        ASSERT_EQ (manager->getState(), ExportManager::Succeeded) << manager->getExportLog().getText();
+        auto* status = manager->getStatusWindow();
+        ASSERT_NE (status, nullptr);
+        EXPECT_EQ (status->getLabelText(),
+                   "Export finished successfully.\nClick OK to load it in Playground.");
+        installed = juce::File (manager->getJob().installedPluginPath);
+        ASSERT_TRUE (installed.isDirectory()) << "the plug-in is installed";
+        EXPECT_EQ (installed.getParentDirectory(),
+                   juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3"))
+            << "in the user's VST3 folder";
+        EXPECT_TRUE (ExportManager::getTestBuildFolder()
+                         .getChildFile (installed.getFileNameWithoutExtension() + "_VST3.zip")
+                         .existsAsFile())
+            << "the Test build's zip is in " << ExportManager::getTestBuildFolder().getFullPathName();
+    }
+
+    {
+        SCOPED_TRACE (
+            "step 9: the exported plug-in in a VST3 host: a note sounds, the knob's control changes it");
+        ShellTestHost host;
+        ASSERT_TRUE (host.loadBundle (installed, walkRate, walkBlock)) << host.getLastError();
+        host.renderPastStartMute();
+
+        const auto levelInTheHost = [&]
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), 20 * walkBlock);
+            const auto out = host.render (40, midi);
+            return ShellTestHost::rmsOf (out, 0, 4 * walkBlock, 16 * walkBlock);
+        };
+
+        const auto bright = levelInTheHost();
+        EXPECT_GT (bright, 0.01f) << "a note sounds in the plug-in";
+
+        // The knob turned down in the plug-in, as a host restores it with the session.
+        juce::ValueTree control ("Control");
+        control.setProperty ("id", "filterCutoff", nullptr);
+        control.setProperty ("value", 0.0, nullptr);
+        juce::ValueTree controls ("KavrinoControlValues");
+        controls.appendChild (control, nullptr);
+        host.setState (ExportParity::hostStateSelecting (0, controls));
+        host.render (16);
+        const auto dark = levelInTheHost();
+        EXPECT_GT (juce::Decibels::gainToDecibels (bright) - juce::Decibels::gainToDecibels (dark), 12.0f)
+            << "the knob's control down takes the level down by more than 12 dB: " << bright << " -> "
+            << dark;
     }
 }
