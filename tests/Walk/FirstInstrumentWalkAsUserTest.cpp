@@ -388,6 +388,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         SCOPED_TRACE ("step 2: the Sample Editor page; three WAVs through its Import button");
         auto* toSampleEditor = navigationButton (AppNavigation::sampleEditor);
         ASSERT_NE (toSampleEditor, nullptr) << "the navigation bar has a Sample Editor button";
+        EXPECT_EQ (toSampleEditor->getButtonText(), "Sample Editor");
         click (*toSampleEditor);
         ASSERT_TRUE (
             TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == MainComponent::sampleEditorPage; }))
@@ -407,6 +408,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
             << "the sample list shows three samples, not "
             << mc->getMappingEditor()->getSampleList().getNumRows();
         EXPECT_EQ (totalSamples(), 3);
+        EXPECT_EQ (dialogs.requests.back().title, "Import samples, SFZ, SF2, or SF3 files");
         EXPECT_TRUE (dialogs.messages.empty())
             << dialogs.messages.front().title << ": " << dialogs.messages.front().text;
     }
@@ -430,6 +432,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
                       "filterCutoff in Connect mode");
         auto* toDesigner = navigationButton (AppNavigation::guiDesigner);
         ASSERT_NE (toDesigner, nullptr) << "the navigation bar has a GUI Designer button";
+        EXPECT_EQ (toDesigner->getButtonText(), "GUI Designer");
         click (*toDesigner);
         ASSERT_TRUE (
             TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == MainComponent::guiDesignerPage; }))
@@ -463,8 +466,11 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         click (*synthTab);
         ASSERT_EQ (dock.getCurrentTab(), RightDockPanel::synthEditorTab)
             << "a click shows the Synth Editor tab";
-        if (! dock.getSynthEditorPanel().isShowing())
-            click (dock.getAllParametersButton());
+        // The tab shows the layer browser first; "All Params" shows every parameter of the preset.
+        auto& allParams = dock.getAllParametersButton();
+        ASSERT_EQ (allParams.getButtonText(), "All Params");
+        ASSERT_TRUE (reachable (allParams));
+        click (allParams);
         auto& synthPanel = dock.getSynthEditorPanel();
         ASSERT_TRUE (synthPanel.isShowing()) << showingTexts (dock);
 
