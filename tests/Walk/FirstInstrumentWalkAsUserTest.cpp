@@ -61,10 +61,10 @@ struct WalkDialogs : FakeAppDialogs
     std::vector<juce::Array<juce::File>> queuedFileLists;
 };
 
-/** A sine of the given pitch, half a second long, written as a WAV. */
+/** A sine of the given pitch, three seconds long (a note held while a knob turns), as a WAV. */
 juce::File writeWalkSine (const juce::File& file, double hertz)
 {
-    juce::AudioBuffer<float> audio (1, (int) (walkRate / 2));
+    juce::AudioBuffer<float> audio (1, (int) (walkRate * 3));
     for (int i = 0; i < audio.getNumSamples(); ++i)
         audio.setSample (0, i,
                          0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hertz * i / walkRate));
@@ -338,19 +338,6 @@ protected:
             nullptr, juce::MidiMessage (message, juce::Time::getMillisecondCounterHiRes() * 0.001));
     }
 
-    /** The level of a note played from the MIDI keyboard after its attack, once the filter
-        has settled; the note is let go and dies away after. */
-    float levelOfAHeldNote (int note)
-    {
-        renderBlocks (16);
-        fromMidiKeyboard (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110));
-        renderBlocks (4);
-        const auto level = rmsOfWalkBlocks (renderBlocks (16));
-        fromMidiKeyboard (juce::MidiMessage::noteOff (1, note));
-        renderBlocks (120);
-        return level;
-    }
-
     WalkDialogs dialogs;
     FakeAudioDevice device{ walkRate, walkBlock };
     std::unique_ptr<MainWindow> window;
@@ -527,10 +514,17 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         ASSERT_NE (knob, nullptr);
         ASSERT_TRUE (reachable (*knob)) << "the knob can be reached in Test mode";
 
-        const auto before = levelOfAHeldNote (note);
-        ASSERT_GT (before, 0.01f) << "a note sounds in Test mode";
+        // A note held on the MIDI keyboard: the knob turned down, then back up to its highest, so
+        // that the instrument is saved bright. The engine takes each new cutoff on the message
+        // thread's next turns, while the note plays on.
+        const auto levelNow = [this] { return rmsOfWalkBlocks (renderBlocks (2)); };
+        const auto dB = [] (float gain) { return juce::Decibels::gainToDecibels (gain); };
+        renderBlocks (16);
+        fromMidiKeyboard (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110));
+        renderBlocks (4);
+        const auto before = levelNow();
+        ASSERT_GT (before, 0.01f) << "a held note sounds in Test mode";
 
-        // Down to its lowest, then back up to its highest: the instrument is saved bright.
         auto preset = mc->getAudioModuleManager()->getSamplerProcessor().getSelectedPreset()->getState();
         const auto centre = knob->getLocalBounds().getCentre();
         const auto turnTo = [&] (double end, int by)
@@ -542,25 +536,32 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
                 TestSupport::pumpUntil ([&] { return (double) preset[IDs::filterCutoff] != cutoffBefore; }))
                 << "the knob moves the preset's cutoff from " << cutoffBefore;
         };
-        // The engine takes the new cutoff on the message thread's next turns.
-        const auto dB = [] (float gain) { return juce::Decibels::gainToDecibels (gain); };
-        float dark = before, bright = 0.0f;
+
+        // Each wait renders at most a second of the note, well inside the three-second sample.
+        const auto levelOnceItHolds = [&] (const std::function<bool (float)>& holds)
+        {
+            float level = 0.0f;
+            int blocks = 0;
+            TestSupport::pumpUntil (
+                [&]
+                {
+                    level = levelNow();
+                    blocks += 2;
+                    return holds (level) || blocks * walkBlock > (int) walkRate;
+                });
+            return level;
+        };
+
         turnTo (knob->getMinimum(), 400);
-        EXPECT_TRUE (TestSupport::pumpUntil (
-            [&]
-            {
-                dark = levelOfAHeldNote (note);
-                return dB (before) - dB (dark) > 12.0f;
-            }))
-            << "the knob down takes the level down by more than 12 dB: " << before << " -> " << dark;
+        const auto dark = levelOnceItHolds ([&] (float level) { return dB (before) - dB (level) > 12.0f; });
+        EXPECT_GT (dB (before) - dB (dark), 12.0f)
+            << "the knob down takes the held note down by more than 12 dB: " << before << " -> " << dark;
         turnTo (knob->getMaximum(), -400);
-        EXPECT_TRUE (TestSupport::pumpUntil (
-            [&]
-            {
-                bright = levelOfAHeldNote (note);
-                return dB (bright) - dB (dark) > 12.0f;
-            }))
-            << "the knob up brings the level back by more than 12 dB: " << dark << " -> " << bright;
+        const auto bright = levelOnceItHolds ([&] (float level) { return dB (level) - dB (dark) > 12.0f; });
+        EXPECT_GT (dB (bright) - dB (dark), 12.0f)
+            << "the knob up brings the held note back by more than 12 dB: " << dark << " -> " << bright;
+        fromMidiKeyboard (juce::MidiMessage::noteOff (1, note));
+        renderBlocks (120);
         EXPECT_NEAR ((double) preset[IDs::filterCutoff], 20000.0, 1.0)
             << "the knob's top is the top of the range";
     }
