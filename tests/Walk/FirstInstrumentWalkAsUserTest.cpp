@@ -668,6 +668,8 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
                    "Export finished successfully.\nClick OK to load it in Playground.");
         installed = juce::File (manager->getJob().installedPluginPath);
         ASSERT_TRUE (installed.isDirectory()) << "the plug-in is installed";
+        // A new project's instrument is named DefaultInstrument, as the window's Plugin Name box offers.
+        EXPECT_EQ (installed.getFileName(), "DefaultInstrument.vst3");
         EXPECT_EQ (installed.getParentDirectory(),
                    juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3"))
             << "in the user's VST3 folder";
