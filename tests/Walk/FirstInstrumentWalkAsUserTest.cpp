@@ -682,6 +682,13 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     {
         SCOPED_TRACE (
             "step 9: the exported plug-in in a VST3 host: a note sounds, the knob's control changes it");
+        // The bundle's design carries the knob with its link.
+        const auto design = juce::parseXML (installed.getChildFile ("Contents/Resources/GUIState.xml"));
+        ASSERT_NE (design, nullptr) << "the bundle carries its design";
+        const auto exportedKnobs = getComponentNodes (juce::ValueTree::fromXml (*design));
+        ASSERT_EQ (exportedKnobs.size(), 1);
+        EXPECT_EQ (exportedKnobs[0][IDs::linkID].toString(), "filterCutoff");
+
         ShellTestHost host;
         ASSERT_TRUE (host.loadBundle (installed, walkRate, walkBlock)) << host.getLastError();
         host.renderPastStartMute();
