@@ -13,6 +13,7 @@
 #include "Designer/GUIDesigner.h"
 #include "Export/ExportManager.h"
 #include "Mapping/MappingEditor.h"
+#include "Mapping/SampleLibrary.h"
 #include "SynthEditor/RightDockPanel.h"
 
 #include <GUI/GuiLayoutTree.h>
@@ -396,6 +397,13 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
             << mc->getMappingEditor()->getSampleList().getNumRows();
         EXPECT_EQ (totalSamples(), 3);
         EXPECT_EQ (dialogs.requests.back().title, "Import samples, SFZ, SF2, or SF3 files");
+        // The sample browser keeps copies in the user's sample library.
+        for (const auto& wav : wavs)
+            EXPECT_EQ (SampleLibrary::getDefaultRoot()
+                           .findChildFiles (juce::File::findFiles, true, wav.getFileName())
+                           .size(),
+                       1)
+                << wav.getFileName() << " is copied into " << SampleLibrary::getDefaultRoot().getFullPathName();
         EXPECT_TRUE (dialogs.messages.empty())
             << dialogs.messages.front().title << ": " << dialogs.messages.front().text;
     }
