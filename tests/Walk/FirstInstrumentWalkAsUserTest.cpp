@@ -176,6 +176,87 @@ protected:
         return peer != nullptr && peer->handleKeyPress (key);
     }
 
+    /** Step 1 of every sitting: the home page's New Project button. */
+    void newProjectFromHome()
+    {
+        ASSERT_EQ (mc->getCurrentPage(), MainComponent::homePageNumber) << "the program starts on Home";
+        auto* newProject = findShowingButton (*mc, "New Project");
+        ASSERT_NE (newProject, nullptr) << "the home page shows a \"New Project\" button";
+        click (*newProject);
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&] {
+                return ! MainComponentTestAccess::loadProjectFlag (*mc).load() &&
+                       mc->getMappingEditor() != nullptr;
+            }))
+            << "the new project loads";
+        EXPECT_EQ (totalSamples(), 0) << "a new project has no samples";
+    }
+
+    /** Shows the page with its button of the navigation bar, which reads the text. */
+    void showPage (AppNavigation::Page page, const juce::String& text, int shownPage)
+    {
+        auto* button = navigationButton (page);
+        ASSERT_NE (button, nullptr) << "the navigation bar has a " << text << " button";
+        EXPECT_EQ (button->getButtonText(), text);
+        click (*button);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == shownPage; }))
+            << "its navigation button shows the " << text << " page";
+    }
+
+    /** The Sample Editor page, and the files chosen at once through its Import button. */
+    void importOnTheSampleEditor (const juce::Array<juce::File>& files)
+    {
+        ASSERT_NO_FATAL_FAILURE (
+            showPage (AppNavigation::sampleEditor, "Sample Editor", MainComponent::sampleEditorPage));
+        auto* import = findShowingButton (*mc, "Import");
+        ASSERT_NE (import, nullptr) << "the Sample Editor page shows an \"Import\" button";
+        dialogs.queuedFileLists.push_back (files);
+        click (*import);
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&]
+            {
+                auto* page = mc->getMappingEditor();
+                return page != nullptr && ! page->isImporting() &&
+                       page->getSampleList().getNumRows() == files.size();
+            },
+            20000))
+            << "the sample list shows " << files.size() << " samples, not "
+            << mc->getMappingEditor()->getSampleList().getNumRows();
+        EXPECT_EQ (totalSamples(), files.size());
+        EXPECT_EQ (dialogs.requests.back().title, "Import samples, SFZ, SF2, or SF3 files");
+        // The sample browser keeps copies in the user's sample library.
+        for (const auto& file : files)
+            EXPECT_EQ (SampleLibrary::getDefaultRoot()
+                           .findChildFiles (juce::File::findFiles, true, file.getFileName())
+                           .size(),
+                       1)
+                << file.getFileName() << " is copied into "
+                << SampleLibrary::getDefaultRoot().getFullPathName();
+        EXPECT_TRUE (dialogs.messages.empty())
+            << dialogs.messages.front().title << ": " << dialogs.messages.front().text;
+    }
+
+    /** A right click on an empty spot of the designer's canvas, then the submenu's item. */
+    void addFromTheCanvasMenu (const juce::String& submenu, const juce::String& item, juce::Point<int> spot)
+    {
+        auto& canvas = *mc->getGUIDesigner()->getGUIView();
+        ASSERT_TRUE (canvas.isShowing()) << "the canvas shows";
+        ASSERT_EQ (window->getComponentAt (window->getLocalPoint (&canvas, spot)), &canvas)
+            << "the spot is an empty spot of the canvas";
+        const auto before = getComponentNodes (canvas.getGuiNode()).size();
+        click (canvas, spot, juce::ModifierKeys::rightButtonModifier);
+        juce::Component* addMenu = nullptr;
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (addMenu = findOpenMenuWindow()) != nullptr; }))
+            << "a right click opens the canvas's add menu";
+        auto* items = openSubmenu (*addMenu, submenu);
+        ASSERT_NE (items, nullptr) << "the add menu has a \"" << submenu << "\" submenu";
+        ASSERT_TRUE (walkMenuDownTo (*items, item)) << "the " << submenu << " submenu has \"" << item << "\"";
+        items->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&] { return getComponentNodes (canvas.getGuiNode()).size() == before + 1; }))
+            << item << " is on the canvas";
+    }
+
     /** One device block; the output buffers start out non-zero, as a device's may. */
     juce::AudioBuffer<float> renderBlocks (int count)
     {
@@ -359,53 +440,12 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
 
     {
         SCOPED_TRACE ("step 1: a new project from the home page's New Project button");
-        ASSERT_EQ (mc->getCurrentPage(), MainComponent::homePageNumber) << "the program starts on Home";
-        auto* newProject = findShowingButton (*mc, "New Project");
-        ASSERT_NE (newProject, nullptr) << "the home page shows a \"New Project\" button";
-        click (*newProject);
-        ASSERT_TRUE (TestSupport::pumpUntil (
-            [&] {
-                return ! MainComponentTestAccess::loadProjectFlag (*mc).load() &&
-                       mc->getMappingEditor() != nullptr;
-            }))
-            << "the new project loads";
-        EXPECT_EQ (totalSamples(), 0) << "a new project has no samples";
+        ASSERT_NO_FATAL_FAILURE (newProjectFromHome());
     }
 
     {
         SCOPED_TRACE ("step 2: the Sample Editor page; three WAVs through its Import button");
-        auto* toSampleEditor = navigationButton (AppNavigation::sampleEditor);
-        ASSERT_NE (toSampleEditor, nullptr) << "the navigation bar has a Sample Editor button";
-        EXPECT_EQ (toSampleEditor->getButtonText(), "Sample Editor");
-        click (*toSampleEditor);
-        ASSERT_TRUE (
-            TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == MainComponent::sampleEditorPage; }))
-            << "its navigation button shows the Sample Editor page";
-
-        auto* import = findShowingButton (*mc, "Import");
-        ASSERT_NE (import, nullptr) << "the Sample Editor page shows an \"Import\" button";
-        dialogs.queuedFileLists.push_back (wavs);
-        click (*import);
-        ASSERT_TRUE (TestSupport::pumpUntil (
-            [&]
-            {
-                auto* page = mc->getMappingEditor();
-                return page != nullptr && ! page->isImporting() && page->getSampleList().getNumRows() == 3;
-            },
-            20000))
-            << "the sample list shows three samples, not "
-            << mc->getMappingEditor()->getSampleList().getNumRows();
-        EXPECT_EQ (totalSamples(), 3);
-        EXPECT_EQ (dialogs.requests.back().title, "Import samples, SFZ, SF2, or SF3 files");
-        // The sample browser keeps copies in the user's sample library.
-        for (const auto& wav : wavs)
-            EXPECT_EQ (SampleLibrary::getDefaultRoot()
-                           .findChildFiles (juce::File::findFiles, true, wav.getFileName())
-                           .size(),
-                       1)
-                << wav.getFileName() << " is copied into " << SampleLibrary::getDefaultRoot().getFullPathName();
-        EXPECT_TRUE (dialogs.messages.empty())
-            << dialogs.messages.front().title << ": " << dialogs.messages.front().text;
+        ASSERT_NO_FATAL_FAILURE (importOnTheSampleEditor (wavs));
     }
 
     {
@@ -425,31 +465,12 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     {
         SCOPED_TRACE ("step 4: the GUI Designer page; a knob from the canvas's add menu, linked to "
                       "filterCutoff in Connect mode");
-        auto* toDesigner = navigationButton (AppNavigation::guiDesigner);
-        ASSERT_NE (toDesigner, nullptr) << "the navigation bar has a GUI Designer button";
-        EXPECT_EQ (toDesigner->getButtonText(), "GUI Designer");
-        click (*toDesigner);
-        ASSERT_TRUE (
-            TestSupport::pumpUntil ([&] { return mc->getCurrentPage() == MainComponent::guiDesignerPage; }))
-            << "its navigation button shows the GUI Designer page";
+        ASSERT_NO_FATAL_FAILURE (
+            showPage (AppNavigation::guiDesigner, "GUI Designer", MainComponent::guiDesignerPage));
         auto& canvas = *mc->getGUIDesigner()->getGUIView();
-        ASSERT_TRUE (canvas.isShowing()) << "the canvas shows";
         ASSERT_TRUE (getComponentNodes (canvas.getGuiNode()).isEmpty()) << "a new project's canvas is empty";
-
-        // A right click on an empty spot: UI > Knob.
-        const juce::Point<int> spot (200, 150);
-        ASSERT_EQ (window->getComponentAt (window->getLocalPoint (&canvas, spot)), &canvas)
-            << "the spot is an empty spot of the canvas";
-        click (canvas, spot, juce::ModifierKeys::rightButtonModifier);
-        juce::Component* addMenu = nullptr;
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (addMenu = findOpenMenuWindow()) != nullptr; }))
-            << "a right click opens the canvas's add menu";
-        auto* uiMenu = openSubmenu (*addMenu, "UI");
-        ASSERT_NE (uiMenu, nullptr) << "the add menu has a \"UI\" submenu";
-        ASSERT_TRUE (walkMenuDownTo (*uiMenu, "Knob")) << "the UI submenu has \"Knob\"";
-        uiMenu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return canvas.getDesigns().knobs.size() == 1; }))
-            << "the knob is on the canvas";
+        ASSERT_NO_FATAL_FAILURE (addFromTheCanvasMenu ("UI", "Knob", { 200, 150 }));
+        ASSERT_EQ (canvas.getDesigns().knobs.size(), 1);
         knobNode = getComponentNodes (canvas.getGuiNode())[0];
         ASSERT_TRUE (knobNode.hasType (IDs::KNOB)) << knobNode.getType().toString();
 
@@ -622,7 +643,8 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
 
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return totalSamples() == 3; }, 20000))
             << "the three samples are back, not " << totalSamples();
-        click (*navigationButton (AppNavigation::sampleEditor));
+        ASSERT_NO_FATAL_FAILURE (
+            showPage (AppNavigation::sampleEditor, "Sample Editor", MainComponent::sampleEditorPage));
         ASSERT_TRUE (TestSupport::pumpUntil (
             [&] { return mc->getMappingEditor()->getSampleList().getNumRows() == 3; }))
             << "the sample list shows three";
@@ -726,4 +748,57 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
             << "the knob's control down takes the level down by more than 12 dB: " << bright << " -> "
             << dark;
     }
+}
+
+// Without a MIDI keyboard the user plays the instrument in Test mode on a keyboard placed on the
+// canvas, with the mouse.
+TEST_F (FirstInstrumentWalk, WithoutAMidiKeyboardAKeyboardOnTheCanvasPlaysInTestMode)
+{
+    const auto folder = TestSupport::freshFolder ("first-instrument-keys");
+    const juce::Array<juce::File> wavs{ writeWalkSine (folder.getChildFile ("tone.wav"), 440.0) };
+
+    ASSERT_NO_FATAL_FAILURE (newProjectFromHome());
+    ASSERT_NO_FATAL_FAILURE (importOnTheSampleEditor (wavs));
+    const int note = firstMappedRootNote();
+
+    ASSERT_NO_FATAL_FAILURE (
+        showPage (AppNavigation::guiDesigner, "GUI Designer", MainComponent::guiDesignerPage));
+    ASSERT_NO_FATAL_FAILURE (addFromTheCanvasMenu ("Sounds", "Keyboard", { 200, 150 }));
+    auto& canvas = *mc->getGUIDesigner()->getGUIView();
+    ASSERT_EQ (canvas.getDesigns().keyboards.size(), 1);
+
+    click (MainComponentTestAccess::navigation (*mc)->getTestButton());
+    ASSERT_TRUE (mc->getGUIDesigner()->getTestModeButton().getToggleState()) << "Test mode is on";
+    auto* keys = canvas.getDesigns().keyboards[0]->getKeyboard();
+    ASSERT_NE (keys, nullptr);
+    ASSERT_TRUE (note >= keys->getRangeStart() && note <= keys->getRangeEnd())
+        << "the keyboard on the canvas shows key " << note << ": it runs " << keys->getRangeStart() << ".."
+        << keys->getRangeEnd();
+    ASSERT_TRUE (reachable (*keys)) << "the keyboard can be clicked in Test mode";
+
+    // The wheel over the keyboard scrolls the key into view.
+    const auto keyArea = [&] { return keys->getRectangleForKey (note).toNearestInt(); };
+    for (int turn = 0; turn < 60 && ! keys->getLocalBounds().contains (keyArea()); ++turn)
+    {
+        const float towards = keyArea().getX() > 0 ? 0.2f : -0.2f;
+        if (auto* peer = window->getPeer())
+            peer->handleMouseWheel (
+                juce::MouseInputSource::InputSourceType::mouse,
+                window->getLocalPoint (keys, keys->getLocalBounds().getCentre()).toFloat(), eventTime += 100,
+                juce::MouseWheelDetails{ 0.0f, towards, false, false, false });
+        TestSupport::pumpMessages (5);
+    }
+    const auto key = keyArea();
+    ASSERT_TRUE (keys->getLocalBounds().contains (key))
+        << "key " << note << " scrolls into view: " << key.toString();
+    const auto at = key.getCentre().withY (key.getY() + key.getHeight() * 3 / 4);
+
+    renderBlocks (4);
+    mouse (*keys, at, {});
+    mouse (*keys, at, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE (mc->getKeyboardState().isNoteOn (1, note)) << "the press holds key " << note;
+    const auto heard = renderUntil ([] (float rms) { return rms > 0.01f; });
+    EXPECT_GT (rmsOfWalkBlocks (heard), 0.01f) << "the key pressed on the canvas sounds";
+    mouse (*keys, at, {});
+    EXPECT_FALSE (mc->getKeyboardState().isNoteOn (1, note)) << "the release lets the key go";
 }
