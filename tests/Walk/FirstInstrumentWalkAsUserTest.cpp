@@ -679,6 +679,23 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         auto* settings = manager->getSettingsWindow();
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return settings->isShowing(); }))
             << "the export window shows";
+        // The plug-in's name typed over the one the window offers, once the window has handled
+        // what it posted to itself while it opened.
+        auto* nameBox = settings->getTextEditor ("Plugin Name");
+        ASSERT_NE (nameBox, nullptr) << "the export window has a Plugin Name box";
+        click (*nameBox);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return nameBox->hasKeyboardFocus (false); }, 5000))
+            << "a click puts the cursor in the Plugin Name box";
+        auto posted = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([posted] { *posted = true; });
+        ASSERT_TRUE (TestSupport::pumpUntil ([posted] { return *posted; }));
+        auto* settingsPeer = settings->getPeer();
+        ASSERT_NE (settingsPeer, nullptr);
+        settingsPeer->handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+        for (auto c : juce::String ("My First Instrument"))
+            settingsPeer->handleKeyPress (juce::KeyPress ((int) c, 0, c));
+        ASSERT_EQ (nameBox->getText(), "My First Instrument");
+
         auto* test = findShowingButton (*settings, "Test");
         ASSERT_NE (test, nullptr) << "the export window has a \"Test\" button: " << showingTexts (*settings);
         click (*test);
@@ -698,8 +715,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
                    "Export finished successfully.\nClick OK to load it in Playground.");
         installed = juce::File (manager->getJob().installedPluginPath);
         ASSERT_TRUE (installed.isDirectory()) << "the plug-in is installed";
-        // A new project's instrument is named DefaultInstrument, as the window's Plugin Name box offers.
-        EXPECT_EQ (installed.getFileName(), "DefaultInstrument.vst3");
+        EXPECT_EQ (installed.getFileName(), "My First Instrument.vst3") << "the plug-in takes the typed name";
         EXPECT_EQ (installed.getParentDirectory(),
                    juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3"))
             << "in the user's VST3 folder";
