@@ -290,7 +290,7 @@ TEST_F (SynthEditorPanelTest, AWheelTurnedOverASliderReportsNoParameter)
     p.onParameterClicked = [&] (const juce::String& id) { clicked.add (id); };
 
     DesktopMouseWindow window (p, 420, 900);
-    TestSupport::pumpMessages (30);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return p.isShowing(); }));
 
     auto* row = dynamic_cast<ThumbSliderPropertyComponent*> (findPropertyRow (p, "Glide Time"));
     ASSERT_NE (row, nullptr);
