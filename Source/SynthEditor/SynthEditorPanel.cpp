@@ -385,7 +385,12 @@ void SynthEditorPanel::addSliderForRange (Rows& rows, const juce::Identifier& pr
 
 void SynthEditorPanel::wireSlider (juce::Slider& slider, const juce::Identifier& propertyID)
 {
-    slider.onDragStart = [this, propertyID] { parameterClicked (propertyID); };
+    // A wheel turn starts a drag too, while the user only scrolls the panel: only a press picks.
+    slider.onDragStart = [this, propertyID, s = &slider]
+    {
+        if (s->isMouseButtonDown())
+            parameterClicked (propertyID);
+    };
 
     auto ownAction = slider.onValueChange;
     slider.onValueChange = [this, propertyID, ownAction, s = &slider]

@@ -281,6 +281,29 @@ TEST_F (SynthEditorPanelTest, ASliderDragReportsItsParameterButTypingAndTogglesD
     EXPECT_TRUE (clicked.isEmpty());
 }
 
+// The panel is scrolled with the wheel; a slider that passes under it in Connect mode must not
+// become the picked parameter.
+TEST_F (SynthEditorPanelTest, AWheelTurnedOverASliderReportsNoParameter)
+{
+    auto& p = make();
+    juce::StringArray clicked;
+    p.onParameterClicked = [&] (const juce::String& id) { clicked.add (id); };
+
+    DesktopMouseWindow window (p, 420, 900);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return p.isShowing(); }));
+
+    auto* row = dynamic_cast<ThumbSliderPropertyComponent*> (findPropertyRow (p, "Glide Time"));
+    ASSERT_NE (row, nullptr);
+    auto& slider = row->getSlider();
+    const auto before = slider.getValue();
+    for (int turn = 0; turn < 3; ++turn)
+        window.wheel (slider, slider.getLocalBounds().getCentre(), 0.5f);
+    TestSupport::pumpUntil ([&] { return slider.getValue() != before; });
+
+    ASSERT_NE (slider.getValue(), before) << "the wheel reached the slider";
+    EXPECT_TRUE (clicked.isEmpty()) << clicked.joinIntoString (", ");
+}
+
 TEST_F (SynthEditorPanelTest, TurningTheSynthOnEnablesEveryOscillatorAndTheArpOfAStepPreset)
 {
     make();

@@ -98,6 +98,16 @@ public:
 
     void click (juce::Component& on, juce::Point<int> at) { drag (on, at, at, 0); }
 
+    /** One turn of the mouse wheel over the point, no button down. */
+    void wheel (juce::Component& on, juce::Point<int> at, float deltaY)
+    {
+        send (on, at, {});
+        if (auto* peer = window.getPeer())
+            peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
+                                    window.getLocalPoint (&on, at).toFloat(), eventTime += 100,
+                                    juce::MouseWheelDetails{ 0.0f, deltaY, false, false, false });
+    }
+
 private:
     void send (juce::Component& on, juce::Point<int> at, juce::ModifierKeys buttons)
     {
