@@ -104,23 +104,6 @@ protected:
         ASSERT_FALSE (modified());
     }
 
-    /** A press, moves in steps and a release, in the component's coordinates. */
-    void drag (juce::Component& on, juce::Point<int> from, juce::Point<int> to, int steps)
-    {
-        mouse (on, from, {});
-        mouse (on, from, juce::ModifierKeys::leftButtonModifier);
-
-        for (int i = 1; i <= steps; ++i)
-            mouse (on, from + (to - from) * i / steps, juce::ModifierKeys::leftButtonModifier);
-
-        mouse (on, to, {});
-    }
-
-    void click (juce::Component& on)
-    {
-        drag (on, on.getLocalBounds().getCentre(), on.getLocalBounds().getCentre(), 0);
-    }
-
     /** Selects the node with a click on its design. */
     void clickSelect (const juce::ValueTree& node)
     {

@@ -70,23 +70,6 @@ protected:
 
     static juce::File templatesFolder() { return resolveApplicationDataFolder().getChildFile ("Templates"); }
 
-    /** A press, moves in steps and a release, in the component's coordinates. */
-    void drag (juce::Component& on, juce::Point<int> from, juce::Point<int> to, int steps)
-    {
-        mouse (on, from, {});
-        mouse (on, from, juce::ModifierKeys::leftButtonModifier);
-
-        for (int i = 1; i <= steps; ++i)
-            mouse (on, from + (to - from) * i / steps, juce::ModifierKeys::leftButtonModifier);
-
-        mouse (on, to, {});
-    }
-
-    void click (juce::Component& on)
-    {
-        drag (on, on.getLocalBounds().getCentre(), on.getLocalBounds().getCentre(), 0);
-    }
-
     juce::Button* toolbarButton (const juce::String& name) const
     {
         for (auto* button : mc->getAlignmentToolbar()->buttons)

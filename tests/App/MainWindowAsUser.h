@@ -52,6 +52,24 @@ protected:
                                     juce::MouseInputSource::defaultOrientation, eventTime += 100);
     }
 
+    /** A press, moves in steps and a release, in the component's coordinates. */
+    void drag (juce::Component& on, juce::Point<int> from, juce::Point<int> to, int steps)
+    {
+        mouse (on, from, {});
+        mouse (on, from, juce::ModifierKeys::leftButtonModifier);
+
+        for (int i = 1; i <= steps; ++i)
+            mouse (on, from + (to - from) * i / steps, juce::ModifierKeys::leftButtonModifier);
+
+        mouse (on, to, {});
+    }
+
+    /** A press and release at the component's centre. */
+    void click (juce::Component& on)
+    {
+        drag (on, on.getLocalBounds().getCentre(), on.getLocalBounds().getCentre(), 0);
+    }
+
     FakeAppDialogs dialogs;
     FakeAudioDevice device{ 48000.0, 256 };
     std::unique_ptr<MainWindow> window;

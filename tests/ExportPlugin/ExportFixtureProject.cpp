@@ -1,4 +1,5 @@
 #include "ExportFixtureProject.h"
+#include "Export/ExportEnded.h"
 #include "ExportParity.h"
 
 #include "../TestSupport.h"
@@ -125,15 +126,7 @@ ExportResult exportFixtureHeadlessly (const juce::ValueTree& project)
     manager.showSettingsWindow (nullptr, project, {});
     manager.handleSettingsResult (3);
 
-    // The export runs in child processes and threads; the timer reports the end and logs it.
-    TestSupport::pumpUntil (
-        [&manager]
-        {
-            const auto state = manager.getState();
-            return (state == ExportManager::Succeeded || state == ExportManager::Failed) &&
-                   manager.getExportLog().getText().contains ("Export process ended");
-        },
-        120000);
+    waitForExportToEnd (manager);
 
     const auto& job = manager.getJob();
     result.log = manager.getExportLog().getText();

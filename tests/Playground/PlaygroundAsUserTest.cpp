@@ -1,3 +1,4 @@
+#include "Export/ExportEnded.h"
 #include "PlaygroundFixturePlugins.h"
 #include "PlaygroundPageTestAccess.h"
 #include "TestSupport.h"
@@ -171,14 +172,7 @@ TEST_F (PlaygroundExportAsUser, ATestExportLoadsIntoThePlaygroundOnOk)
     ASSERT_NE (test, nullptr);
     test->triggerClick();
 
-    ASSERT_TRUE (TestSupport::pumpUntil (
-        [&]
-        {
-            const auto state = manager->getState();
-            return (state == ExportManager::Succeeded || state == ExportManager::Failed) &&
-                   manager->getExportLog().getText().contains ("Export process ended");
-        },
-        120000));
+    ASSERT_TRUE (waitForExportToEnd (*manager));
     ASSERT_EQ (manager->getState(), ExportManager::Succeeded) << manager->getExportLog().getText();
 
     auto* status = manager->getStatusWindow();

@@ -1,4 +1,5 @@
 #include "App/MainWindowAsUser.h"
+#include "Export/ExportEnded.h"
 #include "TestSupport.h"
 
 #include "Canvas/GUIView.h"
@@ -265,14 +266,7 @@ TEST_F (FirstInstrumentScreenshots, EveryPageOfTheFirstInstrumentIsWrittenSmallA
     auto* test = buttonIn (*settings, "Test");
     ASSERT_NE (test, nullptr);
     test->triggerClick();
-    ASSERT_TRUE (TestSupport::pumpUntil (
-        [&]
-        {
-            const auto state = manager->getState();
-            return (state == ExportManager::Succeeded || state == ExportManager::Failed) &&
-                   manager->getExportLog().getText().contains ("Export process ended");
-        },
-        120000));
+    ASSERT_TRUE (waitForExportToEnd (*manager));
     ASSERT_EQ (manager->getState(), ExportManager::Succeeded) << manager->getExportLog().getText();
     auto* status = manager->getStatusWindow();
     ASSERT_NE (status, nullptr);
