@@ -486,7 +486,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         // The same note before and after: with the reverb off it stops soon after the key is let go.
         const auto dry = tailAfterANote (note);
 
-        // A closed section opens with a click on its arrow.
+        // A closed section opens with a double click on its name.
         auto* reverb = findShowing<juce::Component> (
             effects, [] (juce::Component& c)
             { return c.getName() == "REVERB" && dynamic_cast<juce::PropertyComponent*> (&c) == nullptr; });
@@ -494,8 +494,10 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         const auto reverbSection = effects.getSectionNames().indexOf ("REVERB");
         EXPECT_FALSE (effects.isSectionOpen (reverbSection)) << "a new project's REVERB is closed";
         ASSERT_TRUE (scrollToReach (*reverb, effects)) << "the REVERB section scrolls into view";
-        click (*reverb, { 10, 10 });
-        ASSERT_TRUE (effects.isSectionOpen (reverbSection)) << "a click on REVERB's arrow opens it";
+        const juce::Point<int> onTheName (40, 10);
+        click (*reverb, onTheName);
+        click (*reverb, onTheName);
+        ASSERT_TRUE (effects.isSectionOpen (reverbSection)) << "a double click on REVERB opens it";
         auto* mix = controlInRow<juce::Slider> (*reverb, "Mix");
         ASSERT_NE (mix, nullptr) << "REVERB has a Mix row: " << showingTexts (*reverb);
         ASSERT_TRUE (scrollToReach (*mix, effects)) << "the Mix row scrolls into view";
