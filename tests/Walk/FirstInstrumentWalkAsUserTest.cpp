@@ -476,7 +476,9 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     auto& dock = *mc->getRightDockPanel();
 
     {
-        SCOPED_TRACE ("step 4: the FX Editor page; REVERB's Mix dragged up in the dock, the tail heard");
+        SCOPED_TRACE (
+            "step 4: the FX Editor page; REVERB opened in the dock, its Mix row dragged to the right, the "
+            "tail heard");
         ASSERT_NO_FATAL_FAILURE (
             showPage (AppNavigation::fxEditor, "FX Editor", MainComponent::fxEditorPage));
         ASSERT_EQ (dock.getCurrentTab(), RightDockPanel::fxEditorTab) << "the dock shows its FX Editor tab";
