@@ -19,6 +19,7 @@
 #include <GUI/GuiLayoutTree.h>
 #include <GUI/KKnobDesign.h>
 
+#include <Parameters/CreativeControlRanges.h>
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
@@ -29,10 +30,10 @@
 
 /*
     A first instrument, from the program's window to a VST3 host, as a new user makes it: a new
-    project, three samples imported and heard, a knob designed and linked to the filter cutoff,
-    moved in Test mode, saved, reopened, exported and played in a host. The real main window on
-    the fake audio device, driven by mouse and key events through its peer; the choosers are
-    answered as the user would answer them.
+    project, three samples imported and heard, a reverb mixed in, a knob designed and linked to the
+    filter cutoff, moved in Test mode, saved, reopened, exported and played in a host. The real
+    main window on the fake audio device, driven by mouse and key events through its peer; the
+    choosers are answered as the user would answer them.
 */
 namespace
 {
@@ -339,6 +340,19 @@ protected:
         return 60;
     }
 
+    /** A note from the MIDI keyboard, held for a quarter of a second and let go once the sound
+        before it has died away: the level of what rings on from 0.1 to 0.6 s after the release. */
+    float tailAfterANote (int note)
+    {
+        renderUntil ([] (float rms) { return rms < 1.0e-4f; });
+        fromMidiKeyboard (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110));
+        renderBlocks ((int) (0.25 * walkRate) / walkBlock);
+        fromMidiKeyboard (juce::MidiMessage::noteOff (1, note));
+        const auto tail = renderBlocks ((int) (0.6 * walkRate) / walkBlock);
+        const auto from = (int) (0.1 * walkRate);
+        return tail.getRMSLevel (0, from, tail.getNumSamples() - from);
+    }
+
     /** Prints what shows under the component, for a message that says what was there instead. */
     static juce::String showingTexts (juce::Component& root)
     {
@@ -460,10 +474,60 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     }
 
     auto& dock = *mc->getRightDockPanel();
+
+    {
+        SCOPED_TRACE (
+            "step 4: the FX Editor page; REVERB opened in the dock, its Mix row dragged to the right, the "
+            "tail heard");
+        ASSERT_NO_FATAL_FAILURE (
+            showPage (AppNavigation::fxEditor, "FX Editor", MainComponent::fxEditorPage));
+        ASSERT_EQ (dock.getCurrentTab(), RightDockPanel::fxEditorTab) << "the dock shows its FX Editor tab";
+        auto& effects = dock.getFXEditorPanel().getPropertyPanel();
+        ASSERT_TRUE (effects.isShowing()) << "the dock shows the effect sections";
+
+        // The same note before and after: with the reverb off it stops soon after the key is let go.
+        const auto dry = tailAfterANote (note);
+
+        // A closed section opens with a double click on its name.
+        auto* reverb = findShowing<juce::Component> (
+            effects, [] (juce::Component& c)
+            { return c.getName() == "REVERB" && dynamic_cast<juce::PropertyComponent*> (&c) == nullptr; });
+        ASSERT_NE (reverb, nullptr) << "the dock has a REVERB section: " << showingTexts (effects);
+        const auto reverbSection = effects.getSectionNames().indexOf ("REVERB");
+        EXPECT_FALSE (effects.isSectionOpen (reverbSection)) << "a new project's REVERB is closed";
+        ASSERT_TRUE (scrollToReach (*reverb, effects)) << "the REVERB section scrolls into view";
+        const juce::Point<int> onTheName (40, 10);
+        click (*reverb, onTheName);
+        click (*reverb, onTheName);
+        ASSERT_TRUE (effects.isSectionOpen (reverbSection)) << "a double click on REVERB opens it";
+        auto* mix = controlInRow<juce::Slider> (*reverb, "Mix");
+        ASSERT_NE (mix, nullptr) << "REVERB has a Mix row: " << showingTexts (*reverb);
+        ASSERT_TRUE (scrollToReach (*mix, effects)) << "the Mix row scrolls into view";
+        EXPECT_EQ (mix->getValue(), 0.0) << "a new project's reverb is off";
+
+        const auto y = mix->getHeight() / 2;
+        drag (*mix, { 2, y }, { mix->getWidth() / 2, y });
+        auto preset = mc->getAudioModuleManager()->getSamplerProcessor().getSelectedPreset()->getState();
+        ASSERT_GT ((double) preset[IDs::reverbMix], 20.0) << "the drag mixes the reverb in";
+
+        // The engine may take the new mix on one of the message thread's next turns.
+        const auto dB = [] (float gain) { return juce::Decibels::gainToDecibels (gain, -120.0f); };
+        float wet = 0.0f;
+        TestSupport::pumpUntil (
+            [&]
+            {
+                wet = tailAfterANote (note);
+                return wet > 0.005f && dB (wet) - dB (dry) > 20.0f;
+            });
+        EXPECT_GT (wet, 0.005f) << "the reverb rings on after the key is let go";
+        EXPECT_GT (dB (wet) - dB (dry), 20.0f)
+            << "the tail is more than 20 dB louder with the reverb than without: " << dry << " -> " << wet;
+    }
+
     juce::ValueTree knobNode;
 
     {
-        SCOPED_TRACE ("step 4: the GUI Designer page; a knob from the canvas's add menu, linked to "
+        SCOPED_TRACE ("step 5: the GUI Designer page; a knob from the canvas's add menu, linked to "
                       "filterCutoff in Connect mode");
         ASSERT_NO_FATAL_FAILURE (
             showPage (AppNavigation::guiDesigner, "GUI Designer", MainComponent::guiDesignerPage));
@@ -529,7 +593,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     }
 
     {
-        SCOPED_TRACE ("step 5: Test mode on; the knob dragged while a note plays changes the sound");
+        SCOPED_TRACE ("step 6: Test mode on; the knob dragged while a note plays changes the sound");
         auto& canvas = *mc->getGUIDesigner()->getGUIView();
         auto& testButton = MainComponentTestAccess::navigation (*mc)->getTestButton();
         EXPECT_EQ (testButton.getButtonText(), "Test");
@@ -542,6 +606,17 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         auto* knob = design->getKnob();
         ASSERT_NE (knob, nullptr);
         ASSERT_TRUE (reachable (*knob)) << "the knob can be reached in Test mode";
+
+        // The knob shows the cutoff where the Cutoff row left it: the link's read-back moves it there
+        // within a tick of its timer, so that the first touch does not make the cutoff jump.
+        auto linkedPreset =
+            mc->getAudioModuleManager()->getSamplerProcessor().getSelectedPreset()->getState();
+        float shown = -1.0f;
+        ASSERT_TRUE (readNormalisedParameterValue (linkedPreset, "filterCutoff", shown));
+        EXPECT_LT (shown, 0.99f) << "the Cutoff row moved the cutoff off its top";
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return std::abs (knob->getValue() - shown) < 1.0e-3; }))
+            << "the knob shows " << knob->getValue() << ", the cutoff "
+            << (double) linkedPreset[IDs::filterCutoff] << " Hz is " << shown;
 
         // A note held on the MIDI keyboard: the knob turned down, then back up to its highest, so
         // that the instrument is saved bright. The engine takes each new cutoff on the message
@@ -598,7 +673,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     const auto saved = folder.getChildFile ("First Instrument.kvrno");
 
     {
-        SCOPED_TRACE ("step 6: Ctrl+S saves through the chooser");
+        SCOPED_TRACE ("step 7: Ctrl+S saves through the chooser");
         click (MainComponentTestAccess::navigation (*mc)->getTestButton());
         EXPECT_FALSE (mc->getGUIDesigner()->getTestModeButton().getToggleState())
             << "a second click ends Test mode";
@@ -617,7 +692,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     }
 
     {
-        SCOPED_TRACE ("step 7: the saved project opened with Ctrl+L in a fresh window");
+        SCOPED_TRACE ("step 8: the saved project opened with Ctrl+L in a fresh window");
         window = nullptr;
         mc = nullptr;
         KUndoManager::getInstance()->clearUndoHistory();
@@ -655,6 +730,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         EXPECT_EQ (knobs[0][IDs::linkID].toString(), "filterCutoff") << "with its link";
         auto preset = mc->getAudioModuleManager()->getSamplerProcessor().getSelectedPreset()->getState();
         EXPECT_EQ ((int) preset[IDs::filterType], 1) << "the filter is still Low-pass";
+        EXPECT_GT ((double) preset[IDs::reverbMix], 20.0) << "the reverb is still mixed in";
 
         note = holdKeyOnTheKeyboard();
         const auto heard = renderUntil ([] (float rms) { return rms > 0.005f; });
@@ -665,7 +741,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     juce::File installed;
 
     {
-        SCOPED_TRACE ("step 8: Export Plugin, the Test build");
+        SCOPED_TRACE ("step 9: Export Plugin, the Test build");
         auto* topBar = MainComponentTestAccess::topBar (*mc);
         ASSERT_NE (topBar, nullptr);
         auto* exportButton = findShowingButton (*topBar, "Export Plugin");
@@ -727,7 +803,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
 
     {
         SCOPED_TRACE (
-            "step 9: the exported plug-in in a VST3 host: a note sounds, the knob's control changes it");
+            "step 10: the exported plug-in in a VST3 host: a note sounds, the knob's control changes it");
         // The bundle's design carries the knob with its link.
         const auto design = juce::parseXML (installed.getChildFile ("Contents/Resources/GUIState.xml"));
         ASSERT_NE (design, nullptr) << "the bundle carries its design";
@@ -739,8 +815,12 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         ASSERT_TRUE (host.loadBundle (installed, walkRate, walkBlock)) << host.getLastError();
         host.renderPastStartMute();
 
+        // Each note starts once the reverb's tail of the one before has died away.
         const auto levelInTheHost = [&]
         {
+            for (int blocks = 0; blocks < 40 * (int) walkRate / walkBlock; blocks += 16)
+                if (const auto out = host.render (16); out.getRMSLevel (0, 0, out.getNumSamples()) < 1.0e-4f)
+                    break;
             juce::MidiBuffer midi;
             midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
             midi.addEvent (juce::MidiMessage::noteOff (1, note), 20 * walkBlock);
