@@ -3,6 +3,7 @@
 #include "App/MainComponentTestAccess.h"
 #include "App/MainWindow.h"
 #include "App/OpenMenuWindow.h"
+#include "Export/ExportEnded.h"
 #include "ExportParity.h"
 #include "FakeAudioDevice.h"
 #include "ShellTestHost.h"
@@ -775,14 +776,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         auto* test = findShowingButton (*settings, "Test");
         ASSERT_NE (test, nullptr) << "the export window has a \"Test\" button: " << showingTexts (*settings);
         click (*test);
-        ASSERT_TRUE (TestSupport::pumpUntil (
-            [&]
-            {
-                const auto state = manager->getState();
-                return (state == ExportManager::Succeeded || state == ExportManager::Failed) &&
-                       manager->getExportLog().getText().contains ("Export process ended");
-            },
-            120000))
+        ASSERT_TRUE (waitForExportToEnd (*manager))
             << "the Test build ends: " << manager->getExportLog().getText();
         ASSERT_EQ (manager->getState(), ExportManager::Succeeded) << manager->getExportLog().getText();
         auto* status = manager->getStatusWindow();
