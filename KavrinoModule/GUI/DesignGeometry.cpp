@@ -87,10 +87,14 @@ juce::Rectangle<int> resizeKeepingAspect (juce::Rectangle<int> boundsAtPress, ju
 
     const auto horizontal = dragsLeft (zone) || dragsRight (zone);
     const auto vertical = dragsTop (zone) || dragsBottom (zone);
-    const auto widthChange = std::abs (w - boundsAtPress.getWidth());
-    const auto heightChange = std::abs (h - boundsAtPress.getHeight());
+    // Measured from the size the ratio was taken from, so an empty press side counts as 1.
+    const auto widthChange = std::abs (w - juce::jmax (1, boundsAtPress.getWidth()));
+    const auto heightChange = std::abs (h - juce::jmax (1, boundsAtPress.getHeight()));
 
-    if (horizontal && (! vertical || widthChange >= heightChange))
+    // One kind of edge decides by itself; both kinds, or none, let the larger change lead.
+    const auto widthLeads = horizontal != vertical ? horizontal : widthChange >= heightChange;
+
+    if (widthLeads)
         h = juce::jmax (minHeight, juce::roundToInt (w / ratio));
     else
         w = juce::jmax (minWidth, juce::roundToInt (h * ratio));

@@ -62,7 +62,11 @@ TEST (DesignGeometry, ResizeKeepingAspectAnchorsOppositeEdgeOrCentre)
         { { 10, 20, 0, 0 },
           { 10, 20, 30, 0 },
           rightZone,
-          { 10, 5, 30, 30 } }, // empty press rectangle: ratio 1
+          { 10, 5, 30, 30 } },                               // empty press rectangle: ratio 1
+        { press, { 10, 20, 70, 45 }, 0, { 0, 12, 70, 56 } }, // no edge: the larger change leads, centred
+        { press, { 10, 20, 52, 60 }, 0, { -2, 10, 75, 60 } },
+        // An empty press width counts as 1, so the width changed less here and the height leads.
+        { { 10, 20, 0, 10 }, { 10, 20, 15, 25 }, bottomZone | rightZone, { 10, 20, 8, 25 } },
     };
 
     for (const auto& c : cases)
