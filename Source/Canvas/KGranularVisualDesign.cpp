@@ -78,10 +78,13 @@ void KGranularVisualDesign::updateGranularVisual()
         return valueReader ? valueReader (property.toString(), value) : value;
     };
 
-    // Clamped before the cut to a whole number: a huge or NaN value cannot overflow the cast.
+    // The nearest whole number (halves to even), as the plug-in's display shows it: 0.9 is
+    // reverse, not forward. Clamped first, so a huge or NaN value cannot overflow the cast.
     const auto rawDirection = read (IDs::granularDirection, 0.0f);
     const auto direction =
-        std::isnan (rawDirection) ? 0 : static_cast<int> (juce::jlimit (0.0f, 3.0f, rawDirection));
+        std::isnan (rawDirection)
+            ? 0
+            : static_cast<int> (std::nearbyint (juce::jlimit (0.0, 3.0, (double) rawDirection)));
 
     display.setGranularState (read (IDs::granularMix, 54.0f), read (IDs::granularSizeMs, 120.0f),
                               read (IDs::granularTexture, 62.0f), read (IDs::granularFreeze, 0.0f),

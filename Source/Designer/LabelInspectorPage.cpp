@@ -1,5 +1,7 @@
 #include "Designer/LabelInspectorPage.h"
 
+#include "Designer/ButtonInspectorPage.h"
+
 #include "Common/PropertyRows/ContainerTabChoiceProperty.h"
 #include "Common/PropertyRows/PanelChoiceRows.h"
 #include "Common/PropertyRows/PropertyRowUndoStep.h"
@@ -8,34 +10,11 @@
 
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
-#include <Parameters/ParameterTables.h>
 
 void buildLabelLinkChoices (juce::StringArray& itemTexts, juce::Array<juce::var>& itemValues)
 {
-    const std::pair<const char*, const char*> commands[] = {
-        { "None", "" },
-        { "toggleExpansionBrowser", "toggleExpansionBrowser" },
-        { "togglePresetBrowser", "togglePresetBrowser" },
-        { "Preset Previous", "presetPrevious" },
-        { "Preset Next", "presetNext" },
-    };
-
-    for (const auto& [text, id] : commands)
-    {
-        itemTexts.add (text);
-        itemValues.add (juce::String (id));
-    }
-
-    constexpr int labelPageSwitchKind = 1;
-
-    for (int i = 0; i < kPresetParameterCount; ++i)
-    {
-        if (getParameterKind (i) != labelPageSwitchKind)
-            continue;
-
-        itemTexts.add (getParameterDisplayName (i));
-        itemValues.add (getParameterIdentifier (i).toString());
-    }
+    // A label offers the links a button offers.
+    buildButtonLinkChoices (itemTexts, itemValues);
 }
 
 InspectorSections createLabelSections (juce::ValueTree labelNode)

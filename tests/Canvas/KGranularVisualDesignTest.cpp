@@ -144,7 +144,7 @@ TEST_F (GranularDesignAlone, ReadsTheNodeThroughTheValueReader)
     EXPECT_FALSE (takesClicks (d.getDisplay()));
 }
 
-TEST_F (GranularDesignAlone, DirectionIsCutToAWholeNumberAndClamped)
+TEST_F (GranularDesignAlone, DirectionIsRoundedToAWholeNumberAndClamped)
 {
     juce::ValueTree node (IDs::GranularVisual);
     auto& d = make (node);
@@ -162,11 +162,11 @@ TEST_F (GranularDesignAlone, DirectionIsCutToAWholeNumberAndClamped)
         int shown;
     };
     const Case cases[] = {
-        { 2.5, 2 },    { 3.5, 3 },
-        { -1.0, 0 },   { 1.0, 1 },
-        { 0.9, 0 },    { 7.0, 3 },
-        { 1.0e30, 3 }, { -1.0e30, 0 },
-        { "2", 2 },    { std::numeric_limits<double>::quiet_NaN(), 0 },
+        { 2.5, 2 },     { 3.5, 3 },  { -1.0, 0 },
+        { 1.0, 1 },     { 0.9, 1 },  { 7.0, 3 },
+        { 1.5, 2 },     { 0.5, 0 },  { 2.4, 2 },
+        { 2.6, 3 },     { -0.4, 0 }, { 1.0e30, 3 },
+        { -1.0e30, 0 }, { "2", 2 },  { std::numeric_limits<double>::quiet_NaN(), 0 },
     };
 
     for (const auto& c : cases)
