@@ -208,6 +208,15 @@ TEST_F (ExportedFixture, LoadsInAVst3HostUnderItsOwnIdentity)
     EXPECT_EQ (host.getDescription().name, pluginName);
     EXPECT_EQ (host.getDescription().manufacturerName, companyName);
     EXPECT_TRUE (host.getDescription().isInstrument);
+
+    // Its designed controls are its only settings: the one parameter a host can automate is the
+    // wrapper's bypass switch (the rest are the wrapper's hidden MIDI controller slots).
+    ASSERT_NE (host.getPlugin(), nullptr);
+    juce::StringArray automatable;
+    for (auto* parameter : host.getPlugin()->getParameters())
+        if (parameter->isAutomatable())
+            automatable.add (parameter->getName (100));
+    EXPECT_EQ (automatable, juce::StringArray ("Bypass"));
 }
 
 // A second plug-in exported under another name is another plug-in to the host: its own class
