@@ -19,6 +19,24 @@
 #include <Parameters/KUndoManager.h>
 #include <Parameters/PresetParameters.h>
 
+namespace
+{
+// The designer's linked controls show and drive the preset the engine plays, so they follow
+// every change of the selection, whichever page or undo step made it. Only the instrument's own
+// preset children can change it; the canvas's many child writes cannot.
+bool mainComponentIsInstrumentPreset (const juce::ValueTree& parent, const juce::ValueTree& child)
+{
+    return parent.hasType (IDs::INSTRUMENT) && child.hasType (IDs::PRESET);
+}
+
+void mainComponentFollowSelectedPreset (GUIDesigner* designer, AudioModuleManager* engine)
+{
+    if (designer != nullptr && engine != nullptr)
+        designer->setPresetParameters (
+            engine->getSamplerProcessor().getInstrumentParameters().getSelectedPreset());
+}
+} // namespace
+
 /*
     The construction sequence, numbered in the order of creation. Each step writes its start-up
     trace lines as it runs, so the trace follows this order.
@@ -671,6 +689,8 @@ void MainComponent::selectedPresetChanged (int)
     if (audioHost->isHeld())
         return;
 
+    mainComponentFollowSelectedPreset (guiDesigner.get(), audioModuleManager.get());
+
     if (rightDockPanel != nullptr && audioModuleManager != nullptr)
     {
         juce::ValueTree presetTree;
@@ -698,16 +718,23 @@ void MainComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
         markProjectModified();
 }
 
-void MainComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
+void MainComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
     if (ProjectEdits::isChildEdit (parent))
         markProjectModified();
+
+    if (mainComponentIsInstrumentPreset (parent, child) && ! audioHost->isHeld())
+        mainComponentFollowSelectedPreset (guiDesigner.get(), audioModuleManager.get());
 }
 
-void MainComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+void MainComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
     if (ProjectEdits::isChildEdit (parent))
         markProjectModified();
+
+    // Removing a preset before the selected one keeps the index but selects another preset.
+    if (mainComponentIsInstrumentPreset (parent, child) && ! audioHost->isHeld())
+        mainComponentFollowSelectedPreset (guiDesigner.get(), audioModuleManager.get());
 }
 
 //==============================================================================

@@ -1,12 +1,16 @@
 #include "App/MainComponent.h"
 #include "Common/Services/ProjectFiles.h"
 #include "Common/Services/QuietProjectWrites.h"
+#include "Expansions/PresetManager.h"
 #include "FakeAppDialogs.h"
 #include "MainComponentTestAccess.h"
+#include "TestSupport.h"
 
 #include <FontData.h>
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
+#include <Parameters/KUndoManager.h>
+#include <Parameters/ParameterTables.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -155,4 +159,101 @@ TEST_F (MainComponentFixture, DefaultTypefaceIsTheEmbeddedRoboto)
         for (int x = 0; x < image.getWidth(); ++x)
             inked += image.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
     EXPECT_GT (inked, 40);
+}
+
+//==============================================================================
+// A knob linked on the designer shows and writes the preset the engine plays, however the
+// selection changed: otherwise it shows the old preset and turning it edits a preset not heard.
+TEST_F (MainComponentFixture, DesignersLinkedControlsFollowTheSelectedPreset)
+{
+    struct Case
+    {
+        const char* how;
+        std::function<void (PresetManager&)> change;
+        const char* selectedAfter;
+    };
+
+    const Case cases[] = {
+        { "the preset box",
+          [] (PresetManager& m) { m.getPresetBox().setSelectedId (2, juce::sendNotificationSync); },
+          "Second" },
+        { "undoing a selection",
+          [] (PresetManager& m)
+          {
+              m.getPresetBox().setSelectedId (2, juce::sendNotificationSync);
+              m.getPresetBox().setSelectedId (3, juce::sendNotificationSync);
+              undoLastTransaction();
+          },
+          "Second" },
+        // The index stays 0 while the preset at it is another one.
+        { "removing the selected first preset",
+          [this] (PresetManager& m)
+          {
+              dialogs.queuedAlertAnswers.push_back (1);
+              m.confirmRemovePreset();
+          },
+          "Second" },
+    };
+
+    const auto& range = getParameterRange (getParameterIndex ("filterCutoff"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        mc = nullptr;
+        mc = std::make_unique<MainComponent> (createBlankProjectRoot(), nullptr, dialogs);
+        auto& engineInstrument = mc->getAudioModuleManager()->getSamplerProcessor().getInstrumentParameters();
+
+        engineInstrument.addPreset ("Second");
+        engineInstrument.addPreset ("Third");
+        ASSERT_EQ (engineInstrument.getNumPresets(), 3);
+
+        const float cutoffs[] = { 200.0f, 2000.0f, 12000.0f };
+        for (size_t i = 0; i < 3; ++i)
+            engineInstrument.getPresets()[i]->getState().setProperty (IDs::filterCutoff, cutoffs[i], nullptr);
+
+        juce::ValueTree knob (IDs::KNOB);
+        knob.setProperty (IDs::linkID, "filterCutoff", nullptr);
+        gui().appendChild (knob, nullptr);
+
+        const auto shows = [&knob, &range] (const juce::var& hz)
+        {
+            return std::abs ((float) knob.getProperty (IDs::componentValue, -1.0f) -
+                             range.convertTo0to1 ((float) hz)) < 0.001f;
+        };
+
+        // The start: the first preset selected and shown.
+        engineInstrument.setSelectedPresetIndex (0);
+        mc->getGUIDesigner()->setPresetParameters (engineInstrument.getSelectedPreset());
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return shows (cutoffs[0]); }));
+
+        c.change (mc->getGUIDesigner()->getPresetManager());
+
+        const auto designerFollows = [&]
+        {
+            auto* selected = engineInstrument.getSelectedPreset();
+            return selected != nullptr && selected->getPresetName() == c.selectedAfter &&
+                   mc->getGUIDesigner()->getPresetParameters() == selected;
+        };
+        if (! TestSupport::pumpUntil (designerFollows))
+        {
+            ADD_FAILURE() << "the designer works on the selected preset";
+            continue;
+        }
+
+        auto selected = engineInstrument.getSelectedPreset()->getState();
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return shows (selected[IDs::filterCutoff]); }))
+            << "the knob shows the selected preset's cutoff";
+
+        // Turning the knob edits the selected preset and no other.
+        std::vector<std::pair<juce::ValueTree, juce::var>> others;
+        for (auto* preset : engineInstrument.getPresets())
+            if (preset->getState() != selected)
+                others.emplace_back (preset->getState(), preset->getState()[IDs::filterCutoff]);
+
+        knob.setProperty (IDs::componentValue, 0.25, nullptr);
+        EXPECT_NEAR ((float) selected[IDs::filterCutoff], range.convertFrom0to1 (0.25f), 0.5f);
+        for (const auto& [tree, cutoff] : others)
+            EXPECT_EQ (tree[IDs::filterCutoff], cutoff) << tree[IDs::presetName].toString();
+    }
 }
