@@ -205,6 +205,10 @@ TEST_F (PlaygroundExportAsUser, ATestExportLoadsIntoThePlaygroundOnOk)
     ASSERT_NE (toPlayground, nullptr);
     EXPECT_TRUE (toPlayground->getToggleState());
     for (auto* button : MainComponentTestAccess::navigation (*mc)->getPageButtons())
+    {
         if (button != toPlayground)
+        {
             EXPECT_FALSE (button->getToggleState()) << button->getButtonText();
+        }
+    }
 }
