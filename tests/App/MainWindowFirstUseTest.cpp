@@ -1,3 +1,4 @@
+#include "App/FindButton.h"
 #include "App/MainComponent.h"
 #include "App/MainWindow.h"
 #include "FakeAppDialogs.h"
@@ -44,24 +45,6 @@ juce::Slider* findReachableSlider (juce::Component& root)
         }
 
         if (auto* found = findReachableSlider (*child))
-            return found;
-    }
-
-    return nullptr;
-}
-
-juce::Button* findShowingButton (juce::Component& root, const juce::String& text)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (! child->isShowing())
-            continue;
-
-        if (auto* button = dynamic_cast<juce::Button*> (child);
-            button != nullptr && button->getButtonText() == text)
-            return button;
-
-        if (auto* found = findShowingButton (*child, text))
             return found;
     }
 

@@ -1,3 +1,4 @@
+#include "App/FindButton.h"
 #include "Export/ExportEnded.h"
 #include "PlaygroundFixturePlugins.h"
 #include "PlaygroundPageTestAccess.h"
@@ -48,19 +49,6 @@ protected:
         for (auto* child : mc->getChildren())
             if (auto* found = dynamic_cast<Playground*> (child))
                 return found;
-        return nullptr;
-    }
-
-    static juce::Button* buttonIn (juce::Component& parent, const juce::String& text)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* button = dynamic_cast<juce::Button*> (child);
-                button != nullptr && button->getButtonText() == text)
-                return button;
-            if (auto* inner = buttonIn (*child, text))
-                return inner;
-        }
         return nullptr;
     }
 };
@@ -114,7 +102,7 @@ TEST_F (PlaygroundAsUser, RendersAKeyRangeThroughTheOneShotMakerAndSendsItToTheS
     EXPECT_EQ (lists[1]->getText(), "C3");
     length->setValue (0.25, juce::sendNotificationSync);
 
-    auto* capture = buttonIn (panel, "Capture Range");
+    auto* capture = findButtonIn (panel, "Capture Range");
     ASSERT_NE (capture, nullptr);
     click (*capture);
     ASSERT_TRUE (
@@ -124,7 +112,7 @@ TEST_F (PlaygroundAsUser, RendersAKeyRangeThroughTheOneShotMakerAndSendsItToTheS
                "Rendered 13 one-shots. Use Preview, Send to Sample Editor, or Add Preset to Expansion.");
     EXPECT_EQ (lists[2]->getNumItems(), 13);
 
-    auto* send = buttonIn (panel, "Send to Sample Editor");
+    auto* send = findButtonIn (panel, "Send to Sample Editor");
     ASSERT_NE (send, nullptr);
     click (*send);
     EXPECT_EQ (Access::status (*pg), "Sent 13 one-shots to the active Sample Editor preset.");
@@ -168,7 +156,7 @@ TEST_F (PlaygroundExportAsUser, ATestExportLoadsIntoThePlaygroundOnOk)
     ASSERT_EQ (manager->getState(), ExportManager::Configuring);
     auto* settings = manager->getSettingsWindow();
     ASSERT_NE (settings, nullptr);
-    auto* test = buttonIn (*settings, "Test");
+    auto* test = findButtonIn (*settings, "Test");
     ASSERT_NE (test, nullptr);
     test->triggerClick();
 
@@ -181,7 +169,7 @@ TEST_F (PlaygroundExportAsUser, ATestExportLoadsIntoThePlaygroundOnOk)
     const juce::File installed (manager->getJob().installedPluginPath);
     ASSERT_TRUE (installed.isDirectory());
 
-    auto* ok = buttonIn (*status, "Ok");
+    auto* ok = findButtonIn (*status, "Ok");
     ASSERT_NE (ok, nullptr);
     ok->triggerClick();
 

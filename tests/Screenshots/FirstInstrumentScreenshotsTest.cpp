@@ -1,3 +1,4 @@
+#include "App/FindButton.h"
 #include "App/MainWindowAsUser.h"
 #include "Export/ExportEnded.h"
 #include "TestSupport.h"
@@ -168,19 +169,6 @@ protected:
         FAIL() << "no navigation button for page " << (int) page;
     }
 
-    static juce::Button* buttonIn (juce::Component& parent, const juce::String& text)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* button = dynamic_cast<juce::Button*> (child);
-                button != nullptr && button->getButtonText() == text)
-                return button;
-            if (auto* inner = buttonIn (*child, text))
-                return inner;
-        }
-        return nullptr;
-    }
-
     juce::ValueTree guiTree() { return mc->getState().getChildWithName (IDs::GUI); }
 
     juce::ValueTree firstKnob()
@@ -263,14 +251,14 @@ TEST_F (FirstInstrumentScreenshots, EveryPageOfTheFirstInstrumentIsWrittenSmallA
     ASSERT_NE (settings, nullptr) << "the export window did not open";
     take ("export", settings);
 
-    auto* test = buttonIn (*settings, "Test");
+    auto* test = findButtonIn (*settings, "Test");
     ASSERT_NE (test, nullptr);
     test->triggerClick();
     ASSERT_TRUE (waitForExportToEnd (*manager));
     ASSERT_EQ (manager->getState(), ExportManager::Succeeded) << manager->getExportLog().getText();
     auto* status = manager->getStatusWindow();
     ASSERT_NE (status, nullptr);
-    auto* ok = buttonIn (*status, "Ok");
+    auto* ok = findButtonIn (*status, "Ok");
     ASSERT_NE (ok, nullptr);
     ok->triggerClick();
     ASSERT_TRUE (TestSupport::pumpUntil (

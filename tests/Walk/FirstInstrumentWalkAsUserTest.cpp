@@ -1,4 +1,5 @@
 #include "App/FakeAppDialogs.h"
+#include "App/FindButton.h"
 #include "App/MainComponent.h"
 #include "App/MainComponentTestAccess.h"
 #include "App/MainWindow.h"
@@ -95,11 +96,6 @@ template <typename Type> Type* findShowing (juce::Component& root, const std::fu
     }
 
     return nullptr;
-}
-
-juce::Button* findShowingButton (juce::Component& root, const juce::String& text)
-{
-    return findShowing<juce::Button> (root, [&text] (juce::Button& b) { return b.getButtonText() == text; });
 }
 
 float rmsOfWalkBlocks (const juce::AudioBuffer<float>& audio)
