@@ -35,6 +35,7 @@ void TestSupport::makeFreshHome()
     tmp.createDirectory();
     setenv ("HOME", made, 1);
     setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CACHE_HOME", homeFolder().getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
     setenv ("TMPDIR", tmp.getFullPathName().toRawUTF8(), 1);
     // The program's update check, which every main component starts after 8 s, stays on this
     // machine: a closed port unless a test points it at a stand-in server.

@@ -221,6 +221,12 @@ void ExportBundleWriter::copyReferencedAssets (const juce::File& assetsFolder)
     copyPlanned (assetNames, assetsFolder);
 }
 
+void ExportBundleWriter::copyReferencedSamples (const juce::File& samplesFolder)
+{
+    planCopies();
+    copyPlanned (sampleNames, samplesFolder);
+}
+
 bool ExportBundleWriter::writeBundle (const juce::File& outputFolder, juce::String& error)
 {
     if (! checkNames (error))

@@ -72,6 +72,10 @@ public:
         are. For a writer that lays out the resources itself. */
     void copyReferencedAssets (const juce::File& assetsFolder);
 
+    /** Copies the sample files the state refers to into the folder, under the names the plan
+        gives them (the written state names the renamed ones). */
+    void copyReferencedSamples (const juce::File& samplesFolder);
+
     /** The bundle folder writeBundle() writes below the output folder. */
     juce::File getBundleFolder (const juce::File& outputFolder) const;
 

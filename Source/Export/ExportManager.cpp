@@ -44,6 +44,9 @@ juce::TextButton* lastAddedButton (juce::Component& window)
     return dynamic_cast<juce::TextButton*> (window.getChildren().getLast());
 }
 
+/** The text as a one-line name field holds it: a typed or pasted line break is a space there. */
+juce::String asOneLineName (const juce::String& text) { return text.replaceCharacters ("\r\n", "  "); }
+
 bool namesExistingItem (const juce::String& path)
 {
     return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).exists();
@@ -84,8 +87,8 @@ ExportManager::SettingsWindow::SettingsWindow (ExportJob& jobToEdit, juce::Compo
     getPlatformBox()->setSelectedItemIndex (platformIndexFor (job.buildMacOS, job.buildWindows),
                                             juce::dontSendNotification);
 
-    addTextEditor ("Plugin Name", job.pluginName, "Plugin Name");
-    addTextEditor ("Company Name", job.companyName, "Company Name");
+    addTextEditor ("Plugin Name", asOneLineName (job.pluginName), "Plugin Name");
+    addTextEditor ("Company Name", asOneLineName (job.companyName), "Company Name");
 
     addButton ("Test", 3);
     addButton ("Build Installer", 2);
@@ -156,6 +159,25 @@ ExportManager::StatusWindow::~StatusWindow() { removeCustomComponent (0); }
 void ExportManager::StatusWindow::setLabelText (const juce::String& newText)
 {
     label.setText (newText, juce::dontSendNotification);
+
+    // The label grows with its text (a failure's reason, the folders of a finished export), so
+    // every line stays readable.
+    const auto font = label.getFont();
+    const auto lineWidth = (float) juce::jmax (1, label.getWidth() - 8);
+    int lines = 0;
+
+    for (const auto& line : juce::StringArray::fromLines (newText))
+        lines += juce::jmax (1, (int) std::ceil (font.getStringWidthFloat (line) / lineWidth));
+
+    const auto height = juce::jmax (30, juce::roundToInt ((float) lines * font.getHeight()) + 8);
+
+    if (height != label.getHeight())
+    {
+        label.setSize (label.getWidth(), height);
+        // The window lays its parts out again when its message changes; it stays empty.
+        setMessage (" ");
+        setMessage ({});
+    }
 }
 
 juce::String ExportManager::StatusWindow::getLabelText() const { return label.getText(); }
@@ -186,7 +208,8 @@ ExportManager::ExportManager (const juce::String& id)
 ExportManager::~ExportManager()
 {
     stopTimer();
-    stopBuildThreads();
+    stopBuildThreads (-1);
+    waitForEndingThreads (-1);
 
     buildThread = nullptr;
     folderChooser = nullptr;
@@ -217,6 +240,10 @@ void ExportManager::showSettingsWindow (juce::Component* parent, const juce::Val
                                         const juce::Image& screenshot)
 {
     if (getState() != Idle)
+        return;
+
+    // A cancelled export's threads that were still ending use the job this one would refill.
+    if (! waitForEndingThreads (cancelWaitMs))
         return;
 
     exportLog->clearExportLogLines();
@@ -277,8 +304,8 @@ void ExportManager::handleSettingsResult (int result)
 
     if (result != 0 && settingsWindow != nullptr)
     {
-        job.pluginName = settingsWindow->getTextEditorContents ("Plugin Name").trim();
-        job.companyName = settingsWindow->getTextEditorContents ("Company Name").trim();
+        job.pluginName = asOneLineName (settingsWindow->getTextEditorContents ("Plugin Name")).trim();
+        job.companyName = asOneLineName (settingsWindow->getTextEditorContents ("Company Name")).trim();
         settingsWindow->readCombos();
     }
 
@@ -453,6 +480,14 @@ void ExportManager::runBuildSequence()
     auto* thread = juce::Thread::getCurrentThread();
     const auto cancelled = [thread] { return thread != nullptr && thread->threadShouldExit(); };
 
+    // A cancel may return before this thread has ended; the state is then no longer this build's.
+    const auto generation = exportGeneration.load();
+    const auto setState = [this, generation] (ExportState newState)
+    {
+        if (exportGeneration.load() == generation)
+            state = newState;
+    };
+
     const bool publishOnExport = loadMarketplacePublishOnExport();
 
     applyPluginTypeToState (job.state, job.pluginType, job.pluginName, job.companyName, job.uniqueCode);
@@ -471,7 +506,7 @@ void ExportManager::runBuildSequence()
     if (job.buildWindows)
     {
         buildProgress = 0.02;
-        state = Building;
+        setState (Building);
         postStatus ("Preparing Windows VST3 build...", true, true);
 
         job.windowsZipFile = std::make_unique<juce::TemporaryFile>();
@@ -487,7 +522,7 @@ void ExportManager::runBuildSequence()
         if (! built)
         {
             log ("Windows VST3 capsule failed launch check");
-            state = Failed;
+            setState (Failed);
             postStatus ("VST3 capsule failed launch check", false, true);
             return;
         }
@@ -504,7 +539,7 @@ void ExportManager::runBuildSequence()
 
     log ("Preparing macOS VST3/AU export...");
     buildProgress = 0.0;
-    state = Building;
+    setState (Building);
     postStatus ("Preparing macOS VST3/AU export...", true, true);
 
     juce::String error;
@@ -540,7 +575,7 @@ void ExportManager::runBuildSequence()
     }
 
     log ("Mac export failed: " + nativeError);
-    state = Failed;
+    setState (Failed);
     postStatus ("Mac export failed:\n" + nativeError, false, true);
 }
 
@@ -719,9 +754,18 @@ void ExportManager::timerCallback()
         if (resourceThread->isFinished())
         {
             log ("Resource export finished");
-            setStatusLabel (namesExistingItem (job.installedPluginPath)
-                                ? "Export finished successfully.\nClick OK to load it in Playground."
-                                : "Export finished successfully!");
+            const auto installed = namesExistingItem (job.installedPluginPath);
+            auto text =
+                installed ? juce::String ("Export finished successfully.\nClick OK to load it in Playground.")
+                          : juce::String ("Export finished successfully!");
+
+            // Where the files went, in the words of the export's log.
+            text << "\nOutput folder: " << job.outputFolder;
+
+            if (installed)
+                text << "\nVST3 auto-installed to DAW folder: " << job.installedPluginPath;
+
+            setStatusLabel (text);
             state = Succeeded;
         }
         else if (resourceThread->isThreadRunning())
@@ -752,8 +796,9 @@ void ExportManager::timerCallback()
         {
             statusWindow->setOkEnabled (true);
 
+            // Cancel then only closes the window, as Escape does.
             if (current == Succeeded)
-                statusWindow->resetCancelButton (false);
+                statusWindow->resetCancelButton (true);
             else
                 statusWindow->showCopyReportButton();
         }
@@ -809,7 +854,7 @@ void ExportManager::showStatusWindow()
                                    false);
 }
 
-void ExportManager::stopBuildThreads()
+void ExportManager::stopBuildThreads (int timeOutMs)
 {
     // Messages a stopped build still posts belong to an export that is over.
     ++exportGeneration;
@@ -820,11 +865,43 @@ void ExportManager::stopBuildThreads()
     if (resourceThread != nullptr)
         resourceThread->signalThreadShouldExit();
 
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeOutMs;
+    const auto waitFor = [&] (juce::Thread& thread)
+    {
+        if (timeOutMs < 0)
+            thread.waitForThreadToExit (-1);
+        else
+            thread.waitForThreadToExit (
+                juce::jmax (0, (int) (deadline - juce::Time::getMillisecondCounterHiRes())));
+    };
+
     if (buildThread != nullptr)
-        buildThread->waitForThreadToExit (-1);
+        waitFor (*buildThread);
 
     if (resourceThread != nullptr)
-        resourceThread->waitForThreadToExit (-1);
+        waitFor (*resourceThread);
+
+    // A thread still ending may still use the job: it is kept until it has ended, and no new
+    // export starts before.
+    if (buildThread != nullptr && buildThread->isThreadRunning())
+        endingThreads.push_back (std::move (buildThread));
+
+    if (resourceThread != nullptr && resourceThread->isThreadRunning())
+        endingThreads.push_back (std::move (resourceThread));
+}
+
+bool ExportManager::waitForEndingThreads (int timeOutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeOutMs;
+
+    for (auto& thread : endingThreads)
+        if (! thread->waitForThreadToExit (
+                timeOutMs < 0 ? -1
+                              : juce::jmax (0, (int) (deadline - juce::Time::getMillisecondCounterHiRes()))))
+            return false;
+
+    endingThreads.clear();
+    return true;
 }
 
 void ExportManager::cancelExport()
@@ -842,7 +919,7 @@ void ExportManager::cancelExport()
 
     log ("Export cancelled");
     stopTimer();
-    stopBuildThreads();
+    stopBuildThreads (cancelWaitMs);
     resourceThread = nullptr;
     cloudClient->cancel();
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class ServerExportClient;
 
@@ -98,7 +99,10 @@ private:
     void postStatus (const juce::String& label, bool updateProgress, bool startTimerToo);
     void setStatusLabel (const juce::String& text);
     void timerCallback() override;
-    void stopBuildThreads();
+    // Signals both threads and waits for them up to the time given (-1: without a limit).
+    void stopBuildThreads (int timeOutMs);
+    // True when the threads a cancel left ending have ended within the time given.
+    bool waitForEndingThreads (int timeOutMs);
     void log (const juce::String& message);
 
     // Runs fn on the message thread unless the manager is gone or the export was cancelled since.
@@ -124,6 +128,10 @@ private:
     std::unique_ptr<StatusWindow> statusWindow;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<BuildThread> buildThread;
+    std::vector<std::unique_ptr<juce::Thread>> endingThreads;
+
+    /** How long a cancel waits for the export's threads. */
+    static constexpr int cancelWaitMs = 5000;
 
     juce::Component::SafePointer<juce::Component> parentComponent;
     FolderChooser folderChooserOverride;

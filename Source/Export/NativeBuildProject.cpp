@@ -19,9 +19,11 @@ bool isProjectCodeCharacter (juce::juce_wchar c)
 /** Why a name cannot be carried by JUCE's CMake functions and our definitions; empty when it can. */
 juce::String nativeProjectNameProblem (const juce::String& name)
 {
+    // Quotes, backslashes and semicolons are escaped and line breaks become spaces; other
+    // control characters have no place in a name.
     for (auto c : name)
-        if (c < 32 || c == 127 || c == '"' || c == '\\' || c == ';')
-            return "double quotes, backslashes, semicolons, line breaks and other control characters";
+        if ((c < 32 && c != '\r' && c != '\n') || c == 127)
+            return "control characters other than line breaks";
 
     // CMake would evaluate it as a generator expression in the definitions.
     if (name.contains ("$<"))
@@ -195,6 +197,25 @@ juce::String escapeCMakeString (const juce::String& text)
     return result;
 }
 
+juce::String escapeCMakeNameString (const juce::String& text)
+{
+    // JUCE writes the names into compile definitions and generated C++ as they stand, so the
+    // value CMake reads is already a C string's content; a ';' would split a CMake list.
+    juce::String forC;
+
+    for (auto c : text.replaceCharacters ("\r\n", "  "))
+    {
+        if (c == '\\' || c == '"')
+            forC << "\\" << juce::String::charToString (c);
+        else if (c == ';')
+            forC << "\\073";
+        else
+            forC << juce::String::charToString (c);
+    }
+
+    return escapeCMakeString (forC);
+}
+
 juce::String checkNativeBuildNames (const NativeBuildSettings& settings)
 {
     const auto checkName = [] (const juce::String& what, const juce::String& name) -> juce::String
@@ -288,8 +309,8 @@ juce::String makeCMakeListsText (const NativeBuildSettings& settings, const juce
 {
     const auto mac = platform == BundlePlatform::MacOS;
     const auto target = makeCMakeTargetName (settings.pluginName, "KavrinoExport");
-    const auto name = "\"" + escapeCMakeString (settings.pluginName) + "\"";
-    const auto company = "\"" + escapeCMakeString (settings.companyName) + "\"";
+    const auto name = "\"" + escapeCMakeNameString (settings.pluginName) + "\"";
+    const auto company = "\"" + escapeCMakeNameString (settings.companyName) + "\"";
     const auto synth = settings.isSynth ? "TRUE" : "FALSE";
     const auto parent = moduleFolder.getParentDirectory();
     const auto parentPath = parent.getFullPathName().replaceCharacter ('\\', '/');
@@ -530,6 +551,18 @@ bool writeProjectResources (const NativeBuildSettings& settings, const juce::Fil
     if (gui.isValid())
         writer.copyReferencedAssets (resources.getChildFile ("Assets"));
 
+    // The built bundle carries its samples, as a prebuilt one does: the plug-in plays where the
+    // project's folders are not.
+    const auto samples = resources.getChildFile ("Samples");
+
+    if (! samples.createDirectory())
+    {
+        error = "Failed to create Samples directory: " + samples.getFullPathName();
+        return false;
+    }
+
+    writer.copyReferencedSamples (samples);
+
     const auto& written = writer.getWrittenState();
 
     if (! nativeProjectWriteXml (written, resources.getChildFile ("PluginState.xml")))
@@ -613,10 +646,13 @@ void copyEmbeddedResourcesIntoBundle (const juce::File& projectFolder, const juc
         if (const auto file = resources.getChildFile (name); file.existsAsFile())
             copyFileIfChanged (file, target.getChildFile (name));
 
-    if (const auto assets = resources.getChildFile ("Assets"); assets.isDirectory())
+    for (const auto* folder : { "Assets", "Samples" })
     {
-        const auto bundleAssets = target.getChildFile ("Assets");
-        SafeReaders::deleteRecursively (bundleAssets);
-        SafeReaders::copyFolder (assets, bundleAssets);
+        if (const auto source = resources.getChildFile (folder); source.isDirectory())
+        {
+            const auto inBundle = target.getChildFile (folder);
+            SafeReaders::deleteRecursively (inBundle);
+            SafeReaders::copyFolder (source, inBundle);
+        }
     }
 }

@@ -26,8 +26,13 @@ juce::String makeCMakeTargetName (const juce::String& name, const juce::String& 
     definition: '\', '"', ';', '$', '(', ')' and '#' escaped with a backslash, CR and LF as spaces. */
 juce::String escapeCMakeString (const juce::String& text);
 
-/** Why the settings cannot go into a build project (a name holding '"', '\', ';', a control
-    character or "$<", a code that is not four ASCII letters or digits, a category with other
+/** A plug-in or company name as the content of a quoted CMake argument whose value JUCE and the
+    definitions use as the content of a C string: line breaks as spaces, '\' and '"' escaped for
+    C, ';' as the C escape \073, then escapeCMakeString(). */
+juce::String escapeCMakeNameString (const juce::String& text);
+
+/** Why the settings cannot go into a build project (a name holding a control character other
+    than a line break, or "$<"; a code that is not four ASCII letters or digits, a category with other
     characters than letters, digits, spaces and '|'); empty when they can. */
 juce::String checkNativeBuildNames (const NativeBuildSettings& settings);
 
@@ -60,8 +65,8 @@ juce::ValueTree prepareStateForExport (const juce::ValueTree& projectTree, bool 
                                        const juce::String& pluginName, const juce::String& companyName,
                                        const juce::String& pluginCode);
 
-/** Rewrites projectFolder/Resources: metadata, the three state files, the layout's assets and
-    one PNG file per embedded image. */
+/** Rewrites projectFolder/Resources: metadata, the three state files, the layout's assets, the
+    state's samples (in Samples) and one PNG file per embedded image. */
 bool writeProjectResources (const NativeBuildSettings& settings, const juce::File& projectFolder,
                             juce::String& error);
 
@@ -69,6 +74,6 @@ bool writeProjectResources (const NativeBuildSettings& settings, const juce::Fil
 bool copyProjectSampleFiles (const NativeBuildSettings& settings, const juce::File& projectFolder,
                              juce::String& error);
 
-/** Copies the metadata, the state files and the Assets folder of the project's Resources into the
-    bundle's Contents/Resources. */
+/** Copies the metadata, the state files and the Assets and Samples folders of the project's
+    Resources into the bundle's Contents/Resources. */
 void copyEmbeddedResourcesIntoBundle (const juce::File& projectFolder, const juce::File& bundle);

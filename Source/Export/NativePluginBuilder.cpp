@@ -7,6 +7,7 @@
 #include "Export/NativeBuildProject.h"
 #include "Export/PluginIdentity.h"
 #include "Export/PluginInstaller.h"
+#include "Export/PrivateBuildFolder.h"
 
 #include <Parameters/SafeReaders.h>
 
@@ -219,11 +220,18 @@ bool NativePluginBuilder::checkPreconditions (const NativeBuildSettings& setting
 
 bool NativePluginBuilder::prepareProjectFolder (const juce::File& folder)
 {
-    if (! folder.isDirectory() && (folder.createDirectory().failed() || ! folder.isDirectory()))
+    // The folder is the build cache: CMake runs what its cache names, so only a folder of this
+    // user's that nobody else may write to is reused, and a new one is private.
+    const auto existed = folder.exists() || folder.isSymbolicLink();
+    juce::String problem;
+
+    if (! PrivateBuildFolder::makeOrCheck (folder, problem))
     {
-        errorText = "Failed to create project directory: " + folder.getFullPathName() +
-                    "\nWritable parent: " + nativeBuildYesNo (folder.getParentDirectory().hasWriteAccess()) +
-                    "\n\nDiagnostics:\n" + diagnosticsText;
+        errorText = existed ? problem + "\n\nDiagnostics:\n" + diagnosticsText
+                            : "Failed to create project directory: " + folder.getFullPathName() +
+                                  "\nWritable parent: " +
+                                  nativeBuildYesNo (folder.getParentDirectory().hasWriteAccess()) +
+                                  "\n\nDiagnostics:\n" + diagnosticsText;
         return false;
     }
 
@@ -286,7 +294,8 @@ bool NativePluginBuilder::runNativeBuild (const NativeBuildSettings& settings)
         return false;
 
     reportProgress (0.95, "Installing to system...");
-    installBuiltBundles (settings);
+    if (installsBuiltBundles)
+        installBuiltBundles (settings);
 
     reportProgress (1.0, "Export complete!");
     return true;

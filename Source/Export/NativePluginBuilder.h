@@ -53,6 +53,10 @@ public:
     /** The VST3 folders an install tries, in order; by default the platform's system folders. */
     void setVst3InstallFolders (const juce::StringArray& folders) { vst3InstallFolders = folders; }
 
+    /** Whether a run installs the bundles into the system folders (on unless set); off for a
+        caller that installs the package it makes of them. */
+    void setInstallsBuiltBundles (bool shouldInstall) noexcept { installsBuiltBundles = shouldInstall; }
+
     /** Configures the project into the build folder, which later builds use. */
     bool configureProject (const juce::File& projectFolder, const juce::File& buildFolder);
 
@@ -85,6 +89,7 @@ private:
     juce::File exportTemplate, juceFolder, projectFolder, buildFolder;
     juce::String safeName, targetName;
     juce::StringArray vst3InstallFolders;
+    bool installsBuiltBundles = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NativePluginBuilder)
 };

@@ -4,6 +4,7 @@
 #include "Export/NativeBuildProject.h"
 #include "Export/NativePluginBuilder.h"
 #include "Export/PluginIdentity.h"
+#include "Export/PrivateBuildFolder.h"
 #include <System/ZipPackageWriter.h>
 
 #include <Parameters/KMemoryLog.h>
@@ -533,8 +534,21 @@ bool exportVST3PluginCompiled (const ExportJob& job, const juce::File& zipFile,
 {
     logExport (log, "Preparing Windows VST3 launch capsule");
 
-    const auto settings = makeNativeBuildSettings (job, zipFile.getParentDirectory());
+    // The build project and the built bundle stay in a folder of this user's own, never in the
+    // shared temporary folder where anyone could have made them first.
+    const auto buildCache = PrivateBuildFolder::getNativeBuildCacheFolder();
+    juce::String cacheError;
+
+    if (! PrivateBuildFolder::makeOrCheck (buildCache, cacheError))
+    {
+        logExport (log, "ERROR: Compile export failed: " + cacheError);
+        return false;
+    }
+
+    const auto settings = makeNativeBuildSettings (job, buildCache);
     NativePluginBuilder builder (buildRoots);
+    // The package is installed under the plug-in's name by the resource export.
+    builder.setInstallsBuiltBundles (false);
 
     builder.onProgress = [&log, &onProgress] (double fraction, const juce::String& text)
     {
@@ -633,6 +647,13 @@ bool exportWindowsVST3Plugin (const ExportJob& job, const juce::File& zipFile,
 
     logExport (log, "Packing Windows VST3 capsule");
 
+    // A cancelled export tries no other path.
+    const auto stopped = []
+    {
+        auto* thread = juce::Thread::getCurrentThread();
+        return thread != nullptr && thread->threadShouldExit();
+    };
+
     if (roots.platform == BundlePlatform::Windows || roots.platform == BundlePlatform::Linux)
     {
         if (! job.installerBuild)
@@ -640,11 +661,17 @@ bool exportWindowsVST3Plugin (const ExportJob& job, const juce::File& zipFile,
             if (exportWindowsVST3PluginLegacy (job, zipFile, identity, log, roots))
                 return true;
 
+            if (stopped())
+                return false;
+
             logExport (log, "Fast VST3 shell unavailable; falling back to native Windows compile");
         }
 
         if (exportVST3PluginCompiled (job, zipFile, identity, log, buildRoots, onNativeProgress))
             return true;
+
+        if (stopped())
+            return false;
 
         // A native build may have left a fresh shell in a build folder.
         logExport (log, "Native Windows export failed; trying legacy template shell");

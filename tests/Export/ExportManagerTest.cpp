@@ -584,7 +584,7 @@ TEST_F (ExportManagerFixture, OkAfterSuccessHandsAnInstalledPluginToThePlaygroun
         manager->showStatusWindow();
         ExportManagerTestAccess::tick (*manager);
         EXPECT_TRUE (manager->getStatusWindow()->getOkButton().isEnabled());
-        EXPECT_FALSE (manager->getStatusWindow()->getSecondButton().isEnabled());
+        EXPECT_TRUE (manager->getStatusWindow()->getSecondButton().isEnabled());
         EXPECT_TRUE (logHas ("Export process ended"));
         click (*manager->getStatusWindow(), "Ok");
 
@@ -699,8 +699,12 @@ TEST (ExportManagerIntegration, TestBuildWithTheBuiltShellInstallsAndLoadsIntoTh
     ASSERT_EQ (manager.getState(), ExportManager::Succeeded) << manager.getExportLog().getText();
 
     auto* status = manager.getStatusWindow();
-    EXPECT_EQ (status->getLabelText(), "Export finished successfully.\nClick OK to load it in Playground.");
-    EXPECT_FALSE (status->getSecondButton().isEnabled());
+    // The Part's text, then where the files went.
+    EXPECT_EQ (status->getLabelText(),
+               "Export finished successfully.\nClick OK to load it in Playground.\nOutput folder: " +
+                   manager.getJob().outputFolder +
+                   "\nVST3 auto-installed to DAW folder: " + manager.getJob().installedPluginPath);
+    EXPECT_TRUE (status->getSecondButton().isEnabled());
     ASSERT_TRUE (juce::File (manager.getJob().installedPluginPath).exists());
 
     // It lands in the Test exports folder and is installed in the user's VST3 folder.

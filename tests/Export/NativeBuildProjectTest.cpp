@@ -73,7 +73,31 @@ TEST (NativeBuildProject, QuotedValuesEscapeWhatCMakeWouldReadAsSyntax)
         EXPECT_EQ (escapeCMakeString (text), escaped) << text;
 }
 
-TEST (NativeBuildProject, NamesTheBuildFilesCannotCarryAreRefused)
+// The plug-in and company names reach JUCE's compile definitions and generated C++ as the value
+// CMake reads, so that value is a C string's content: what the plug-in shows is the name.
+TEST (NativeBuildProject, NamesAreEscapedForCMakeAndForTheCStringsJuceMakesOfThem)
+{
+    const std::vector<std::pair<juce::String, juce::String>> cases{
+        { "Plain Name", "Plain Name" },  { "say \"hi\"", "say \\\\\\\"hi\\\\\\\"" },
+        { "a\\b", "a\\\\\\\\b" },        { "a;b", "a\\\\073b" },
+        { "two\nlines\r", "two lines" }, { "${HOME}", "\\${HOME}" },
+    };
+
+    for (const auto& [text, escaped] : cases)
+        EXPECT_EQ (escapeCMakeNameString (text).trimEnd(), escaped) << text;
+
+    auto settings = nativeProjectGoldenSettings();
+    settings.pluginName = "Ana's \"Grand\"; Piano\\2";
+    const auto text = makeCMakeListsText (settings, juce::File ("/usr/share/juce"),
+                                          juce::File ("/opt/kavrino/KavrinoModule"), BundlePlatform::Linux,
+                                          getPluginSourceNames());
+    const juce::String value ("Ana's \\\\\\\"Grand\\\\\\\"\\\\073 Piano\\\\\\\\2");
+    EXPECT_TRUE (text.contains ("    PRODUCT_NAME \"" + value + "\"\n")) << text;
+    EXPECT_TRUE (text.contains ("    KAVRINO_PLUGIN_NAME=\"" + value + "\"\n")) << text;
+    EXPECT_TRUE (text.contains ("juce_add_plugin(Anas_Grand_Piano2\n")) << text;
+}
+
+TEST (NativeBuildProject, OnlyNamesTheBuildFilesCannotCarryAreRefused)
 {
     struct Case
     {
@@ -83,10 +107,11 @@ TEST (NativeBuildProject, NamesTheBuildFilesCannotCarryAreRefused)
     const juce::String plugin = "Plugin name cannot be used for a native build: ";
     const juce::String company = "Company name cannot be used for a native build: ";
     const std::vector<Case> cases{
-        { "Quote\"Pad", "Northfold", "Qlrk", "Qpad", "Fx", plugin },
-        { "Back\\slash", "Northfold", "Qlrk", "Qpad", "Fx", plugin },
-        { "Semi;colon", "Northfold", "Qlrk", "Qpad", "Fx", plugin },
-        { "Line\nBreak", "Northfold", "Qlrk", "Qpad", "Fx", plugin },
+        { "Quote\"Pad", "North\"fold", "Qlrk", "Qpad", "Fx", {} },
+        { "Back\\slash", "North\\fold", "Qlrk", "Qpad", "Fx", {} },
+        { "Semi;colon", "North;fold", "Qlrk", "Qpad", "Fx", {} },
+        { "Line\nBreak\r", "North\r\nfold", "Qlrk", "Qpad", "Fx", {} },
+        { "Bell\x07", "Northfold", "Qlrk", "Qpad", "Fx", plugin },
         { "Gen$<1:x>", "Northfold", "Qlrk", "Qpad", "Fx", plugin },
         { "Pad", "North\tfold", "Qlrk", "Qpad", "Fx", company },
         { "Pad", "Northfold", "Ql!k", "Qpad", "Fx",
@@ -243,6 +268,25 @@ TEST (NativeBuildProject, ResourcesHoldTheMetadataStateFilesAssetsAndImages)
     juce::ValueTree instrument (IDs::INSTRUMENT);
     instrument.setProperty (IDs::uniqueCode, "Orig", nullptr);
     instrument.setProperty (IDs::instrumentName, "Old Name", nullptr);
+
+    // Two samples of one name from two folders, and one whose file is gone.
+    const auto lowTone = base.getChildFile ("low/tone.wav");
+    const auto highTone = base.getChildFile ("high/tone.wav");
+    lowTone.getParentDirectory().createDirectory();
+    highTone.getParentDirectory().createDirectory();
+    lowTone.replaceWithText ("low tone");
+    highTone.replaceWithText ("high tone");
+    juce::ValueTree preset (IDs::PRESET), layer (IDs::LAYER);
+
+    for (const auto& file : { lowTone, highTone, base.getChildFile ("gone/missing.wav") })
+    {
+        juce::ValueTree sample (IDs::SAMPLE);
+        sample.setProperty (IDs::sampleFilePath, file.getFullPathName(), nullptr);
+        layer.appendChild (sample, nullptr);
+    }
+
+    preset.appendChild (layer, nullptr);
+    instrument.appendChild (preset, nullptr);
     state.appendChild (gui, nullptr);
     state.appendChild (instrument, nullptr);
 
@@ -282,22 +326,35 @@ TEST (NativeBuildProject, ResourcesHoldTheMetadataStateFilesAssetsAndImages)
     EXPECT_EQ (instrumentXml->getStringAttribute ("instrumentName"), nativeProjectFixtureName);
     EXPECT_TRUE (resources.getChildFile ("PluginState.xml").existsAsFile());
 
+    // Both samples travel, the second under a numbered name that the state files give.
+    EXPECT_EQ (resources.getChildFile ("Samples/tone.wav").loadFileAsString(), "low tone");
+    EXPECT_EQ (resources.getChildFile ("Samples/tone_2.wav").loadFileAsString(), "high tone");
+    EXPECT_EQ (
+        SafeReaders::findChildFiles (resources.getChildFile ("Samples"), juce::File::findFiles, true).size(),
+        2);
+    EXPECT_TRUE (
+        resources.getChildFile ("InstrumentState.xml").loadFileAsString().contains ("high/tone_2.wav"));
+
     // Each image as name + ".png", even one that already ends in ".png"; undecodable ones passed over.
     EXPECT_EQ (TestSupport::fileBytes (resources.getChildFile ("logo.png.png")),
                std::string ((const char*) png.getData(), png.getDataSize()));
     EXPECT_FALSE (resources.getChildFile ("broken.png").exists());
 
-    // Into a built bundle go the metadata, the state files and the assets; not the images.
+    // Into a built bundle go the metadata, the state files, the assets and the samples; not the
+    // images.
     const auto bundle = base.getChildFile ("Pad.vst3");
     bundle.getChildFile ("Contents/Resources/Assets/old.png").create();
+    bundle.getChildFile ("Contents/Resources/Samples/old.wav").create();
     copyEmbeddedResourcesIntoBundle (project, bundle);
     const auto bundleResources = bundle.getChildFile ("Contents/Resources");
 
-    for (const auto* name : { "ExportMetadata.json", "PluginState.xml", "GUIState.xml", "InstrumentState.xml",
-                              "Assets/knob.png", "Assets/knob_2.png" })
+    for (const auto* name :
+         { "ExportMetadata.json", "PluginState.xml", "GUIState.xml", "InstrumentState.xml", "Assets/knob.png",
+           "Assets/knob_2.png", "Samples/tone.wav", "Samples/tone_2.wav" })
         EXPECT_TRUE (bundleResources.getChildFile (name).existsAsFile()) << name;
 
     EXPECT_FALSE (bundleResources.getChildFile ("Assets/old.png").exists());
+    EXPECT_FALSE (bundleResources.getChildFile ("Samples/old.wav").exists());
     EXPECT_FALSE (bundleResources.getChildFile ("logo.png.png").exists());
 }
 

@@ -6,6 +6,7 @@
 #include "Export/NativePluginBuilder.h"
 #include "Export/PluginIdentity.h"
 #include "Export/PrebuiltShellExport.h"
+#include "Export/PrivateBuildFolder.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/Identifiers.h>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <vector>
+
+#include <sys/stat.h>
 
 using NativeBuildTest::BuildMode;
 using NativeBuildTest::StagedBuild;
@@ -104,12 +107,12 @@ TEST (NativePluginBuilder, PreconditionsFailWithTheirMessages)
     const std::vector<Case> cases{
         { "", "Northfold", "Tdfl", "Plugin name cannot be empty", {} },
         { "Pad", "", "Tdfl", "Company name cannot be empty", {} },
-        { "Quote\"Pad",
+        { "Bell\x07Pad",
           "Northfold",
           "Tdfl",
           {},
-          "Plugin name cannot be used for a native build: \"Quote\"Pad\"" },
-        { "Pad", "North;fold", "Tdfl", {}, "Company name cannot be used for a native build" },
+          "Plugin name cannot be used for a native build: \"Bell\x07Pad\"" },
+        { "Pad", "North$<1:x>fold", "Tdfl", {}, "Company name cannot be used for a native build" },
         { "Pad", "Northfold", "Td-l", "Plugin code must be four ASCII letters or digits: \"Td-l\"", {} },
     };
 
@@ -469,13 +472,132 @@ TEST (NativePluginBuilder, TheCompiledPathPacksTheBuiltBundle)
         EXPECT_TRUE (entry.startsWith (prefix)) << entry;
 
     // The category of a drum machine, and "Quenlark" for an empty company.
-    const auto cmakeLists =
-        NativePluginBuilder::getProjectFolder (makeNativeBuildSettings (job, staged.outputFolder))
-            .getChildFile ("CMakeLists.txt")
-            .loadFileAsString();
+    // The project lies in the user's own build cache, made private.
+    const auto project = NativePluginBuilder::getProjectFolder (
+        makeNativeBuildSettings (job, PrivateBuildFolder::getNativeBuildCacheFolder()));
+    EXPECT_TRUE (text.contains ("Native export diagnostic:   Generated project directory: " +
+                                project.getFullPathName() + " [exists=yes"))
+        << text;
+    EXPECT_EQ (juce::File (zipFile).getParentDirectory().getChildFile (name + ".vst3").exists(), false);
+
+    for (const auto& folder : { PrivateBuildFolder::getNativeBuildCacheFolder(), project })
+    {
+        struct stat info;
+        ASSERT_EQ (lstat (folder.getFullPathName().toRawUTF8(), &info), 0) << folder.getFullPathName();
+        EXPECT_EQ (info.st_mode & 0777, 0700u) << folder.getFullPathName();
+    }
+
+    const auto cmakeLists = project.getChildFile ("CMakeLists.txt").loadFileAsString();
     EXPECT_TRUE (cmakeLists.contains ("    VST3_CATEGORIES Instrument|Drum\r\n"));
     EXPECT_TRUE (cmakeLists.contains ("    COMPANY_NAME \"Quenlark\"\r\n"));
     EXPECT_TRUE (cmakeLists.contains ("    PLUGIN_CODE Tdzp\r\n"));
+}
+
+// The build cache runs what its CMake cache names: a folder someone else may have made or
+// changed is never used; the user's own is, export after export.
+TEST (NativePluginBuilder, ABuildFolderOthersMayWriteToIsNotUsed)
+{
+    const auto name = nativeTestName ("Cache");
+    StagedBuild staged ("native-builder/cache", name, BuildMode::bundle);
+    staged.goFile.create();
+
+    ExportJob job;
+    job.pluginName = name;
+    job.companyName = "Northfold";
+    job.uniqueCode = "Tdca";
+    job.state = nativeTestProject (name);
+    const auto identity = makePluginInfoFromUniqueId (name, "Northfold", job.uniqueCode);
+    const auto zipFile = staged.outputFolder.getChildFile ("package.zip");
+    const auto cache = PrivateBuildFolder::getNativeBuildCacheFolder();
+    const auto project = NativePluginBuilder::getProjectFolder (makeNativeBuildSettings (job, cache));
+
+    const auto exportOnce = [&] (KMemoryLog& log)
+    { return exportVST3PluginCompiled (job, zipFile, identity, log, staged.roots); };
+
+    struct Case
+    {
+        const char* what;
+        juce::File folder;
+        mode_t mode;
+    };
+
+    // A planted project folder, then a cache folder that others may write to.
+    for (const auto& c : { Case{ "project folder", project, 0777 }, Case{ "cache folder", cache, 0757 } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto calls = staged.recordedCalls().size();
+        ASSERT_TRUE (c.folder.createDirectory());
+        ASSERT_EQ (chmod (c.folder.getFullPathName().toRawUTF8(), c.mode), 0);
+        c.folder.getChildFile ("build/CMakeCache.txt").create();
+
+        KMemoryLog log;
+        EXPECT_FALSE (exportOnce (log));
+        EXPECT_TRUE (log.getText().contains (
+            "The build folder is not private to this user, so it is not used: " + c.folder.getFullPathName()))
+            << log.getText();
+        EXPECT_EQ (staged.recordedCalls().size(), calls) << "no CMake ran";
+
+        ASSERT_TRUE (c.folder.deleteRecursively());
+    }
+
+    // The user's own folders are made private and reused by the next export of the name.
+    KMemoryLog first, second;
+    ASSERT_TRUE (exportOnce (first)) << first.getText();
+    ASSERT_TRUE (exportOnce (second)) << second.getText();
+    EXPECT_TRUE (second.getText().contains ("Build cache mode: reusing " + project.getFullPathName()));
+    EXPECT_TRUE (project.getChildFile ("build/CMakeCache.txt").existsAsFile());
+}
+
+// Cancel while the native build runs: the window goes at once and the build stops.
+TEST (NativePluginBuilder, CancelDuringANativeBuildReturnsWithinFiveSeconds)
+{
+    const auto name = nativeTestName ("Cancel");
+    StagedBuild staged ("native-builder/cancel", name, BuildMode::silent);
+
+    ShellSearchRoots shellRoots;
+    shellRoots.executableFolder = staged.base.getChildFile ("no-shell");
+    shellRoots.workingFolder = staged.base.getChildFile ("no-shell");
+    shellRoots.platform = BundlePlatform::Linux;
+    shellRoots.nativeBuild = staged.roots;
+
+    ExportManager manager ("OfflineUser");
+    manager.setPlatform (BundlePlatform::Linux);
+    manager.setShellSearchRoots (shellRoots);
+    const auto chosen = staged.base.getChildFile ("chosen");
+    chosen.createDirectory();
+    manager.setFolderChooser ([chosen] (const juce::String&, std::function<void (const juce::File&)> done)
+                              { done (chosen); });
+
+    manager.showSettingsWindow (nullptr, nativeTestProject (name), {});
+    ASSERT_NE (manager.getSettingsWindow(), nullptr);
+    manager.getSettingsWindow()->exitModalState (2);
+
+    // The fake build sleeps once it has been started.
+    ASSERT_TRUE (TestSupport::pumpUntil (
+        [&] {
+            return manager.getExportLog().getText().contains (
+                "Native export diagnostic: CMake build command");
+        },
+        30000))
+        << manager.getExportLog().getText();
+
+    auto* status = manager.getStatusWindow();
+    ASSERT_NE (status, nullptr);
+    ASSERT_TRUE (status->getSecondButton().isEnabled());
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    status->getSecondButton().triggerClick();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return manager.getState() == ExportManager::Idle; }, 20000));
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+    EXPECT_LT (elapsed, 5000.0);
+    EXPECT_FALSE (status->isCurrentlyModal());
+    EXPECT_TRUE (manager.getExportLog().getText().contains ("<Export> Export cancelled"));
+    std::cout << "[ cancel  ] returned after " << juce::roundToInt (elapsed) << " ms" << std::endl;
+
+    // The next export starts as usual.
+    manager.showSettingsWindow (nullptr, nativeTestProject (name), {});
+    EXPECT_EQ (manager.getState(), ExportManager::Configuring);
+    manager.getSettingsWindow()->exitModalState (0);
 }
 
 TEST (NativePluginBuilder, ALongCompileErrorIsLoggedAsItsTailThenWhole)
@@ -568,6 +690,21 @@ TEST (NativePluginBuilder, AnInstallerBuildShowsItsStagesWithoutGoingBack)
         << values << "\n"
         << log;
     EXPECT_EQ (shown.back(), 1.0);
+
+    // The last text says where the files went; Cancel closes the window as Escape does.
+    auto* status = manager.getStatusWindow();
+    ASSERT_NE (status, nullptr);
+    EXPECT_TRUE (status->getLabelText().contains ("\nOutput folder: " + manager.getJob().outputFolder))
+        << status->getLabelText();
+    EXPECT_TRUE (status->getLabelText().contains ("\nVST3 auto-installed to DAW folder: " +
+                                                  manager.getJob().installedPluginPath))
+        << status->getLabelText();
+    ASSERT_TRUE (status->isCurrentlyModal());
+    ASSERT_TRUE (status->getSecondButton().isEnabled());
+    status->getSecondButton().triggerClick();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return manager.getState() == ExportManager::Idle; }, 5000));
+    EXPECT_FALSE (status->isCurrentlyModal());
+    EXPECT_FALSE (status->isVisible());
 }
 
 // On a Mac the fallback of the macOS export is the native build; its failure names the reason.

@@ -165,7 +165,8 @@ TEST_F (PlaygroundExportAsUser, ATestExportLoadsIntoThePlaygroundOnOk)
 
     auto* status = manager->getStatusWindow();
     ASSERT_NE (status, nullptr);
-    EXPECT_EQ (status->getLabelText(), "Export finished successfully.\nClick OK to load it in Playground.");
+    EXPECT_TRUE (status->getLabelText().startsWith (
+        "Export finished successfully.\nClick OK to load it in Playground.\nOutput folder: "));
     const juce::File installed (manager->getJob().installedPluginPath);
     ASSERT_TRUE (installed.isDirectory());
 

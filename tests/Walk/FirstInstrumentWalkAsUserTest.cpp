@@ -777,8 +777,8 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         ASSERT_EQ (manager->getState(), ExportManager::Succeeded) << manager->getExportLog().getText();
         auto* status = manager->getStatusWindow();
         ASSERT_NE (status, nullptr);
-        EXPECT_EQ (status->getLabelText(),
-                   "Export finished successfully.\nClick OK to load it in Playground.");
+        EXPECT_TRUE (status->getLabelText().startsWith (
+            "Export finished successfully.\nClick OK to load it in Playground.\nOutput folder: "));
         installed = juce::File (manager->getJob().installedPluginPath);
         ASSERT_TRUE (installed.isDirectory()) << "the plug-in is installed";
         EXPECT_EQ (installed.getFileName(), "My First Instrument.vst3") << "the plug-in takes the typed name";
