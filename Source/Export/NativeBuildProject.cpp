@@ -160,6 +160,11 @@ juce::String makeSafeFileName (const juce::String& name, const juce::String& fal
     return result.isEmpty() ? fallback : result;
 }
 
+juce::String makeBuildFileStem (const juce::String& name, const juce::String& fallback)
+{
+    return makeSafeFileName (name, fallback).replaceCharacter (';', '_');
+}
+
 juce::String makeCMakeTargetName (const juce::String& name, const juce::String& fallback)
 {
     juce::String result;
@@ -310,6 +315,10 @@ juce::String makeCMakeListsText (const NativeBuildSettings& settings, const juce
     const auto mac = platform == BundlePlatform::MacOS;
     const auto target = makeCMakeTargetName (settings.pluginName, "KavrinoExport");
     const auto name = "\"" + escapeCMakeNameString (settings.pluginName) + "\"";
+    // JUCE names the built bundle and its module after the product; hosts are shown the names the
+    // bundle's metadata gives, so the product is the name as a file can carry it.
+    const auto product =
+        "\"" + escapeCMakeString (makeBuildFileStem (settings.pluginName, "KavrinoExport")) + "\"";
     const auto company = "\"" + escapeCMakeNameString (settings.companyName) + "\"";
     const auto synth = settings.isSynth ? "TRUE" : "FALSE";
     const auto parent = moduleFolder.getParentDirectory();
@@ -346,7 +355,7 @@ juce::String makeCMakeListsText (const NativeBuildSettings& settings, const juce
     lines.add (")");
     lines.add ({});
     lines.add ("juce_add_plugin(" + target);
-    lines.add ("    PRODUCT_NAME " + name);
+    lines.add ("    PRODUCT_NAME " + product);
     lines.add ("    COMPANY_NAME " + company);
     lines.add (juce::String ("    IS_SYNTH ") + synth);
     lines.add (juce::String ("    NEEDS_MIDI_INPUT ") + synth);

@@ -18,6 +18,10 @@
     of white space and then of leading and trailing '.'; the fallback when nothing is left. */
 juce::String makeSafeFileName (const juce::String& name, const juce::String& fallback);
 
+/** The stem of the files the build project makes for the name: the safe file name with ';' as
+    '_' too, which CMake would read in a path as a list separator. */
+juce::String makeBuildFileStem (const juce::String& name, const juce::String& fallback);
+
 /** ASCII letters, digits and '_' of the name ('-' and space become '_', the rest is dropped),
     trimmed of '_'; the fallback when empty, prefixed "K_" when it begins with a digit. */
 juce::String makeCMakeTargetName (const juce::String& name, const juce::String& fallback);

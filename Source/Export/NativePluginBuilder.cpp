@@ -89,10 +89,10 @@ NativePluginBuilder::NativePluginBuilder (BuildSearchRoots searchRoots)
 
 juce::File NativePluginBuilder::getProjectFolder (const NativeBuildSettings& settings)
 {
-    // CMake's compiler checks expand "${...}" in their build folder's path, so the folder's own
-    // name carries no '$' (they would make a second folder beside it).
+    // CMake's compiler checks expand "${...}" in their build folder's path and split it at a ';',
+    // so the folder's own name carries neither (they would make a second folder beside it).
     return settings.outputFolder.getChildFile (
-        makeSafeFileName (settings.pluginName, nativeBuildFallbackName).replaceCharacter ('$', '_') +
+        makeSafeFileName (settings.pluginName, nativeBuildFallbackName).replaceCharacters ("$;", "__") +
         "_build");
 }
 

@@ -70,7 +70,7 @@ public:
     bool copyBuiltBundles (const NativeBuildSettings& settings);
     void installBuiltBundles (const NativeBuildSettings& settings);
 
-    /** The project folder of a run: outputFolder / safe name ('$' as '_') + "_build". */
+    /** The project folder of a run: outputFolder / safe name ('$' and ';' as '_') + "_build". */
     static juce::File getProjectFolder (const NativeBuildSettings& settings);
 
 private:

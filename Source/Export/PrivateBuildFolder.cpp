@@ -10,9 +10,10 @@
 juce::File PrivateBuildFolder::getNativeBuildCacheFolder()
 {
     const auto xdgCache = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
-    const auto cache = juce::File::isAbsolutePath (xdgCache)
-                           ? juce::File (xdgCache)
-                           : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
+    const auto cache =
+        juce::File::isAbsolutePath (xdgCache)
+            ? juce::File (xdgCache)
+            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
     return cache.getChildFile ("Kavrino").getChildFile ("NativeBuild");
 }
 

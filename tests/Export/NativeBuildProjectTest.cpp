@@ -92,7 +92,9 @@ TEST (NativeBuildProject, NamesAreEscapedForCMakeAndForTheCStringsJuceMakesOfThe
                                           juce::File ("/opt/kavrino/KavrinoModule"), BundlePlatform::Linux,
                                           getPluginSourceNames());
     const juce::String value ("Ana's \\\\\\\"Grand\\\\\\\"\\\\073 Piano\\\\\\\\2");
-    EXPECT_TRUE (text.contains ("    PRODUCT_NAME \"" + value + "\"\n")) << text;
+    // The built bundle's name is one a file can carry; hosts show the name its metadata gives.
+    EXPECT_TRUE (text.contains ("    PRODUCT_NAME \"Ana's _Grand__ Piano_2\"\n")) << text;
+    EXPECT_EQ (makeBuildFileStem (settings.pluginName, "KavrinoExport"), "Ana's _Grand__ Piano_2");
     EXPECT_TRUE (text.contains ("    KAVRINO_PLUGIN_NAME=\"" + value + "\"\n")) << text;
     EXPECT_TRUE (text.contains ("juce_add_plugin(Anas_Grand_Piano2\n")) << text;
 }
