@@ -6,6 +6,7 @@
 #include "Parameters/ExpansionManager.h"
 #include "RuntimeFXChain.h"
 #include "ShellSynthesiser.h"
+#include "ShellVoiceSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -243,6 +244,8 @@ public:
     int getMonoLastChannel() const noexcept { return monoLastChannel; }
     const juce::ValueTree& getRuntimeDroppedSamples() const noexcept { return runtimeDroppedSamples; }
     ArpValues getArpValues() const noexcept;
+    /** The voice settings' hand-over, to see whether the voices have what was published. */
+    const ShellVoiceSettings& getVoiceSettings() const noexcept { return voiceSettings; }
 
 private:
     static BusesProperties makeBuses();
@@ -313,6 +316,19 @@ private:
 
     //==============================================================================
     // Private helpers of preset application go here.
+    // What the applier hands to the voices; the block takes it up at its start.
+    ShellVoiceSettings voiceSettings;
+    // Set by prepareToPlay, cleared by releaseResources: whether the host may run a block.
+    std::atomic<bool> blockPrepared{ false };
+    // A synth-mode move asks the block to empty its note stack; it counts the requests it saw.
+    std::atomic<int> monoResetRequests{ 0 };
+    int monoResetsSeen = 0;
+    /** Whether a block can be running now: prepared and not suspended. Message thread. */
+    bool canBlockRun() const noexcept;
+    /** Writes the voice settings into the voices here when no block can run. Message thread. */
+    void takeUpVoiceSettingsWhileIdle();
+    /** The block's start: the published voice settings and a pending note-stack reset. */
+    void takeUpBlockRequests() noexcept;
 
     //==============================================================================
     // Private helpers of the preset lists go here.

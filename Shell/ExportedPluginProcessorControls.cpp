@@ -4,11 +4,9 @@
 #include "ControlIds.h"
 #include "RuntimeFXChain.h"
 #include "ShellVisualEQ.h"
-#include "SimpleSamplerVoice.h"
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/VisualEQState.h"
-#include "ScopedProcessingSuspension.h"
 
 #include <cmath>
 
@@ -335,6 +333,21 @@ juce::String resolveEngineControlId (const juce::String& n)
     return {};
 }
 
+/** Whether the property an engine id writes back is one the preset applier reads; the chain's
+    own settings (all but the filter and the drive amount) reach the sound through their setters. */
+bool reachesPresetApplier (const juce::String& c)
+{
+    static const juce::StringArray chainPrefixes{ "delay",       "reverb",   "chorus",     "phaser",
+                                                  "eq",          "dist",     "compressor", "driveonoff",
+                                                  "convreverb",  "limiter",  "bitcrusher", "ringmod",
+                                                  "stereowidth", "monobass", "shimmer",    "granular" };
+    for (const auto& prefix : chainPrefixes)
+        if (c.startsWith (prefix))
+            return false;
+
+    return true;
+}
+
 } // namespace
 
 //==============================================================================
@@ -397,7 +410,8 @@ void ExportedPluginProcessor::setControlValue (const juce::String& id, float val
     if (mirrorLegacyEQControl (workingPreset, canonical, value))
         ++stateChangeCounter;
 
-    reapplyWorkingPreset();
+    if (reachesPresetApplier (canonical))
+        reapplyWorkingPreset();
 }
 
 void ExportedPluginProcessor::setVisualEQControlValue (const juce::String& id, float value)
@@ -422,8 +436,7 @@ void ExportedPluginProcessor::reapplyWorkingPreset()
     if (isEffectShell())
         return;
 
-    // The applier rewrites the oscillator lists the block walks.
-    const ScopedProcessingSuspension suspend (*this);
+    // The applier publishes the voices' settings; the block takes them up at its start.
     ensureSynthSound (workingPreset);
     applySynthAndArpSettings (workingPreset);
 }
@@ -599,9 +612,12 @@ void ExportedPluginProcessor::applyEngineControl (const juce::String& c, const j
     else if (c == "synthmode")
     {
         synthMode.exchange (toChoiceIndex (v, 2));
-        // The block's mono path owns the note stack while processing runs.
-        const ScopedProcessingSuspension suspend (*this);
-        resetMonoNoteStack();
+        // The block's mono path owns the note stack while processing runs: it empties it at its
+        // next start.
+        if (canBlockRun())
+            ++monoResetRequests;
+        else
+            resetMonoNoteStack();
     }
     else if (c == "glidetime")
         glideTime.exchange (toSpan (v, 5.0f, 0.0f));
@@ -611,11 +627,9 @@ void ExportedPluginProcessor::applyEngineControl (const juce::String& c, const j
     {
         pitchBendRange = (int) juce::jlimit (-1.0e6f, 1.0e6f, v <= 1.0f ? v * 12.0f : v);
 
-        // Voices read their range while they render.
-        const juce::ScopedLock lock (synthesiser.getLock());
-        for (int i = 0; i < synthesiser.getNumVoices(); ++i)
-            if (auto* voice = dynamic_cast<SimpleSamplerVoice*> (synthesiser.getVoice (i)))
-                voice->setPitchBendRange (pitchBendRange);
+        // Voices read their range while they render: the block hands it to them.
+        voiceSettings.setPitchBendRange (pitchBendRange);
+        takeUpVoiceSettingsWhileIdle();
     }
 
     // The synth, LFO, arpeggiator and voice-count ids act only through the preset (write-back
