@@ -4,7 +4,8 @@
 
 namespace
 {
-bool sameOscillator (const ShellVoiceSettings::Oscillator& a, const ShellVoiceSettings::Oscillator& b) noexcept
+bool sameOscillator (const ShellVoiceSettings::Oscillator& a,
+                     const ShellVoiceSettings::Oscillator& b) noexcept
 {
     return a.waveform == b.waveform && a.level == b.level && a.detune == b.detune &&
            a.pulseWidth == b.pulseWidth && a.pan == b.pan && a.shape == b.shape;

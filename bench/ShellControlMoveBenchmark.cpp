@@ -17,8 +17,8 @@ namespace
 constexpr double hostRate = 48000.0;
 constexpr int hostBlock = 512;
 
-const char* const movedIds[] = { "filtercutoff", "attack", "reverbmix", "synthmode", "layer0_gain",
-                                 "veq:band:1:gain", "arpstep3" };
+const char* const movedIds[] = { "filtercutoff", "attack",          "reverbmix", "synthmode",
+                                 "layer0_gain",  "veq:band:1:gain", "arpstep3" };
 
 /** The host's audio thread: renders a block every block period until stopped. */
 class HostAudioThread
@@ -120,7 +120,8 @@ void setControlValueWhilePlaying (benchmark::State& state)
                 const auto start = std::chrono::steady_clock::now();
                 processor.setControlValue (id, position);
                 const auto us =
-                    std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+                    std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start)
+                        .count();
                 totalUs += us;
                 worstUs = juce::jmax (worstUs, us);
                 ++calls;
