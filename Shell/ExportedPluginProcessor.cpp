@@ -754,3 +754,26 @@ void ExportedPluginProcessor::updateOutputMeters (const juce::AudioBuffer<float>
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ExportedPluginProcessor(); }
+
+//==============================================================================
+// Control values: the map holds the table.
+
+void ExportedPluginProcessor::setControlValue (const juce::String& id, float value)
+{
+    controlMap.setControlValue (id, value);
+}
+
+float ExportedPluginProcessor::getControlValue (const juce::String& id) const
+{
+    return getControlValue (id, 0.0f);
+}
+
+float ExportedPluginProcessor::getControlValue (const juce::String& id, float defaultValue) const
+{
+    return controlMap.getControlValue (id, defaultValue);
+}
+
+float ExportedPluginProcessor::getOutputMeterLevel (const juce::String& sourceName) const noexcept
+{
+    return sourceName == "R Out" ? outputLevelRight.load() : outputLevelLeft.load();
+}

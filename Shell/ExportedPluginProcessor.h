@@ -5,6 +5,7 @@
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionManager.h"
 #include "RuntimeFXChain.h"
+#include "ShellControlMap.h"
 #include "ShellSynthesiser.h"
 #include "ShellVoiceSettings.h"
 
@@ -329,6 +330,8 @@ private:
     void takeUpVoiceSettingsWhileIdle();
     /** The block's start: the published voice settings and a pending note-stack reset. */
     void takeUpBlockRequests() noexcept;
+    /** Runs the preset applier over the working preset, as a stored value asks. Message thread. */
+    void reapplyWorkingPreset();
 
     //==============================================================================
     // Private helpers of the preset lists go here.
@@ -343,14 +346,10 @@ private:
     juce::AudioBuffer<float> effectScratch{ 2, 512 };
 
     //==============================================================================
-    // Private helpers of the control values go here.
-    void setVisualEQControlValue (const juce::String& id, float value);
-    void applyEngineControl (const juce::String& canonicalId, const juce::String& normalisedId, float value);
-    void writeBackControl (const juce::String& canonicalId, const juce::String& normalisedId, float value);
-    void reapplyWorkingPreset();
-    bool readPresetControlValue (const juce::String& normalisedId, float& result) const;
-    bool readEffectControlValue (const juce::String& normalisedId, float& result) const;
-    bool readProcessorControlValue (const juce::String& normalisedId, float& result) const;
+    // The control values: the map's table reaches the chain, the processor's values and the
+    // working preset.
+    friend class ShellControlMap;
+    ShellControlMap controlMap{ *this };
 
     //==============================================================================
     // The runtime FX chain and its private helpers go here.

@@ -460,6 +460,17 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
     takeUpVoiceSettingsWhileIdle();
 }
 
+void ExportedPluginProcessor::reapplyWorkingPreset()
+{
+    // The effect has no sound layers or arpeggiator to follow the stored value.
+    if (isEffectShell())
+        return;
+
+    // The applier publishes the voices' settings; the block takes them up at its start.
+    ensureSynthSound (workingPreset);
+    applySynthAndArpSettings (workingPreset);
+}
+
 bool ExportedPluginProcessor::canBlockRun() const noexcept { return blockPrepared.load() && ! isSuspended(); }
 
 void ExportedPluginProcessor::takeUpVoiceSettingsWhileIdle()
