@@ -97,10 +97,15 @@ void ExportedPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBl
     effectScratch.setSize (2, juce::jmax (1, samplesPerBlock), false, false, true);
 
     scratchMidi.ensureSize (scratchMidiBytes);
+
+    // What was published while no block ran reaches the voices before the first block.
+    takeUpVoiceSettingsWhileIdle();
+    blockPrepared = true;
 }
 
 void ExportedPluginProcessor::releaseResources()
 {
+    blockPrepared = false;
     arpeggiator.reset();
     fxChain.reset();
 }
@@ -355,6 +360,8 @@ void ExportedPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         return;
     }
 
+    takeUpBlockRequests();
+
     if (muteSamplesRemaining > 0)
     {
         muteSamplesRemaining = juce::jmax (0, muteSamplesRemaining - numSamples);
@@ -385,6 +392,17 @@ void ExportedPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (applyOutputGuard (buffer))
         fxChain.reset();
     updateOutputMeters (buffer);
+}
+
+void ExportedPluginProcessor::takeUpBlockRequests() noexcept
+{
+    voiceSettings.takeUp (synthesiser);
+
+    if (const int requests = monoResetRequests.load(); requests != monoResetsSeen)
+    {
+        monoResetsSeen = requests;
+        resetMonoNoteStack();
+    }
 }
 
 void ExportedPluginProcessor::processEffectBlock (juce::AudioBuffer<float>& buffer,
@@ -736,3 +754,26 @@ void ExportedPluginProcessor::updateOutputMeters (const juce::AudioBuffer<float>
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ExportedPluginProcessor(); }
+
+//==============================================================================
+// Control values: the map holds the table.
+
+void ExportedPluginProcessor::setControlValue (const juce::String& id, float value)
+{
+    controlMap.setControlValue (id, value);
+}
+
+float ExportedPluginProcessor::getControlValue (const juce::String& id) const
+{
+    return getControlValue (id, 0.0f);
+}
+
+float ExportedPluginProcessor::getControlValue (const juce::String& id, float defaultValue) const
+{
+    return controlMap.getControlValue (id, defaultValue);
+}
+
+float ExportedPluginProcessor::getOutputMeterLevel (const juce::String& sourceName) const noexcept
+{
+    return sourceName == "R Out" ? outputLevelRight.load() : outputLevelLeft.load();
+}

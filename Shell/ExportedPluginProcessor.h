@@ -5,7 +5,9 @@
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/ExpansionManager.h"
 #include "RuntimeFXChain.h"
+#include "ShellControlMap.h"
 #include "ShellSynthesiser.h"
+#include "ShellVoiceSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -243,6 +245,8 @@ public:
     int getMonoLastChannel() const noexcept { return monoLastChannel; }
     const juce::ValueTree& getRuntimeDroppedSamples() const noexcept { return runtimeDroppedSamples; }
     ArpValues getArpValues() const noexcept;
+    /** The voice settings' hand-over, to see whether the voices have what was published. */
+    const ShellVoiceSettings& getVoiceSettings() const noexcept { return voiceSettings; }
 
 private:
     static BusesProperties makeBuses();
@@ -313,6 +317,21 @@ private:
 
     //==============================================================================
     // Private helpers of preset application go here.
+    // What the applier hands to the voices; the block takes it up at its start.
+    ShellVoiceSettings voiceSettings;
+    // Set by prepareToPlay, cleared by releaseResources: whether the host may run a block.
+    std::atomic<bool> blockPrepared{ false };
+    // A synth-mode move asks the block to empty its note stack; it counts the requests it saw.
+    std::atomic<int> monoResetRequests{ 0 };
+    int monoResetsSeen = 0;
+    /** Whether a block can be running now: prepared and not suspended. Message thread. */
+    bool canBlockRun() const noexcept;
+    /** Writes the voice settings into the voices here when no block can run. Message thread. */
+    void takeUpVoiceSettingsWhileIdle();
+    /** The block's start: the published voice settings and a pending note-stack reset. */
+    void takeUpBlockRequests() noexcept;
+    /** Runs the preset applier over the working preset, as a stored value asks. Message thread. */
+    void reapplyWorkingPreset();
 
     //==============================================================================
     // Private helpers of the preset lists go here.
@@ -327,14 +346,10 @@ private:
     juce::AudioBuffer<float> effectScratch{ 2, 512 };
 
     //==============================================================================
-    // Private helpers of the control values go here.
-    void setVisualEQControlValue (const juce::String& id, float value);
-    void applyEngineControl (const juce::String& canonicalId, const juce::String& normalisedId, float value);
-    void writeBackControl (const juce::String& canonicalId, const juce::String& normalisedId, float value);
-    void reapplyWorkingPreset();
-    bool readPresetControlValue (const juce::String& normalisedId, float& result) const;
-    bool readEffectControlValue (const juce::String& normalisedId, float& result) const;
-    bool readProcessorControlValue (const juce::String& normalisedId, float& result) const;
+    // The control values: the map's table reaches the chain, the processor's values and the
+    // working preset.
+    friend class ShellControlMap;
+    ShellControlMap controlMap{ *this };
 
     //==============================================================================
     // The runtime FX chain and its private helpers go here.

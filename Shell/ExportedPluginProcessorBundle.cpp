@@ -1,5 +1,7 @@
 #include "ExportedPluginProcessor.h"
 
+#include "Parameters/EmbeddedImageNames.h"
+
 #include "GUI/SafeImageReader.h"
 #include "Parameters/AssetsLocation.h"
 #include "Parameters/Identifiers.h"
@@ -154,4 +156,56 @@ juce::File ExportedPluginProcessor::prepareExpansionsFolder()
         folder.createDirectory();
 
     return folder;
+}
+
+//==============================================================================
+namespace
+{
+juce::String sanitiseImageKey (const juce::String& text)
+{
+    const int dot = text.lastIndexOfChar ('.');
+    const auto stem = dot >= 0 ? text.substring (0, dot) : text;
+    return stem.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789_");
+}
+} // namespace
+
+const NamedImage* ExportedPluginProcessor::findImage (const juce::String& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+
+    for (auto* entry : namedImages)
+        if (entry != nullptr && entry->name == name)
+            return entry;
+
+    // Images whose names are no XML names are embedded under a key made from the name.
+    if (const auto key = getEmbeddedImageKey (name); key != name)
+        for (auto* entry : namedImages)
+            if (entry != nullptr && entry->name == key)
+                return entry;
+
+    const int dot = name.lastIndexOfChar ('.');
+    const auto base = dot >= 0 ? name.substring (0, dot) : name;
+
+    if (base.isNotEmpty())
+        for (auto* entry : namedImages)
+            if (entry != nullptr && entry->name == base)
+                return entry;
+
+    const auto key1 = sanitiseImageKey (name);
+    const auto key2 = base.isNotEmpty() ? sanitiseImageKey (base) : key1;
+
+    for (auto* entry : namedImages)
+    {
+        if (entry == nullptr)
+            continue;
+
+        const auto k = sanitiseImageKey (entry->name);
+
+        if (k == key1 || k == key2 || k.endsWith (key1) || k.endsWith (key2) || k.contains (key1) ||
+            k.contains (key2))
+            return entry;
+    }
+
+    return nullptr;
 }

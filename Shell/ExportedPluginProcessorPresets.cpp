@@ -383,9 +383,15 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
     arpRateSyncDivision = roundToInt (readPresetFloat (preset, IDs::arpRateSyncDiv, 3.0f));
 
     // Step lanes.
+    static const auto stepIds = []
+    {
+        std::array<juce::Identifier, laneLength> ids;
+        for (int i = 0; i < laneLength; ++i)
+            ids[(size_t) i] = juce::Identifier ("arpStep" + juce::String (i));
+        return ids;
+    }();
     for (int i = 0; i < laneLength; ++i)
-        arpStepPitches[(size_t) i] =
-            readPresetFloat (preset, juce::Identifier ("arpStep" + juce::String (i)), 0.0f);
+        arpStepPitches[(size_t) i] = readPresetFloat (preset, stepIds[(size_t) i], 0.0f);
 
     const auto pitchTokens = laneTokens (preset, IDs::arpPitch_steps);
     for (int i = 0; i < juce::jmin (laneLength, pitchTokens.size()); ++i)
@@ -402,58 +408,77 @@ void ExportedPluginProcessor::applySynthAndArpSettings (const juce::ValueTree& p
         arpStepRatchets[(size_t) i] = token > 0.66f ? 4 : (token > 0.33f ? 2 : 1);
     }
 
-    // Oscillator voices: their lists are walked while they render, so rewrite them under the
-    // synthesiser's lock (callers also suspend processing).
+    // Oscillator voices: the block writes these into them at its next start.
     int totalOscillators = 0;
     for (const auto& osc : oscillators)
         totalOscillators += juce::jmax (osc.unisonVoices, 1);
     const float norm = totalOscillators > 0 ? 1.0f / std::sqrt ((float) totalOscillators) : 1.0f;
 
-    const juce::ScopedLock lock (synthesiser.getLock());
+    ShellVoiceSettings::Settings settings;
+    settings.waveform = waveform;
+    settings.pulseWidth = pulseWidth;
+    settings.phase = phase;
+    settings.detune = detune;
+    settings.unisonVoices = unisonVoices;
+    settings.spread = spread;
 
-    for (int v = 0; v < synthesiser.getNumVoices(); ++v)
+    for (const auto& osc : oscillators)
     {
-        auto* voice = dynamic_cast<DadiSynthVoice*> (synthesiser.getVoice (v));
-        if (voice == nullptr)
-            continue;
-
-        voice->clearOscillators();
-
-        if (oscillators.empty())
+        const int n = juce::jmax (osc.unisonVoices, 1);
+        for (int j = 0; j < n && settings.numOscillators < ShellVoiceSettings::maxOscillators; ++j)
         {
-            voice->setWaveform (waveform);
-            voice->setPulseWidth (pulseWidth);
-            voice->setPhase (phase);
-            voice->setDetune (detune);
-            voice->setUnison (unisonVoices, spread);
+            const float offset = n > 1 ? ((float) j / (float) (n - 1) - 0.5f) * 2.0f * osc.spread : 0.0f;
+            settings.oscillators[(size_t) settings.numOscillators++] = { osc.waveform,
+                                                                         norm * osc.level,
+                                                                         osc.detune + offset * 100.0f,
+                                                                         osc.pulseWidth,
+                                                                         juce::jlimit (-1.0f, 1.0f,
+                                                                                       osc.pan + offset),
+                                                                         osc.phase };
         }
-        else
-        {
-            for (const auto& osc : oscillators)
-            {
-                const int n = juce::jmax (osc.unisonVoices, 1);
-                for (int j = 0; j < n; ++j)
-                {
-                    const float offset =
-                        n > 1 ? ((float) j / (float) (n - 1) - 0.5f) * 2.0f * osc.spread : 0.0f;
-                    voice->addOscillator (osc.waveform, norm * osc.level, osc.detune + offset * 100.0f,
-                                          osc.pulseWidth, juce::jlimit (-1.0f, 1.0f, osc.pan + offset),
-                                          osc.phase, -1);
-                }
-            }
-        }
-
-        if (lfos.empty())
-            voice->setModulationSlot (lfoShape, lfoRate, lfoDepth, lfoRouting);
-        else
-            for (const auto& lfo : lfos)
-                voice->pushModulationSlot (lfo.shape, lfo.rate, lfo.depth, lfo.routing, -1);
-
-        voice->setPan (pan);
-        voice->gain = gain;
-        voice->setADSR (attack, decay, sustain, release);
-        voice->setFilter (filterType, filterCutoff, filterSlope);
-        voice->setDrive (drive);
-        voice->setPlayMode (mode, glide);
     }
+
+    settings.defaultSlot = { lfoShape, lfoRate, lfoDepth, lfoRouting };
+    for (const auto& lfo : lfos)
+        if (settings.numSlots < ShellVoiceSettings::maxModulationSlots)
+            settings.slots[(size_t) settings.numSlots++] = { lfo.shape, lfo.rate, lfo.depth, lfo.routing };
+
+    settings.pan = pan;
+    settings.gain = gain;
+    settings.attack = attack;
+    settings.decay = decay;
+    settings.sustain = sustain;
+    settings.release = release;
+    settings.filterType = filterType;
+    settings.filterCutoff = filterCutoff;
+    settings.filterSlope = filterSlope;
+    settings.drive = drive;
+    settings.mode = mode;
+    settings.glide = glide;
+
+    voiceSettings.publish (settings);
+    takeUpVoiceSettingsWhileIdle();
+}
+
+void ExportedPluginProcessor::reapplyWorkingPreset()
+{
+    // The effect has no sound layers or arpeggiator to follow the stored value.
+    if (isEffectShell())
+        return;
+
+    // The applier publishes the voices' settings; the block takes them up at its start.
+    ensureSynthSound (workingPreset);
+    applySynthAndArpSettings (workingPreset);
+}
+
+bool ExportedPluginProcessor::canBlockRun() const noexcept { return blockPrepared.load() && ! isSuspended(); }
+
+void ExportedPluginProcessor::takeUpVoiceSettingsWhileIdle()
+{
+    if (canBlockRun())
+        return;
+
+    // Also the synthesiser's own lock, for callers of processBlock that ignore the suspension.
+    const juce::ScopedLock lock (synthesiser.getLock());
+    voiceSettings.takeUp (synthesiser);
 }

@@ -350,11 +350,8 @@ bool ExportedPluginProcessor::updateSamplerLayerControlValue (const juce::String
                       converted);
 
     applyRuntimeLayerStateToSamplerSounds();
-
-    {
-        const ScopedProcessingSuspension suspend (*this);
-        applySynthAndArpSettings (workingPreset);
-    }
+    // The oscillators follow the layer's level and pan from the block's next start.
+    applySynthAndArpSettings (workingPreset);
 
     return true;
 }

@@ -59,6 +59,10 @@ public:
     void setPhaserDepth (float percent);
     void setPhaserFeedback (float percent);
     void setPhaserCenterFrequency (float hz);
+    void setEQLowGain (float dB);
+    void setEQMidGain (float dB);
+    void setEQHighGain (float dB);
+    void setEQLowFrequency (float hz);
     void setEQMidFrequency (float hz);
     void setEQHighFrequency (float hz);
     void setEQLowQ (float q);
@@ -124,6 +128,9 @@ public:
     void updateEQCoefficients (float lowFrequency, float lowGain, float lowQ, float midFrequency,
                                float midGain, float midQ, float highFrequency, float highGain, float highQ);
     void setConvolutionReverb (int impulseIndex, float mixPercent);
+    /** The impulse (0..4) or the mix alone, the other as stored. */
+    void setConvolutionImpulse (int impulseIndex) { setConvolutionReverb (impulseIndex, convReverbMix); }
+    void setConvolutionMix (float mixPercent) { setConvolutionReverb (convReverbIR, mixPercent); }
 
     /** The host tempo (any thread; block processing stores it). Values not above 0 are
         ignored. A synced delay follows it from the next block on. */

@@ -353,6 +353,26 @@ void RuntimeFXChain::setPhaserCenterFrequency (float hz)
     pushPhaser (*this);
 }
 
+void RuntimeFXChain::setEQLowGain (float dB)
+{
+    eqLowGain = dB;
+    pushEQ (*this);
+}
+void RuntimeFXChain::setEQMidGain (float dB)
+{
+    eqMidGain = dB;
+    pushEQ (*this);
+}
+void RuntimeFXChain::setEQHighGain (float dB)
+{
+    eqHighGain = dB;
+    pushEQ (*this);
+}
+void RuntimeFXChain::setEQLowFrequency (float hz)
+{
+    eqLowFc = hz;
+    pushEQ (*this);
+}
 void RuntimeFXChain::setEQMidFrequency (float hz)
 {
     eqMidFc = hz;

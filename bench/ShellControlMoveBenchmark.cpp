@@ -1,0 +1,154 @@
+// Cost of one setControlValue on the message thread while a host's audio thread plays: blocks of
+// 512 at 48 kHz every 10.7 ms, each taken under the processor's callback lock and cleared when it
+// starts while processing is suspended, as JUCE's VST3 wrapper runs a plug-in. The instrument
+// holds an oscillator layer with a held note. Counters: meanUs and worstUs per call, and
+// clearedBlocks over the run (each a 10.7 ms hole in the sound).
+#include "ExportedPluginProcessor.h"
+#include "ShellIdentity.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr int hostBlock = 512;
+
+const char* const movedIds[] = { "filtercutoff", "attack",          "reverbmix", "synthmode",
+                                 "layer0_gain",  "veq:band:1:gain", "arpstep3" };
+
+/** The host's audio thread: renders a block every block period until stopped. */
+class HostAudioThread
+{
+public:
+    explicit HostAudioThread (ExportedPluginProcessor& p)
+        : processor (p)
+        , thread ([this] { run(); })
+    {
+    }
+
+    ~HostAudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    std::atomic<int> clearedBlocks{ 0 };
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+        juce::MidiBuffer midi;
+        const auto period = std::chrono::microseconds ((int) (1.0e6 * hostBlock / hostRate));
+        auto next = std::chrono::steady_clock::now();
+        bool first = true;
+
+        while (running)
+        {
+            midi.clear();
+            if (first)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+            first = false;
+
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                if (processor.isSuspended())
+                {
+                    buffer.clear();
+                    ++clearedBlocks;
+                }
+                else
+                    processor.processBlock (buffer, midi);
+            }
+
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    ExportedPluginProcessor& processor;
+    std::atomic<bool> running{ true };
+    std::thread thread;
+};
+
+juce::ValueTree oscillatorInstrument()
+{
+    juce::ValueTree preset ("PRESET");
+    preset.setProperty ("name", "Bench", nullptr);
+    preset.setProperty ("synthEnabled", 1, nullptr);
+    juce::ValueTree layer ("LAYER");
+    layer.setProperty ("layerIndex", 0, nullptr);
+    juce::ValueTree osc ("OSC");
+    osc.setProperty ("synthEnabled", 1, nullptr);
+    osc.setProperty ("synthUnison", 2, nullptr);
+    layer.appendChild (osc, nullptr);
+    preset.appendChild (layer, nullptr);
+    juce::ValueTree instrument ("INSTRUMENT");
+    instrument.appendChild (preset, nullptr);
+    return instrument;
+}
+
+void setControlValueWhilePlaying (benchmark::State& state)
+{
+    const auto* id = movedIds[state.range (0)];
+    state.SetLabel (id);
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("control-move-bench", "");
+    folder.createDirectory();
+    oscillatorInstrument().createXml()->writeTo (folder.getChildFile ("InstrumentState.xml"));
+    setResourcesFolderOverrideForTesting (folder);
+
+    double totalUs = 0.0, worstUs = 0.0;
+    int calls = 0, cleared = 0;
+    {
+        ExportedPluginProcessor processor;
+        processor.setPlayConfigDetails (0, 2, hostRate, hostBlock);
+        processor.prepareToPlay (hostRate, hostBlock);
+
+        {
+            HostAudioThread audio (processor);
+            float position = 0.0f;
+
+            for (auto _ : state)
+            {
+                position = position >= 1.0f ? 0.0f : position + 1.0f / 64.0f;
+                const auto start = std::chrono::steady_clock::now();
+                processor.setControlValue (id, position);
+                const auto us =
+                    std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start)
+                        .count();
+                totalUs += us;
+                worstUs = juce::jmax (worstUs, us);
+                ++calls;
+                // A knob moves at 60 Hz at most; the pause lets the blocks run between moves.
+                std::this_thread::sleep_for (std::chrono::microseconds (2000));
+            }
+
+            cleared = audio.clearedBlocks.load();
+        }
+        processor.releaseResources();
+    }
+
+    setResourcesFolderOverrideForTesting ({});
+    folder.deleteRecursively();
+
+    state.counters["meanUs"] = calls > 0 ? totalUs / calls : 0.0;
+    state.counters["worstUs"] = worstUs;
+    state.counters["clearedBlocks"] = cleared;
+}
+BENCHMARK (setControlValueWhilePlaying)->DenseRange (0, 6)->Iterations (600)->UseRealTime();
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
