@@ -190,6 +190,7 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
                 page->setLoadControlsEnabled (true);
                 if (page->engine.hasPlugin())
                 {
+                    page->showLoadedPluginInList();
                     page->setStatus ("Loaded: " + page->engine.getLoadedPluginName());
                     page->embedPluginEditor();
                 }
@@ -440,6 +441,21 @@ void Playground::refreshPluginList()
                                                                    : "(no scanned plugins)");
     else
         pluginList.setSelectedItemIndex (0, juce::dontSendNotification);
+}
+
+void Playground::showLoadedPluginInList()
+{
+    // A load puts its entries first: the row picked before may now hold another plug-in.
+    refreshPluginList();
+    const auto loaded = PlaygroundPluginNames::normalisePluginPath (engine.getLoadedPluginFile());
+    for (int row = 0; row < rowIndex.size(); ++row)
+    {
+        if (PlaygroundPluginNames::normalisePluginPath (engine.getKnownPluginFile (rowIndex[row])) == loaded)
+        {
+            pluginList.setSelectedItemIndex (row, juce::dontSendNotification);
+            return;
+        }
+    }
 }
 
 //==============================================================================

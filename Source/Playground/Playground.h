@@ -82,6 +82,7 @@ private:
     void clearEmbeddedEditor();
     void applyEditorScale();
     void refreshPluginList();
+    void showLoadedPluginInList();
     void setLoadControlsEnabled (bool enabled);
     void applyMode();
     void updateEditorInfo();

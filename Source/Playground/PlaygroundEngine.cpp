@@ -79,6 +79,7 @@ PlaygroundEngine::~PlaygroundEngine()
         const juce::ScopedLock lock (pluginLock);
         instance = std::move (plugin);
         loadedName = {};
+        loadedFile = {};
         processingEnabled = false;
     }
 
@@ -230,6 +231,7 @@ bool PlaygroundEngine::loadProbedPlugin (const juce::File& path, juce::String& e
         const juce::ScopedLock lock (pluginLock);
         const auto reported = cleanPluginName (instance->getName());
         loadedName = reported.isNotEmpty() ? reported : pluginDisplayName (first, resolved);
+        loadedFile = resolved;
         plugin = std::move (instance);
         processingEnabled = false;
         // The live block never allocates: its buffers fit the new instance before it plays.
@@ -249,6 +251,7 @@ void PlaygroundEngine::unloadPlugin (bool notify)
         const juce::ScopedLock lock (pluginLock);
         instance = std::move (plugin);
         loadedName = {};
+        loadedFile = {};
         processingEnabled = false;
     }
 
@@ -331,6 +334,12 @@ juce::String PlaygroundEngine::getLoadedPluginName() const
             return candidate;
 
     return "Unknown Plugin";
+}
+
+juce::String PlaygroundEngine::getLoadedPluginFile() const
+{
+    const juce::ScopedLock lock (pluginLock);
+    return plugin != nullptr ? loadedFile : juce::String();
 }
 
 std::unique_ptr<juce::AudioProcessorEditor> PlaygroundEngine::createEditor()

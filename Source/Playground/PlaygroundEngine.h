@@ -63,6 +63,9 @@ public:
     /** The hosted instance's cleaned name; empty when none is hosted. */
     juce::String getLoadedPluginName() const;
 
+    /** The bundle the hosted instance was loaded from; empty when none is hosted. */
+    juce::String getLoadedPluginFile() const;
+
     /** The hosted instance's editor, owned by the caller, who deletes it before the instance
         goes; null when there is no instance or it has no editor. Exceptions pass through. */
     std::unique_ptr<juce::AudioProcessorEditor> createEditor();
@@ -147,7 +150,7 @@ private:
     juce::AudioPluginFormatManager formatManager;
     juce::KnownPluginList knownPlugins;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
-    juce::String loadedName;
+    juce::String loadedName, loadedFile;
     juce::File probeProgram;
     int probeTimeLimitMs = 20000;
 

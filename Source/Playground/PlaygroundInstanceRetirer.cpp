@@ -1,8 +1,8 @@
 #include "Playground/PlaygroundInstanceRetirer.h"
 
 #if JUCE_LINUX
- #include <sys/eventfd.h>
- #include <unistd.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #endif
 
 struct PlaygroundInstanceRetirer::Waiting

@@ -29,7 +29,8 @@ protected:
         dialogs.queuedFiles.push_back (bundle);
         Access::browse (*page).triggerClick();
         const auto embedded = TestSupport::pumpUntil (
-            [&] { return Access::editor (*page) != nullptr && mc->getPlaygroundEngine()->isProcessingEnabled(); },
+            [&]
+            { return Access::editor (*page) != nullptr && mc->getPlaygroundEngine()->isProcessingEnabled(); },
             30000);
         return embedded ? page : nullptr;
     }
@@ -114,7 +115,8 @@ TEST (PlaygroundSlowProbe, TimersKeepRunningWhileTheProbeTakesTwoSeconds)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     dialogs.queuedFiles.push_back (bundle);
     Access::browse (page).triggerClick();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::status (page) == "Loading plugin in Playground..."; }))
+    ASSERT_TRUE (
+        TestSupport::pumpUntil ([&] { return Access::status (page) == "Loading plugin in Playground..."; }))
         << Access::status (page);
     EXPECT_EQ (page.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::WaitCursor));
 

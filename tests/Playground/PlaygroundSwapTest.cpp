@@ -65,6 +65,9 @@ struct PlaygroundSwapRig
             [this] { return Access::editor (*page) != nullptr && engine.isProcessingEnabled(); }, 30000))
             << Access::status (*page);
         EXPECT_EQ (Access::status (*page), "Loaded: " + engine.getLoadedPluginName());
+        // The list shows the plug-in the status line names, whichever row was picked before.
+        EXPECT_TRUE (Access::pluginList (*page).getText().startsWith (engine.getLoadedPluginName() + " - "))
+            << Access::pluginList (*page).getText();
     }
 
     PlaygroundEngine engine;
@@ -87,7 +90,8 @@ TEST (PlaygroundSwap, AnExportReplacedByTheEffectShellAndUnloadedLeavesTheLoopRu
 {
     PlaygroundFixturePlugins::freshUserVST3Folder();
     ExportFixture::Files files;
-    const auto exported = ExportFixture::exportFixtureHeadlessly (ExportFixture::createExportFixtureProject (files));
+    const auto exported =
+        ExportFixture::exportFixtureHeadlessly (ExportFixture::createExportFixtureProject (files));
     ASSERT_TRUE (exported.error.isEmpty()) << exported.error << "\n" << exported.log;
     const auto synth = exported.installedBundle;
     ASSERT_TRUE (synth.isDirectory());
@@ -137,6 +141,7 @@ TEST (PlaygroundSwap, AnUnloadedInstanceIsDeletedOnALaterTurnOfTheLoop)
     ASSERT_TRUE (engine.loadPlugin (bundle, error)) << error;
     ASSERT_TRUE (engine.loadPlugin (bundle, error)) << error;
     EXPECT_GE (PlaygroundEngineTestAccess::numRetiring (engine), 1);
-    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return PlaygroundEngineTestAccess::numRetiring (engine) == 0; }));
+    EXPECT_TRUE (
+        TestSupport::pumpUntil ([&] { return PlaygroundEngineTestAccess::numRetiring (engine) == 0; }));
     EXPECT_TRUE (engine.hasPlugin());
 }
