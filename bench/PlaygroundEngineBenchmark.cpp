@@ -42,7 +42,7 @@ void BM_PlaygroundLiveBlock (benchmark::State& state)
     instance->recording = false;
     engine.prepareToPlay (44100.0, samples);
     engine.adoptPluginInstance (std::move (instance));
-    engine.processingEnabled = true;
+    engine.setProcessingEnabled (true);
     juce::AudioBuffer<float> device (2, samples);
     const juce::MidiBuffer none;
     engine.processBlock (device, playgroundBenchNoteOn());

@@ -137,9 +137,9 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
     playgroundPageStyleLabel (mixLabel, 12.0f, false, playgroundPageSecondary, juce::Justification::centred);
     addAndMakeVisible (mixLabel);
     mixSlider.setRange (0.0, 2.0, 0.01);
-    mixSlider.setValue (engine.pluginOutputGain.load(), juce::dontSendNotification);
+    mixSlider.setValue (engine.getPluginOutputGain(), juce::dontSendNotification);
     mixSlider.onValueChange = [this]
-    { engine.pluginOutputGain.store ((float) juce::jlimit (0.0, 2.0, mixSlider.getValue())); };
+    { engine.setPluginOutputGain ((float) juce::jlimit (0.0, 2.0, mixSlider.getValue())); };
     addAndMakeVisible (mixSlider);
 
     playgroundPageStyleLabel (sampleHeader, 13.0f, true, playgroundPagePrimary);
@@ -151,8 +151,8 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
         engine.clearSampleFile();
         sampleLabel.setText ("(no sample loaded)", juce::dontSendNotification);
     };
-    loopToggle.setToggleState (engine.sampleLooping.load(), juce::dontSendNotification);
-    loopToggle.onClick = [this] { engine.sampleLooping.store (loopToggle.getToggleState()); };
+    loopToggle.setToggleState (engine.isSampleLooping(), juce::dontSendNotification);
+    loopToggle.onClick = [this] { engine.setSampleLooping (loopToggle.getToggleState()); };
     for (juce::Component* control : std::initializer_list<juce::Component*>{
              &loadSampleButton, &playButton, &clearSampleButton, &loopToggle })
         addChildComponent (control);
@@ -164,9 +164,9 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
     gainSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     gainSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 16);
     gainSlider.setRange (0.0, 2.0, 0.01);
-    gainSlider.setValue (engine.sampleGain.load(), juce::dontSendNotification);
+    gainSlider.setValue (engine.getSampleGain(), juce::dontSendNotification);
     gainSlider.onValueChange = [this]
-    { engine.sampleGain.store ((float) juce::jlimit (0.0, 2.0, gainSlider.getValue())); };
+    { engine.setSampleGain ((float) juce::jlimit (0.0, 2.0, gainSlider.getValue())); };
     addChildComponent (gainSlider);
 
     oneShotPanel->onStatus = [this] (const juce::String& text) { setStatus (text); };
@@ -186,9 +186,11 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
                 if (page == nullptr || page->generation.load() != seen)
                     return;
                 page->loading = false;
+                page->setMouseCursor (juce::MouseCursor::NormalCursor);
                 page->setLoadControlsEnabled (true);
                 if (page->engine.hasPlugin())
                 {
+                    page->showLoadedPluginInList();
                     page->setStatus ("Loaded: " + page->engine.getLoadedPluginName());
                     page->embedPluginEditor();
                 }
@@ -256,7 +258,7 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
         embedPluginEditor();
     }
 
-    uiTimer.onTick = [this] { playButton.setButtonText (engine.samplePlaying.load() ? "Pause" : "Play"); };
+    uiTimer.onTick = [this] { playButton.setButtonText (engine.isSamplePlaying() ? "Pause" : "Play"); };
     uiTimer.startTimerHz (10);
 }
 
@@ -268,6 +270,8 @@ Playground::~Playground()
     // they are cleared.
     if (scanWorker.joinable())
         scanWorker.join();
+    if (probeWorker.joinable())
+        probeWorker.join();
     engine.onPluginLoaded = nullptr;
     engine.onPluginUnloading = nullptr;
     engine.onScanProgress = nullptr;
@@ -439,6 +443,21 @@ void Playground::refreshPluginList()
         pluginList.setSelectedItemIndex (0, juce::dontSendNotification);
 }
 
+void Playground::showLoadedPluginInList()
+{
+    // A load puts its entries first: the row picked before may now hold another plug-in.
+    refreshPluginList();
+    const auto loaded = PlaygroundPluginNames::normalisePluginPath (engine.getLoadedPluginFile());
+    for (int row = 0; row < rowIndex.size(); ++row)
+    {
+        if (PlaygroundPluginNames::normalisePluginPath (engine.getKnownPluginFile (rowIndex[row])) == loaded)
+        {
+            pluginList.setSelectedItemIndex (row, juce::dontSendNotification);
+            return;
+        }
+    }
+}
+
 //==============================================================================
 void Playground::doScan()
 {
@@ -477,18 +496,46 @@ void Playground::startLoad (const juce::File& path, bool fromLoadButton)
     loading = true;
     ++generation;
     setLoadControlsEnabled (false);
-    engine.processingEnabled.store (false);
+    engine.setProcessingEnabled (false);
     clearEmbeddedEditor();
     setStatus ("Loading plugin in Playground...");
+    setMouseCursor (juce::MouseCursor::WaitCursor);
 
-    juce::String error;
-    if (engine.loadPlugin (path, error))
+    // A probe from before an unload may still run; it ends within its time limit.
+    if (probeWorker.joinable())
+        probeWorker.join();
+
+    // The probe takes seconds; the window keeps painting and answering meanwhile. Only the
+    // instance and its editor are made on the message thread, as VST3 asks.
+    juce::Component::SafePointer<Playground> page (this);
+    const int seen = generation.load();
+    probeWorker = std::thread (
+        [this, page, seen, path, fromLoadButton]
+        {
+            juce::String error;
+            const bool passed = generation.load() == seen && engine.probePlugin (path, error);
+
+            juce::MessageManager::callAsync (
+                [page, seen, path, fromLoadButton, passed, error]
+                {
+                    if (page != nullptr && page->generation.load() == seen)
+                        page->finishLoad (path, fromLoadButton, passed, error);
+                });
+        });
+}
+
+void Playground::finishLoad (const juce::File& path, bool fromLoadButton, bool probePassed,
+                             const juce::String& probeError)
+{
+    juce::String error = probeError;
+    if (probePassed && engine.loadProbedPlugin (path, error))
     {
         refreshPluginList();
         return;
     }
 
     loading = false;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
     setLoadControlsEnabled (true);
 
     // A load that fails early leaves the old instance hosted: it gets its editor back and plays on.
@@ -562,8 +609,9 @@ void Playground::unloadCurrentPlugin()
     if (loading)
         ++generation;
     loading = false;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
     setLoadControlsEnabled (false);
-    engine.processingEnabled.store (false);
+    engine.setProcessingEnabled (false);
     clearEmbeddedEditor();
     engine.unloadPlugin (true);
     // Nothing hosted means no hook ran to enable them again.
@@ -580,6 +628,23 @@ void Playground::flushMissing()
     else
         setStatus ("Removed " + juce::String (removed) + " missing plugin entr" +
                    (removed == 1 ? "y." : "ies."));
+}
+
+void Playground::visibilityChanged()
+{
+    if (editor == nullptr)
+        return;
+
+    // The editor is a native window, which a hidden page does not hide: it leaves the page's
+    // content (its window is unmapped, and the keys reach the program again) until the page
+    // shows again.
+    if (! isVisible())
+        editorContent.removeChildComponent (editor.get());
+    else if (editor->getParentComponent() == nullptr)
+    {
+        editorContent.addAndMakeVisible (*editor);
+        applyEditorScale();
+    }
 }
 
 //==============================================================================
@@ -606,14 +671,14 @@ void Playground::embedPluginEditor()
         const juce::String text (failure.what());
         appendPlaygroundLoadTrace ("embed: editor exception " + text);
         setStatus ("Plugin loaded, but its editor could not be opened: " + text);
-        engine.processingEnabled.store (false);
+        engine.setProcessingEnabled (false);
         return;
     }
     catch (...)
     {
         appendPlaygroundLoadTrace ("embed: unknown editor exception");
         setStatus ("Plugin loaded, but its editor could not be opened.");
-        engine.processingEnabled.store (false);
+        engine.setProcessingEnabled (false);
         return;
     }
 
@@ -621,7 +686,7 @@ void Playground::embedPluginEditor()
     {
         appendPlaygroundLoadTrace ("embed: no editor");
         setStatus (engine.getLoadedPluginName() + " loaded (this plugin has no editor).");
-        engine.processingEnabled.store (true);
+        engine.setProcessingEnabled (true);
         return;
     }
 
@@ -632,13 +697,17 @@ void Playground::embedPluginEditor()
     appendPlaygroundLoadTrace ("embed: natural size " + juce::String (baseWidth) + " x " +
                                juce::String (baseHeight));
     editor->setTopLeftPosition (0, 0);
-    editorContent.addAndMakeVisible (*editor);
+    // While another page shows, the editor joins the content when the Playground comes back.
+    if (isVisible())
+        editorContent.addAndMakeVisible (*editor);
+    else
+        editor->setVisible (true);
     appendPlaygroundLoadTrace ("embed: apply scale");
     applyEditorScale();
     appendPlaygroundLoadTrace ("embed: resized");
     resized();
     appendPlaygroundLoadTrace ("embed: enable processing");
-    engine.processingEnabled.store (true);
+    engine.setProcessingEnabled (true);
     appendPlaygroundLoadTrace ("embed: done");
 }
 
@@ -748,8 +817,8 @@ void Playground::togglePlay()
         return;
     }
 
-    const bool wasPlaying = engine.samplePlaying.load();
-    engine.samplePlaying.store (! wasPlaying);
+    const bool wasPlaying = engine.isSamplePlaying();
+    engine.setSamplePlaying (! wasPlaying);
     if (wasPlaying)
-        engine.samplePosition.store (0);
+        engine.setSamplePosition (0);
 }

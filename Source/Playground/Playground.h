@@ -42,6 +42,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     void doScan();
     void loadSelectedPlugin();
@@ -75,10 +76,13 @@ private:
     };
 
     void startLoad (const juce::File& path, bool fromLoadButton);
+    void finishLoad (const juce::File& path, bool fromLoadButton, bool probePassed,
+                     const juce::String& probeError);
     void embedPluginEditor();
     void clearEmbeddedEditor();
     void applyEditorScale();
     void refreshPluginList();
+    void showLoadedPluginInList();
     void setLoadControlsEnabled (bool enabled);
     void applyMode();
     void updateEditorInfo();
@@ -99,7 +103,7 @@ private:
     bool loading = false;
     bool clearingEditor = false;
     std::atomic<int> generation{ 0 };
-    std::thread scanWorker;
+    std::thread scanWorker, probeWorker;
     UITimer uiTimer;
 
     juce::Label title{ {}, "Playground - Embedded VST3 Test Host" };

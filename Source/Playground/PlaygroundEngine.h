@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Playground/PlaygroundInstanceRetirer.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -12,7 +14,8 @@
     callback with a test sample fed through it and renders single notes of into WAV files.
 
     processBlock() runs on the audio thread and scanForPlugins on a worker; everything else on
-    the message thread. Lock order: pluginLock before sampleLock.
+    the message thread. Lock order: pluginLock before sampleLock. The audio thread only ever tries
+    either lock and goes on without what it guards when the message thread holds it.
 */
 class PlaygroundEngine
 {
@@ -32,7 +35,17 @@ public:
         reason in error; a load that fails before the old instance is unloaded leaves it playing. */
     bool loadPlugin (const juce::File& path, juce::String& error);
 
-    /** Removes and deletes the hosted instance; with notify, onPluginUnloading is called first. */
+    /** The first half of loadPlugin: opens the plug-in in the host program, which a crash or a
+        hang takes down instead of us, and waits for it. Any thread; false with the reason in
+        error. setProbeProgram must not be called while it runs. */
+    bool probePlugin (const juce::File& path, juce::String& error) const;
+
+    /** The second half of loadPlugin, for a path that probePlugin passed; message thread. */
+    bool loadProbedPlugin (const juce::File& path, juce::String& error);
+
+    /** Removes the hosted instance; with notify, onPluginUnloading is called first. The instance
+        is deleted on a later turn of the message loop, once its editor and every handler it gave
+        the loop have gone. */
     void unloadPlugin (bool notify = true);
 
     /** Removes known entries whose file is gone; returns how many. */
@@ -49,6 +62,9 @@ public:
 
     /** The hosted instance's cleaned name; empty when none is hosted. */
     juce::String getLoadedPluginName() const;
+
+    /** The bundle the hosted instance was loaded from; empty when none is hosted. */
+    juce::String getLoadedPluginFile() const;
 
     /** The hosted instance's editor, owned by the caller, who deletes it before the instance
         goes; null when there is no instance or it has no editor. Exceptions pass through. */
@@ -73,7 +89,7 @@ public:
     std::function<void (int)> onScanFinished;
 
     //==============================================================================
-    // Audio side (PlaygroundEngineAudio.cpp).
+    // Audio side.
 
     /** Device start: stores the rate and block size, sizes the work buffers for them and prepares
         the hosted instance. */
@@ -94,7 +110,7 @@ public:
     bool hasSampleFile() const;
     double getSampleLengthSeconds() const;
 
-    /** Renders one note into a new 24-bit stereo WAV file; see PlaygroundEngineAudio.cpp. */
+    /** Renders one note into a new 24-bit stereo WAV file. */
     bool renderOneShot (const juce::File& outputFile, int note, double lengthSeconds, double holdSeconds,
                         juce::String& error);
 
@@ -102,24 +118,39 @@ public:
     int getCurrentBlockSize() const noexcept { return currentBlockSize; }
 
     /** Set by the page once the instance's editor is embedded; until then blocks leave it alone. */
-    std::atomic<bool> processingEnabled{ false };
-    std::atomic<float> pluginOutputGain{ 1.0f };
-    std::atomic<float> sampleGain{ 1.0f };
-    std::atomic<bool> samplePlaying{ false };
-    std::atomic<bool> sampleLooping{ true };
-    std::atomic<bool> samplePreviewDirect{ false };
-    std::atomic<int> samplePosition{ 0 };
+    void setProcessingEnabled (bool shouldProcess) noexcept { processingEnabled.store (shouldProcess); }
+    bool isProcessingEnabled() const noexcept { return processingEnabled.load(); }
 
-    /** Held by every change of the hosted instance and by a render. */
-    juce::CriticalSection pluginLock;
+    /** The factor the instance's output is added with, 0 to 2. */
+    void setPluginOutputGain (float gain) noexcept { pluginOutputGain.store (gain); }
+    float getPluginOutputGain() const noexcept { return pluginOutputGain.load(); }
+
+    /** The factor the test sample is played with, 0 to 2. */
+    void setSampleGain (float gain) noexcept { sampleGain.store (gain); }
+    float getSampleGain() const noexcept { return sampleGain.load(); }
+
+    void setSamplePlaying (bool shouldPlay) noexcept { samplePlaying.store (shouldPlay); }
+    bool isSamplePlaying() const noexcept { return samplePlaying.load(); }
+
+    void setSampleLooping (bool shouldLoop) noexcept { sampleLooping.store (shouldLoop); }
+    bool isSampleLooping() const noexcept { return sampleLooping.load(); }
+
+    /** Whether the test sample goes straight to the output (a preview), past any effect. */
+    bool isSamplePreviewDirect() const noexcept { return samplePreviewDirect.load(); }
+
+    /** The test sample's play position in samples. */
+    void setSamplePosition (int position) noexcept { samplePosition.store (position); }
+    int getSamplePosition() const noexcept { return samplePosition.load(); }
 
 private:
+    friend class PlaygroundEngineTestAccess;
+
     juce::AudioPluginFormat* findVST3Format() const;
 
     juce::AudioPluginFormatManager formatManager;
     juce::KnownPluginList knownPlugins;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
-    juce::String loadedName;
+    juce::String loadedName, loadedFile;
     juce::File probeProgram;
     int probeTimeLimitMs = 20000;
 
@@ -132,6 +163,19 @@ private:
 
     double currentSampleRate = 44100.0;
     int currentBlockSize = 512;
+
+    /** Held by every change of the hosted instance and by a render. */
+    juce::CriticalSection pluginLock;
+    std::atomic<bool> processingEnabled{ false };
+    std::atomic<float> pluginOutputGain{ 1.0f };
+    std::atomic<float> sampleGain{ 1.0f };
+    std::atomic<bool> samplePlaying{ false };
+    std::atomic<bool> sampleLooping{ true };
+    std::atomic<bool> samplePreviewDirect{ false };
+    std::atomic<int> samplePosition{ 0 };
+
+    // Instances let go of, until the message loop has no more use for them.
+    PlaygroundInstanceRetirer retirer;
 
     // Sized when the device starts or an instance arrives, so that the audio thread never allocates.
     juce::AudioBuffer<float> workBuffer;

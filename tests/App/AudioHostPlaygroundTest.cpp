@@ -23,7 +23,7 @@ TEST (AudioHostPlayground, DeviceBlocksPlayThePlaygroundOnTopAndStartAndStopPrep
     auto& synth = *instance;
     synth.level = 0.25f;
     playground.adoptPluginInstance (std::move (instance));
-    playground.processingEnabled = true;
+    playground.setProcessingEnabled (true);
 
     // The Playground page: the engine stays quiet, the Playground sounds.
     host.engineMayPlay = [] { return false; };

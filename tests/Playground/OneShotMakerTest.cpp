@@ -144,8 +144,8 @@ TEST_F (OneShotMakerTest, PreviewPlaysTheCaptureStraightOut)
 {
     range (oneShotTestC3, oneShotTestC3 + 1);
     EXPECT_EQ (maker.previewCapture (7), "Previewing Preset_1_C#3.wav");
-    EXPECT_TRUE (engine.samplePlaying.load());
-    EXPECT_TRUE (engine.samplePreviewDirect.load());
+    EXPECT_TRUE (engine.isSamplePlaying());
+    EXPECT_TRUE (engine.isSamplePreviewDirect());
     EXPECT_EQ (maker.previewCapture (0), "Previewing Preset_1_C3.wav");
 
     for (const auto& capture : maker.getCaptures())

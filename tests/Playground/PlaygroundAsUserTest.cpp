@@ -76,7 +76,7 @@ TEST_F (PlaygroundAsUser, RendersAKeyRangeThroughTheOneShotMakerAndSendsItToTheS
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::scan (*pg).isEnabled(); }));
     click (Access::load (*pg));
     ASSERT_TRUE (
-        TestSupport::pumpUntil ([&] { return mc->getPlaygroundEngine()->processingEnabled.load(); }, 20000))
+        TestSupport::pumpUntil ([&] { return mc->getPlaygroundEngine()->isProcessingEnabled(); }, 20000))
         << Access::status (*pg);
 
     click (Access::oneShotMode (*pg));
@@ -177,8 +177,7 @@ TEST_F (PlaygroundExportAsUser, ATestExportLoadsIntoThePlaygroundOnOk)
     auto* pg = page();
     ASSERT_NE (pg, nullptr);
     ASSERT_TRUE (TestSupport::pumpUntil (
-        [&]
-        { return Access::editor (*pg) != nullptr && mc->getPlaygroundEngine()->processingEnabled.load(); },
+        [&] { return Access::editor (*pg) != nullptr && mc->getPlaygroundEngine()->isProcessingEnabled(); },
         30000))
         << Access::status (*pg) << "\n"
         << manager->getExportLog().getText();

@@ -1,4 +1,5 @@
 #include "Playground/PlaygroundEngine.h"
+#include "PlaygroundEngineTestAccess.h"
 #include "PlaygroundTestProcessor.h"
 #include "TestSupport.h"
 
@@ -41,7 +42,7 @@ protected:
         auto& processor = *instance;
         engine.prepareToPlay (rate, block);
         engine.adoptPluginInstance (std::move (instance));
-        engine.processingEnabled = true;
+        engine.setProcessingEnabled (true);
         return processor;
     }
 
@@ -80,15 +81,15 @@ protected:
 TEST_F (PlaygroundEngineAudioTest, SilentWhileProcessingIsOff)
 {
     auto& synth = host (0, 2);
-    engine.processingEnabled = false;
+    engine.setProcessingEnabled (false);
     juce::String error;
     ASSERT_TRUE (engine.loadSampleFile (sampleFile (1, 1000), error)) << error;
-    engine.samplePlaying = true;
+    engine.setSamplePlaying (true);
 
     const auto device = block (2, 256, noteOn());
     EXPECT_EQ (device.getMagnitude (0, 256), 0.0f);
     EXPECT_TRUE (synth.current.blockSizes.empty());
-    EXPECT_EQ (engine.samplePosition.load(), 0);
+    EXPECT_EQ (engine.getSamplePosition(), 0);
 }
 
 TEST_F (PlaygroundEngineAudioTest, DeviceGetsThePluginOnItsFirstTwoChannelsOnly)
@@ -104,7 +105,7 @@ TEST_F (PlaygroundEngineAudioTest, DeviceGetsThePluginOnItsFirstTwoChannelsOnly)
                       juce::String (c.pluginOutputs) + " outputs");
         auto& synth = host (0, c.pluginOutputs);
         synth.level = 0.25f;
-        engine.pluginOutputGain = 2.0f;
+        engine.setPluginOutputGain (2.0f);
 
         const auto device = block (c.deviceChannels, 128, noteOn());
 
@@ -119,8 +120,8 @@ TEST_F (PlaygroundEngineAudioTest, MonoSampleFeedsOnlyTheEffectsFirstInput)
     effect.level = 0.0f;
     juce::String error;
     ASSERT_TRUE (engine.loadSampleFile (sampleFile (1, 4000), error)) << error;
-    engine.samplePlaying = true;
-    engine.sampleGain = 0.5f;
+    engine.setSamplePlaying (true);
+    engine.setSampleGain (0.5f);
 
     const auto device = block (2, 256);
     EXPECT_NEAR (effect.inputMagnitude[0], 0.25f, 1.0e-4);
@@ -128,7 +129,7 @@ TEST_F (PlaygroundEngineAudioTest, MonoSampleFeedsOnlyTheEffectsFirstInput)
     // The effect passes its input: the device hears input 0 on channel 0 only.
     EXPECT_NEAR (device.getMagnitude (0, 0, 256), 0.25f, 1.0e-4);
     EXPECT_EQ (device.getMagnitude (1, 0, 256), 0.0f);
-    EXPECT_EQ (engine.samplePosition.load(), 256);
+    EXPECT_EQ (engine.getSamplePosition(), 256);
 }
 
 TEST_F (PlaygroundEngineAudioTest, DirectModeSendsTheSampleStraightOutOnBothChannels)
@@ -144,14 +145,14 @@ TEST_F (PlaygroundEngineAudioTest, DirectModeSendsTheSampleStraightOutOnBothChan
 
         if (preview)
         {
-            engine.sampleLooping = true;
+            engine.setSampleLooping (true);
             ASSERT_TRUE (engine.previewFile (sampleFile (1, 4000), error)) << error;
-            EXPECT_FALSE (engine.sampleLooping.load());
+            EXPECT_FALSE (engine.isSampleLooping());
         }
         else
         {
             ASSERT_TRUE (engine.loadSampleFile (sampleFile (1, 4000), error)) << error;
-            engine.samplePlaying = true;
+            engine.setSamplePlaying (true);
         }
 
         const auto device = block (2, 256);
@@ -168,19 +169,19 @@ TEST_F (PlaygroundEngineAudioTest, SampleLoopsOrStopsAtItsEnd)
     ASSERT_TRUE (engine.loadSampleFile (sampleFile (2, 100), error)) << error;
     EXPECT_NEAR (engine.getSampleLengthSeconds(), 100.0 / 44100.0, 1.0e-9);
 
-    engine.sampleLooping = true;
-    engine.samplePlaying = true;
+    engine.setSampleLooping (true);
+    engine.setSamplePlaying (true);
     auto device = block (2, 64);
     device = block (2, 64);
-    EXPECT_TRUE (engine.samplePlaying.load());
-    EXPECT_EQ (engine.samplePosition.load(), 28);
+    EXPECT_TRUE (engine.isSamplePlaying());
+    EXPECT_EQ (engine.getSamplePosition(), 28);
     EXPECT_NEAR (device.getMagnitude (0, 0, 64), 0.5f, 1.0e-4);
 
-    engine.sampleLooping = false;
-    engine.samplePosition = 0;
+    engine.setSampleLooping (false);
+    engine.setSamplePosition (0);
     block (2, 64);
     device = block (2, 64);
-    EXPECT_FALSE (engine.samplePlaying.load());
+    EXPECT_FALSE (engine.isSamplePlaying());
     // Sound up to the sample's end, silence after it; the second channel is the file's own.
     EXPECT_NEAR (device.getMagnitude (0, 0, 36), 0.5f, 1.0e-4);
     EXPECT_NEAR (device.getMagnitude (1, 0, 36), 0.25f, 1.0e-4);
@@ -209,7 +210,7 @@ TEST_F (PlaygroundEngineAudioTest, BlockWhileTheLockIsHeldGoesOutWithoutThePlugi
     juce::AudioBuffer<float> device;
 
     {
-        const juce::ScopedLock held (engine.pluginLock);
+        const juce::ScopedLock held (PlaygroundEngineTestAccess::pluginLock (engine));
         device = block (2, 128, noteOn()); // would hang here if the block waited
     }
 
@@ -240,7 +241,7 @@ TEST_F (PlaygroundEngineAudioTest, SixChannelFileLoadsAsItsFirstTwo)
     host (0, 2).level = 0.0f;
     juce::String error;
     ASSERT_TRUE (engine.loadSampleFile (sampleFile (6, 300), error)) << error;
-    engine.samplePlaying = true;
+    engine.setSamplePlaying (true);
     const auto device = block (2, 64);
     EXPECT_NEAR (device.getMagnitude (0, 0, 64), 0.5f, 1.0e-4);
     EXPECT_NEAR (device.getMagnitude (1, 0, 64), 0.25f, 1.0e-4);

@@ -41,7 +41,7 @@ TEST (PlaygroundLoad, LoadsTheBundleOfAModuleAndReportsTheLoad)
         << error;
     EXPECT_TRUE (error.isEmpty());
     EXPECT_TRUE (engine->hasPlugin());
-    EXPECT_FALSE (engine->processingEnabled.load());
+    EXPECT_FALSE (engine->isProcessingEnabled());
     EXPECT_EQ (engine->getLoadedPluginName(), "PlaygroundFixtureSynth");
     EXPECT_EQ (events, juce::StringArray ("unloading", "loaded PlaygroundFixtureSynth"));
 

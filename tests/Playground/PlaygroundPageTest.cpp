@@ -150,7 +150,7 @@ TEST (PlaygroundPage, EmbedsTheInstrumentsEditorAndTracesEachStep)
     EXPECT_EQ (rig.dialogs.requests[0].startFile, vst3);
     EXPECT_EQ (rig.dialogs.requests[0].patterns, "*.vst3");
 
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.processingEnabled.load(); }, 20000))
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.isProcessingEnabled(); }, 20000))
         << Access::status (page);
     EXPECT_EQ (Access::status (page), "Loaded: PlaygroundFixtureSynth");
     ASSERT_NE (Access::editor (page), nullptr);
@@ -186,7 +186,7 @@ TEST (PlaygroundPage, EmbedsTheInstrumentsEditorAndTracesEachStep)
     EXPECT_EQ (Access::status (page), "Plugin unloaded.");
     EXPECT_EQ (Access::editor (page), nullptr);
     EXPECT_EQ (Access::editorInfo (page), "No editor");
-    EXPECT_FALSE (rig.engine.processingEnabled.load());
+    EXPECT_FALSE (rig.engine.isProcessingEnabled());
     EXPECT_FALSE (rig.engine.hasPlugin());
     EXPECT_TRUE (Access::browse (page).isEnabled());
 
@@ -220,7 +220,7 @@ TEST (PlaygroundPage, PlugInsWithoutOrWithABrokenEditorShowWhy)
         PlaygroundPageRig rig;
         rig.browseAndLoad (bundle);
         EXPECT_EQ (Access::status (*rig.page), c.status);
-        EXPECT_EQ (rig.engine.processingEnabled.load(), c.processing);
+        EXPECT_EQ (rig.engine.isProcessingEnabled(), c.processing);
         EXPECT_TRUE (rig.engine.hasPlugin());
         EXPECT_EQ (Access::editor (*rig.page), nullptr);
         EXPECT_EQ (Access::editorInfo (*rig.page), "No editor");
@@ -239,8 +239,15 @@ TEST (PlaygroundPage, AnUnloadBeforeTheLoadsOutcomeArrivesEmbedsNothing)
     rig.scan();
 
     // The load has happened; its outcome waits in the message queue when Unload is pressed.
+    const auto pageHook = rig.engine.onPluginLoaded;
+    bool hostedWhenUnloaded = false;
+    rig.engine.onPluginLoaded = [&]
+    {
+        pageHook();
+        hostedWhenUnloaded = rig.engine.hasPlugin();
+        page.unloadCurrentPlugin();
+    };
     page.loadSelectedPlugin();
-    ASSERT_TRUE (rig.engine.hasPlugin()) << Access::status (page);
     EXPECT_EQ (Access::status (page), "Loading plugin in Playground...");
     EXPECT_FALSE (Access::browse (page).isEnabled());
 
@@ -248,7 +255,8 @@ TEST (PlaygroundPage, AnUnloadBeforeTheLoadsOutcomeArrivesEmbedsNothing)
     page.loadSelectedPlugin();
     EXPECT_EQ (Access::status (page), "A plugin is already loading. Wait for it to finish or unload first.");
 
-    page.unloadCurrentPlugin();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return hostedWhenUnloaded; }, 20000)) << Access::status (page);
+    rig.engine.onPluginLoaded = pageHook;
 
     std::atomic<bool> after{ false };
     juce::MessageManager::callAsync ([&after] { after = true; });
@@ -257,7 +265,7 @@ TEST (PlaygroundPage, AnUnloadBeforeTheLoadsOutcomeArrivesEmbedsNothing)
 
     EXPECT_EQ (Access::status (page), "Plugin unloaded.");
     EXPECT_EQ (Access::editor (page), nullptr);
-    EXPECT_FALSE (rig.engine.processingEnabled.load());
+    EXPECT_FALSE (rig.engine.isProcessingEnabled());
     EXPECT_TRUE (rig.newTraceLines().isEmpty()) << rig.newTraceLines().joinIntoString ("\n");
     EXPECT_TRUE (Access::browse (page).isEnabled());
 }
@@ -291,14 +299,14 @@ TEST (PlaygroundPage, TheTestSampleShowsItsLengthAndPlaysFromTheStart)
     EXPECT_EQ (Access::sampleText (page), "Drum Loop.wav  (1.25s)");
 
     rig.press (Access::play (page));
-    EXPECT_TRUE (rig.engine.samplePlaying.load());
+    EXPECT_TRUE (rig.engine.isSamplePlaying());
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::play (page).getButtonText() == "Pause"; }));
 
     // Pause stops and rewinds.
-    rig.engine.samplePosition.store (1000);
+    rig.engine.setSamplePosition (1000);
     rig.press (Access::play (page));
-    EXPECT_FALSE (rig.engine.samplePlaying.load());
-    EXPECT_EQ (rig.engine.samplePosition.load(), 0);
+    EXPECT_FALSE (rig.engine.isSamplePlaying());
+    EXPECT_EQ (rig.engine.getSamplePosition(), 0);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::play (page).getButtonText() == "Play"; }));
 
     // A file that is no sample leaves the label and says why.
@@ -320,7 +328,7 @@ TEST (PlaygroundPage, AFailedLoadLeavesTheInstrumentPlayingWithItsEditor)
     auto& page = *rig.page;
     rig.dialogs.queuedFiles.push_back (keys);
     rig.press (Access::browse (page));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.processingEnabled.load(); }, 20000))
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.isProcessingEnabled(); }, 20000))
         << Access::status (page);
 
     rig.browseAndLoad (crash);
@@ -328,7 +336,7 @@ TEST (PlaygroundPage, AFailedLoadLeavesTheInstrumentPlayingWithItsEditor)
         "Load failed: Plugin DLL found but could not be loaded (possible crash during scan): "))
         << Access::status (page);
     EXPECT_EQ (rig.engine.getLoadedPluginName(), "PlaygroundFixtureSynth");
-    EXPECT_TRUE (rig.engine.processingEnabled.load());
+    EXPECT_TRUE (rig.engine.isProcessingEnabled());
     ASSERT_NE (Access::editor (page), nullptr);
     EXPECT_TRUE (Access::editor (page)->isShowing());
     EXPECT_TRUE (Access::browse (page).isEnabled());
@@ -419,7 +427,7 @@ TEST (PlaygroundPage, BrowsePicksABundleFolderOrTheModuleInsideIt)
         EXPECT_TRUE (rig.dialogs.requests[0].filesAndFolders);
         EXPECT_FALSE (rig.dialogs.requests[0].forSaving);
 
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.processingEnabled.load(); }, 20000))
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.isProcessingEnabled(); }, 20000))
             << Access::status (*rig.page);
         EXPECT_EQ (Access::status (*rig.page), "Loaded: PlaygroundFixtureSynth");
         EXPECT_EQ (rig.engine.getKnownPluginFile (0), bundle.getFullPathName());

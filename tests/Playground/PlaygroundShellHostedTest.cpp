@@ -17,7 +17,7 @@ TEST (PlaygroundShellHosted, LiveBlocksAndARenderRunThroughTheBuiltShell)
     juce::String error;
     ASSERT_TRUE (engine.loadPlugin (bundle, error)) << error;
     engine.prepareToPlay (48000.0, 256);
-    engine.processingEnabled = true;
+    engine.setProcessingEnabled (true);
 
     // Blocks of the device's sizes on a thread of their own; the output stays finite.
     bool finite = true;
@@ -52,5 +52,5 @@ TEST (PlaygroundShellHosted, LiveBlocksAndARenderRunThroughTheBuiltShell)
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->bitsPerSample, 24u);
     EXPECT_EQ (engine.getLoadedPluginName().isNotEmpty(), true);
-    engine.processingEnabled = false;
+    engine.setProcessingEnabled (false);
 }

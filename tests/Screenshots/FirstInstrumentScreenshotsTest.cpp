@@ -265,7 +265,7 @@ TEST_F (FirstInstrumentScreenshots, EveryPageOfTheFirstInstrumentIsWrittenSmallA
         [&]
         {
             return mc->getCurrentPage() == MainComponent::playgroundPage &&
-                   mc->getPlaygroundEngine()->processingEnabled.load();
+                   mc->getPlaygroundEngine()->isProcessingEnabled();
         },
         30000))
         << manager->getExportLog().getText();
