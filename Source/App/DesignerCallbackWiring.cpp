@@ -109,8 +109,14 @@ void DesignerCallbackWiring::wireHomePageCallbacks()
 
     home->onNewProject = [this] { context.createNewProject(); };
     home->onOpenProject = [this] { context.loadProject(); };
+    // As every other open, after the save question.
     home->getLandingContent().onOpenRecentProject = [this] (const juce::String& fullPath)
-    { context.loadProjectFromFile (fullPath); };
+    { context.runAfterSaveQuestion ([this, fullPath] { context.loadProjectFromFile (fullPath); }); };
+    home->getLandingContent().onAddressNotOpened = [this] (const juce::String& url)
+    {
+        context.dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Kellsmarket",
+                                       "The page could not be opened in a browser. Its address is:\n" + url);
+    };
 }
 
 void DesignerCallbackWiring::wireRightDockPanelCallbacks()

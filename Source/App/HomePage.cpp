@@ -3,8 +3,6 @@
 #include "Common/Services/ThemeManager.h"
 #include "Export/KellsmarketSettings.h"
 
-#include <System/ExternalOpener.h>
-
 HomePage::HomePage()
     : backgroundColour (ThemeManager::getInstance().currentColours.background)
 {
@@ -29,8 +27,8 @@ HomePage::HomePage()
     content.openProjectButton.onClick = openProject;
     content.browseProjectsButton.onClick = openProject;
 
-    const auto openSitePage = [] (const char* path)
-    { return [path] { ExternalOpener::openURL (juce::String (kellsmarketWebsiteUrl) + path); }; };
+    const auto openSitePage = [this] (const char* path)
+    { return [this, path] { content.openAddress (juce::String (kellsmarketWebsiteUrl) + path); }; };
     content.loginButton.onClick = openSitePage ("/login");
     content.registerButton.onClick = openSitePage ("/register");
     content.browseSamplesButton.onClick = openSitePage ("/Marketplace?type=samples");

@@ -432,10 +432,33 @@ void HomePageLandingContent::mouseUp (const juce::MouseEvent& event)
     {
         if (cardRectangles.getReference (i).contains (position))
         {
-            ExternalOpener::openURL (makeGalleryItemUrl (items.getReference (i)));
+            openAddress (makeGalleryItemUrl (items.getReference (i)));
             return;
         }
     }
+
+    // A tile opens on its first click; the second of a double click would open it again.
+    if (event.getNumberOfClicks() > 1)
+        return;
+
+    for (int i = 0; i < juce::jmin (tileRectangles.size(), recentProjects.size()); ++i)
+    {
+        if (tileRectangles.getReference (i).contains (position))
+        {
+            // A copy, as the project it opens may rebuild the pages and delete this content.
+            const auto path = recentProjects.getReference (i).path;
+            if (auto callback = onOpenRecentProject)
+                callback (path);
+            return;
+        }
+    }
+}
+
+void HomePageLandingContent::openAddress (const juce::String& url)
+{
+    if (! ExternalOpener::openURL (url))
+        if (auto callback = onAddressNotOpened)
+            callback (url);
 }
 
 //==============================================================================
@@ -665,6 +688,7 @@ void HomePageLandingContent::drawRecentProjectsSection (juce::Graphics& g, juce:
                                                             juce::jmax (0.0f, buttonBand - 16.0f))
                                         .toNearestInt());
 
+    tileRectangles.clearQuick();
     if (recentProjects.isEmpty())
         return;
 
@@ -676,6 +700,7 @@ void HomePageLandingContent::drawRecentProjectsSection (juce::Graphics& g, juce:
         const auto& entry = recentProjects.getReference (i);
         const juce::Rectangle<float> tile (area.getX() + 192.0f * (float) (i % columns),
                                            firstRowY + 132.0f * (float) (i / columns), 180.0f, 120.0f);
+        tileRectangles.add (tile);
         g.setColour (colours.surfaceAlt.brighter (0.05f));
         g.fillRoundedRectangle (tile, 8.0f);
         g.setColour (colours.border.withAlpha (0.55f));

@@ -40,8 +40,15 @@ public:
     /** The content's fixed height. */
     static constexpr int contentHeight = 1320;
 
-    /** Called with a recent project's full path when its row is double-clicked. */
+    /** Called with a recent project's full path when its row is double-clicked or its tile
+        clicked. */
     std::function<void (const juce::String& fullPath)> onOpenRecentProject;
+
+    /** Called with an address that no program could open (no browser on the system). */
+    std::function<void (const juce::String& url)> onAddressNotOpened;
+
+    /** Opens the address in the desktop's browser; onAddressNotOpened when that fails. */
+    void openAddress (const juce::String& url);
 
     juce::TextButton newProjectButton{ "New Project" };
     juce::TextButton openProjectButton{ "Open Project" };
@@ -59,6 +66,9 @@ public:
 
     /** The gallery's cards as last painted; an empty rectangle stands for a placeholder card. */
     const juce::Array<juce::Rectangle<float>>& getCardRectangles() const noexcept { return cardRectangles; }
+
+    /** The recent-project tiles as last painted, one per entry. */
+    const juce::Array<juce::Rectangle<float>>& getTileRectangles() const noexcept { return tileRectangles; }
 
     /** Whether the catalogue thread is still at work. */
     bool isFetchingCatalog() const { return isThreadRunning(); }
@@ -100,6 +110,7 @@ private:
     std::atomic<int> galleryLimit{ 4 };
     int selectedRow = -1;
     juce::Array<juce::Rectangle<float>> cardRectangles;
+    juce::Array<juce::Rectangle<float>> tileRectangles;
 
     /** Read by the catalogue thread only after construction. */
     KellsmarketSettings settings;

@@ -58,6 +58,13 @@ juce::File withProjectExtension (const juce::File& chosen)
 {
     return chosen.getFileExtension().isEmpty() ? chosen.withFileExtension (".kvrno") : chosen;
 }
+
+// A failed open keeps the project that is open; the user is told which file failed and why.
+void showOpenFailed (AppDialogs& dialogs, const juce::String& path, const juce::String& problem)
+{
+    dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "Open Failed",
+                         "Could not open project: " + path + "\n" + problem);
+}
 } // namespace
 
 //==============================================================================
@@ -88,16 +95,20 @@ void MainComponent::chooseProjectToOpen()
                             if (safeThis == nullptr || file == juce::File())
                                 return;
 
-                            const auto [rootType, loaded] = readProjectFile (file);
+                            const auto contents = readProjectFile (file);
+                            const auto& loaded = contents.project;
 
-                            if (rootType == oldProjectRootType)
+                            if (contents.rootType == oldProjectRootType)
                             {
                                 safeThis->launchOldProjectWarning();
                                 return;
                             }
 
                             if (! loaded.isValid())
+                            {
+                                showOpenFailed (safeThis->dialogs, file.getFullPathName(), contents.problem);
                                 return;
+                            }
 
                             safeThis->applyLoadedProject (file, loaded, false);
                             safeThis->projectJustLoaded = true;
@@ -117,10 +128,12 @@ void MainComponent::loadProjectFromFile (const juce::String& fullPath)
         if (! file.existsAsFile())
         {
             writeProjectOpenTrace ("loadProjectFromFile file missing");
+            showOpenFailed (dialogs, fullPath, "The file does not exist.");
             return;
         }
 
-        const auto [rootType, loaded] = readProjectFile (file);
+        const auto contents = readProjectFile (file);
+        const auto& [rootType, loaded, problem] = contents;
         writeProjectOpenTrace ("loadProjectFromFile loaded tree: " + rootType);
 
         if (rootType == oldProjectRootType)
@@ -133,6 +146,7 @@ void MainComponent::loadProjectFromFile (const juce::String& fullPath)
         if (! loaded.isValid())
         {
             writeProjectOpenTrace ("loadProjectFromFile invalid format");
+            showOpenFailed (dialogs, fullPath, problem);
             return;
         }
 
@@ -183,7 +197,8 @@ void MainComponent::openRecentProject (const juce::String& fullPath)
     writeProjectOpenTrace ("createOpenFileFunction begin: " + fullPath);
 
     const auto file = fileFromFullPath (fullPath);
-    const auto [rootType, loaded] = readProjectFile (file);
+    const auto contents = readProjectFile (file);
+    const auto& [rootType, loaded, problem] = contents;
     writeProjectOpenTrace ("createOpenFileFunction loaded tree: " + rootType);
 
     if (rootType == oldProjectRootType)
@@ -193,7 +208,10 @@ void MainComponent::openRecentProject (const juce::String& fullPath)
     }
 
     if (! loaded.isValid())
+    {
+        showOpenFailed (dialogs, fullPath, problem);
         return;
+    }
 
     writeProjectOpenTrace ("createOpenFileFunction loading instrument from disk");
 
@@ -215,10 +233,16 @@ void MainComponent::autoLoadMostRecentProject()
 
     const auto file = appParameters.getLastEditedFile();
 
-    const auto loaded = readProjectFile (file).project;
+    const auto contents = readProjectFile (file);
+    const auto& loaded = contents.project;
 
+    // A project of a version before 1.4.2 is left alone at start-up; a damaged one is reported.
     if (! loaded.isValid())
+    {
+        if (contents.rootType != oldProjectRootType)
+            showOpenFailed (dialogs, file.getFullPathName(), contents.problem);
         return;
+    }
 
     applyLoadedProject (file, loaded, true);
     applyExpansionRuntimeBase();
@@ -236,6 +260,16 @@ void MainComponent::autoLoadMostRecentProject()
         if (held)
             audioHost->endHold();
     }
+
+    // Start-up neither asks nor searches (both would hold it): once the window is up, the
+    // missing-sample dialog lists what is gone, without waiting for it.
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::MessageManager::callAsync (
+        [safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->missingMediaCheck->showMissingSampleDialogIfAny();
+        });
 }
 
 //==============================================================================

@@ -117,6 +117,16 @@ MissingMediaCheck::resolveSamples (const std::vector<SampleParameters*>& missing
     return resolver.getResolved();
 }
 
+bool MissingMediaCheck::showMissingSampleDialogIfAny()
+{
+    auto* sampler = hooks.sampler();
+    if (findMissingSamples (sampler).empty())
+        return false;
+
+    showMissingSampleDialog (sampler);
+    return true;
+}
+
 void MissingMediaCheck::showMissingSampleDialog (SamplerProcessor* sampler)
 {
     AppDialogs::WindowRequest request;

@@ -42,6 +42,10 @@ public:
         images. True when samples are still missing; false when none are or the user declined. */
     bool checkForMissingSamples();
 
+    /** Shows the missing-sample dialog when samples are missing, without asking or searching
+        first (the start-up load, which must not wait). True when it was shown. */
+    bool showMissingSampleDialogIfAny();
+
     /** Relinks the images of the knobs, meters, faders and static images whose files are gone
         (no undo). True when some are still missing. */
     bool checkForMissingAssets();

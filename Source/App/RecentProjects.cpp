@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -128,7 +129,15 @@ juce::Array<RecentProjectEntry> RecentProjects::build (const juce::File& userDat
                  SafeReaders::findChildFiles (folder, juce::File::findFiles, true, "*.kvrno"))
                 candidates.push_back ({ file, 0 });
 
-    juce::Array<RecentProjectEntry> entries;
+    // The program rewrites its templates at every start, which would make them the newest
+    // entries: a template no data file lists as opened follows the user's own projects.
+    const auto isTemplate = [&] (const juce::File& file)
+    {
+        return file.isAChildOf (newStyle.getChildFile ("ProjectTemplates")) ||
+               file.isAChildOf (oldStyle.getChildFile ("ProjectTemplates"));
+    };
+
+    std::vector<std::pair<bool, RecentProjectEntry>> found;
     std::set<juce::String> seen;
 
     for (const auto& candidate : candidates)
@@ -140,15 +149,17 @@ juce::Array<RecentProjectEntry> RecentProjects::build (const juce::File& userDat
         if (! seen.insert (candidate.file.getFullPathName()).second)
             continue;
 
-        entries.add (readEntry (candidate.file, candidate.time));
+        found.emplace_back (candidate.time <= 0 && isTemplate (candidate.file),
+                            readEntry (candidate.file, candidate.time));
     }
 
-    std::stable_sort (entries.begin(), entries.end(),
-                      [] (const RecentProjectEntry& a, const RecentProjectEntry& b)
-                      { return a.time > b.time; });
+    std::stable_sort (found.begin(), found.end(),
+                      [] (const auto& a, const auto& b)
+                      { return a.first != b.first ? b.first : a.second.time > b.second.time; });
 
-    while (entries.size() > maxEntries)
-        entries.removeLast();
+    juce::Array<RecentProjectEntry> entries;
+    for (size_t i = 0; i < found.size() && i < (size_t) maxEntries; ++i)
+        entries.add (found[i].second);
 
     return entries;
 }

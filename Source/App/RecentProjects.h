@@ -18,7 +18,8 @@ struct RecentProjectEntry
 /**
     The home page's list of the user's projects: the recently opened entries of the program's data
     files, then every ".kvrno" found in the project, instrument and template folders; each file
-    once, newest first, at most maxEntries.
+    once, newest first with the templates no data file lists after the rest, at most
+    maxEntries.
 
     Data files and project files are outside bytes: they are read through the safe readers, and a
     project file that does not parse is still listed under its file name.

@@ -14,7 +14,8 @@
 
 namespace
 {
-/** "- name" lines for the first eight names, then one line for the rest. */
+/** "- name" lines (with the reason of a failed file) for the first eight names, then one line
+    for the rest. */
 juce::String mappingImportListText (const juce::String& heading, const juce::StringArray& names)
 {
     juce::StringArray lines;
@@ -145,10 +146,12 @@ void MappingEditor::applyImport (const std::vector<PreparedImportFile>& prepared
     {
         using Kind = PreparedImportFile::Kind;
         const auto name = file.file.getFileName();
+        // Each file that failed says why.
+        const auto failed = file.problem.isNotEmpty() ? name + ": " + file.problem : name;
 
         if (file.kind == Kind::missing)
         {
-            couldNotImport.add (name);
+            couldNotImport.add (failed);
             continue;
         }
 
@@ -170,7 +173,7 @@ void MappingEditor::applyImport (const std::vector<PreparedImportFile>& prepared
         target = preset->getLayer (selectedLayerIndex);
         const int countAfter = target != nullptr ? target->getNumSamples() : 0;
         if (! imported && countAfter <= countBefore)
-            couldNotImport.add (name);
+            couldNotImport.add (failed);
     }
 
     refreshSampleComponents();

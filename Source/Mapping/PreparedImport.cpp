@@ -115,6 +115,8 @@ PreparedImportFile prepareImportFile (const juce::File& file, const std::functio
             PreparedImportFile prepared;
             prepared.file = file;
             prepared.kind = kind;
+            if (kind == Kind::missing)
+                prepared.problem = "file not found";
             return prepared;
         }
     }
@@ -127,8 +129,17 @@ PreparedImportFile prepareAudioImport (const juce::File& file)
     prepared.kind = PreparedImportFile::Kind::audio;
 
     // A file no reader opens would become a silent sample that only looks imported.
-    if (! file.existsAsFile() || openSampleFileReader (file) == nullptr)
+    if (! file.existsAsFile())
+    {
+        prepared.problem = "file not found";
         return prepared;
+    }
+
+    if (openSampleFileReader (file) == nullptr)
+    {
+        prepared.problem = "not an audio file";
+        return prepared;
+    }
 
     PreparedSample sample;
     sample.file = file;
@@ -145,7 +156,10 @@ PreparedImportFile prepareSfzImport (const juce::File& file)
     prepared.kind = PreparedImportFile::Kind::sfz;
 
     if (! file.existsAsFile())
+    {
+        prepared.problem = "file not found";
         return prepared;
+    }
 
     const auto sfz = parseSfzText (file);
     const auto defaultPath = findFirstOpcode (sfz.control, { "default_path" });
@@ -167,21 +181,39 @@ PreparedImportFile prepareSfzImport (const juce::File& file)
         return info;
     };
 
+    // The first region that could not be read tells why, should none be.
+    juce::String firstProblem = sfz.regions.empty() ? "no regions" : "";
+    const auto noteProblem = [&firstProblem] (const juce::String& problem)
+    {
+        if (firstProblem.isEmpty())
+            firstProblem = problem;
+    };
+
     for (const auto& region : sfz.regions)
     {
-        const auto sampleFile =
-            resolveSfzSamplePath (file, defaultPath, findFirstOpcode (region, { "sample" }));
+        const auto value = findFirstOpcode (region, { "sample" });
+        const auto sampleFile = resolveSfzSamplePath (file, defaultPath, value);
         if (sampleFile == juce::File())
+        {
+            noteProblem ("sample not found: " + value);
             continue;
+        }
 
         const auto info = loopInfoOf (sampleFile);
         if (! info.has_value())
+        {
+            noteProblem ((sampleFile.existsAsFile() ? "not an audio file: " : "sample not found: ") +
+                         sampleFile.getFullPathName());
             continue;
+        }
 
         auto sample = preparedSfzRegion (region, sampleFile);
         sample.loopInfo = *info;
         prepared.samples.push_back (std::move (sample));
     }
+
+    if (prepared.samples.empty())
+        prepared.problem = firstProblem;
 
     return prepared;
 }
@@ -193,7 +225,10 @@ PreparedImportFile prepareSoundFontImport (const juce::File& file, const std::fu
     prepared.kind = PreparedImportFile::Kind::soundFont;
 
     if (! file.existsAsFile())
+    {
+        prepared.problem = "file not found";
         return prepared;
+    }
 
     // Everything is read and written before the layer changes, so a damaged bank adds nothing.
     prepared.extraction.shouldStop = shouldStop;
@@ -202,7 +237,10 @@ PreparedImportFile prepareSoundFontImport (const juce::File& file, const std::fu
     // The question belongs to the reading thread; the result may outlive it.
     prepared.extraction.shouldStop = nullptr;
     if (! extractedBank)
+    {
+        prepared.problem = "no samples could be read from the bank";
         return prepared;
+    }
 
     for (const auto& zone : extracted)
     {

@@ -36,6 +36,7 @@ struct PreparedImportFile
     juce::File file;
     Kind kind = Kind::missing;
     std::vector<PreparedSample> samples;
+    juce::String problem;           // why the file gave no sample, for the import warning
     SoundFontExtraction extraction; // the WAVs a bank wrote, taken back when the import is dropped
 };
 

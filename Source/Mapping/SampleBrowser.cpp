@@ -206,6 +206,8 @@ void SampleBrowser::importIntoLibrary (const juce::Array<juce::File>& chosen)
 {
     const auto copies = SampleLibrary::copyInto (chosen, getDestinationFolder());
     refreshFileList();
+    // An SFZ comes in a folder of its own, with its samples.
+    refreshFolderTree();
 
     if (! copies.isEmpty() && onSamplesImported != nullptr)
         onSamplesImported (copies);

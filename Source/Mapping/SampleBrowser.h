@@ -77,8 +77,8 @@ public:
 
     /** The "Import" button: a chooser whose files are copied into the library. */
     void importSelectedFiles();
-    /** Copies the files into the current folder (or the category folder when it is gone) and
-        hands the copies to onSamplesImported. */
+    /** Copies the files into the current folder (or the category folder when it is gone), an
+        SFZ with its samples, and hands the copies to onSamplesImported. */
     void importIntoLibrary (const juce::Array<juce::File>& chosen);
 
     /** A list row was double-clicked: a file goes to the project as it is, a folder is opened. */

@@ -1,5 +1,7 @@
 #include "Mapping/SampleLibrary.h"
 
+#include "Mapping/SfzParser.h"
+
 #include <Parameters/ExpansionFolders.h>
 #include <Parameters/SafeReaders.h>
 
@@ -14,6 +16,32 @@ bool sampleLibraryHasExtension (const juce::File& file, std::initializer_list<co
             return true;
 
     return false;
+}
+
+/** The existing audio files the SFZ's regions name by relative paths, each once, in order. */
+juce::Array<juce::File> sampleLibrarySfzSamples (const juce::File& sfz)
+{
+    const auto data = parseSfzText (sfz);
+    const auto defaultPath = findFirstOpcode (data.control, { "default_path" });
+    auto prefix = defaultPath.trim().replaceCharacter ('\\', '/');
+    if (prefix.isNotEmpty() && ! prefix.endsWithChar ('/'))
+        prefix << "/";
+
+    juce::Array<juce::File> samples;
+    for (const auto& region : data.regions)
+    {
+        const auto value = findFirstOpcode (region, { "sample" });
+
+        // A sample named by an absolute path is found from the copy as well.
+        if (juce::File::isAbsolutePath (prefix + value.trim().replaceCharacter ('\\', '/')))
+            continue;
+
+        const auto file = resolveSfzSamplePath (sfz, defaultPath, value);
+        if (file.existsAsFile() && SampleLibrary::isAudioSampleFile (file))
+            samples.addIfNotAlreadyThere (file);
+    }
+
+    return samples;
 }
 } // namespace
 
@@ -122,6 +150,13 @@ juce::Array<juce::File> SampleLibrary::copyInto (const juce::Array<juce::File>& 
         if (! file.existsAsFile() || ! isSupportedSampleFile (file))
             continue;
 
+        if (sampleLibraryHasExtension (file, { ".sfz" }))
+        {
+            const auto copy = copySfzWithSamples (file, destination);
+            copies.add (copy != juce::File() ? copy : file);
+            continue;
+        }
+
         const auto copy = destination.getNonexistentChildFile (file.getFileNameWithoutExtension(),
                                                                file.getFileExtension(), false);
 
@@ -130,6 +165,40 @@ juce::Array<juce::File> SampleLibrary::copyInto (const juce::Array<juce::File>& 
     }
 
     return copies;
+}
+
+juce::File SampleLibrary::copySfzWithSamples (const juce::File& sfz, const juce::File& destination)
+{
+    const auto samples = sampleLibrarySfzSamples (sfz);
+    if (samples.isEmpty())
+        return {};
+
+    // The nearest folder that holds the SFZ and all its samples; below it the layout is kept.
+    auto base = sfz.getParentDirectory();
+    for (const auto& sample : samples)
+        while (! sample.isAChildOf (base) && base.getParentDirectory() != base)
+            base = base.getParentDirectory();
+
+    const auto folder = destination.getNonexistentChildFile (sfz.getFileNameWithoutExtension(), {}, false);
+    const auto copyBelow = [&] (const juce::File& file)
+    {
+        const auto target = folder.getChildFile (file.getRelativePathFrom (base));
+        return target.isAChildOf (folder) && target.getParentDirectory().createDirectory().wasOk() &&
+               ! target.exists() && file.copyFileTo (target);
+    };
+
+    bool copied = folder.createDirectory().wasOk();
+    for (const auto& sample : samples)
+        copied = copied && copyBelow (sample);
+    copied = copied && copyBelow (sfz);
+
+    if (! copied)
+    {
+        deleteWithoutFollowingLinks (folder);
+        return {};
+    }
+
+    return folder.getChildFile (sfz.getRelativePathFrom (base));
 }
 
 bool SampleLibrary::isAcceptableName (const juce::String& name) { return isPlainPathName (name); }

@@ -49,9 +49,19 @@ public:
 
     /** Copies each existing supported file into the destination under the first free name
         ("kick.wav" beside a "kick.wav" becomes "kick2.wav"); others and failed copies are
-        skipped. The destination is created when missing. Returns the copies in order. */
+        skipped. The destination is created when missing. Returns the copies in order.
+
+        An SFZ goes with the samples it names by relative paths: into a new folder named after it,
+        keeping their layout, so that the copy's paths still lead to them. An SFZ none of whose
+        samples is there is not copied, and itself is returned in its place, for the import to
+        say why. */
     static juce::Array<juce::File> copyInto (const juce::Array<juce::File>& files,
                                              const juce::File& destination);
+
+    /** Copies the SFZ and the existing audio files it names by relative paths into a new folder
+        of the destination, keeping their layout; the copy of the SFZ, or an empty File when it
+        names no such file or a copy failed (then nothing is left behind). */
+    static juce::File copySfzWithSamples (const juce::File& sfz, const juce::File& destination);
 
     /** True when the name can stand for one item inside its folder. */
     static bool isAcceptableName (const juce::String& name);

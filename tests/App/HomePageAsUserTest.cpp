@@ -130,12 +130,11 @@ TEST_F (HomePageAsUser, ListsSavedProjectsShowsTheGalleryOpensARowAndStartsANewP
     ASSERT_EQ (mc->getCurrentPage(), MainComponent::homePageNumber);
     ASSERT_TRUE (home().isShowing());
 
-    // Both projects, the newer first (the start-up's own templates, written just now, lead).
+    // Both projects, the newer first; the start-up's own templates, written just now, follow.
     const int newerRow = rowOf (newer);
     const int olderRow = rowOf (older);
-    ASSERT_GE (newerRow, 0);
-    ASSERT_GE (olderRow, 0);
-    EXPECT_LT (newerRow, olderRow);
+    ASSERT_EQ (newerRow, 0);
+    ASSERT_EQ (olderRow, 1);
     EXPECT_EQ (home().getLandingContent().getRecentProjects()[newerRow].name, "Newer Song");
 
     // Three products from the stand-in, the fourth card a placeholder.

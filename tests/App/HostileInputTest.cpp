@@ -216,7 +216,13 @@ TEST_F (HostileInputProjectOpen, RefusedProjectFailsAsAnUnparsableOneAndKeepsThe
             getProjectOpenTraceFile().deleteFile();
             open (file);
 
-            EXPECT_TRUE (dialogs.messages.empty());
+            // The open says it failed, and why.
+            ASSERT_EQ (dialogs.messages.size(), 1u);
+            EXPECT_EQ (dialogs.messages[0].title, "Open Failed");
+            EXPECT_TRUE (dialogs.messages[0].text.startsWith (
+                "Could not open project: " + file.getFullPathName() + "\nThe file is damaged"))
+                << dialogs.messages[0].text;
+            dialogs.messages.clear();
             EXPECT_TRUE (main.getState().isEquivalentTo (before));
             EXPECT_EQ (hostileInstrumentName (main), "Kept Piano");
             EXPECT_EQ (main.getAppParameters().getCurrentLoadedFile(), good);

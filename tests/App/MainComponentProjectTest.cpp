@@ -12,6 +12,7 @@
 #include <Parameters/KUndoManager.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -310,14 +311,15 @@ TEST_F (MainComponentProject, OldProjectsWarnExceptAtAutoLoad)
     EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
 }
 
-TEST_F (MainComponentProject, HomePageTracesMissingAndForeignFiles)
+TEST_F (MainComponentProject, HomePageTracesAndReportsMissingAndForeignFiles)
 {
     const auto folder = freshFolder ("foreign");
     const auto foreign = folder.getChildFile ("Preset.kvrno");
     ASSERT_TRUE (foreign.replaceWithText ("<?xml version=\"1.0\"?><PRESET/>"));
+    const auto gone = folder.getChildFile ("gone.kvrno");
 
     auto& main = make();
-    main.loadProjectFromFile (folder.getChildFile ("gone.kvrno").getFullPathName());
+    main.loadProjectFromFile (gone.getFullPathName());
     main.loadProjectFromFile (foreign.getFullPathName());
     main.loadProjectFromFile ("relative.kvrno");
 
@@ -326,7 +328,64 @@ TEST_F (MainComponentProject, HomePageTracesMissingAndForeignFiles)
     EXPECT_EQ (countTrace ("loadProjectFromFile invalid format"), 1);
     EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
     EXPECT_FALSE (main.isLoadProjectFlagSet());
-    EXPECT_TRUE (dialogs.messages.empty());
+
+    // Each failed open says which file and why.
+    const juce::String expected[] = {
+        "Could not open project: " + gone.getFullPathName() + "\nThe file does not exist.",
+        "Could not open project: " + foreign.getFullPathName() + "\nThe file is not a Kavrino project.",
+        "Could not open project: relative.kvrno\nThe file does not exist.",
+    };
+    ASSERT_EQ (dialogs.messages.size(), std::size (expected));
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        EXPECT_EQ (dialogs.messages[i].title, "Open Failed");
+        EXPECT_EQ (dialogs.messages[i].icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (dialogs.messages[i].text, expected[i]);
+    }
+}
+
+TEST_F (MainComponentProject, ADamagedFileFailsOnEveryOpenPathAndTheProjectStays)
+{
+    const auto file = freshFolder ("damaged").getChildFile ("Half.kvrno");
+    writeProject (file, "Half Piano", true);
+    const auto text = file.loadFileAsString();
+    ASSERT_TRUE (file.replaceWithText (text.substring (0, text.length() / 2)));
+
+    const std::function<void (MainComponent&)> opens[] = {
+        [&] (MainComponent& m)
+        {
+            dialogs.queuedFiles.push_back (file);
+            m.loadProject();
+        },
+        [&] (MainComponent& m) { m.createOpenFileFunction (file.getFullPathName())(); },
+        [&] (MainComponent& m) { m.loadProjectFromFile (file.getFullPathName()); },
+    };
+
+    for (const auto& open : opens)
+    {
+        SetUp();
+        auto& main = make();
+        open (main);
+        ASSERT_EQ (dialogs.messages.size(), 1u);
+        EXPECT_TRUE (dialogs.messages[0].text.startsWith (
+            "Could not open project: " + file.getFullPathName() + "\nThe file is damaged"))
+            << dialogs.messages[0].text;
+        EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
+        EXPECT_FALSE (main.isLoadProjectFlagSet());
+        EXPECT_FALSE (main.getAppParameters().existingProjectIsLoaded());
+        mc = nullptr;
+    }
+
+    // At start-up too: the blank project opens, and the message says why.
+    SetUp();
+    rememberAsLastProject (file);
+    auto& main = make();
+    const auto failed =
+        std::count_if (startupMessages.begin(), startupMessages.end(),
+                       [&] (const FakeAppDialogs::Message& m)
+                       { return m.title == "Open Failed" && m.text.contains (file.getFullPathName()); });
+    EXPECT_EQ (failed, 1);
+    EXPECT_EQ (instrumentNameOf (main), "DefaultInstrument");
 }
 
 TEST_F (MainComponentProject, TwoLoadsBeforeATickGiveOneReload)

@@ -5,6 +5,7 @@
 #include "FakeAppDialogs.h"
 #include "FakeAudioDevice.h"
 #include "MainComponentTestAccess.h"
+#include "TestSupport.h"
 
 #include <Parameters/DefaultTrees.h>
 #include <Parameters/KUndoManager.h>
@@ -22,6 +23,7 @@ protected:
     void SetUp() override
     {
         KavrinoAppParameters::locateAppDataFile().deleteFile();
+        beforeWindowOpens();
         window = std::make_unique<MainWindow> ("Kavrino", createProjectRoot(), dialogs);
         mc = window->getMainComponent();
         ASSERT_NE (mc, nullptr);
@@ -41,6 +43,9 @@ protected:
 
     /** The project the window opens with. */
     virtual juce::ValueTree createProjectRoot() { return createBlankProjectRoot(); }
+
+    /** What the program finds on disk when it starts (saved projects, its state file). */
+    virtual void beforeWindowOpens() {}
 
     /** One mouse event at a point of the component, as the window system delivers it. */
     void mouse (juce::Component& on, juce::Point<int> at, juce::ModifierKeys buttons)
@@ -68,6 +73,19 @@ protected:
     void click (juce::Component& on)
     {
         drag (on, on.getLocalBounds().getCentre(), on.getLocalBounds().getCentre(), 0);
+    }
+
+    /** A key pressed in the window; brought to the front first when another program took the
+        focus, as a user does. */
+    bool press (const juce::KeyPress& key)
+    {
+        if (! mc->hasKeyboardFocus (true))
+        {
+            window->toFront (true);
+            TestSupport::pumpUntil ([this] { return mc->hasKeyboardFocus (true); }, 5000);
+        }
+        auto* peer = window->getPeer();
+        return peer != nullptr && peer->handleKeyPress (key);
     }
 
     FakeAppDialogs dialogs;

@@ -159,3 +159,29 @@ TEST_F (RecentProjectsFixture, KeepsTheTwentyFourNewest)
     for (int i = 1; i < entries.size(); ++i)
         EXPECT_GT (entries[i - 1].time, entries[i].time);
 }
+
+TEST_F (RecentProjectsFixture, TemplatesTheProgramWroteFollowTheUsersProjects)
+{
+    // The program rewrites its templates at every start: they are the newest files but no one's
+    // recent work. A template a data file lists as opened keeps its place by that time.
+    const auto project =
+        writeProject (projects.getChildFile ("Song.kvrno"), "", recentTestBase - recentTestDay);
+    const auto saved = writeProject (oldStyle.getChildFile ("Instruments/Saved.kvrno"), "",
+                                     recentTestBase - 2 * recentTestDay);
+    const auto written =
+        writeProject (oldStyle.getChildFile ("ProjectTemplates/Showcase.kvrno"), "", recentTestBase);
+    const auto writtenToo = writeProject (newStyle.getChildFile ("ProjectTemplates/Lab.kvrno"), "",
+                                          recentTestBase + recentTestDay);
+    const auto opened = writeProject (oldStyle.getChildFile ("ProjectTemplates/Opened.kvrno"), "",
+                                      recentTestBase - 9 * recentTestDay);
+    writeDataFile (oldStyle, { RecentProjectsFixture::dataEntry (opened, recentTestBase) });
+
+    juce::StringArray paths;
+    for (const auto& entry : build())
+        paths.add (entry.path);
+
+    juce::StringArray expected;
+    for (const auto& file : { opened, project, saved, writtenToo, written })
+        expected.add (file.getFullPathName());
+    EXPECT_EQ (paths, expected);
+}

@@ -222,9 +222,10 @@ TEST_F (MappingEditorImport, FilesThatCannotBeImportedAreListed)
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (dialogs.messages[0].title, "Import warning");
-    EXPECT_EQ (dialogs.messages[0].text, "Kavrino could not import these files:\n- fake.wav\n\n"
-                                         "Unsupported file type:\n- notes.txt\n\n" +
-                                             mappingImportSupportedLine);
+    EXPECT_EQ (dialogs.messages[0].text,
+               "Kavrino could not import these files:\n- fake.wav: not an audio file\n\n"
+               "Unsupported file type:\n- notes.txt\n\n" +
+                   mappingImportSupportedLine);
 
     // Ten missing files: eight lines, then one for the two that remain.
     juce::Array<juce::File> missing;
@@ -234,10 +235,11 @@ TEST_F (MappingEditorImport, FilesThatCannotBeImportedAreListed)
     editor->importFiles (missing);
 
     ASSERT_EQ (dialogs.messages.size(), 2u);
-    EXPECT_EQ (dialogs.messages[1].text, "Kavrino could not import these files:\n- lost0.wav\n- lost1.wav\n"
-                                         "- lost2.wav\n- lost3.wav\n- lost4.wav\n- lost5.wav\n- lost6.wav\n"
-                                         "- lost7.wav\n- ...and 2 more\n\n" +
-                                             mappingImportSupportedLine);
+    juce::String lostLines;
+    for (int i = 0; i < 8; ++i)
+        lostLines << "- lost" << i << ".wav: file not found\n";
+    EXPECT_EQ (dialogs.messages[1].text, "Kavrino could not import these files:\n" + lostLines +
+                                             "- ...and 2 more\n\n" + mappingImportSupportedLine);
     EXPECT_EQ (layer().getNumSamples(), 1);
     EXPECT_TRUE (calls.isEmpty());
 
@@ -261,9 +263,53 @@ TEST_F (MappingEditorImport, SoundBanksAndSfzFilesGoToTheirImportersInNameOrder)
     editor->importFiles ({ sfz, bank3, silent ("B.wav"), bank });
     EXPECT_EQ (fileNames(), juce::StringArray ({ "B.wav" }));
     ASSERT_EQ (dialogs.messages.size(), 1u);
-    EXPECT_EQ (dialogs.messages[0].text,
-               "Kavrino could not import these files:\n- a.sf2\n- b.SF3\n- C.sfz\n\n" +
-                   mappingImportSupportedLine);
+    EXPECT_EQ (dialogs.messages[0].text, "Kavrino could not import these files:\n"
+                                         "- a.sf2: no samples could be read from the bank\n"
+                                         "- b.SF3: no samples could be read from the bank\n"
+                                         "- C.sfz: no regions\n\n" +
+                                             mappingImportSupportedLine);
+}
+
+TEST_F (MappingEditorImport, AnSfzThatGivesNoSampleSaysWhy)
+{
+    silent ("present.wav");
+    ASSERT_TRUE (folder.getChildFile ("text.wav").replaceWithText ("not a wave"));
+
+    struct Case
+    {
+        const char* file;
+        const char* text;
+        juce::String reason;
+    };
+    const Case cases[] = {
+        { "empty.sfz", "<control> default_path=x/", "no regions" },
+        { "lost.sfz", "<region> sample=samples\\lost.flac <region> sample=gone.wav",
+          "sample not found: " + folder.getChildFile ("samples/lost.flac").getFullPathName() },
+        { "text.sfz", "<region> sample=text.wav",
+          "not an audio file: " + folder.getChildFile ("text.wav").getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto sfz = folder.getChildFile (c.file);
+        ASSERT_TRUE (sfz.replaceWithText (c.text));
+        dialogs.messages.clear();
+        editor->importFiles ({ sfz });
+        EXPECT_EQ (layer().getNumSamples(), 0);
+        ASSERT_EQ (dialogs.messages.size(), 1u);
+        EXPECT_EQ (dialogs.messages[0].text, "Kavrino could not import these files:\n- " +
+                                                 juce::String (c.file) + ": " + c.reason + "\n\n" +
+                                                 mappingImportSupportedLine);
+    }
+
+    // One region that resolves is an import: the missing one is skipped without a word.
+    const auto partly = folder.getChildFile ("partly.sfz");
+    ASSERT_TRUE (partly.replaceWithText ("<region> sample=gone.wav <region> sample=present.wav"));
+    dialogs.messages.clear();
+    editor->importFiles ({ partly });
+    EXPECT_EQ (layer().getNumSamples(), 1);
+    EXPECT_TRUE (dialogs.messages.empty());
 }
 
 TEST_F (MappingEditorImport, EngineStepRunsOnceAndResetsOnlyAFirstImport)

@@ -12,6 +12,7 @@ namespace
 {
 juce::File writeBrowserWav (const juce::File& folder, const juce::String& name)
 {
+    folder.createDirectory();
     return SampleImportFixtures::writeSilentWav (folder.getChildFile (name), 300);
 }
 
@@ -183,6 +184,54 @@ TEST_F (SampleBrowserFixture, ListsSupportedFilesSortedAndTheLabelFollowsTheFold
     browser->goToFolder (outside.getChildFile ("gone"));
     EXPECT_EQ (browser->getPathLabel().getText(), "");
     EXPECT_TRUE (browser->getFiles().isEmpty());
+}
+
+TEST_F (SampleBrowserFixture, AnSfzComesWithItsSamplesInTheirLayout)
+{
+    // As the SFZ's author laid them out: a samples folder, backslashes, a shared folder beside
+    // the SFZ's own, a sample named by an absolute path and one that is not there.
+    const auto kit = outside.getChildFile ("Kits/Rhodes");
+    const auto a = writeBrowserWav (kit.getChildFile ("samples"), "A1 soft.wav");
+    const auto b = writeBrowserWav (kit.getChildFile ("samples/loud"), "A1.wav");
+    const auto shared = writeBrowserWav (outside.getChildFile ("Kits/Shared"), "noise.wav");
+    const auto absolute = writeBrowserWav (outside.getChildFile ("Elsewhere"), "abs.wav");
+    const auto sfz = kit.getChildFile ("Rhodes.sfz");
+    ASSERT_TRUE (sfz.replaceWithText ("<control> default_path=samples\\\n"
+                                      "<region> sample=A1 soft.wav\n"
+                                      "<region> sample=loud\\A1.wav\n"
+                                      "<region> sample=..\\..\\Shared\\noise.wav\n"
+                                      "<region> sample=" +
+                                      absolute.getFullPathName() +
+                                      "\n"
+                                      "<region> sample=missing.wav\n"));
+
+    const auto instruments = root().getChildFile ("Instruments");
+    writeBrowserWav (instruments, "Rhodes");
+    auto browser = makeBrowser();
+    browser->goToFolder (instruments);
+    browser->importIntoLibrary ({ sfz });
+
+    // In a folder of its own (the SFZ's name was taken), below the one that holds them all.
+    const auto folder = instruments.getChildFile ("Rhodes2");
+    const auto copy = folder.getChildFile ("Rhodes/Rhodes.sfz");
+    ASSERT_EQ (imported.size(), 1);
+    EXPECT_EQ (imported[0], juce::Array<juce::File> ({ copy }));
+    EXPECT_EQ (copy.loadFileAsString(), sfz.loadFileAsString());
+    EXPECT_TRUE (folder.getChildFile ("Rhodes/samples/A1 soft.wav").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Rhodes/samples/loud/A1.wav").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Shared/noise.wav").existsAsFile());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true).size(), 4)
+        << "no absolute or missing sample";
+
+    // An SFZ none of whose samples is there is not copied: the import gets it to say why.
+    const auto lost = outside.getChildFile ("Lost.sfz");
+    ASSERT_TRUE (lost.replaceWithText ("<region> sample=nowhere.wav"));
+    browser->importIntoLibrary ({ lost });
+    ASSERT_EQ (imported.size(), 2);
+    EXPECT_EQ (imported[1], juce::Array<juce::File> ({ lost }));
+    EXPECT_FALSE (instruments.getChildFile ("Lost").exists());
+    EXPECT_FALSE (instruments.getChildFile ("Lost.sfz").exists());
+    juce::ignoreUnused (a, b, shared);
 }
 
 TEST_F (SampleBrowserFixture, ImportCopiesUnderFreeNamesAndHandsTheCopiesOn)

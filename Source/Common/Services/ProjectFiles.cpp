@@ -20,16 +20,20 @@ const juce::String projectOpenTraceName{ "KavrinoProjectOpenTrace.txt" };
 
 ProjectFileContents readProjectFile (const juce::File& file)
 {
-    const auto xml = parseProjectXml (file);
+    if (! file.existsAsFile())
+        return { {}, {}, "The file does not exist." };
+
+    juce::String error;
+    const auto xml = SafeReaders::parseXmlFile (file, &error);
 
     if (xml == nullptr)
-        return {};
+        return { {}, {}, "The file is damaged: its XML cannot be read (" + error + ")." };
 
-    ProjectFileContents contents{ xml->getTagName(), {} };
+    ProjectFileContents contents{ xml->getTagName(), {}, "The file is not a Kavrino project." };
 
     if (xml->hasTagName (IDs::KAVRINO_STATE.toString()))
         if (auto tree = juce::ValueTree::fromXml (*xml); tree.hasType (IDs::KAVRINO_STATE))
-            contents.project = tree;
+            contents = { contents.rootType, tree, {} };
 
     return contents;
 }

@@ -11,11 +11,13 @@
 juce::ValueTree readProjectStateFromFile (const juce::File& file);
 
 /** What a file holds: its root element name ("STATE" for projects of versions before 1.4.2; empty
-    when the file does not parse) and, when that is KAVRINO_STATE, the project tree. */
+    when the file does not parse) and, when that is KAVRINO_STATE, the project tree; otherwise
+    why it is none, in words for the user. */
 struct ProjectFileContents
 {
     juce::String rootType;
     juce::ValueTree project;
+    juce::String problem;
 };
 
 /** Reads and parses the file once. */
