@@ -6,6 +6,7 @@
 #include "GUIRenderer.h"
 #include "KStepSequencer.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/LinkIDs.h"
 
 RuntimeViews::RuntimeViews (GUIRenderer& r, ExportedPluginProcessor& p)
     : renderer (r)
@@ -66,7 +67,8 @@ void RuntimeViews::loadGranularVisual (const juce::ValueTree& node)
 
 void RuntimeViews::loadStepSequencer (const juce::ValueTree& node)
 {
-    const int numSteps = node.getProperty (IDs::numSteps, 16);
+    // The count comes from the file and sizes the sequencer's steps.
+    const int numSteps = readSequencerStepCount (node);
     auto* sequencer =
         own (new KStepSequencer (numSteps, node.getProperty (IDs::sequencerType, "Bar").toString(),
                                  node.getProperty (IDs::stepColor, "Orange").toString()));

@@ -3,12 +3,33 @@
 
 #include "Common/Services/ProjectFiles.h"
 
+#include <Parameters/Identifiers.h>
+#include <Parameters/LinkIDs.h>
+
+namespace
+{
+/** The lanes a loaded project pushes into its preset: each loop is sized by counts from the file. */
+void pushLanes (const juce::ValueTree& project)
+{
+    juce::ValueTree target (IDs::PRESET);
+
+    for (const auto& node : project.getChildWithName (IDs::GUI))
+    {
+        if (node.hasType (IDs::PatternGrid))
+            for (int lane = 0; lane < readGridLaneCount (node); ++lane)
+                pushPatternLaneToTarget (node, lane, target);
+        else if (node.hasType (IDs::StepSequencer))
+            pushStepSequencerToTarget (node, target);
+    }
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto file = FuzzSupport::writeScratchFile ("Song.kvrno", data, size);
     const auto contents = readProjectFile (file);
     if (contents.project.isValid())
-        (void) contents.project.getNumChildren();
+        pushLanes (contents.project);
     (void) readProjectStateFromFile (file);
     if (const auto templateTree = readProjectTemplateFile (file); templateTree.isValid())
         (void) templateTree.getNumChildren();

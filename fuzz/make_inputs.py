@@ -196,6 +196,15 @@ retired_template = ('<?xml version="1.0" encoding="UTF-8"?>\n'
     '</KAVRINO_STATE>')
 write("corpus", "project_file", "stamped_template.kvrno", stamped_template)
 write("corpus", "project_file", "retired_template.kvrno", retired_template)
+# Counts of 10^9: each sizes a loop or a menu once the project is open.
+huge_counts = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<KAVRINO_STATE kavrinoVersion="2.5.8"><INSTRUMENT instrumentName="Counts"><PRESET presetName="P"/>'
+    '</INSTRUMENT><GUI width="800" height="600">'
+    '<StepSequencer compIndex="0" linkID="arpVel" numSteps="1000000000"/>'
+    '<PatternGrid compIndex="1" numLanes="1000000000" numSteps="16" lane0_linkID="drum:0"/>'
+    '<PatternGrid compIndex="2" numLanes="8" numSteps="1000000000" lane3_linkID="arpPitch"/>'
+    '</GUI></KAVRINO_STATE>')
+write("reproducers", "project_file", "huge_lane_counts", huge_counts)
 write("reproducers", "project_file", "pi_in_project", pi_project)
 write("reproducers", "project_file", "malformed_utf8", malformed)
 for target in ("host_chunk", "shell_state"):

@@ -4,6 +4,7 @@
 
 #include "Parameters/Identifiers.h"
 #include "Parameters/KUndoManager.h"
+#include "Parameters/LinkIDs.h"
 #include "Parameters/ListenerCalls.h"
 
 #include <cmath>
@@ -79,7 +80,8 @@ KStepSequencerDesign::~KStepSequencerDesign() { stopTimer(); }
 
 void KStepSequencerDesign::readLayoutFromNode()
 {
-    numSteps = static_cast<int> (node.getProperty (IDs::numSteps, 16));
+    // The count comes from the file and sizes the step array.
+    numSteps = readSequencerStepCount (node);
     sequencerType = node.getProperty (IDs::sequencerType, "Bar").toString();
 
     const auto size = juce::jmax (0, numSteps);

@@ -3,6 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "Parameters/LinkIDs.h"
+
 #include <vector>
 
 /** The property names of a pattern grid's lanes and cells, made once for the grid's largest
@@ -59,8 +61,8 @@ public:
         bool isDrumLike() const;
     };
 
-    static constexpr int maxSteps = 64;
-    static constexpr int maxLanes = 16;
+    static constexpr int maxSteps = maxLaneSteps;
+    static constexpr int maxLanes = maxGridLanes;
     static constexpr int defaultSteps = 16;
     static constexpr int defaultLanes = 8;
 

@@ -32,6 +32,7 @@ bool isWritablePropertyName (const juce::String& name)
 namespace
 {
 constexpr int linkIDsDefaultStepCount = 16;
+constexpr int linkIDsDefaultLaneCount = 8;
 
 void linkIDsWriteList (juce::ValueTree& target, const juce::String& propertyName, const juce::String& list,
                        const char* what = "Pattern lane")
@@ -46,6 +47,22 @@ void linkIDsWriteList (juce::ValueTree& target, const juce::String& propertyName
     target.setProperty (propertyName, list, nullptr);
 }
 } // namespace
+
+int readLaneStepCount (const juce::ValueTree& node)
+{
+    return juce::jlimit (0, maxLaneSteps, (int) node.getProperty (IDs::numSteps, linkIDsDefaultStepCount));
+}
+
+int readSequencerStepCount (const juce::ValueTree& node)
+{
+    return juce::jlimit (0, maxSequencerSteps,
+                         (int) node.getProperty (IDs::numSteps, linkIDsDefaultStepCount));
+}
+
+int readGridLaneCount (const juce::ValueTree& node)
+{
+    return juce::jlimit (0, maxGridLanes, (int) node.getProperty (IDs::numLanes, linkIDsDefaultLaneCount));
+}
 
 juce::String makeLaneStepKey (int lane, int step)
 {
@@ -94,7 +111,7 @@ void pushPatternLaneToTarget (const juce::ValueTree& gridNode, int lane, juce::V
     if (linkID.isEmpty())
         return;
 
-    const auto numSteps = static_cast<int> (gridNode.getProperty (IDs::numSteps, linkIDsDefaultStepCount));
+    const auto numSteps = readLaneStepCount (gridNode);
     juce::StringArray values, ratchets;
 
     for (int step = 0; step < numSteps; ++step)
@@ -231,6 +248,7 @@ juce::ValueTree findComponentStateByIndex (const juce::ValueTree& guiTree, int i
 
 namespace
 {
+/** The stored count as it is, for the readers that take one pass over the properties. */
 int linkIDsStepCount (const juce::ValueTree& node)
 {
     return (int) node.getProperty (IDs::numSteps, linkIDsDefaultStepCount);
@@ -342,7 +360,7 @@ void pushStepSequencerToTarget (const juce::ValueTree& sequencerNode, juce::Valu
         return;
 
     juce::StringArray values;
-    const auto count = linkIDsStepCount (sequencerNode);
+    const auto count = readSequencerStepCount (sequencerNode);
 
     for (int step = 0; step < count; ++step)
         values.add (sequencerNode.getProperty (linkIDsSequencerStepKey (step), 0.5).toString());
@@ -363,7 +381,7 @@ bool routeValueToStepSequencer (const juce::String& id, float value, juce::Value
     if (! node.hasType (IDs::StepSequencer))
         return false;
 
-    const auto count = linkIDsStepCount (node);
+    const auto count = readSequencerStepCount (node);
 
     if (link.step >= count)
         return false;
@@ -393,7 +411,7 @@ bool routeValueToPatternGrid (const juce::String& id, float value, juce::ValueTr
     if (! node.hasType (IDs::PatternGrid))
         return false;
 
-    const auto count = linkIDsStepCount (node);
+    const auto count = readLaneStepCount (node);
 
     if (link.step >= count)
         return false;

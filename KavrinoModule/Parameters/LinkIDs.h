@@ -15,6 +15,26 @@ bool isArpStepLinkID (const juce::String& name);
 bool isWritablePropertyName (const juce::String& name);
 
 //==============================================================================
+// Lane counts
+
+/** The most steps of a grid lane (and of a lane in the link menus), the most lanes of a grid and
+    the most steps of a step sequencer (the largest arpeggiator step count). A count read from a
+    file is held to these wherever it sizes a loop or a menu: a project with a huge count must
+    neither hang nor exhaust memory. */
+constexpr int maxLaneSteps = 64;
+constexpr int maxGridLanes = 16;
+constexpr int maxSequencerSteps = 128;
+
+/** A StepSequencer's or PatternGrid's numSteps (16 when absent), held to 0..maxLaneSteps. */
+int readLaneStepCount (const juce::ValueTree& node);
+
+/** A StepSequencer's numSteps (16 when absent), held to 0..maxSequencerSteps. */
+int readSequencerStepCount (const juce::ValueTree& node);
+
+/** A PatternGrid's numLanes (8 when absent), held to 0..maxGridLanes. */
+int readGridLaneCount (const juce::ValueTree& node);
+
+//==============================================================================
 // Pattern-grid lanes
 
 /** The property of one pattern-grid cell: "lane" + lane + "_step" + step. */
@@ -38,11 +58,10 @@ juce::String makeSeqLaneLinkID (int sequencerCompIndex, int step);
 
 /** Mirrors one lane of a PatternGrid node in the target tree (the selected preset), without
     undo. Nothing happens unless both trees are valid, lane >= 0 and lane<lane>_linkID is not
-    empty. The numSteps (16 when absent) cell values, 0 where absent, are joined with ",";
-    for a link "drum:" + n (any case) they go to "drumPad" + n + "_steps" and the ratchets
-    (1 where absent) to "drumPad" + n + "_ratchets"; any other link writes <linkID>_steps.
-    A property name that is no XML name is logged and not written, so that a saved project
-    always reads back.
+    empty. The numSteps (16 when absent, at most maxLaneSteps) cell values, 0 where absent, are joined with
+   ","; for a link "drum:" + n (any case) they go to "drumPad" + n + "_steps" and the ratchets (1 where
+   absent) to "drumPad" + n + "_ratchets"; any other link writes <linkID>_steps. A property name that is no
+   XML name is logged and not written, so that a saved project always reads back.
 */
 void pushPatternLaneToTarget (const juce::ValueTree& gridNode, int lane, juce::ValueTree targetTree);
 

@@ -11,7 +11,9 @@ std::unique_ptr<juce::XmlElement> readTemplateXml (const juce::File& file)
 {
     auto xml = SafeReaders::parseXmlFile (file);
 
-    if (xml == nullptr || ! xml->hasTagName ("Template"))
+    // The root's name is compared exactly: it becomes the tree's type, which the paste compares
+    // exactly (hasTagName would also take "TEMPLATE").
+    if (xml == nullptr || xml->getTagName() != "Template")
         return nullptr;
 
     return xml;

@@ -24,7 +24,8 @@ struct Entry
     juce::Image preview;
 };
 
-/** The XML of a template file, or nothing when it does not parse or its root is not "Template". */
+/** The XML of a template file, or nothing when it does not parse or its root is not "Template"
+    (letter case as written). The listing and the drop both read templates through this. */
 std::unique_ptr<juce::XmlElement> readTemplateXml (const juce::File& file);
 
 /** The tree of a template file as the canvas pastes it, or an invalid tree when the file is not

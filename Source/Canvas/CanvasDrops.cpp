@@ -1,6 +1,7 @@
 #include "Canvas/CanvasDrops.h"
 
 #include "Assets/LabelNodes.h"
+#include "Assets/TemplateFiles.h"
 #include "Canvas/CanvasNodeBuilders.h"
 #include "Canvas/GUIView.h"
 
@@ -9,7 +10,6 @@
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 #include <Parameters/ParameterTables.h>
-#include <Parameters/SafeReaders.h>
 
 #include <iterator>
 
@@ -177,9 +177,9 @@ void CanvasDrops::dropTemplate (const juce::var& description, juce::Point<int> a
     if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
         return;
 
-    if (const auto xml = SafeReaders::parseXmlFile (juce::File (path)))
-        if (const auto tree = juce::ValueTree::fromXml (*xml); tree.isValid())
-            canvas.pasteTemplate (tree, at);
+    // Read as the template list reads it, so that what is listed is what drops.
+    if (const auto tree = TemplateFiles::readTemplateTree (juce::File (path)); tree.isValid())
+        canvas.pasteTemplate (tree, at);
 }
 
 void CanvasDrops::dropCatalogueComponent (const juce::var& description, juce::Point<int> at)

@@ -223,6 +223,9 @@ juce::File TemplateWriter::writeSelectionTemplate (GUIView& canvas, int dialogRe
     juce::TemporaryFile templateTemporary (templateFile);
     juce::TemporaryFile previewTemporary (previewFile);
 
+    const bool previewWritten =
+        previewEncoded && writeTemporary (previewTemporary, pngData.getData(), pngData.getDataSize());
+
     if (xmlText.getDataSize() == 0 ||
         ! writeTemporary (templateTemporary, xmlText.getData(), xmlText.getDataSize()) ||
         ! templateTemporary.overwriteTargetFileWithTemporary())
@@ -231,13 +234,15 @@ juce::File TemplateWriter::writeSelectionTemplate (GUIView& canvas, int dialogRe
         return {};
     }
 
-    if (! previewEncoded || ! writeTemporary (previewTemporary, pngData.getData(), pngData.getDataSize()) ||
-        ! previewTemporary.overwriteTargetFileWithTemporary())
+    // The template is in place and stays: without its preview it is still a template. A preview
+    // of an earlier template under this name would show the wrong components, so it goes.
+    if (! previewWritten || ! previewTemporary.overwriteTargetFileWithTemporary())
     {
-        templateFile.deleteFile();
+        if (previewFile.existsAsFile())
+            previewFile.deleteFile();
+
         reportTemplateProblem ("The template's preview could not be written to:\n" +
                                previewFile.getFullPathName());
-        return {};
     }
 
     if (TemplateBrowser::onTemplatesChanged)

@@ -29,6 +29,7 @@ public:
     /** Writes the selected components (or the GUI node's selectedComp when nothing is
         selected) as a template named after the typed text. Does nothing unless the dialog
         result is 1, the trimmed name is not empty and the selection has an area.
+        A preview that cannot be written is reported and the template stays, without one.
         Returns the template file, or an empty File when nothing was written. */
     static juce::File writeSelectionTemplate (GUIView& canvas, int dialogResult,
                                               const juce::String& typedName);

@@ -15,7 +15,6 @@
 namespace
 {
 constexpr float linkHandlerValueTolerance = 1.0e-5f;
-constexpr int linkHandlerDefaultLaneCount = 8;
 
 float linkHandlerClampUnit (float value)
 {
@@ -109,7 +108,7 @@ void ParameterLinkHandler::valueTreePropertyChanged (juce::ValueTree& node, cons
 
     if (node.hasType (IDs::PatternGrid) && (name.startsWith ("lane") || property == IDs::numSteps))
     {
-        const auto numLanes = (int) node.getProperty (IDs::numLanes, linkHandlerDefaultLaneCount);
+        const auto numLanes = readGridLaneCount (node);
 
         for (int lane = 0; lane < numLanes; ++lane)
             pushPatternLaneToTarget (node, lane, presetTree);

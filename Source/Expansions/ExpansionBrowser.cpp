@@ -45,7 +45,13 @@ ExpansionBrowser::ExpansionBrowser (ExpansionManager& managerToUse, InstrumentPa
     exportButton.onClick = [this] { exportSelectedExpansionPackage(); };
     saveButton.onClick = [this] { saveSelectedExpansion(); };
     editButton.onClick = [this] { showEditDialog(); };
-    refreshButton.onClick = [this] { manager.scanExpansions(); };
+    // A scan of a folder that went away clears the records without notifying: rebuild anyway,
+    // so no card is left over a freed record.
+    refreshButton.onClick = [this]
+    {
+        manager.scanExpansions();
+        rebuildCards();
+    };
     importToProjectButton.onClick = [this] { showImportToProjectMenu(); };
     addCurrentButton.onClick = [this] { showAddPresetsDialog(); };
     openFolderButton.onClick = [this] { openSelectedExpansionFolder(); };

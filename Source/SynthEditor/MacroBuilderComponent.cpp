@@ -392,13 +392,14 @@ void MacroBuilderComponent::addSequencerLaneSubMenu (juce::PopupMenu& menu)
             const auto laneID = "seqLane:" + juce::String (compIndex);
             sequencers.addItem (label + " (All Steps)", itemFor (laneID));
 
-            if (const int numSteps = node.getProperty (IDs::numSteps, 16); numSteps > 0)
+            // Counts come from the file: held to what the designs show.
+            if (const int numSteps = readLaneStepCount (node); numSteps > 0)
                 addSteps (sequencers, label, laneID, numSteps);
         }
         else if (node.hasType (IDs::PatternGrid))
         {
-            const int numLanes = node.getProperty (IDs::numLanes, 8);
-            const int numSteps = node.getProperty (IDs::numSteps, 16);
+            const int numLanes = readGridLaneCount (node);
+            const int numSteps = readLaneStepCount (node);
 
             for (int lane = 0; lane < numLanes; ++lane)
             {

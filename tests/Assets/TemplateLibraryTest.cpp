@@ -116,6 +116,8 @@ TEST_F (TemplateLibraryTest, ListsTemplatesCaseIgnoredAndSkipsFilesThatAreNotTem
     templateLibraryWrite ("c");
     templateLibraryWrite ("Broken", 40, "this is not XML at all");
     templateLibraryWrite ("Wrong", 0, "<Other><KNOB x=\"1\"/></Other>");
+    // The root's letter case counts: the drop would not paste this one either.
+    templateLibraryWrite ("Cased", 0, "<TeMplate><KNOB x=\"1\" y=\"1\" w=\"9\" h=\"9\"/></TeMplate>");
     EXPECT_TRUE (templates.getChildFile ("Broken.png").existsAsFile());
     EXPECT_TRUE (templates.getChildFile ("loose.png").replaceWithText ("not listed either"));
 

@@ -742,14 +742,17 @@ TEST_F (CanvasDropsTest, TemplateDropsThatCannotBeReadAddNothing)
 
     const auto wrongRoot = folder.getChildFile ("wrong.kvrnoTemplate");
     wrongRoot.replaceWithText ("<Clipboard><KNOB x=\"1\" y=\"1\" w=\"50\" h=\"50\"/></Clipboard>");
+    const auto cased = folder.getChildFile ("cased.kvrnoTemplate");
+    cased.replaceWithText ("<TEMPLATE><KNOB x=\"1\" y=\"1\" w=\"50\" h=\"50\"/></TEMPLATE>");
     const auto empty = folder.getChildFile ("empty.kvrnoTemplate");
     empty.replaceWithText ("<Template/>");
     const auto broken = folder.getChildFile ("broken.kvrnoTemplate");
     broken.replaceWithText ("<Template><KNOB");
 
     for (const auto& path :
-         { wrongRoot.getFullPathName(), empty.getFullPathName(), broken.getFullPathName(),
-           folder.getChildFile ("missing.kvrnoTemplate").getFullPathName(), juce::String() })
+         { wrongRoot.getFullPathName(), cased.getFullPathName(), empty.getFullPathName(),
+           broken.getFullPathName(), folder.getChildFile ("missing.kvrnoTemplate").getFullPathName(),
+           juce::String() })
     {
         EXPECT_TRUE (
             appendedBy (

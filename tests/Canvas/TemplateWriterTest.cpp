@@ -310,8 +310,6 @@ TEST_F (TemplateWriterTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothingBe
           "templates folder could not be created" },
         { "the template's path is taken", [&] { blockWithFolder ("Blocked.kvrnoTemplate"); },
           "template could not be written" },
-        { "the preview's path is taken", [&] { blockWithFolder ("Blocked.png"); },
-          "preview could not be written" },
     };
 
     bool changed = false;
@@ -335,6 +333,36 @@ TEST_F (TemplateWriterTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothingBe
     }
 
     EXPECT_FALSE (changed);
+}
+
+TEST_F (TemplateWriterTest, AFailedPreviewOverAnExistingTemplateKeepsTheNewTemplate)
+{
+    addLabelNode ({ 10, 10, 50, 50 });
+    addLabelNode ({ 100, 10, 50, 50 });
+    canvas->getSelection() = { 1 };
+    const auto templateFile = templates.getChildFile ("Kept.kvrnoTemplate");
+    const auto previewFile = templates.getChildFile ("Kept.png");
+    ASSERT_EQ (TemplateWriter::writeSelectionTemplate (*canvas, 1, "Kept"), templateFile);
+    ASSERT_TRUE (previewFile.existsAsFile());
+
+    // The second save of the name cannot write its preview: a folder holds the preview's path.
+    ASSERT_TRUE (previewFile.deleteFile());
+    ASSERT_TRUE (previewFile.getChildFile ("keep").create());
+    canvas->getSelection() = { 2 };
+    bool changed = false;
+    TemplateBrowser::onTemplatesChanged = [&changed] { changed = true; };
+
+    EXPECT_EQ (TemplateWriter::writeSelectionTemplate (*canvas, 1, "Kept"), templateFile);
+
+    const auto saved = readTemplate (templateFile);
+    ASSERT_EQ (saved.getNumChildren(), 1);
+    EXPECT_EQ ((int) saved.getChild (0)[IDs::compIndex], 2);
+    EXPECT_TRUE (changed);
+    ASSERT_EQ (dialogs.messages.size(), 1u);
+    EXPECT_TRUE (dialogs.messages[0].contains ("preview could not be written")) << dialogs.messages[0];
+    EXPECT_TRUE (previewFile.getChildFile ("keep").existsAsFile());
+    // No temporary is left beside the files.
+    EXPECT_EQ (filesUnder (templates).size(), 3);
 }
 
 TEST_F (TemplateWriterTest, TheTemplatesChangedSlotIsCalledAfterASave)

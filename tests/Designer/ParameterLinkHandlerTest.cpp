@@ -402,6 +402,37 @@ TEST_F (ParameterLinkHandlerTest, LaneLinksWriteTheirSequencerAndStepCountsFollo
     EXPECT_EQ (preset["drumPad2_steps"].toString(), "0.5,1.0");
 }
 
+TEST_F (ParameterLinkHandlerTest, HugeLaneAndStepCountsFromTheFileAreHeldToTheBounds)
+{
+    // Counts of 10^9 from a project: every push and route stops at the bounds the designs show.
+    const auto entries = [] (const juce::var& list)
+    { return juce::StringArray::fromTokens (list.toString(), ",", "").size(); };
+
+    auto grid = addControl (IDs::PatternGrid, 1, "");
+    grid.setProperty (IDs::numLanes, 1000000000, nullptr);
+    grid.setProperty (IDs::numSteps, 1000000000, nullptr);
+    grid.setProperty (makeLanePropertyKey (maxGridLanes - 1, "_linkID"), "drum:1", nullptr);
+    grid.setProperty (makeLanePropertyKey (maxGridLanes, "_linkID"), "drum:2", nullptr);
+    grid.setProperty (makeLaneStepKey (0, 0), 1.0, nullptr);
+    EXPECT_EQ (entries (preset["drumPad1_steps"]), maxLaneSteps);
+    EXPECT_EQ (entries (preset["drumPad1_ratchets"]), maxLaneSteps);
+    EXPECT_FALSE (preset.hasProperty ("drumPad2_steps")); // a lane past the bound
+
+    auto sequencer = addControl (IDs::StepSequencer, 2, "arpVel");
+    sequencer.setProperty (IDs::numSteps, 1000000000, nullptr);
+    auto lane = addControl (IDs::KNOB, 3, "seqLane:2");
+    move (lane, 0.75);
+    EXPECT_EQ (entries (preset["arpVel_steps"]), maxSequencerSteps);
+    EXPECT_FLOAT_EQ ((float) sequencer["step" + juce::String (maxSequencerSteps - 1)], 0.75f);
+    EXPECT_FALSE (sequencer.hasProperty ("step" + juce::String (maxSequencerSteps)));
+
+    auto cell = addControl (IDs::KNOB, 4, makePatternLaneLinkID (1, maxGridLanes - 1, -1));
+    move (cell, 0.5);
+    EXPECT_FALSE (grid.hasProperty (makeLaneStepKey (maxGridLanes - 1, maxLaneSteps)));
+    EXPECT_EQ (preset["drumPad1_steps"].toString(),
+               juce::String::repeatedString ("0.5,", maxLaneSteps).dropLastCharacters (1));
+}
+
 TEST_F (ParameterLinkHandlerTest, VisualEQAndDrumIdsTakeTheirOwnRoutes)
 {
     auto eq = addControl (IDs::KNOB, 1, "veq:on");

@@ -544,6 +544,30 @@ TEST_F (ExpansionBrowserTest, DeleteAsksFirstAndThenRemovesTheFolder)
     EXPECT_FALSE (button ("Delete").isEnabled());
 }
 
+TEST_F (ExpansionBrowserTest, RefreshAfterTheFolderWentAwayPaintsNoStaleCards)
+{
+    makeExpansion ("Bass");
+    makeExpansion ("Drums");
+    page->resized();
+    ASSERT_EQ (page->getNumCards(), 2);
+
+    // The scan clears its records and, with no folder, tells no listener: the page must not keep
+    // cards over the freed records.
+    ASSERT_TRUE (manager.getExpansionsFolder().deleteRecursively());
+    button ("Refresh").onClick();
+
+    EXPECT_EQ (manager.getNumExpansions(), 0);
+    EXPECT_EQ (page->getNumCards(), 0);
+    const auto snapshot = page->createComponentSnapshot (page->getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (snapshot.isValid());
+
+    // A folder made again is picked up by the next Refresh.
+    makeExpansion ("Keys");
+    button ("Refresh").onClick();
+    EXPECT_EQ (manager.getNumExpansions(), 1);
+    EXPECT_EQ (page->getNumCards(), 1);
+}
+
 TEST_F (ExpansionBrowserTest, CardsAndPagePaintInTheThemeColours)
 {
     makeExpansion ("Bass");

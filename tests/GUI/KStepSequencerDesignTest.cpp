@@ -8,6 +8,7 @@
 #include "ControlTestHelpers.h"
 #include "FakeDesignCanvas.h"
 
+#include <Parameters/LinkIDs.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -430,6 +431,11 @@ TEST_F (KStepSequencerDesignTest, StepCountChangesKeepAndRestoreValues)
     release ({ 50.0f, 50.0f });
     EXPECT_FALSE (KUndoManager::getInstance()->canUndo());
     expectStepSeqColour (snapshot (d).getPixelAt (12, 75), juce::Colour (0xff1a1a1a), "no steps");
+
+    // A count from the file sizes the step array: a huge one stops at the most a lane has.
+    node.setProperty (IDs::numSteps, 1000000000, nullptr);
+    EXPECT_EQ (d.getNumSteps(), maxSequencerSteps);
+    EXPECT_FLOAT_EQ (d.getStepValue (maxSequencerSteps - 1), 0.5f);
 }
 
 TEST_F (KStepSequencerDesignTest, GeometryFollowsTheNode)

@@ -118,14 +118,21 @@ TEST (LinkIDsTest, PushesALaneToItsTargetProperty)
     EXPECT_EQ (other[IDs::arpVel_steps].toString(), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0.25");
     EXPECT_EQ (lanePushedPropertyNames (other), juce::StringArray ("arpVel_steps"));
 
-    // Values stored as text (a loaded project) are written as they stand; numSteps is not clamped.
+    // Values stored as text (a loaded project) are written as they stand.
     juce::ValueTree loaded (IDs::PRESET);
     pushPatternLaneToTarget (laneGrid ("arpPitch", "2", { { 0, "0.75", {} }, { 1, "1", {} } }), 1, loaded);
     EXPECT_EQ (loaded[IDs::arpPitch_steps].toString(), "0.75,1");
 
-    juce::ValueTree many (IDs::PRESET);
-    pushPatternLaneToTarget (laneGrid ("arpProb", 70, {}), 1, many);
-    EXPECT_EQ (juce::StringArray::fromTokens (many[IDs::arpProb_steps].toString(), ",", "").size(), 70);
+    // A count from the file stops at the most steps a grid shows: a huge one neither hangs nor
+    // exhausts memory.
+    for (const auto& [stored, pushed] : { std::pair<int, int>{ 64, 64 }, { 70, 64 }, { 1000000000, 64 } })
+    {
+        juce::ValueTree many (IDs::PRESET);
+        pushPatternLaneToTarget (laneGrid ("arpProb", stored, {}), 1, many);
+        EXPECT_EQ (juce::StringArray::fromTokens (many[IDs::arpProb_steps].toString(), ",", "").size(),
+                   pushed)
+            << stored;
+    }
 }
 
 TEST (LinkIDsTest, PushesNothingWithoutALinkOrTrees)

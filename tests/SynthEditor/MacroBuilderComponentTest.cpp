@@ -375,6 +375,57 @@ TEST_F (MacroBuilderComponentTest, LaneMenusComeFromTheGUITreesSequencersAndGrid
     EXPECT_EQ (macroBuilderMenuSummary (withoutGui.createSynthMenu()).size(), 3);
 }
 
+TEST_F (MacroBuilderComponentTest, HugeCountsFromTheFileAreHeldToWhatTheDesignsShow)
+{
+    // A project with counts of 10^9: building the menus must neither hang nor exhaust memory.
+    juce::ValueTree sequencer (IDs::StepSequencer);
+    sequencer.setProperty (IDs::compIndex, 0, nullptr).setProperty (IDs::numSteps, 1000000000, nullptr);
+    juce::ValueTree grid (IDs::PatternGrid);
+    grid.setProperty (IDs::compIndex, 1, nullptr)
+        .setProperty (IDs::numLanes, 1000000000, nullptr)
+        .setProperty (IDs::numSteps, 1000000000, nullptr);
+    gui.appendChild (sequencer, nullptr);
+    gui.appendChild (grid, nullptr);
+
+    auto builder = makeBuilder();
+    const auto menu = builder->createSynthMenu();
+    const auto countIn = [] (const juce::PopupMenu& m)
+    {
+        int n = 0;
+        for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+            ++n;
+        return n;
+    };
+
+    int sequencerSteps = -1, gridItems = -1, gridStepMenus = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu == nullptr)
+            continue;
+        if (item.text == "Sequencer Lanes")
+        {
+            for (juce::PopupMenu::MenuItemIterator sub (*item.subMenu); sub.next();)
+                if (sub.getItem().subMenu != nullptr)
+                    sequencerSteps = countIn (*sub.getItem().subMenu);
+        }
+        else if (item.text == "Pattern Grid Lanes")
+        {
+            gridItems = countIn (*item.subMenu);
+            for (juce::PopupMenu::MenuItemIterator sub (*item.subMenu); sub.next();)
+                if (sub.getItem().subMenu != nullptr)
+                {
+                    ++gridStepMenus;
+                    EXPECT_EQ (countIn (*sub.getItem().subMenu), maxLaneSteps);
+                }
+        }
+    }
+
+    EXPECT_EQ (sequencerSteps, maxLaneSteps);
+    EXPECT_EQ (gridItems, 2 * maxGridLanes);
+    EXPECT_EQ (gridStepMenus, maxGridLanes);
+}
+
 TEST_F (MacroBuilderComponentTest, StaggerAndClearByMouse)
 {
     auto builder = makeBuilder();

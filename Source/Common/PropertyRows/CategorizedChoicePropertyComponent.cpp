@@ -313,8 +313,7 @@ void CategorizedChoicePropertyComponent::addLaneMenus (juce::PopupMenu& menu, co
     };
 
     // Counts come from the file: they are held to what the designs show.
-    const auto stepsOf = [] (const juce::ValueTree& node)
-    { return juce::jlimit (0, maxLaneSteps, (int) node.getProperty (IDs::numSteps, 16)); };
+    const auto stepsOf = [] (const juce::ValueTree& node) { return readLaneStepCount (node); };
 
     juce::PopupMenu sequencers;
     for (const auto& node : guiTree)
@@ -347,7 +346,7 @@ void CategorizedChoicePropertyComponent::addLaneMenus (juce::PopupMenu& menu, co
         if (! node.hasType (IDs::PatternGrid) || compIndex < 0)
             continue;
 
-        const auto lanes = juce::jlimit (0, maxGridLanes, (int) node.getProperty (IDs::numLanes, 8));
+        const auto lanes = readGridLaneCount (node);
         const auto steps = stepsOf (node);
 
         for (int lane = 0; lane < lanes; ++lane)

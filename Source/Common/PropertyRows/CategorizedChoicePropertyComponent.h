@@ -74,10 +74,6 @@ public:
     /** The GUI node whose direct children are searched for sequencers and pattern grids. */
     juce::ValueTree guiTree;
 
-    /** Steps and lanes offered per sequencer or grid, as the designs hold at most. */
-    static constexpr int maxLaneSteps = 64;
-    static constexpr int maxGridLanes = 16;
-
     juce::TextButton& getButton() noexcept { return button; }
     juce::Value& getValue() noexcept { return value; }
 
