@@ -3,6 +3,8 @@
 #include "Parameters/Identifiers.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -11,6 +13,44 @@ constexpr double pi = juce::MathConstants<double>::pi;
 float cleanSample (float x) noexcept { return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f; }
 
 double designRate (double rate) noexcept { return rate > 0.0 && std::isfinite (rate) ? rate : 44100.0; }
+
+// The compressor's decibel conversions, every frame: short inline series in place of log10f and
+// powf, whose calls would also make the compiler save and restore the chain's registers, and whose
+// latency would hold up every frame. Both stay within a few parts in 10^6 of the library's.
+
+/** 20 log10 (v) for a finite v of at least 1e-4. */
+float levelDecibels (float v) noexcept
+{
+    juce::uint32 bits;
+    std::memcpy (&bits, &v, sizeof (bits));
+    // v = 2^e x m with m in 0.707 .. 1.414, so that the series below converges fast.
+    const auto high = (bits & 0x007fffffu) > 0x3504f3u ? 1u : 0u;
+    const auto exponent = (int) ((bits >> 23) & 0xffu) - 127 + (int) high;
+    bits = (bits & 0x007fffffu) | ((127u - high) << 23);
+    float m;
+    std::memcpy (&m, &bits, sizeof (m));
+    // log2 (m) = 2 / ln 2 x atanh (z), |z| <= 0.172: three terms of the series.
+    const auto z = (m - 1.0f) / (m + 1.0f);
+    const auto z2 = z * z;
+    const auto log2m = z * 2.88539008f + (z * z2) * (0.961796694f + z2 * 0.577078016f);
+    return 6.02059991f * ((float) exponent + log2m); // 20 log10 (2) x log2 (v)
+}
+
+/** 10^(-dB / 20) for 0 < dB < 100. */
+float reductionGain (float dB) noexcept
+{
+    const auto x = dB * -0.166096405f; // log2 of the gain, -16.7 .. 0
+    const auto n = (int) (x - 0.5f);   // the nearest whole power, so that the rest lies in -0.5 .. 0.5
+    const auto f = x - (float) n;
+    const auto f2 = f * f;
+    // 2^f to the fifth power of f.
+    const auto p = (1.0f + f * 0.693147181f) + f2 * (0.240226507f + f * 0.0555041087f) +
+                   (f2 * f2) * (0.00961812911f + f * 0.00133335581f);
+    const auto scaleBits = (juce::uint32) (n + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &scaleBits, sizeof (scale));
+    return p * scale;
+}
 } // namespace
 
 //==============================================================================
@@ -114,6 +154,73 @@ void RuntimeFXChain::ChorusUnit::clear() noexcept
     std::fill (line.begin(), line.end(), 0.0f);
     writeIndex = 0;
     phase = 0.0;
+    sweepSine = 0.0;
+    sweepCosine = 1.0;
+}
+
+bool RuntimeFXChain::ChorusUnit::runsInStepWith (const ChorusUnit& other) const noexcept
+{
+    const auto length = line.size();
+    return length >= 4 && juce::isPowerOfTwo (length) && other.line.size() == length &&
+           phase == other.phase && writeIndex == other.writeIndex && sampleRate == other.sampleRate;
+}
+
+RuntimeFXChain::ChorusUnit::Sweep RuntimeFXChain::ChorusUnit::startSweep (float rateHz, float depthFraction,
+                                                                          float mixFraction) noexcept
+{
+    constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+    Sweep sweep;
+    sweep.increment = rateHz / sampleRate;
+    sweep.stepSine = std::sin (twoPi * sweep.increment);
+    sweep.stepCosine = std::cos (twoPi * sweep.increment);
+    sweep.samplesPerMs = sampleRate / 1000.0;
+    sweep.swingMs = 10.0 * depthFraction;
+    sweep.mix = mixFraction;
+    // Anchored again at every block, so the turned sine never drifts further than one block's worth.
+    sweepSine = std::sin (twoPi * phase);
+    sweepCosine = std::cos (twoPi * phase);
+    return sweep;
+}
+
+void RuntimeFXChain::ChorusUnit::processPair (ChorusUnit& left, ChorusUnit& right, float& l, float& r,
+                                              const Sweep& sweep) noexcept
+{
+    const auto length = (int) left.line.size();
+    const auto mask = length - 1; // the line's length is a power of two
+
+    const auto delayMs = 15.0 + sweep.swingMs * left.sweepSine;
+    const auto delay = juce::jlimit (0.0, (double) length - 2.0, delayMs * sweep.samplesPerMs);
+    auto readPosition = (double) left.writeIndex - delay;
+    if (readPosition < 0.0)
+        readPosition += length;
+
+    auto i0 = (int) readPosition;
+    if (i0 >= length)
+        i0 -= length;
+    const auto fraction = (float) (readPosition - (double) i0);
+    const auto i1 = (i0 + 1) & mask;
+    auto* a = left.line.data();
+    auto* b = right.line.data();
+    const auto delayedLeft = a[i0] + fraction * (a[i1] - a[i0]);
+    const auto delayedRight = b[i0] + fraction * (b[i1] - b[i0]);
+
+    const auto w = left.writeIndex;
+    a[w] = l;
+    b[w] = r;
+    left.writeIndex = right.writeIndex = (w + 1) & mask;
+
+    left.phase += sweep.increment;
+    if (left.phase >= 1.0 || left.phase < 0.0)
+        left.phase -= std::floor (left.phase);
+    right.phase = left.phase;
+
+    // sin and cos of the next phase: one turn by the block's step.
+    const auto s = left.sweepSine, c = left.sweepCosine;
+    left.sweepSine = s * sweep.stepCosine + c * sweep.stepSine;
+    left.sweepCosine = c * sweep.stepCosine - s * sweep.stepSine;
+
+    l = (1.0f - sweep.mix) * l + sweep.mix * delayedLeft;
+    r = (1.0f - sweep.mix) * r + sweep.mix * delayedRight;
 }
 
 float RuntimeFXChain::ChorusUnit::processSample (float in, float rateHz, float depthFraction,
@@ -158,34 +265,49 @@ float RuntimeFXChain::PhaserStage::sweptFrequency (float centreHz, float depthFr
     return std::isfinite (f) ? juce::jlimit (20.0f, 20000.0f, f) : 20.0f;
 }
 
-float RuntimeFXChain::PhaserStage::processSample (float in) noexcept
+RuntimeFXChain::PhaserStage::Settings RuntimeFXChain::PhaserStage::readSettings() const noexcept
 {
-    const auto r = rate.load (std::memory_order_relaxed);
-    const auto d = depth.load (std::memory_order_relaxed);
-    const auto fb = feedback.load (std::memory_order_relaxed);
-    const auto c = centre.load (std::memory_order_relaxed);
-    const auto m = mix.load (std::memory_order_relaxed);
+    Settings s;
+    s.rate = rate.load (std::memory_order_relaxed);
+    s.depth = depth.load (std::memory_order_relaxed);
+    s.feedback = feedback.load (std::memory_order_relaxed);
+    s.centre = centre.load (std::memory_order_relaxed);
+    s.mix = mix.load (std::memory_order_relaxed);
+    s.increment = juce::MathConstants<double>::twoPi * s.rate / sampleRate;
+    return s;
+}
 
+float RuntimeFXChain::PhaserStage::nextCoefficient (const Settings& s) noexcept
+{
     const auto q = (float) ((std::sin (phase) + 1.0) * 0.5);
-    phase += juce::MathConstants<double>::twoPi * r / sampleRate;
+    phase += s.increment;
     if (phase >= juce::MathConstants<double>::twoPi)
         phase -= juce::MathConstants<double>::twoPi * std::floor (phase / juce::MathConstants<double>::twoPi);
 
     // Below Nyquist whatever the rate, so the all-pass coefficient stays inside (-1, 1).
-    const auto frequency = juce::jmin ((double) sweptFrequency (c, d, q), 0.45 * sampleRate);
+    const auto frequency = juce::jmin ((double) sweptFrequency (s.centre, s.depth, q), 0.45 * sampleRate);
     const auto t = std::tan (pi * frequency / sampleRate);
-    const auto a = (float) ((1.0 - t) / (1.0 + t));
+    return (float) ((1.0 - t) / (1.0 + t));
+}
 
-    auto x = in + fb * lastOutput;
-    for (auto& s : stages)
+float RuntimeFXChain::PhaserStage::processWith (float in, float a, const Settings& s) noexcept
+{
+    auto x = in + s.feedback * lastOutput;
+    for (auto& stage : stages)
     {
-        s.a = a;
-        const auto y = s.state - a * x;
-        s.state = x + a * y;
+        stage.a = a;
+        const auto y = stage.state - a * x;
+        stage.state = x + a * y;
         x = y;
     }
     lastOutput = x;
-    return (1.0f - m) * in + m * x;
+    return (1.0f - s.mix) * in + s.mix * x;
+}
+
+float RuntimeFXChain::PhaserStage::processSample (float in) noexcept
+{
+    const auto s = readSettings();
+    return processWith (in, nextCoefficient (s), s);
 }
 
 void RuntimeFXChain::DelayStage::clear() noexcept
@@ -298,8 +420,23 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
                                            chorusUnits[1].depth.load (std::memory_order_relaxed) };
     const float chorusMixFraction[2] = { chorusUnits[0].mix.load (std::memory_order_relaxed),
                                          chorusUnits[1].mix.load (std::memory_order_relaxed) };
-    const bool phaserOn[2] = { phaserUnits[0].mix.load (std::memory_order_relaxed) > 0.0f,
-                               phaserUnits[1].mix.load (std::memory_order_relaxed) > 0.0f };
+    // The setters set both chorus copies and both phaser copies alike, so they run in step and
+    // one sweep (and one all-pass coefficient) a frame serves both channels.
+    const bool chorusShared = chorusMixFraction[0] > 0.0f && chorusMixFraction[0] == chorusMixFraction[1] &&
+                              chorusRateHz[0] == chorusRateHz[1] &&
+                              chorusDepthFraction[0] == chorusDepthFraction[1] &&
+                              chorusUnits[0].runsInStepWith (chorusUnits[1]);
+    ChorusUnit::Sweep chorusSweep;
+    if (chorusShared)
+        chorusSweep =
+            chorusUnits[0].startSweep (chorusRateHz[0], chorusDepthFraction[0], chorusMixFraction[0]);
+
+    const PhaserStage::Settings phaserSettings[2] = { phaserUnits[0].readSettings(),
+                                                      phaserUnits[1].readSettings() };
+    const bool phaserOn[2] = { phaserSettings[0].mix > 0.0f, phaserSettings[1].mix > 0.0f };
+    const bool phaserShared = phaserOn[0] && phaserSettings[0] == phaserSettings[1] &&
+                              phaserUnits[0].phase == phaserUnits[1].phase &&
+                              phaserUnits[0].sampleRate == phaserUnits[1].sampleRate;
 
     const auto delayFeedback = delayStage.feedback.load (std::memory_order_relaxed);
     const auto delayMixFraction = delayStage.mix.load (std::memory_order_relaxed);
@@ -323,6 +460,8 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto compMix = compressorStage.mix.load (std::memory_order_relaxed);
     const auto compKnee = compressorStage.knee.load (std::memory_order_relaxed);
     const auto compSlope = 1.0f - 1.0f / compRatio;
+    // In a register through the block: as a member it would go through memory every frame.
+    auto compEnvelope = compressorStage.envelope;
 
     const auto masterGain = outputGain.load (std::memory_order_relaxed);
     const auto limiterOn = limiter.enabled.load (std::memory_order_relaxed);
@@ -339,17 +478,38 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
 
         processFilterStage (L, R, filterDesign);
 
-        if (chorusMixFraction[0] > 0.0f)
-            L = chorusUnits[0].processSample (L, chorusRateHz[0], chorusDepthFraction[0],
-                                              chorusMixFraction[0]);
-        if (chorusMixFraction[1] > 0.0f)
-            R = chorusUnits[1].processSample (R, chorusRateHz[1], chorusDepthFraction[1],
-                                              chorusMixFraction[1]);
+        if (chorusShared)
+        {
+            ChorusUnit::processPair (chorusUnits[0], chorusUnits[1], L, R, chorusSweep);
+        }
+        else
+        {
+            if (chorusMixFraction[0] > 0.0f)
+                L = chorusUnits[0].processSample (L, chorusRateHz[0], chorusDepthFraction[0],
+                                                  chorusMixFraction[0]);
+            if (chorusMixFraction[1] > 0.0f)
+                R = chorusUnits[1].processSample (R, chorusRateHz[1], chorusDepthFraction[1],
+                                                  chorusMixFraction[1]);
+        }
 
-        if (phaserOn[0])
-            L = phaserUnits[0].processSample (L);
-        if (phaserOn[1])
-            R = phaserUnits[1].processSample (R);
+        if (phaserShared)
+        {
+            const auto a = phaserUnits[0].nextCoefficient (phaserSettings[0]);
+            phaserUnits[1].phase = phaserUnits[0].phase;
+            L = phaserUnits[0].processWith (L, a, phaserSettings[0]);
+            R = phaserUnits[1].processWith (R, a, phaserSettings[0]);
+        }
+        else
+        {
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                if (! phaserOn[ch])
+                    continue;
+                auto& unit = phaserUnits[ch];
+                auto& x = ch == 0 ? L : R;
+                x = unit.processWith (x, unit.nextCoefficient (phaserSettings[ch]), phaserSettings[ch]);
+            }
+        }
 
         if (delayOn)
         {
@@ -396,13 +556,14 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
 
         if (compMix > 0.0f)
         {
-            auto& c = compressorStage;
+            const auto peak = juce::jmax (std::abs (L), std::abs (R)) + 0.0001f;
             const auto level =
-                juce::jmax (-100.0f, 20.0f * std::log10 (juce::jmax (std::abs (L), std::abs (R)) + 0.0001f));
-            const auto coefficient = level > c.envelope ? compAttack : compRelease;
-            c.envelope = (1.0f - coefficient) * level + coefficient * c.envelope;
+                juce::jmax (-100.0f, peak <= std::numeric_limits<float>::max() ? levelDecibels (peak)
+                                                                               : 20.0f * std::log10 (peak));
+            const auto coefficient = level > compEnvelope ? compAttack : compRelease;
+            compEnvelope = (1.0f - coefficient) * level + coefficient * compEnvelope;
 
-            const auto over = c.envelope - compThreshold;
+            const auto over = compEnvelope - compThreshold;
             float reduction = 0.0f;
             if (compKnee > 0.0f && std::abs (over) < compKnee * 0.5f)
                 reduction =
@@ -410,7 +571,11 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
             else if (over > 0.0f)
                 reduction = compSlope * over;
 
-            const auto gain = -reduction <= -100.0f ? 0.0f : std::pow (10.0f, -reduction / 20.0f);
+            // No reduction is a gain of 1 exactly, which the power would give too.
+            const auto gain = reduction == 0.0f                        ? 1.0f
+                              : reduction > 0.0f && reduction < 100.0f ? reductionGain (reduction)
+                              : -reduction <= -100.0f                  ? 0.0f
+                                                                       : std::pow (10.0f, -reduction / 20.0f);
             L = gain * compMakeup * L * compMix + (1.0f - compMix) * L;
             R = gain * compMakeup * R * compMix + (1.0f - compMix) * R;
         }
@@ -443,6 +608,7 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
             // The creative stage and the modules have not run yet in this block, so resetting
             // them once after the loop is the same as resetting them here.
             resetAudioState();
+            compEnvelope = compressorStage.envelope;
             resetModules = true;
             L = R = 0.0f;
         }
@@ -456,6 +622,8 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
         if (right != nullptr)
             right[i] = R;
     }
+
+    compressorStage.envelope = compEnvelope;
 
     if (convolutionOn)
         convolutionStage.playbackPosition.fetch_add (numSamples, std::memory_order_relaxed);

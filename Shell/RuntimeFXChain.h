@@ -284,9 +284,26 @@ public:
         std::vector<float> line;
         int writeIndex = 0;
         double phase = 0.0;
+        /** sin and cos of 2 pi x phase, turned sample by sample while both copies run in step. */
+        double sweepSine = 0.0, sweepCosine = 1.0;
         std::atomic<float> rate{ 0.25f }, depth{ 0.5f }, mix{ 0.0f };
         float processSample (float in, float rateHz, float depthFraction, float mixFraction) noexcept;
         void clear() noexcept;
+
+        /** One block's sweep, which both copies share while they run in step. */
+        struct Sweep
+        {
+            double increment = 0.0, stepSine = 0.0, stepCosine = 1.0, samplesPerMs = 44.1, swingMs = 0.0;
+            float mix = 0.0f;
+        };
+        /** True when the other copy holds the same line length, phase and write index, so that with
+            the same settings one sweep serves both (the setters always set both alike). */
+        bool runsInStepWith (const ChorusUnit& other) const noexcept;
+        /** Starts a block: the sweep's step, and sin and cos anchored at the phase again. */
+        Sweep startSweep (float rateHz, float depthFraction, float mixFraction) noexcept;
+        /** Both copies by one frame of the sweep (left holds the phase they share). */
+        static void processPair (ChorusUnit& left, ChorusUnit& right, float& l, float& r,
+                                 const Sweep& sweep) noexcept;
     };
 
     struct PhaserStage
@@ -307,6 +324,23 @@ public:
         static float sweptFrequency (float centreHz, float depthFraction, float q) noexcept;
         float processSample (float in) noexcept;
         void clear() noexcept;
+
+        /** One block's settings, read once; both copies share them while they run in step. */
+        struct Settings
+        {
+            float rate = 0.25f, depth = 0.5f, feedback = 0.0f, centre = 1000.0f, mix = 0.0f;
+            double increment = 0.0; // phase step, radians a sample
+            bool operator== (const Settings& o) const noexcept
+            {
+                return rate == o.rate && depth == o.depth && feedback == o.feedback && centre == o.centre &&
+                       mix == o.mix && increment == o.increment;
+            }
+        };
+        Settings readSettings() const noexcept;
+        /** The all-pass coefficient at the current phase; then the phase advances. */
+        float nextCoefficient (const Settings& s) noexcept;
+        /** The four all-pass stages with their feedback and the mix, for one coefficient. */
+        float processWith (float in, float a, const Settings& s) noexcept;
     };
 
     struct DelayStage
