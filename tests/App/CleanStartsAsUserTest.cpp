@@ -54,7 +54,8 @@ juce::File writeSimpleDelayProject (const juce::File& file)
     MainComponent main (createBlankProjectRoot(), nullptr, dialogs);
     main.loadFXTemplate ("Simple Delay");
     const auto gui = main.getState().getChildWithName (IDs::GUI);
-    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return gui.getChildWithProperty (IDs::text, "DELAY").isValid(); }));
+    EXPECT_TRUE (
+        TestSupport::pumpUntil ([&] { return gui.getChildWithProperty (IDs::text, "DELAY").isValid(); }));
     dialogs.queuedFiles.push_back (file);
     main.saveProjectAs();
     EXPECT_TRUE (file.existsAsFile());
@@ -123,7 +124,8 @@ protected:
     /** Ctrl+L and the chooser answered with the file. */
     void openWithCtrlL (const juce::File& file)
     {
-        ASSERT_TRUE (press (juce::KeyPress ('l', juce::ModifierKeys::commandModifier, 0))) << "Ctrl+L is taken";
+        ASSERT_TRUE (press (juce::KeyPress ('l', juce::ModifierKeys::commandModifier, 0)))
+            << "Ctrl+L is taken";
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialogs.pendingChooser != nullptr; }))
             << "Ctrl+L asks for a project";
         ASSERT_TRUE (dialogs.answerChooser (file));
