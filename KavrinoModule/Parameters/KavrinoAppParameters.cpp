@@ -178,7 +178,8 @@ void KavrinoAppParameters::pruneRecentProjects()
 
 void KavrinoAppParameters::setUntitledProject (const juce::String& name)
 {
-    projectDirty = true;
+    // A project nobody has touched holds no work to lose; the first edit marks it.
+    projectDirty = false;
 
     currentLoadedFileName = "none";
     lastEditedFileName = "null";

@@ -46,8 +46,8 @@ public:
     void addRecentProject (const juce::File& projectFile);
 
     /** Records a new, not yet saved project with the given name: nothing is the last
-        edited project any more, the project is dirty, and the title and the state file
-        are updated.
+        edited project any more, nothing in it is unsaved work yet (no "*", so the next New
+        asks nothing), and the title and the state file are updated.
     */
     void setUntitledProject (const juce::String& name);
 

@@ -256,21 +256,18 @@ void ConnectModeController::handleConnectModeChanged (bool armed, RightDockPanel
         if (! armed)
             return;
 
-        if (pendingConnectionIndex == -1 && takeSelectedComponentAsPending())
-        {
-            // The FX editor links by the control's own id; a module connection id is no such id.
-            const auto link = pendingConnectionNode[IDs::linkID].toString();
-            if (link.isEmpty() || link.startsWith ("layer_"))
-            {
-                beginUndoTransaction (connectModeTransactionName);
-                pendingConnectionNode.setProperty (IDs::linkID,
-                                                   "comp_" + juce::String (pendingConnectionIndex),
-                                                   KUndoManager::getInstance());
-            }
-        }
+        if (pendingConnectionIndex == -1)
+            takeSelectedComponentAsPending();
 
+        // The FX editor links by the control's own id; a module connection id is no such id.
+        // Only a picked parameter changes the control's link, so arming writes nothing.
         if (pendingConnectionIndex != -1 && pendingConnectionNode.isValid())
-            fx->pendingLinkID = pendingConnectionNode[IDs::linkID].toString();
+        {
+            const auto link = pendingConnectionNode[IDs::linkID].toString();
+            fx->pendingLinkID = link.isEmpty() || link.startsWith ("layer_")
+                                    ? "comp_" + juce::String (pendingConnectionIndex)
+                                    : link;
+        }
     }
 }
 

@@ -417,6 +417,8 @@ void MainComponent::resetToUntitledProject()
 void MainComponent::replaceWithBlankProject (const juce::String& name)
 {
     const auto blank = createBlankProjectRoot();
+    // As on open: what the engine would add is there before it reads the tree, not an edit.
+    addMissingInstrumentProperties (blank.getChildWithName (IDs::INSTRUMENT));
     state.copyPropertiesAndChildrenFrom (blank, nullptr);
     forgetUndoHistory();
 

@@ -211,10 +211,10 @@ bool ProjectTemplateLoader::createProjectFromTemplateFile (const juce::File& fil
     markTemplateGranularVisuals (state, kind.factorySet == Kind::FactorySet::granularTexture);
     updateGranularVisualNodesInProject (state);
 
+    // Like New: the template as it comes is no unsaved work.
     context.appParameters().resetForNewProject (templateName);
     if (markProjectJustLoaded != nullptr)
         markProjectJustLoaded();
-    context.markProjectModified();
 
     if (context.engine() != nullptr)
     {

@@ -116,7 +116,9 @@ TEST_F (ConnectModeTest, AControlIdAlreadyGivenIsKept)
     EXPECT_EQ (ConnectModeController::ensureConnectionComponentID ({}, 9), "");
 }
 
-TEST_F (ConnectModeTest, ArmingForTheFXEditorRewritesAModuleLinkToTheControlsOwnId)
+// Arming offers the FX editor the control's own id in place of a module link, and leaves the
+// control's link as it is: only a picked parameter links.
+TEST_F (ConnectModeTest, ArmingForTheFXEditorOffersTheControlsOwnIdAndKeepsItsLink)
 {
     struct Case
     {
@@ -139,7 +141,7 @@ TEST_F (ConnectModeTest, ArmingForTheFXEditorRewritesAModuleLinkToTheControlsOwn
 
         arm (RightDockPanel::fxEditor);
         EXPECT_TRUE (mc->getFXEditor()->connectMode);
-        EXPECT_EQ (knob[IDs::linkID].toString(), c.expected);
+        EXPECT_EQ (knob[IDs::linkID].toString(), c.linkID);
         EXPECT_EQ (mc->getFXEditor()->pendingLinkID, c.expected);
         EXPECT_EQ (connect().getPendingConnectionIndex(), 2);
 

@@ -708,11 +708,12 @@ TEST_F (MainComponentProject, NewAndCloseAskFirstWhenThereAreUnsavedChanges)
             if (! c.replaced)
                 continue;
 
+            // The blank project replacing it holds nothing unsaved yet.
             EXPECT_FALSE (main.getAppParameters().existingProjectIsLoaded());
-            EXPECT_TRUE (main.getAppParameters().projectDirty.load());
+            EXPECT_FALSE (main.getAppParameters().projectDirty.load());
             EXPECT_TRUE (main.isProjectJustLoaded());
             EXPECT_EQ (main.getAppParameters().getTitleBarText(),
-                       close ? "Kavrino - Untitled*" : "Kavrino - DefaultInstrument*");
+                       close ? "Kavrino - Untitled" : "Kavrino - DefaultInstrument");
 
             // New reloads at once; Close leaves it to the timer.
             EXPECT_EQ (main.isLoadProjectFlagSet(), close);

@@ -75,8 +75,17 @@ protected:
         drag (on, on.getLocalBounds().getCentre(), on.getLocalBounds().getCentre(), 0);
     }
 
-    /** A key pressed in the window; brought to the front first when another program took the
-        focus, as a user does. */
+    /** A press and release of the button at a point of the component. */
+    void click (juce::Component& on, juce::Point<int> at,
+                juce::ModifierKeys button = juce::ModifierKeys::leftButtonModifier)
+    {
+        mouse (on, at, {});
+        mouse (on, at, button);
+        mouse (on, at, {});
+    }
+
+    /** A key through the window's peer; the window is brought to the front first when another
+        window took the focus, as a user does. */
     bool press (const juce::KeyPress& key)
     {
         if (! mc->hasKeyboardFocus (true))
@@ -84,6 +93,7 @@ protected:
             window->toFront (true);
             TestSupport::pumpUntil ([this] { return mc->hasKeyboardFocus (true); }, 5000);
         }
+
         auto* peer = window->getPeer();
         return peer != nullptr && peer->handleKeyPress (key);
     }

@@ -204,9 +204,9 @@ TEST_F (ProjectTemplateLoaderTest, TemplateNamesPickTheirPresetSetFlagAndEngineM
             EXPECT_EQ (engineMode (main), c.mode);
         }
 
-        // A new, unsaved project named after the template.
-        EXPECT_EQ (main.getAppParameters().getTitleBarText(), "Kavrino - " + juce::String (c.name) + "*");
-        EXPECT_TRUE (main.getAppParameters().projectDirty.load());
+        // A new project named after the template, with nothing unsaved in it yet.
+        EXPECT_EQ (main.getAppParameters().getTitleBarText(), "Kavrino - " + juce::String (c.name));
+        EXPECT_FALSE (main.getAppParameters().projectDirty.load());
         EXPECT_FALSE (main.getAppParameters().existingProjectIsLoaded());
         EXPECT_TRUE (main.isProjectJustLoaded());
     }
@@ -218,7 +218,7 @@ TEST_F (ProjectTemplateLoaderTest, ANamelessTemplateIsNamedAfterItsFile)
     const auto file = writeProjectTemplate (folder.getChildFile ("Dusty FX Bench.kvrno"), {});
 
     ASSERT_TRUE (main.createProjectFromTemplateFile (file));
-    EXPECT_EQ (main.getAppParameters().getTitleBarText(), "Kavrino - Dusty FX Bench*");
+    EXPECT_EQ (main.getAppParameters().getTitleBarText(), "Kavrino - Dusty FX Bench");
     EXPECT_EQ (firstPresetName (main), "Clean Console Starter");
     EXPECT_EQ (engineMode (main), 3);
 }
@@ -335,7 +335,7 @@ TEST_F (ProjectTemplateLoaderTest, NewFromTemplateChoosesInTheTemplatesFolderAnd
     ASSERT_TRUE (main.perform (juce::ApplicationCommandTarget::InvocationInfo (7)));
     ASSERT_TRUE (dialogs.answerChooser (file));
     EXPECT_EQ (firstPresetName (main), "EQ Mastering Init");
-    EXPECT_EQ (main.getAppParameters().getTitleBarText(), "Kavrino - Studio EQ Desk*");
+    EXPECT_EQ (main.getAppParameters().getTitleBarText(), "Kavrino - Studio EQ Desk");
 
     const auto before = dialogs.requests.size();
     main.saveProject();
@@ -372,7 +372,7 @@ TEST_F (ProjectTemplateLoaderTest, BuiltInTemplatesOpenWithTheirPresets)
         ASSERT_TRUE (main.createProjectFromTemplateFile (file));
         EXPECT_EQ (firstPresetName (main), c.firstPreset);
         EXPECT_EQ (selectedEnginePresetName (main), c.firstPreset);
-        EXPECT_EQ (main.getAppParameters().getTitleBarText(), "Kavrino - " + juce::String (c.title) + "*");
+        EXPECT_EQ (main.getAppParameters().getTitleBarText(), "Kavrino - " + juce::String (c.title));
         EXPECT_TRUE (engineUsesTheProjectsInstrument (main));
         if (c.mode >= 0)
         {

@@ -199,15 +199,17 @@ TEST_F (KavrinoAppParametersTest, TitleFollowsProjectAndDirtyFlag)
     TestSupport::pumpUntil ([&] { return app.getTitleBarText() == "Kavrino - Song"; });
     EXPECT_EQ (app.getTitleBarText(), "Kavrino - Song");
 
+    // A new project holds nothing unsaved yet.
     app.setUntitledProject ("Untitled");
-    EXPECT_EQ (app.getTitleBarText(), "Kavrino - Untitled*");
+    EXPECT_EQ (app.getTitleBarText(), "Kavrino - Untitled");
+    EXPECT_FALSE (app.projectDirty.load());
     EXPECT_FALSE (app.hasLastProject());
     EXPECT_EQ (app.getLastEditedFile(), juce::File());
     EXPECT_EQ (recentPaths (app), juce::StringArray (song.getFullPathName()));
 
     // The async update sets the title again and then saves.
     TestSupport::pumpUntil ([] { return savedState()[IDs::currentLoadedFileName].toString() == "none"; });
-    EXPECT_EQ (app.getTitleBarText(), "Kavrino - Untitled*");
+    EXPECT_EQ (app.getTitleBarText(), "Kavrino - Untitled");
 
     const auto saved = savedState();
     EXPECT_EQ (saved[IDs::lastEditedFileName].toString(), "null");
