@@ -111,8 +111,8 @@ Row base (const char* id, Conv c, H home, const juce::Identifier* property, R re
 }
 
 // A chain setting; the chain's own stages take it, so the preset applier needs nothing.
-Row chain (const char* id, Conv c, void (Fx::*set) (float), float Fx::*field, const juce::Identifier* property,
-           R read = R::inverse)
+Row chain (const char* id, Conv c, void (Fx::*set) (float), float Fx::*field,
+           const juce::Identifier* property, R read = R::inverse)
 {
     auto row = base (id, c, H::chain, property, read);
     row.setFloat = set;
@@ -182,14 +182,17 @@ std::vector<Row> ShellControlMap::makeRows()
 {
     using P = ExportedPluginProcessor;
     std::vector<Row> rows{
-        voiceChain ("filtercutoff", frequency(), S::filter, &Fx::filterCutoff, &IDs::filterCutoff, R::inverse),
-        voiceChain ("filtertype", stageIndex (2), S::filter, &Fx::filterType, &IDs::filterType, R::choicePosition),
+        voiceChain ("filtercutoff", frequency(), S::filter, &Fx::filterCutoff, &IDs::filterCutoff,
+                    R::inverse),
+        voiceChain ("filtertype", stageIndex (2), S::filter, &Fx::filterType, &IDs::filterType,
+                    R::choicePosition),
         voiceChain ("filterslope", stageIndex (3), S::filter, &Fx::filterSlope, &IDs::filterSlope,
                     R::choicePosition),
         chain ("delaymix", percent(), &Fx::setDelayMix, &Fx::delayMix, &IDs::delayMix, R::fraction),
-        chain ("delaytimemsec", span (1999.0f, 1.0f), &Fx::setDelayTime, &Fx::delayTimeMSec, &IDs::delayTimeMSec),
-        chain ("delayfeedbackpct", percent(), &Fx::setDelayFeedback, &Fx::delayFeedbackPct, &IDs::delayFeedbackPct,
-               R::fraction),
+        chain ("delaytimemsec", span (1999.0f, 1.0f), &Fx::setDelayTime, &Fx::delayTimeMSec,
+               &IDs::delayTimeMSec),
+        chain ("delayfeedbackpct", percent(), &Fx::setDelayFeedback, &Fx::delayFeedbackPct,
+               &IDs::delayFeedbackPct, R::fraction),
         special ("delaysync", toggle(), H::chain, S::delaySync, &IDs::delaySync, R::inverse),
         chain ("delaydivision", choice (14), &Fx::setDelayDivision, &Fx::delayDivision, &IDs::delayDivision,
                R::choicePosition),
@@ -199,10 +202,12 @@ std::vector<Row> ShellControlMap::makeRows()
                R::fraction),
         chain ("chorusmix", percent(), &Fx::setChorusMix, &Fx::chorusMix, &IDs::chorusMix, R::fraction),
         chain ("chorusrate", span (4.95f, 0.05f), &Fx::setChorusRate, &Fx::chorusRate, &IDs::chorusRate),
-        chain ("chorusdepth", percent(), &Fx::setChorusDepth, &Fx::chorusDepth, &IDs::chorusDepth, R::fraction),
+        chain ("chorusdepth", percent(), &Fx::setChorusDepth, &Fx::chorusDepth, &IDs::chorusDepth,
+               R::fraction),
         chain ("phasermix", percent(), &Fx::setPhaserMix, &Fx::phaserMix, &IDs::phaserMix, R::fraction),
         chain ("phaserrate", span (4.95f, 0.05f), &Fx::setPhaserRate, &Fx::phaserRate, &IDs::phaserRate),
-        chain ("phaserdepth", percent(), &Fx::setPhaserDepth, &Fx::phaserDepth, &IDs::phaserDepth, R::fraction),
+        chain ("phaserdepth", percent(), &Fx::setPhaserDepth, &Fx::phaserDepth, &IDs::phaserDepth,
+               R::fraction),
         chain ("phaserfeedback", percent(), &Fx::setPhaserFeedback, &Fx::phaserFeedback, &IDs::phaserFeedback,
                R::fraction),
         chain ("phasercenterfreq", frequency(), &Fx::setPhaserCenterFrequency, &Fx::phaserCenterFreq,
@@ -217,15 +222,17 @@ std::vector<Row> ShellControlMap::makeRows()
         chain ("eqlowq", span (9.9f, 0.1f), &Fx::setEQLowQ, &Fx::eqLowQ, &IDs::eqLowQ),
         chain ("eqmidq", span (9.9f, 0.1f), &Fx::setEQMidQ, &Fx::eqMidQ, &IDs::eqMidQ),
         chain ("eqhighq", span (9.9f, 0.1f), &Fx::setEQHighQ, &Fx::eqHighQ, &IDs::eqHighQ),
-        chain ("distinputgain", plusMinus24(), &Fx::setDistortionInputGain, &Fx::distInputGain, &IDs::distInputGain),
+        chain ("distinputgain", plusMinus24(), &Fx::setDistortionInputGain, &Fx::distInputGain,
+               &IDs::distInputGain),
         chain ("distoutputgain", plusMinus24(), &Fx::setDistortionOutputGain, &Fx::distOutputGain,
                &IDs::distOutputGain),
-        chain ("distfiltergain", percent(), &Fx::setDistortionFilterGain, &Fx::distFilterGain, &IDs::distFilterGain,
-               R::fraction),
-        chain ("compressorthreshold", span (60.0f, -60.0f), &Fx::setCompressorThreshold, &Fx::compressorThreshold,
-               &IDs::compressorThreshold),
+        chain ("distfiltergain", percent(), &Fx::setDistortionFilterGain, &Fx::distFilterGain,
+               &IDs::distFilterGain, R::fraction),
+        chain ("compressorthreshold", span (60.0f, -60.0f), &Fx::setCompressorThreshold,
+               &Fx::compressorThreshold, &IDs::compressorThreshold),
         // The knee is neither written back nor read back.
-        chain ("compressorknee", span (20.0f, 0.0f), &Fx::setCompressorKnee, &Fx::compressorKnee, nullptr, R::none),
+        chain ("compressorknee", span (20.0f, 0.0f), &Fx::setCompressorKnee, &Fx::compressorKnee, nullptr,
+               R::none),
         chain ("compressorratio", span (19.0f, 1.0f), &Fx::setCompressorRatio, &Fx::compressorRatio,
                &IDs::compressorRatio),
         chain ("compressorattack", span (199.9f, 0.1f), &Fx::setCompressorAttack, &Fx::compressorAttack,
@@ -250,33 +257,37 @@ std::vector<Row> ShellControlMap::makeRows()
                R::fraction),
         chain ("bitcrusherbits", span (15.0f, 1.0f), &Fx::setBitcrusherBits, &Fx::bitcrusherBits,
                &IDs::bitcrusherBits),
-        chain ("bitcrusherdownsample", span (63.0f, 1.0f), &Fx::setBitcrusherDownsample, &Fx::bitcrusherDownsample,
-               &IDs::bitcrusherDownsample),
+        chain ("bitcrusherdownsample", span (63.0f, 1.0f), &Fx::setBitcrusherDownsample,
+               &Fx::bitcrusherDownsample, &IDs::bitcrusherDownsample),
         chain ("ringmodmix", percent(), &Fx::setRingModMix, &Fx::ringModMix, &IDs::ringModMix, R::fraction),
         chain ("ringmodfrequency", span (4999.9f, 0.1f), &Fx::setRingModFrequency, &Fx::ringModFrequency,
                &IDs::ringModFrequency),
-        chain ("ringmoddepth", percent(), &Fx::setRingModDepth, &Fx::ringModDepth, &IDs::ringModDepth, R::fraction),
+        chain ("ringmoddepth", percent(), &Fx::setRingModDepth, &Fx::ringModDepth, &IDs::ringModDepth,
+               R::fraction),
         chain ("stereowidth", scale (200.0f), &Fx::setStereoWidth, &Fx::stereoWidth, &IDs::stereoWidth),
         chain ("monobasshz", span (500.0f, 0.0f), &Fx::setMonoBassHz, &Fx::monoBassHz, &IDs::monoBassHz),
         chain ("shimmermix", percent(), &Fx::setShimmerMix, &Fx::shimmerMix, &IDs::shimmerMix, R::fraction),
-        chain ("shimmersize", percent(), &Fx::setShimmerSize, &Fx::shimmerSize, &IDs::shimmerSize, R::fraction),
-        chain ("shimmerfeedback", percent(), &Fx::setShimmerFeedback, &Fx::shimmerFeedback, &IDs::shimmerFeedback,
+        chain ("shimmersize", percent(), &Fx::setShimmerSize, &Fx::shimmerSize, &IDs::shimmerSize,
                R::fraction),
-        chain ("granularmix", percent(), &Fx::setGranularMix, &Fx::granularMix, &IDs::granularMix, R::fraction),
+        chain ("shimmerfeedback", percent(), &Fx::setShimmerFeedback, &Fx::shimmerFeedback,
+               &IDs::shimmerFeedback, R::fraction),
+        chain ("granularmix", percent(), &Fx::setGranularMix, &Fx::granularMix, &IDs::granularMix,
+               R::fraction),
         chain ("granularsizems", span (632.0f, 8.0f), &Fx::setGranularSize, &Fx::granularSizeMs,
                &IDs::granularSizeMs)
             .also ("grainsize grainsizems"),
-        chain ("granulartexture", percent(), &Fx::setGranularTexture, &Fx::granularTexture, &IDs::granularTexture,
-               R::fraction),
+        chain ("granulartexture", percent(), &Fx::setGranularTexture, &Fx::granularTexture,
+               &IDs::granularTexture, R::fraction),
         chain ("granularfreeze", percent(), &Fx::setGranularFreeze, &Fx::granularFreeze, &IDs::granularFreeze,
                R::fraction),
-        chain ("granulardensity", percent(), &Fx::setGranularDensity, &Fx::granularDensity, &IDs::granularDensity,
-               R::fraction),
+        chain ("granulardensity", percent(), &Fx::setGranularDensity, &Fx::granularDensity,
+               &IDs::granularDensity, R::fraction),
         chain ("granularspray", percent(), &Fx::setGranularSpray, &Fx::granularSpray, &IDs::granularSpray,
                R::fraction),
         chain ("granulardirection", choice (3), &Fx::setGranularDirection, &Fx::granularDirection,
                &IDs::granularDirection),
-        chain ("granularpitch", plusMinus24(), &Fx::setGranularPitch, &Fx::granularPitch, &IDs::granularPitch),
+        chain ("granularpitch", plusMinus24(), &Fx::setGranularPitch, &Fx::granularPitch,
+               &IDs::granularPitch),
         chain ("granularspread", percent(), &Fx::setGranularSpread, &Fx::granularSpread, &IDs::granularSpread,
                R::fraction),
         chain ("granularfeedback", percent(), &Fx::setGranularFeedback, &Fx::granularFeedback,
@@ -290,7 +301,8 @@ std::vector<Row> ShellControlMap::makeRows()
         processorValue ("decay", span (9.999f, 0.001f), &P::envelopeDecay, &IDs::decay),
         processorValue ("release", span (9.999f, 0.001f), &P::envelopeRelease, &IDs::release),
         processorValue ("sustain", own (C::unit), &P::envelopeSustain, &IDs::sustain, R::raw),
-        special ("synthmode", choice (2), H::processor, S::synthMode, &IDs::synthMode, R::inverse).also ("voicemode"),
+        special ("synthmode", choice (2), H::processor, S::synthMode, &IDs::synthMode, R::inverse)
+            .also ("voicemode"),
         processorValue ("glidetime", span (5.0f, 0.0f), &P::glideTime, &IDs::glideTime).also ("glide"),
         special ("pitchbendrange", own (C::pitchBend), H::processor, S::pitchBendRange, nullptr, R::none),
 
@@ -505,8 +517,7 @@ std::vector<Map::WordRule> makeWordRules()
 
 /** Calls f with each space-separated word of a list, as a null-terminated text; stops when f
     returns false. No allocation. */
-template <typename Function>
-bool forEachWord (const char* words, Function f)
+template <typename Function> bool forEachWord (const char* words, Function f)
 {
     char word[64];
     for (const char* c = words; *c != 0;)
@@ -538,8 +549,7 @@ bool isOneOf (const Row& row, const juce::String& n)
 }
 
 /** The row of an exact id among the rows a test accepts. */
-template <typename Accept>
-const Row* findExact (const juce::String& n, Accept accept)
+template <typename Accept> const Row* findExact (const juce::String& n, Accept accept)
 {
     for (const auto& row : Map::getRows())
         if (accept (row) && isOneOf (row, n))
