@@ -1,5 +1,5 @@
-#include "ExportedPluginProcessor.h"
 #include "ShellControlMap.h"
+#include "ExportedPluginProcessor.h"
 #include "ShellIdentity.h"
 
 #include "Parameters/ParameterTables.h"
@@ -76,8 +76,10 @@ TEST_F (ShellControlMapFixture, RowsWithAnInverseReadBackThePositionSet)
         for (const auto position : positionsOf (row))
         {
             processor->setControlValue (row.id, position);
-            const auto expected = stop != stopsBeforeTheSpanEnds.end() ? juce::jmin (position, stop->second) : position;
-            EXPECT_NEAR (processor->getControlValue (row.id, 0.123f), expected, 1.0e-4f) << row.id << " at " << position;
+            const auto expected =
+                stop != stopsBeforeTheSpanEnds.end() ? juce::jmin (position, stop->second) : position;
+            EXPECT_NEAR (processor->getControlValue (row.id, 0.123f), expected, 1.0e-4f)
+                << row.id << " at " << position;
             ++tried;
         }
     }
@@ -96,7 +98,8 @@ TEST_F (ShellControlMapFixture, PercentRowsReadBackPositionsAboveOnePercent)
         for (const auto position : { 0.02f, 0.3f, 0.65f, 1.0f })
         {
             processor->setControlValue (row.id, position);
-            EXPECT_NEAR (processor->getControlValue (row.id, 0.123f), position, 1.0e-4f) << row.id << " at " << position;
+            EXPECT_NEAR (processor->getControlValue (row.id, 0.123f), position, 1.0e-4f)
+                << row.id << " at " << position;
         }
     }
 }
@@ -115,12 +118,18 @@ TEST (ShellControlMap, EveryIdAndEveryRuleFindsItsRow)
 
     // The word pairs, in their order: the first rule that holds wins.
     const std::pair<const char*, const char*> pairs[] = {
-        { "fxdelaytime", "delaytimemsec" },       { "delayrate", "delaytimemsec" },
-        { "mydelaymixtime", "delaymix" },         { "distortionmix", "distfiltergain" },
-        { "reverbdecaytime", "reverbsize" },      { "bitcrusherbitdepth", "bitcrusherbits" },
-        { "bitcrusher16bits", "bitcrusherbits" }, { "granularmotionratehz", "granularmotionrate" },
-        { "monopolymode", "synthmode" },          { "portamentotime", "glidetime" },
-        { "arpstep12", "arpstep" },               { "stereo_width", "stereowidth" },
+        { "fxdelaytime", "delaytimemsec" },
+        { "delayrate", "delaytimemsec" },
+        { "mydelaymixtime", "delaymix" },
+        { "distortionmix", "distfiltergain" },
+        { "reverbdecaytime", "reverbsize" },
+        { "bitcrusherbitdepth", "bitcrusherbits" },
+        { "bitcrusher16bits", "bitcrusherbits" },
+        { "granularmotionratehz", "granularmotionrate" },
+        { "monopolymode", "synthmode" },
+        { "portamentotime", "glidetime" },
+        { "arpstep12", "arpstep" },
+        { "stereo_width", "stereowidth" },
     };
     for (const auto& [id, target] : pairs)
     {
@@ -183,7 +192,8 @@ TEST (ShellControlMap, SpansThatDifferFromTheParameterTable)
         ++spans;
         const auto& table = getParameterRange (index);
         const auto own = ShellControlMap::positionRange (row);
-        if (std::abs (own.getStart() - table.start) > 1.0e-3f || std::abs (own.getEnd() - table.end) > 1.0e-3f)
+        if (std::abs (own.getStart() - table.start) > 1.0e-3f ||
+            std::abs (own.getEnd() - table.end) > 1.0e-3f)
             differing[row.id] = own;
     }
 
