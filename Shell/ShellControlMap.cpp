@@ -797,39 +797,17 @@ void ShellControlMap::applyEngineControl (const Row& row, float v)
     switch (row.special)
     {
         case S::filter:
-            if (row.floatField != nullptr)
-                fx.*row.floatField = x;
-            else
-                fx.*row.intField = (int) x;
-
-            fx.filterStage.type = fx.filterType;
-            fx.filterStage.cutoff = juce::jlimit (20.0f, 20000.0f, fx.filterCutoff);
-            fx.filterStage.slope = fx.filterSlope;
-            fx.updateFilterCoefficients();
+            setFilter (row, x);
             return;
-
         case S::delaySync:
-            fx.delaySync = x > 0.5f;
-            fx.updateDelayTime();
+            setDelaySync (x > 0.5f);
             return;
-
         case S::synthMode:
-            p.synthMode.exchange ((int) x);
-            // The block's mono path owns the note stack while processing runs: it empties it at
-            // its next start.
-            if (p.canBlockRun())
-                ++p.monoResetRequests;
-            else
-                p.resetMonoNoteStack();
+            setSynthMode ((int) x);
             return;
-
         case S::pitchBendRange:
-            p.pitchBendRange = (int) x;
-            // Voices read their range while they render: the block hands it to them.
-            p.voiceSettings.setPitchBendRange (p.pitchBendRange);
-            p.takeUpVoiceSettingsWhileIdle();
+            setPitchBendRange ((int) x);
             return;
-
         case S::arpStep:
         case S::none:
             break;
@@ -847,6 +825,69 @@ void ShellControlMap::applyEngineControl (const Row& row, float v)
         (p.*row.atomic).exchange (x);
 }
 
+void ShellControlMap::setFilter (const Row& row, float setting)
+{
+    auto& fx = processor.fxChain;
+
+    if (row.floatField != nullptr)
+        fx.*row.floatField = setting;
+    else
+        fx.*row.intField = (int) setting;
+
+    // Type, cutoff and slope are designed together.
+    fx.filterStage.type = fx.filterType;
+    fx.filterStage.cutoff = juce::jlimit (20.0f, 20000.0f, fx.filterCutoff);
+    fx.filterStage.slope = fx.filterSlope;
+    fx.updateFilterCoefficients();
+}
+
+void ShellControlMap::setDelaySync (bool shouldSync)
+{
+    processor.fxChain.delaySync = shouldSync;
+    processor.fxChain.updateDelayTime();
+}
+
+void ShellControlMap::setSynthMode (int mode)
+{
+    auto& p = processor;
+    p.synthMode.exchange (mode);
+
+    // The block's mono path owns the note stack while processing runs: it empties it at its
+    // next start.
+    if (p.canBlockRun())
+        ++p.monoResetRequests;
+    else
+        p.resetMonoNoteStack();
+}
+
+void ShellControlMap::setPitchBendRange (int semitones)
+{
+    auto& p = processor;
+    p.pitchBendRange = semitones;
+
+    // Voices read their range while they render: the block hands it to them.
+    p.voiceSettings.setPitchBendRange (semitones);
+    p.takeUpVoiceSettingsWhileIdle();
+}
+
+void ShellControlMap::writeBackArpStep (const Row& row, const juce::String& n, float v)
+{
+    const int step = arpStepNumber (n);
+    if (step >= 0 && step <= 15)
+        processor.workingPreset.setProperty (arpStepProperty (step), (double) std::round (convert (row, v)),
+                                             nullptr);
+}
+
+bool ShellControlMap::readArpStep (const juce::String& n, float& result) const
+{
+    const int step = arpStepNumber (n);
+    if (step < 0 || step > 15)
+        return false;
+
+    result = clamp01 ((readFloat (processor.workingPreset, arpStepProperty (step), 0.0f) + 24.0f) / 48.0f);
+    return true;
+}
+
 void ShellControlMap::writeBackControl (const Row& row, const juce::String& n, float v)
 {
     auto& p = processor;
@@ -855,9 +896,7 @@ void ShellControlMap::writeBackControl (const Row& row, const juce::String& n, f
 
     if (row.special == S::arpStep)
     {
-        const int step = arpStepNumber (n);
-        if (step >= 0 && step <= 15)
-            preset.setProperty (arpStepProperty (step), (double) std::round (convert (row, v)), nullptr);
+        writeBackArpStep (row, n, v);
         return;
     }
 
@@ -985,14 +1024,7 @@ bool ShellControlMap::readRow (const Row& row, const juce::String& n, float& res
         return false;
 
     if (row.readBack == R::arpStep)
-    {
-        const int step = arpStepNumber (n);
-        if (step < 0 || step > 15)
-            return false;
-
-        result = clamp01 ((readFloat (preset, arpStepProperty (step), 0.0f) + 24.0f) / 48.0f);
-        return true;
-    }
+        return readArpStep (n, result);
 
     // The stored setting.
     float x = 0.0f;

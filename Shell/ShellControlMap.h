@@ -153,6 +153,14 @@ private:
     void writeBackControl (const Row& row, const juce::String& normalisedId, float value);
     bool readRow (const Row& row, const juce::String& normalisedId, float& result) const;
 
+    // The settings whose rows name them.
+    void setFilter (const Row& row, float setting);
+    void setDelaySync (bool shouldSync);
+    void setSynthMode (int mode);
+    void setPitchBendRange (int semitones);
+    void writeBackArpStep (const Row& row, const juce::String& normalisedId, float value);
+    bool readArpStep (const juce::String& normalisedId, float& result) const;
+
     ExportedPluginProcessor& processor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShellControlMap)
