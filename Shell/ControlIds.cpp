@@ -177,8 +177,9 @@ bool findLayerValue (const juce::ValueTree& node, int layerIndex, const juce::St
             if (parameter.contains ("gain"))
             {
                 const auto stored = (float) node.getProperty (IDs::layerGain, 0.0);
-                const float g = juce::jlimit (-60.0f, 12.0f, std::isfinite (stored) ? stored : 0.0f);
-                value = juce::jlimit (0.0f, 1.0f, (g + 60.0f) / 72.0f);
+                const float g = juce::jlimit (layerGainFloorDb, layerGainFloorDb + layerGainSpanDb,
+                                              std::isfinite (stored) ? stored : 0.0f);
+                value = juce::jlimit (0.0f, 1.0f, (g - layerGainFloorDb) / layerGainSpanDb);
                 return true;
             }
 

@@ -10,6 +10,9 @@
 /** Keeps only letters and digits, lower-cased: "Filter Cutoff" and "filter_cutoff" give "filtercutoff". */
 juce::String normaliseControlId (const juce::String& id);
 
+/** A layer gain position spans these decibels: 0 is the floor, 1 the floor plus the span. */
+constexpr float layerGainFloorDb = -60.0f, layerGainSpanDb = 72.0f;
+
 /** True for "layer" + digits + "gain" / "layergain" / "pan" / "layerpan" (on the normalised id);
     layerIndex gets the digits, parameter the text after them. */
 bool parseLayerControlId (const juce::String& id, int& layerIndex, juce::String& parameter);

@@ -396,7 +396,10 @@ void ExportedPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
 void ExportedPluginProcessor::takeUpBlockRequests() noexcept
 {
-    voiceSettings.takeUp (synthesiser);
+    // The message thread holds the synthesiser's lock only while it writes the voices itself
+    // (no block can run then, unless a host ignores the suspension): never wait for it here.
+    if (const juce::ScopedTryLock lock (synthesiser.getLock()); lock.isLocked())
+        voiceSettings.takeUp (synthesiser);
 
     if (const int requests = monoResetRequests.load(); requests != monoResetsSeen)
     {

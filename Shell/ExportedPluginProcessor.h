@@ -31,7 +31,9 @@ struct NamedImage
     through the same FX chain.
 
     The host's audio thread calls only processBlock; everything else runs on the message thread.
-    Values the block reads cross as atomics or fixed 64-entry atomic lanes.
+    Values the block reads cross as atomics or fixed 64-entry atomic lanes; the voices' settings
+    cross whole (ShellVoiceSettings) and reach them at the start of the next block, so a control
+    move never suspends processing. The control ids and their conversions are ShellControlMap's.
 */
 class ExportedPluginProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster
 {

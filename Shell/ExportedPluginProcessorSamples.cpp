@@ -340,8 +340,8 @@ bool ExportedPluginProcessor::updateSamplerLayerControlValue (const juce::String
     double converted;
 
     if (isGain)
-        converted =
-            value <= 1.0f ? -60.0 + 72.0 * juce::jmax (0.0f, value) : juce::jmin ((double) value, 24.0);
+        converted = value <= 1.0f ? layerGainFloorDb + (double) layerGainSpanDb * juce::jmax (0.0f, value)
+                                  : juce::jmin ((double) value, 24.0);
     else
         converted = controlValueToPan (value);
 

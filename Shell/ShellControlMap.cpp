@@ -111,8 +111,8 @@ Row base (const char* id, Conv c, H home, const juce::Identifier* property, R re
 }
 
 // A chain setting; the chain's own stages take it, so the preset applier needs nothing.
-Row chain (const char* id, Conv c, void (Fx::*set) (float), float Fx::*field, const juce::Identifier* property,
-           R read = R::inverse)
+Row chain (const char* id, Conv c, void (Fx::*set) (float), float Fx::*field,
+           const juce::Identifier* property, R read = R::inverse)
 {
     auto row = base (id, c, H::chain, property, read);
     row.setFloat = set;
@@ -182,14 +182,17 @@ std::vector<Row> ShellControlMap::makeRows()
 {
     using P = ExportedPluginProcessor;
     std::vector<Row> rows{
-        voiceChain ("filtercutoff", frequency(), S::filter, &Fx::filterCutoff, &IDs::filterCutoff, R::inverse),
-        voiceChain ("filtertype", stageIndex (2), S::filter, &Fx::filterType, &IDs::filterType, R::choicePosition),
+        voiceChain ("filtercutoff", frequency(), S::filter, &Fx::filterCutoff, &IDs::filterCutoff,
+                    R::inverse),
+        voiceChain ("filtertype", stageIndex (2), S::filter, &Fx::filterType, &IDs::filterType,
+                    R::choicePosition),
         voiceChain ("filterslope", stageIndex (3), S::filter, &Fx::filterSlope, &IDs::filterSlope,
                     R::choicePosition),
         chain ("delaymix", percent(), &Fx::setDelayMix, &Fx::delayMix, &IDs::delayMix, R::fraction),
-        chain ("delaytimemsec", span (1999.0f, 1.0f), &Fx::setDelayTime, &Fx::delayTimeMSec, &IDs::delayTimeMSec),
-        chain ("delayfeedbackpct", percent(), &Fx::setDelayFeedback, &Fx::delayFeedbackPct, &IDs::delayFeedbackPct,
-               R::fraction),
+        chain ("delaytimemsec", span (1999.0f, 1.0f), &Fx::setDelayTime, &Fx::delayTimeMSec,
+               &IDs::delayTimeMSec),
+        chain ("delayfeedbackpct", percent(), &Fx::setDelayFeedback, &Fx::delayFeedbackPct,
+               &IDs::delayFeedbackPct, R::fraction),
         special ("delaysync", toggle(), H::chain, S::delaySync, &IDs::delaySync, R::inverse),
         chain ("delaydivision", choice (14), &Fx::setDelayDivision, &Fx::delayDivision, &IDs::delayDivision,
                R::choicePosition),
@@ -199,10 +202,12 @@ std::vector<Row> ShellControlMap::makeRows()
                R::fraction),
         chain ("chorusmix", percent(), &Fx::setChorusMix, &Fx::chorusMix, &IDs::chorusMix, R::fraction),
         chain ("chorusrate", span (4.95f, 0.05f), &Fx::setChorusRate, &Fx::chorusRate, &IDs::chorusRate),
-        chain ("chorusdepth", percent(), &Fx::setChorusDepth, &Fx::chorusDepth, &IDs::chorusDepth, R::fraction),
+        chain ("chorusdepth", percent(), &Fx::setChorusDepth, &Fx::chorusDepth, &IDs::chorusDepth,
+               R::fraction),
         chain ("phasermix", percent(), &Fx::setPhaserMix, &Fx::phaserMix, &IDs::phaserMix, R::fraction),
         chain ("phaserrate", span (4.95f, 0.05f), &Fx::setPhaserRate, &Fx::phaserRate, &IDs::phaserRate),
-        chain ("phaserdepth", percent(), &Fx::setPhaserDepth, &Fx::phaserDepth, &IDs::phaserDepth, R::fraction),
+        chain ("phaserdepth", percent(), &Fx::setPhaserDepth, &Fx::phaserDepth, &IDs::phaserDepth,
+               R::fraction),
         chain ("phaserfeedback", percent(), &Fx::setPhaserFeedback, &Fx::phaserFeedback, &IDs::phaserFeedback,
                R::fraction),
         chain ("phasercenterfreq", frequency(), &Fx::setPhaserCenterFrequency, &Fx::phaserCenterFreq,
@@ -217,15 +222,17 @@ std::vector<Row> ShellControlMap::makeRows()
         chain ("eqlowq", span (9.9f, 0.1f), &Fx::setEQLowQ, &Fx::eqLowQ, &IDs::eqLowQ),
         chain ("eqmidq", span (9.9f, 0.1f), &Fx::setEQMidQ, &Fx::eqMidQ, &IDs::eqMidQ),
         chain ("eqhighq", span (9.9f, 0.1f), &Fx::setEQHighQ, &Fx::eqHighQ, &IDs::eqHighQ),
-        chain ("distinputgain", plusMinus24(), &Fx::setDistortionInputGain, &Fx::distInputGain, &IDs::distInputGain),
+        chain ("distinputgain", plusMinus24(), &Fx::setDistortionInputGain, &Fx::distInputGain,
+               &IDs::distInputGain),
         chain ("distoutputgain", plusMinus24(), &Fx::setDistortionOutputGain, &Fx::distOutputGain,
                &IDs::distOutputGain),
-        chain ("distfiltergain", percent(), &Fx::setDistortionFilterGain, &Fx::distFilterGain, &IDs::distFilterGain,
-               R::fraction),
-        chain ("compressorthreshold", span (60.0f, -60.0f), &Fx::setCompressorThreshold, &Fx::compressorThreshold,
-               &IDs::compressorThreshold),
+        chain ("distfiltergain", percent(), &Fx::setDistortionFilterGain, &Fx::distFilterGain,
+               &IDs::distFilterGain, R::fraction),
+        chain ("compressorthreshold", span (60.0f, -60.0f), &Fx::setCompressorThreshold,
+               &Fx::compressorThreshold, &IDs::compressorThreshold),
         // The knee is neither written back nor read back.
-        chain ("compressorknee", span (20.0f, 0.0f), &Fx::setCompressorKnee, &Fx::compressorKnee, nullptr, R::none),
+        chain ("compressorknee", span (20.0f, 0.0f), &Fx::setCompressorKnee, &Fx::compressorKnee, nullptr,
+               R::none),
         chain ("compressorratio", span (19.0f, 1.0f), &Fx::setCompressorRatio, &Fx::compressorRatio,
                &IDs::compressorRatio),
         chain ("compressorattack", span (199.9f, 0.1f), &Fx::setCompressorAttack, &Fx::compressorAttack,
@@ -250,33 +257,37 @@ std::vector<Row> ShellControlMap::makeRows()
                R::fraction),
         chain ("bitcrusherbits", span (15.0f, 1.0f), &Fx::setBitcrusherBits, &Fx::bitcrusherBits,
                &IDs::bitcrusherBits),
-        chain ("bitcrusherdownsample", span (63.0f, 1.0f), &Fx::setBitcrusherDownsample, &Fx::bitcrusherDownsample,
-               &IDs::bitcrusherDownsample),
+        chain ("bitcrusherdownsample", span (63.0f, 1.0f), &Fx::setBitcrusherDownsample,
+               &Fx::bitcrusherDownsample, &IDs::bitcrusherDownsample),
         chain ("ringmodmix", percent(), &Fx::setRingModMix, &Fx::ringModMix, &IDs::ringModMix, R::fraction),
         chain ("ringmodfrequency", span (4999.9f, 0.1f), &Fx::setRingModFrequency, &Fx::ringModFrequency,
                &IDs::ringModFrequency),
-        chain ("ringmoddepth", percent(), &Fx::setRingModDepth, &Fx::ringModDepth, &IDs::ringModDepth, R::fraction),
+        chain ("ringmoddepth", percent(), &Fx::setRingModDepth, &Fx::ringModDepth, &IDs::ringModDepth,
+               R::fraction),
         chain ("stereowidth", scale (200.0f), &Fx::setStereoWidth, &Fx::stereoWidth, &IDs::stereoWidth),
         chain ("monobasshz", span (500.0f, 0.0f), &Fx::setMonoBassHz, &Fx::monoBassHz, &IDs::monoBassHz),
         chain ("shimmermix", percent(), &Fx::setShimmerMix, &Fx::shimmerMix, &IDs::shimmerMix, R::fraction),
-        chain ("shimmersize", percent(), &Fx::setShimmerSize, &Fx::shimmerSize, &IDs::shimmerSize, R::fraction),
-        chain ("shimmerfeedback", percent(), &Fx::setShimmerFeedback, &Fx::shimmerFeedback, &IDs::shimmerFeedback,
+        chain ("shimmersize", percent(), &Fx::setShimmerSize, &Fx::shimmerSize, &IDs::shimmerSize,
                R::fraction),
-        chain ("granularmix", percent(), &Fx::setGranularMix, &Fx::granularMix, &IDs::granularMix, R::fraction),
+        chain ("shimmerfeedback", percent(), &Fx::setShimmerFeedback, &Fx::shimmerFeedback,
+               &IDs::shimmerFeedback, R::fraction),
+        chain ("granularmix", percent(), &Fx::setGranularMix, &Fx::granularMix, &IDs::granularMix,
+               R::fraction),
         chain ("granularsizems", span (632.0f, 8.0f), &Fx::setGranularSize, &Fx::granularSizeMs,
                &IDs::granularSizeMs)
             .also ("grainsize grainsizems"),
-        chain ("granulartexture", percent(), &Fx::setGranularTexture, &Fx::granularTexture, &IDs::granularTexture,
-               R::fraction),
+        chain ("granulartexture", percent(), &Fx::setGranularTexture, &Fx::granularTexture,
+               &IDs::granularTexture, R::fraction),
         chain ("granularfreeze", percent(), &Fx::setGranularFreeze, &Fx::granularFreeze, &IDs::granularFreeze,
                R::fraction),
-        chain ("granulardensity", percent(), &Fx::setGranularDensity, &Fx::granularDensity, &IDs::granularDensity,
-               R::fraction),
+        chain ("granulardensity", percent(), &Fx::setGranularDensity, &Fx::granularDensity,
+               &IDs::granularDensity, R::fraction),
         chain ("granularspray", percent(), &Fx::setGranularSpray, &Fx::granularSpray, &IDs::granularSpray,
                R::fraction),
         chain ("granulardirection", choice (3), &Fx::setGranularDirection, &Fx::granularDirection,
                &IDs::granularDirection),
-        chain ("granularpitch", plusMinus24(), &Fx::setGranularPitch, &Fx::granularPitch, &IDs::granularPitch),
+        chain ("granularpitch", plusMinus24(), &Fx::setGranularPitch, &Fx::granularPitch,
+               &IDs::granularPitch),
         chain ("granularspread", percent(), &Fx::setGranularSpread, &Fx::granularSpread, &IDs::granularSpread,
                R::fraction),
         chain ("granularfeedback", percent(), &Fx::setGranularFeedback, &Fx::granularFeedback,
@@ -290,7 +301,8 @@ std::vector<Row> ShellControlMap::makeRows()
         processorValue ("decay", span (9.999f, 0.001f), &P::envelopeDecay, &IDs::decay),
         processorValue ("release", span (9.999f, 0.001f), &P::envelopeRelease, &IDs::release),
         processorValue ("sustain", own (C::unit), &P::envelopeSustain, &IDs::sustain, R::raw),
-        special ("synthmode", choice (2), H::processor, S::synthMode, &IDs::synthMode, R::inverse).also ("voicemode"),
+        special ("synthmode", choice (2), H::processor, S::synthMode, &IDs::synthMode, R::inverse)
+            .also ("voicemode"),
         processorValue ("glidetime", span (5.0f, 0.0f), &P::glideTime, &IDs::glideTime).also ("glide"),
         special ("pitchbendrange", own (C::pitchBend), H::processor, S::pitchBendRange, nullptr, R::none),
 
@@ -505,8 +517,7 @@ std::vector<Map::WordRule> makeWordRules()
 
 /** Calls f with each space-separated word of a list, as a null-terminated text; stops when f
     returns false. No allocation. */
-template <typename Function>
-bool forEachWord (const char* words, Function f)
+template <typename Function> bool forEachWord (const char* words, Function f)
 {
     char word[64];
     for (const char* c = words; *c != 0;)
@@ -538,8 +549,7 @@ bool isOneOf (const Row& row, const juce::String& n)
 }
 
 /** The row of an exact id among the rows a test accepts. */
-template <typename Accept>
-const Row* findExact (const juce::String& n, Accept accept)
+template <typename Accept> const Row* findExact (const juce::String& n, Accept accept)
 {
     for (const auto& row : Map::getRows())
         if (accept (row) && isOneOf (row, n))
@@ -787,39 +797,17 @@ void ShellControlMap::applyEngineControl (const Row& row, float v)
     switch (row.special)
     {
         case S::filter:
-            if (row.floatField != nullptr)
-                fx.*row.floatField = x;
-            else
-                fx.*row.intField = (int) x;
-
-            fx.filterStage.type = fx.filterType;
-            fx.filterStage.cutoff = juce::jlimit (20.0f, 20000.0f, fx.filterCutoff);
-            fx.filterStage.slope = fx.filterSlope;
-            fx.updateFilterCoefficients();
+            setFilter (row, x);
             return;
-
         case S::delaySync:
-            fx.delaySync = x > 0.5f;
-            fx.updateDelayTime();
+            setDelaySync (x > 0.5f);
             return;
-
         case S::synthMode:
-            p.synthMode.exchange ((int) x);
-            // The block's mono path owns the note stack while processing runs: it empties it at
-            // its next start.
-            if (p.canBlockRun())
-                ++p.monoResetRequests;
-            else
-                p.resetMonoNoteStack();
+            setSynthMode ((int) x);
             return;
-
         case S::pitchBendRange:
-            p.pitchBendRange = (int) x;
-            // Voices read their range while they render: the block hands it to them.
-            p.voiceSettings.setPitchBendRange (p.pitchBendRange);
-            p.takeUpVoiceSettingsWhileIdle();
+            setPitchBendRange ((int) x);
             return;
-
         case S::arpStep:
         case S::none:
             break;
@@ -837,6 +825,69 @@ void ShellControlMap::applyEngineControl (const Row& row, float v)
         (p.*row.atomic).exchange (x);
 }
 
+void ShellControlMap::setFilter (const Row& row, float setting)
+{
+    auto& fx = processor.fxChain;
+
+    if (row.floatField != nullptr)
+        fx.*row.floatField = setting;
+    else
+        fx.*row.intField = (int) setting;
+
+    // Type, cutoff and slope are designed together.
+    fx.filterStage.type = fx.filterType;
+    fx.filterStage.cutoff = juce::jlimit (20.0f, 20000.0f, fx.filterCutoff);
+    fx.filterStage.slope = fx.filterSlope;
+    fx.updateFilterCoefficients();
+}
+
+void ShellControlMap::setDelaySync (bool shouldSync)
+{
+    processor.fxChain.delaySync = shouldSync;
+    processor.fxChain.updateDelayTime();
+}
+
+void ShellControlMap::setSynthMode (int mode)
+{
+    auto& p = processor;
+    p.synthMode.exchange (mode);
+
+    // The block's mono path owns the note stack while processing runs: it empties it at its
+    // next start.
+    if (p.canBlockRun())
+        ++p.monoResetRequests;
+    else
+        p.resetMonoNoteStack();
+}
+
+void ShellControlMap::setPitchBendRange (int semitones)
+{
+    auto& p = processor;
+    p.pitchBendRange = semitones;
+
+    // Voices read their range while they render: the block hands it to them.
+    p.voiceSettings.setPitchBendRange (semitones);
+    p.takeUpVoiceSettingsWhileIdle();
+}
+
+void ShellControlMap::writeBackArpStep (const Row& row, const juce::String& n, float v)
+{
+    const int step = arpStepNumber (n);
+    if (step >= 0 && step <= 15)
+        processor.workingPreset.setProperty (arpStepProperty (step), (double) std::round (convert (row, v)),
+                                             nullptr);
+}
+
+bool ShellControlMap::readArpStep (const juce::String& n, float& result) const
+{
+    const int step = arpStepNumber (n);
+    if (step < 0 || step > 15)
+        return false;
+
+    result = clamp01 ((readFloat (processor.workingPreset, arpStepProperty (step), 0.0f) + 24.0f) / 48.0f);
+    return true;
+}
+
 void ShellControlMap::writeBackControl (const Row& row, const juce::String& n, float v)
 {
     auto& p = processor;
@@ -845,9 +896,7 @@ void ShellControlMap::writeBackControl (const Row& row, const juce::String& n, f
 
     if (row.special == S::arpStep)
     {
-        const int step = arpStepNumber (n);
-        if (step >= 0 && step <= 15)
-            preset.setProperty (arpStepProperty (step), (double) std::round (convert (row, v)), nullptr);
+        writeBackArpStep (row, n, v);
         return;
     }
 
@@ -975,14 +1024,7 @@ bool ShellControlMap::readRow (const Row& row, const juce::String& n, float& res
         return false;
 
     if (row.readBack == R::arpStep)
-    {
-        const int step = arpStepNumber (n);
-        if (step < 0 || step > 15)
-            return false;
-
-        result = clamp01 ((readFloat (preset, arpStepProperty (step), 0.0f) + 24.0f) / 48.0f);
-        return true;
-    }
+        return readArpStep (n, result);
 
     // The stored setting.
     float x = 0.0f;

@@ -92,8 +92,8 @@ public:
         std::atomic<float> ExportedPluginProcessor::*atomic = nullptr;
         const juce::Identifier* property = nullptr; // written back; nullptr writes nothing
         ReadBack readBack = ReadBack::inverse;
-        float readDefault = 0.0f; // the read of a missing preset property
-        bool reachesApplier = true; // whether the preset applier reads the written property
+        float readDefault = 0.0f;     // the read of a missing preset property
+        bool reachesApplier = true;   // whether the preset applier reads the written property
         bool writesDelaySync = false; // a time or division also stores the sync switch
 
         Row& also (const char* moreIds)
@@ -106,10 +106,10 @@ public:
     /** Where a word rule is consulted. */
     enum class Stage
     {
-        engine,        ///< after the exact ids, to find the engine row
-        readPreset,    ///< after the preset rows' exact ids
-        readChain,     ///< the chain's reads, in order
-        readProcessor  ///< after the processor rows' exact ids
+        engine,       ///< after the exact ids, to find the engine row
+        readPreset,   ///< after the preset rows' exact ids
+        readChain,    ///< the chain's reads, in order
+        readProcessor ///< after the processor rows' exact ids
     };
 
     /** Words that must all be in the id ("=x" the whole id, "^x" its start, "$x" its end). */
@@ -152,6 +152,14 @@ private:
     void applyEngineControl (const Row& row, float value);
     void writeBackControl (const Row& row, const juce::String& normalisedId, float value);
     bool readRow (const Row& row, const juce::String& normalisedId, float& result) const;
+
+    // The settings whose rows name them.
+    void setFilter (const Row& row, float setting);
+    void setDelaySync (bool shouldSync);
+    void setSynthMode (int mode);
+    void setPitchBendRange (int semitones);
+    void writeBackArpStep (const Row& row, const juce::String& normalisedId, float value);
+    bool readArpStep (const juce::String& normalisedId, float& result) const;
 
     ExportedPluginProcessor& processor;
 

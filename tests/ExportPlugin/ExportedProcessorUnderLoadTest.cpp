@@ -6,6 +6,7 @@
 
 #include "Engine/DadiSynthVoice.h"
 #include "ExportedPluginProcessor.h"
+#include "ShellControlMap.h"
 #include "ShellIdentity.h"
 #include "SimpleSamplerVoice.h"
 
@@ -27,30 +28,12 @@ constexpr int hostBlock = 512;
 constexpr int heldNote = 50;
 constexpr int moves = 600;
 
-// Every id the engine matches, aliases and word pairs included.
-const char* const engineIds[] = {
-    "filtercutoff", "filtertype", "filterslope", "delaymix", "delaytimemsec", "delayfeedbackpct",
-    "delaysync", "delaydivision", "reverbmix", "reverbsize", "reverbdamping", "chorusmix", "chorusrate",
-    "chorusdepth", "phasermix", "phaserrate", "phaserdepth", "phaserfeedback", "phasercenterfreq",
-    "phasercenterfrequency", "eqlowgain", "eqmidgain", "eqhighgain", "eqlowfc", "eqmidfc", "eqhighfc",
-    "eqlowq", "eqmidq", "eqhighq", "distinputgain", "distoutputgain", "distfiltergain",
-    "compressorthreshold", "compressorknee", "compressorratio", "compressorattack", "compressorrelease",
-    "compressormakeup", "compressormix", "drive", "driveonoff", "convreverbir", "convolutionreverbird",
-    "convolutionreverbir", "convreverbmix", "convolutionreverbmix", "limiteronoff", "bitcrushermix",
-    "bitcrusherbits", "bitcrusherdownsample", "ringmodmix", "ringmodfrequency", "ringmoddepth",
-    "stereowidth", "monobasshz", "shimmermix", "shimmersize", "shimmerfeedback", "granularmix",
-    "granularsizems", "grainsize", "grainsizems", "granulartexture", "granularfreeze", "granulardensity",
-    "granularspray", "granulardirection", "granularpitch", "granularspread", "granularfeedback",
-    "granularmotionrate", "granularmotiondepth", "attack", "decay", "release", "sustain", "synthenabled",
-    "synthwaveform", "synthpulsewidth", "synthdetune", "synthunison", "synthspread", "synthphase",
-    "synthpan", "lfotype", "lforate", "lfodepth", "lforouting", "arpenabled", "arpmode", "arpspeed",
-    "arpoctaves", "arpgate", "arpswing", "arpsteps", "arppattern", "numberofvoices", "numvoices",
-    "arpratesyncmode", "arpratesyncdiv", "synthmode", "voicemode", "glidetime", "glide", "mastergaindb",
-    "mastergain", "gain", "pitchbendrange", "monopolymode", "portamentotime", "fxdelaytime",
-    "distortionmix", "reverbdecaytime", "chorusrateknob", "phaserfeedbackamount",
-    "bitcrusherbitdepth", "ringmodfreq", "stereo_width", "monobassfreq",
-    "shimmerroomsize", "granularmotionratehz"
-};
+// Ids the engine finds by their words, beside the table's own ids and aliases.
+const char* const wordPairIds[] = { "monopolymode",         "portamentotime",     "fxdelaytime",
+                                    "distortionmix",        "reverbdecaytime",    "chorusrateknob",
+                                    "phaserfeedbackamount", "bitcrusherbitdepth", "ringmodfreq",
+                                    "stereo_width",         "monobassfreq",       "shimmerroomsize",
+                                    "granularmotionratehz" };
 
 // The other roads a user's knob takes.
 const char* const otherIds[] = { "layer0_gain", "layer0_pan", "veq:band:1:gain", "arpstep3", "Synth Mode" };
@@ -204,8 +187,15 @@ TEST_F (ExportedProcessorUnderLoad, KnobsMoveWhileItPlaysWithoutAGapOrALostNote)
     processor.prepareToPlay (hostRate, hostBlock);
     ASSERT_GT (processor.getSynthesiser().getNumSounds(), 0);
 
+    // Every id of the engine's table, its aliases and word pairs, then the other roads.
     std::vector<juce::String> ids;
-    for (const auto* id : engineIds)
+    for (const auto& row : ShellControlMap::getRows())
+    {
+        ids.push_back (row.id);
+        for (const auto& alias : juce::StringArray::fromTokens (row.aliases, " ", ""))
+            ids.push_back (alias);
+    }
+    for (const auto* id : wordPairIds)
         ids.push_back (id);
     for (const auto* id : otherIds)
         ids.push_back (id);
@@ -233,7 +223,8 @@ TEST_F (ExportedProcessorUnderLoad, KnobsMoveWhileItPlaysWithoutAGapOrALostNote)
 
     // The last values reach the voices at the start of the next block.
     const auto& handOver = processor.getVoiceSettings();
-    EXPECT_TRUE (TestSupport::waitUntil ([&] { return handOver.getAppliedSerial() == handOver.getPublishedSerial(); }));
+    EXPECT_TRUE (TestSupport::waitUntil (
+        [&] { return handOver.getAppliedSerial() == handOver.getPublishedSerial(); }));
     audio.stop();
 
     EXPECT_GT (audio.blocks.load(), 0);
@@ -262,7 +253,8 @@ TEST_F (ExportedProcessorUnderLoad, KnobsMoveWhileItPlaysWithoutAGapOrALostNote)
     EXPECT_NEAR (envelope.sustain, last ("sustain"), 1.0e-6f);
     EXPECT_EQ (processor.getSynthMode(), juce::roundToInt (2.0f * last ("Synth Mode")));
     EXPECT_EQ (processor.getPitchBendRange(), (int) (12.0f * last ("pitchbendrange")));
-    EXPECT_NEAR (processor.getArpValues().pitches[3], std::round (48.0f * last ("arpstep3") - 24.0f), 1.0e-4f);
+    EXPECT_NEAR (processor.getArpValues().pitches[3], std::round (48.0f * last ("arpstep3") - 24.0f),
+                 1.0e-4f);
     EXPECT_NEAR (processor.getControlValue ("veq:band:1:gain"), last ("veq:band:1:gain"), 1.0e-4f);
 
     // The voices.
@@ -278,7 +270,8 @@ TEST_F (ExportedProcessorUnderLoad, KnobsMoveWhileItPlaysWithoutAGapOrALostNote)
         }
         else if (auto* sampler = dynamic_cast<SimpleSamplerVoice*> (synth.getVoice (i)))
         {
-            EXPECT_EQ (sampler->getPitchBendRange(), juce::jlimit (0, 48, processor.getPitchBendRange())) << i;
+            EXPECT_EQ (sampler->getPitchBendRange(), juce::jlimit (0, 48, processor.getPitchBendRange()))
+                << i;
         }
     }
     EXPECT_GT (oscillatorVoices, 0);
