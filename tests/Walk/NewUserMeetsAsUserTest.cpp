@@ -35,7 +35,8 @@ juce::File writeNewUserSample (juce::AudioFormat& format, const juce::File& file
     constexpr double rate = 44100.0;
     juce::AudioBuffer<float> audio (1, 4096);
     for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * hertz * i / rate));
+        audio.setSample (0, i,
+                         0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * hertz * i / rate));
 
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -144,8 +145,8 @@ protected:
             wheel.deltaY = visible.getY() < area.getY() ? -0.25f : 0.25f;
             if (auto* peer = window->getPeer())
                 peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
-                                        window->getLocalPoint (home, over).toFloat(),
-                                        eventTime += 100, wheel);
+                                        window->getLocalPoint (home, over).toFloat(), eventTime += 100,
+                                        wheel);
             TestSupport::pumpMessages (20);
         }
         return false;
@@ -197,7 +198,10 @@ protected:
         ASSERT_NE (button, nullptr);
         click (*button);
         ASSERT_TRUE (TestSupport::pumpUntil (
-            [&] { return ! MainComponentTestAccess::loadProjectFlag (*mc).load() && instrumentName() != "Song Piano"; },
+            [&] {
+                return ! MainComponentTestAccess::loadProjectFlag (*mc).load() &&
+                       instrumentName() != "Song Piano";
+            },
             20000));
         ASSERT_TRUE (mc->getAppParameters().projectDirty.load());
         ASSERT_EQ (mc->getCurrentPage(), MainComponent::homePageNumber);
@@ -215,25 +219,24 @@ protected:
         const auto folder = TestSupport::freshFolder ("new-user/moved");
         const auto samples = folder.getChildFile ("Samples");
         juce::WavAudioFormat wav;
-        project = writeNewUserProject (folder.getChildFile ("Keys.kvrno"), "Keys",
-                                       [&] (juce::ValueTree& root)
-                                       {
-                                           auto layer = root.getChildWithName (IDs::INSTRUMENT)
-                                                            .getChildWithName (IDs::PRESET)
-                                                            .getChildWithName (IDs::LAYER);
-                                           int id = 0;
-                                           for (const auto* name : { "C4.wav", "G4.wav" })
-                                           {
-                                               const auto file = writeNewUserSample (
-                                                   wav, samples.getChildFile (name), 261.6 + 130.8 * id);
-                                               auto sample = createSampleTree (id, file, 60 + 7 * id, 60 + 7 * id,
-                                                                               60 + 7 * id, 0, 127);
-                                               sample.setProperty (IDs::sampleFilePath, file.getFullPathName(),
-                                                                   nullptr);
-                                               layer.appendChild (sample, nullptr);
-                                               ++id;
-                                           }
-                                       });
+        project = writeNewUserProject (
+            folder.getChildFile ("Keys.kvrno"), "Keys",
+            [&] (juce::ValueTree& root)
+            {
+                auto layer = root.getChildWithName (IDs::INSTRUMENT)
+                                 .getChildWithName (IDs::PRESET)
+                                 .getChildWithName (IDs::LAYER);
+                int id = 0;
+                for (const auto* name : { "C4.wav", "G4.wav" })
+                {
+                    const auto file =
+                        writeNewUserSample (wav, samples.getChildFile (name), 261.6 + 130.8 * id);
+                    auto sample = createSampleTree (id, file, 60 + 7 * id, 60 + 7 * id, 60 + 7 * id, 0, 127);
+                    sample.setProperty (IDs::sampleFilePath, file.getFullPathName(), nullptr);
+                    layer.appendChild (sample, nullptr);
+                    ++id;
+                }
+            });
         ASSERT_TRUE (samples.moveFileTo (folder.getChildFile ("Samples (moved)")));
 
         KavrinoAppParameters app (nullptr);
@@ -250,7 +253,9 @@ TEST_F (NewUserMeets, AnSfzThroughTheBrowsersImportComesInWithEveryRegionAndAFai
     // The SFZ as it was downloaded: beside it the samples in their folders.
     const auto download = TestSupport::freshFolder ("new-user/download/TinyRhodes");
     const auto sfz = download.getChildFile ("TinyRhodes-mono.sfz");
-    ASSERT_TRUE (juce::File (KAVRINO_FIXTURES_DIR).getChildFile ("Mapping/TinyRhodes/TinyRhodes-mono.sfz").copyFileTo (sfz));
+    ASSERT_TRUE (juce::File (KAVRINO_FIXTURES_DIR)
+                     .getChildFile ("Mapping/TinyRhodes/TinyRhodes-mono.sfz")
+                     .copyFileTo (sfz));
     juce::FlacAudioFormat flac;
     juce::WavAudioFormat wav;
     const auto samples = download.getChildFile ("samples");
@@ -400,6 +405,7 @@ TEST_F (NewUserMeetsHome, ARecentProjectCardOpensAfterTheSaveQuestionAndALinkWit
     ::setenv ("PATH", path.toRawUTF8(), 1);
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].title, "Kellsmarket");
-    EXPECT_TRUE (dialogs.messages[0].text.startsWith ("The page could not be opened in a browser. Its address is:\n"));
+    EXPECT_TRUE (
+        dialogs.messages[0].text.startsWith ("The page could not be opened in a browser. Its address is:\n"));
     EXPECT_TRUE (dialogs.messages[0].text.endsWith ("/login")) << dialogs.messages[0].text;
 }
