@@ -27,7 +27,9 @@
 namespace
 {
 // Keys go to the focused window, and a stray pointer would close a menu: the display is ours.
-[[maybe_unused]] const bool newUserOnItsOwnDisplay = TestSupport::needsOwnDisplay ("NewUserMeets");
+[[maybe_unused]] const bool newUserOnItsOwnDisplay =
+    TestSupport::needsOwnDisplay ("NewUserMeets") && TestSupport::needsOwnDisplay ("NewUserMeetsHome") &&
+    TestSupport::needsOwnDisplay ("NewUserMeetsMovedSamples");
 
 /** A short tone of the given pitch in the format, as a piano sample would be. */
 juce::File writeNewUserSample (juce::AudioFormat& format, const juce::File& file, double hertz)
