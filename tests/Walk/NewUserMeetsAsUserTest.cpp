@@ -308,6 +308,8 @@ TEST_F (NewUserMeets, AnSfzThroughTheBrowsersImportComesInWithEveryRegionAndAFai
         lonely.getParentDirectory().getChildFile ("samples/C4.flac").getFullPathName()))
         << dialogs.messages[0].text;
     EXPECT_EQ (totalSamples(), 6);
+    EXPECT_TRUE (library.findChildFiles (juce::File::findFiles, true, "Lonely.sfz").isEmpty())
+        << "no copy that leads nowhere is left in the library";
 }
 
 TEST_F (NewUserMeets, AHalfProjectFileSaysSoAndTheOpenProjectStays)
