@@ -189,20 +189,16 @@ TEST_F (SampleBrowserFixture, ListsSupportedFilesSortedAndTheLabelFollowsTheFold
 TEST_F (SampleBrowserFixture, AnSfzComesWithItsSamplesInTheirLayout)
 {
     // As the SFZ's author laid them out: a samples folder, backslashes, a shared folder beside
-    // the SFZ's own, a sample named by an absolute path and one that is not there.
+    // the SFZ's own, and a sample that is not there.
     const auto kit = outside.getChildFile ("Kits/Rhodes");
-    const auto a = writeBrowserWav (kit.getChildFile ("samples"), "A1 soft.wav");
-    const auto b = writeBrowserWav (kit.getChildFile ("samples/loud"), "A1.wav");
-    const auto shared = writeBrowserWav (outside.getChildFile ("Kits/Shared"), "noise.wav");
-    const auto absolute = writeBrowserWav (outside.getChildFile ("Elsewhere"), "abs.wav");
+    writeBrowserWav (kit.getChildFile ("samples"), "A1 soft.wav");
+    writeBrowserWav (kit.getChildFile ("samples/loud"), "A1.wav");
+    writeBrowserWav (outside.getChildFile ("Kits/Shared"), "noise.wav");
     const auto sfz = kit.getChildFile ("Rhodes.sfz");
     ASSERT_TRUE (sfz.replaceWithText ("<control> default_path=samples\\\n"
                                       "<region> sample=A1 soft.wav\n"
                                       "<region> sample=loud\\A1.wav\n"
                                       "<region> sample=..\\..\\Shared\\noise.wav\n"
-                                      "<region> sample=" +
-                                      absolute.getFullPathName() +
-                                      "\n"
                                       "<region> sample=missing.wav\n"));
 
     const auto instruments = root().getChildFile ("Instruments");
@@ -221,17 +217,27 @@ TEST_F (SampleBrowserFixture, AnSfzComesWithItsSamplesInTheirLayout)
     EXPECT_TRUE (folder.getChildFile ("Rhodes/samples/loud/A1.wav").existsAsFile());
     EXPECT_TRUE (folder.getChildFile ("Shared/noise.wav").existsAsFile());
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true).size(), 4)
-        << "no absolute or missing sample";
+        << "nothing for the missing one";
+
+    // A sample named by an absolute path stays where it is: the copy finds it there.
+    const auto absolute = writeBrowserWav (outside.getChildFile ("Elsewhere"), "abs.wav");
+    const auto near = writeBrowserWav (outside.getChildFile ("Pad"), "near.wav");
+    const auto pad = near.getSiblingFile ("Pad.sfz");
+    ASSERT_TRUE (
+        pad.replaceWithText ("<region> sample=" + absolute.getFullPathName() + "\n<region> sample=near.wav"));
+    browser->importIntoLibrary ({ pad });
+    ASSERT_EQ (imported.size(), 2);
+    EXPECT_EQ (imported[1], juce::Array<juce::File> ({ instruments.getChildFile ("Pad/Pad.sfz") }));
+    EXPECT_EQ (instruments.getChildFile ("Pad").findChildFiles (juce::File::findFiles, true).size(), 2);
 
     // An SFZ none of whose samples is there is not copied: the import gets it to say why.
     const auto lost = outside.getChildFile ("Lost.sfz");
     ASSERT_TRUE (lost.replaceWithText ("<region> sample=nowhere.wav"));
     browser->importIntoLibrary ({ lost });
-    ASSERT_EQ (imported.size(), 2);
-    EXPECT_EQ (imported[1], juce::Array<juce::File> ({ lost }));
+    ASSERT_EQ (imported.size(), 3);
+    EXPECT_EQ (imported[2], juce::Array<juce::File> ({ lost }));
     EXPECT_FALSE (instruments.getChildFile ("Lost").exists());
     EXPECT_FALSE (instruments.getChildFile ("Lost.sfz").exists());
-    juce::ignoreUnused (a, b, shared);
 }
 
 TEST_F (SampleBrowserFixture, ImportCopiesUnderFreeNamesAndHandsTheCopiesOn)

@@ -27,7 +27,9 @@
 namespace
 {
 // Keys go to the focused window, and a stray pointer would close a menu: the display is ours.
-[[maybe_unused]] const bool newUserOnItsOwnDisplay = TestSupport::needsOwnDisplay ("NewUserMeets");
+[[maybe_unused]] const bool newUserOnItsOwnDisplay =
+    TestSupport::needsOwnDisplay ("NewUserMeets") && TestSupport::needsOwnDisplay ("NewUserMeetsHome") &&
+    TestSupport::needsOwnDisplay ("NewUserMeetsMovedSamples");
 
 /** A short tone of the given pitch in the format, as a piano sample would be. */
 juce::File writeNewUserSample (juce::AudioFormat& format, const juce::File& file, double hertz)
@@ -35,7 +37,8 @@ juce::File writeNewUserSample (juce::AudioFormat& format, const juce::File& file
     constexpr double rate = 44100.0;
     juce::AudioBuffer<float> audio (1, 4096);
     for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * hertz * i / rate));
+        audio.setSample (0, i,
+                         0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * hertz * i / rate));
 
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -144,8 +147,8 @@ protected:
             wheel.deltaY = visible.getY() < area.getY() ? -0.25f : 0.25f;
             if (auto* peer = window->getPeer())
                 peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
-                                        window->getLocalPoint (home, over).toFloat(),
-                                        eventTime += 100, wheel);
+                                        window->getLocalPoint (home, over).toFloat(), eventTime += 100,
+                                        wheel);
             TestSupport::pumpMessages (20);
         }
         return false;
@@ -197,7 +200,10 @@ protected:
         ASSERT_NE (button, nullptr);
         click (*button);
         ASSERT_TRUE (TestSupport::pumpUntil (
-            [&] { return ! MainComponentTestAccess::loadProjectFlag (*mc).load() && instrumentName() != "Song Piano"; },
+            [&] {
+                return ! MainComponentTestAccess::loadProjectFlag (*mc).load() &&
+                       instrumentName() != "Song Piano";
+            },
             20000));
         ASSERT_TRUE (mc->getAppParameters().projectDirty.load());
         ASSERT_EQ (mc->getCurrentPage(), MainComponent::homePageNumber);
@@ -215,25 +221,24 @@ protected:
         const auto folder = TestSupport::freshFolder ("new-user/moved");
         const auto samples = folder.getChildFile ("Samples");
         juce::WavAudioFormat wav;
-        project = writeNewUserProject (folder.getChildFile ("Keys.kvrno"), "Keys",
-                                       [&] (juce::ValueTree& root)
-                                       {
-                                           auto layer = root.getChildWithName (IDs::INSTRUMENT)
-                                                            .getChildWithName (IDs::PRESET)
-                                                            .getChildWithName (IDs::LAYER);
-                                           int id = 0;
-                                           for (const auto* name : { "C4.wav", "G4.wav" })
-                                           {
-                                               const auto file = writeNewUserSample (
-                                                   wav, samples.getChildFile (name), 261.6 + 130.8 * id);
-                                               auto sample = createSampleTree (id, file, 60 + 7 * id, 60 + 7 * id,
-                                                                               60 + 7 * id, 0, 127);
-                                               sample.setProperty (IDs::sampleFilePath, file.getFullPathName(),
-                                                                   nullptr);
-                                               layer.appendChild (sample, nullptr);
-                                               ++id;
-                                           }
-                                       });
+        project = writeNewUserProject (
+            folder.getChildFile ("Keys.kvrno"), "Keys",
+            [&] (juce::ValueTree& root)
+            {
+                auto layer = root.getChildWithName (IDs::INSTRUMENT)
+                                 .getChildWithName (IDs::PRESET)
+                                 .getChildWithName (IDs::LAYER);
+                int id = 0;
+                for (const auto* name : { "C4.wav", "G4.wav" })
+                {
+                    const auto file =
+                        writeNewUserSample (wav, samples.getChildFile (name), 261.6 + 130.8 * id);
+                    auto sample = createSampleTree (id, file, 60 + 7 * id, 60 + 7 * id, 60 + 7 * id, 0, 127);
+                    sample.setProperty (IDs::sampleFilePath, file.getFullPathName(), nullptr);
+                    layer.appendChild (sample, nullptr);
+                    ++id;
+                }
+            });
         ASSERT_TRUE (samples.moveFileTo (folder.getChildFile ("Samples (moved)")));
 
         KavrinoAppParameters app (nullptr);
@@ -250,7 +255,9 @@ TEST_F (NewUserMeets, AnSfzThroughTheBrowsersImportComesInWithEveryRegionAndAFai
     // The SFZ as it was downloaded: beside it the samples in their folders.
     const auto download = TestSupport::freshFolder ("new-user/download/TinyRhodes");
     const auto sfz = download.getChildFile ("TinyRhodes-mono.sfz");
-    ASSERT_TRUE (juce::File (KAVRINO_FIXTURES_DIR).getChildFile ("Mapping/TinyRhodes/TinyRhodes-mono.sfz").copyFileTo (sfz));
+    ASSERT_TRUE (juce::File (KAVRINO_FIXTURES_DIR)
+                     .getChildFile ("Mapping/TinyRhodes/TinyRhodes-mono.sfz")
+                     .copyFileTo (sfz));
     juce::FlacAudioFormat flac;
     juce::WavAudioFormat wav;
     const auto samples = download.getChildFile ("samples");
@@ -301,6 +308,8 @@ TEST_F (NewUserMeets, AnSfzThroughTheBrowsersImportComesInWithEveryRegionAndAFai
         lonely.getParentDirectory().getChildFile ("samples/C4.flac").getFullPathName()))
         << dialogs.messages[0].text;
     EXPECT_EQ (totalSamples(), 6);
+    EXPECT_TRUE (library.findChildFiles (juce::File::findFiles, true, "Lonely.sfz").isEmpty())
+        << "no copy that leads nowhere is left in the library";
 }
 
 TEST_F (NewUserMeets, AHalfProjectFileSaysSoAndTheOpenProjectStays)
@@ -400,6 +409,7 @@ TEST_F (NewUserMeetsHome, ARecentProjectCardOpensAfterTheSaveQuestionAndALinkWit
     ::setenv ("PATH", path.toRawUTF8(), 1);
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].title, "Kellsmarket");
-    EXPECT_TRUE (dialogs.messages[0].text.startsWith ("The page could not be opened in a browser. Its address is:\n"));
+    EXPECT_TRUE (
+        dialogs.messages[0].text.startsWith ("The page could not be opened in a browser. Its address is:\n"));
     EXPECT_TRUE (dialogs.messages[0].text.endsWith ("/login")) << dialogs.messages[0].text;
 }
