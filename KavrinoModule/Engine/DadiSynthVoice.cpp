@@ -579,10 +579,14 @@ void DadiSynthVoice::setUnison (int count, float spread)
     const auto n = juce::jlimit (1, maxUnison, count);
     spread = finiteOr (spread, 0.0f);
 
-    if (n == unisonCount && std::abs (spread - unisonSpread) < 0.001f && ! oscillators.empty())
+    // The count alone is not enough: after clearOscillators a setter may have left a single
+    // default oscillator behind while unisonCount still holds the old count.
+    const bool sameList = n == unisonCount && oscillators.size() == (size_t) n;
+
+    if (sameList && std::abs (spread - unisonSpread) < 0.001f)
         return;
 
-    if (n == unisonCount && ! oscillators.empty())
+    if (sameList)
     {
         unisonSpread = spread;
 

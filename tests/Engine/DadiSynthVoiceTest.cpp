@@ -161,6 +161,25 @@ TEST (DadiSynthVoice, UnisonSpreadsDetuneAndPan)
     EXPECT_NEAR (rig.voice->getOscillator (3).detune, 25.0f, 1.0e-4f);
 }
 
+TEST (DadiSynthVoice, UnisonIsRebuiltAfterTheOscillatorsWereCleared)
+{
+    // A preset applied again clears the list and sets the waveform (which adds one oscillator)
+    // before the unison: the same count must still give the full set.
+    VoiceRig rig;
+    rig.voice->setUnison (4, 0.5f);
+    ASSERT_EQ (rig.voice->getNumOscillators(), 4);
+
+    for (const float spread : { 0.5f, 0.25f })
+    {
+        rig.voice->clearOscillators();
+        rig.voice->setWaveform (1);
+        rig.voice->setUnison (4, spread);
+        ASSERT_EQ (rig.voice->getNumOscillators(), 4) << "spread " << spread;
+        EXPECT_NEAR (rig.voice->getOscillator (3).panTarget, spread, 1.0e-6f);
+        EXPECT_EQ (rig.voice->getOscillator (3).waveform, 1);
+    }
+}
+
 TEST (DadiSynthVoice, FullSpreadPutsEachDetunedCopyOnItsOwnSide)
 {
     // Two copies, pans -1 and +1, detunes -100 and +100 cents: left and right play a tone apart.
