@@ -15,9 +15,10 @@ float cleanSample (float x) noexcept { return std::isfinite (x) ? juce::jlimit (
 
 double designRate (double rate) noexcept { return rate > 0.0 && std::isfinite (rate) ? rate : 44100.0; }
 
-// The compressor's decibel conversions, every frame: table look-ups in place of log10f and powf.
-// Those calls would make the compiler save and restore the chain's registers around them, and
-// their latency would hold up every frame. Both stay within a few parts in 10^6 of the library's.
+// The compressor's decibel conversions and the shapers' curve, every frame: table look-ups in place
+// of log10f, powf and tanhf. Those calls would make the compiler save and restore the chain's
+// registers around them, and their latency would hold up every frame. All stay within a few parts
+// in 10^6 of the library's.
 
 /** A function at steps of 1 / 2^bits from 0 to 1, and the rise to the next step, to interpolate. */
 template <int bits> struct InterpolationTable
@@ -53,12 +54,8 @@ float levelDecibels (float v) noexcept
     return exponentDecibels + mantissaDecibels.at (index, fraction);
 }
 
-/** -log2 of 10^(-dB / 20) in the steps of the table below, a factor for decibels. */
-constexpr float gainStepsPerDecibel = 0.166096405f * 256.0f;
-
-/** 10^(-dB / 20) for 0 < dB < 100, given as u = dB x gainStepsPerDecibel: 2^(-u / 256), a whole
-    power and a table for the rest. */
-float reductionGainForSteps (float u) noexcept
+/** 2^(-u / 256) for 0 <= u < 126 x 256: a whole power and a table for the rest. */
+float powerOfHalfSteps (float u) noexcept
 {
     const auto whole = (int) u;
     const auto fraction = u - (float) whole;
@@ -66,6 +63,19 @@ float reductionGainForSteps (float u) noexcept
     float scale;
     std::memcpy (&scale, &scaleBits, sizeof (scale));
     return powerOfHalf.at ((size_t) (whole & 255), fraction) * scale;
+}
+
+/** The steps of powerOfHalfSteps that make 10^(-dB / 20), a factor for decibels. */
+constexpr float gainStepsPerDecibel = 0.166096405f * 256.0f;
+
+/** tanh (x) as (1 - e) / (1 + e) with e = exp (-2 |x|): the shapers' curve without a call. */
+float shaperTanh (float x) noexcept
+{
+    const auto magnitude = std::abs (x);
+    if (! (magnitude < 9.0f)) // 1 to float precision there; not a number stays one
+        return std::tanh (x);
+    const auto e = powerOfHalfSteps (magnitude * (2.0f * 1.44269504f * 256.0f));
+    return std::copysign ((1.0f - e) / (1.0f + e), x);
 }
 } // namespace
 
@@ -561,15 +571,15 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
 
         if (distMix > 0.0f)
         {
-            L = std::tanh (L * distInput) * distOutput * distMix + (1.0f - distMix) * L;
-            R = std::tanh (R * distInput) * distOutput * distMix + (1.0f - distMix) * R;
+            L = shaperTanh (L * distInput) * distOutput * distMix + (1.0f - distMix) * L;
+            R = shaperTanh (R * distInput) * distOutput * distMix + (1.0f - distMix) * R;
         }
 
         if (driveOn)
         {
             const auto k = 10.0f * driveM + 1.0f;
-            L = std::tanh (L * k) * driveM + L * (1.0f - driveM);
-            R = std::tanh (R * k) * driveM + R * (1.0f - driveM);
+            L = shaperTanh (L * k) * driveM + L * (1.0f - driveM);
+            R = shaperTanh (R * k) * driveM + R * (1.0f - driveM);
         }
 
         if (compMix > 0.0f)
@@ -597,11 +607,10 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
             }
 
             // No reduction is a gain of 1 exactly, which the power would give too.
-            const auto gain = reduction == 0.0f ? 1.0f
-                              : reduction > 0.0f && reduction < 100.0f
-                                  ? reductionGainForSteps (reductionSteps)
-                              : -reduction <= -100.0f ? 0.0f
-                                                      : std::pow (10.0f, -reduction / 20.0f);
+            const auto gain = reduction == 0.0f                        ? 1.0f
+                              : reduction > 0.0f && reduction < 100.0f ? powerOfHalfSteps (reductionSteps)
+                              : -reduction <= -100.0f                  ? 0.0f
+                                                                       : std::pow (10.0f, -reduction / 20.0f);
             L = gain * (compWet * L) + (1.0f - compMix) * L;
             R = gain * (compWet * R) + (1.0f - compMix) * R;
         }
