@@ -452,6 +452,7 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
                               chorusRateHz[0] == chorusRateHz[1] &&
                               chorusDepthFraction[0] == chorusDepthFraction[1] &&
                               chorusUnits[0].runsInStepWith (chorusUnits[1]);
+    const bool chorusApart = ! chorusShared && (chorusMixFraction[0] > 0.0f || chorusMixFraction[1] > 0.0f);
     ChorusUnit::Sweep chorusSweep;
     if (chorusShared)
         chorusSweep =
@@ -463,6 +464,7 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
     const bool phaserShared = phaserOn[0] && phaserSettings[0] == phaserSettings[1] &&
                               phaserUnits[0].phase == phaserUnits[1].phase &&
                               phaserUnits[0].sampleRate == phaserUnits[1].sampleRate;
+    const bool phaserApart = ! phaserShared && (phaserOn[0] || phaserOn[1]);
 
     const auto delayFeedback = delayStage.feedback.load (std::memory_order_relaxed);
     const auto delayMixFraction = delayStage.mix.load (std::memory_order_relaxed);
@@ -510,7 +512,7 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
         {
             ChorusUnit::processPair (chorusUnits[0], chorusUnits[1], L, R, chorusSweep);
         }
-        else
+        else if (chorusApart)
         {
             if (chorusMixFraction[0] > 0.0f)
                 L = chorusUnits[0].processSample (L, chorusRateHz[0], chorusDepthFraction[0],
@@ -527,7 +529,7 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
             L = phaserUnits[0].processWith (L, a, phaserSettings[0]);
             R = phaserUnits[1].processWith (R, a, phaserSettings[0]);
         }
-        else
+        else if (phaserApart)
         {
             for (size_t ch = 0; ch < 2; ++ch)
             {
