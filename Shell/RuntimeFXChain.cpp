@@ -47,7 +47,8 @@ float levelDecibels (float v) noexcept
     juce::uint32 bits;
     std::memcpy (&bits, &v, sizeof (bits));
     constexpr auto fractionBits = 23 - 10;
-    const auto exponentDecibels = (float) ((int) (bits >> 23) - 127) * 6.02059991f; // 20 log10 (2) a power
+    const auto exponentDecibels =
+        (float) ((int) (bits >> 23) - 127) * 6.02059991f; // 20 log10 (2) dB an octave
     const auto index = (bits & 0x007fffffu) >> fractionBits;
     const auto fraction =
         (float) (int) (bits & ((1u << fractionBits) - 1u)) * (1.0f / (float) (1 << fractionBits));
