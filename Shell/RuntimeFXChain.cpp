@@ -2,6 +2,7 @@
 
 #include "Parameters/Identifiers.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,42 +15,68 @@ float cleanSample (float x) noexcept { return std::isfinite (x) ? juce::jlimit (
 
 double designRate (double rate) noexcept { return rate > 0.0 && std::isfinite (rate) ? rate : 44100.0; }
 
-// The compressor's decibel conversions, every frame: short inline series in place of log10f and
-// powf, whose calls would also make the compiler save and restore the chain's registers, and whose
-// latency would hold up every frame. Both stay within a few parts in 10^6 of the library's.
+// The compressor's decibel conversions and the shapers' curve, every frame: table look-ups in place
+// of log10f, powf and tanhf. Those calls would make the compiler save and restore the chain's
+// registers around them, and their latency would hold up every frame. All stay within a few parts
+// in 10^6 of the library's.
 
-/** 20 log10 (v) for a finite v of at least 1e-4. */
+/** A function at steps of 1 / 2^bits from 0 to 1, and the rise to the next step, to interpolate. */
+template <int bits> struct InterpolationTable
+{
+    static constexpr int size = 1 << bits;
+    std::array<float, (size_t) size> base{}, rise{};
+
+    template <typename Function> explicit InterpolationTable (Function f)
+    {
+        for (size_t i = 0; i < base.size(); ++i)
+        {
+            base[i] = (float) f ((double) i / size);
+            rise[i] = (float) (f ((double) (i + 1) / size) - f ((double) i / size));
+        }
+    }
+    float at (size_t index, float fraction) const noexcept { return base[index] + fraction * rise[index]; }
+};
+
+const InterpolationTable<10> mantissaDecibels ([] (double t) { return 20.0 * std::log10 (1.0 + t); });
+const InterpolationTable<8> powerOfHalf ([] (double u) { return std::exp2 (-u); });
+
+/** 20 log10 (v) for a finite v of at least 1e-4: the exponent's share, and the mantissa's from
+    a table. */
 float levelDecibels (float v) noexcept
 {
     juce::uint32 bits;
     std::memcpy (&bits, &v, sizeof (bits));
-    // v = 2^e x m with m in 0.707 .. 1.414, so that the series below converges fast.
-    const auto high = (bits & 0x007fffffu) > 0x3504f3u ? 1u : 0u;
-    const auto exponent = (int) ((bits >> 23) & 0xffu) - 127 + (int) high;
-    bits = (bits & 0x007fffffu) | ((127u - high) << 23);
-    float m;
-    std::memcpy (&m, &bits, sizeof (m));
-    // log2 (m) = 2 / ln 2 x atanh (z), |z| <= 0.172: three terms of the series.
-    const auto z = (m - 1.0f) / (m + 1.0f);
-    const auto z2 = z * z;
-    const auto log2m = z * 2.88539008f + (z * z2) * (0.961796694f + z2 * 0.577078016f);
-    return 6.02059991f * ((float) exponent + log2m); // 20 log10 (2) x log2 (v)
+    constexpr auto fractionBits = 23 - 10;
+    const auto exponentDecibels =
+        (float) ((int) (bits >> 23) - 127) * 6.02059991f; // 20 log10 (2) dB an octave
+    const auto index = (bits & 0x007fffffu) >> fractionBits;
+    const auto fraction =
+        (float) (int) (bits & ((1u << fractionBits) - 1u)) * (1.0f / (float) (1 << fractionBits));
+    return exponentDecibels + mantissaDecibels.at (index, fraction);
 }
 
-/** 10^(-dB / 20) for 0 < dB < 100. */
-float reductionGain (float dB) noexcept
+/** 2^(-u / 256) for 0 <= u < 126 x 256: a whole power and a table for the rest. */
+float powerOfHalfSteps (float u) noexcept
 {
-    const auto x = dB * -0.166096405f; // log2 of the gain, -16.7 .. 0
-    const auto n = (int) (x - 0.5f);   // the nearest whole power, so that the rest lies in -0.5 .. 0.5
-    const auto f = x - (float) n;
-    const auto f2 = f * f;
-    // 2^f to the fifth power of f.
-    const auto p = (1.0f + f * 0.693147181f) + f2 * (0.240226507f + f * 0.0555041087f) +
-                   (f2 * f2) * (0.00961812911f + f * 0.00133335581f);
-    const auto scaleBits = (juce::uint32) (n + 127) << 23;
+    const auto whole = (int) u;
+    const auto fraction = u - (float) whole;
+    const auto scaleBits = (juce::uint32) (127 - (whole >> 8)) << 23; // 2^-(the whole power)
     float scale;
     std::memcpy (&scale, &scaleBits, sizeof (scale));
-    return p * scale;
+    return powerOfHalf.at ((size_t) (whole & 255), fraction) * scale;
+}
+
+/** The steps of powerOfHalfSteps that make 10^(-dB / 20), a factor for decibels. */
+constexpr float gainStepsPerDecibel = 0.166096405f * 256.0f;
+
+/** tanh (x) as (1 - e) / (1 + e) with e = exp (-2 |x|): the shapers' curve without a call. */
+float shaperTanh (float x) noexcept
+{
+    const auto magnitude = std::abs (x);
+    if (! (magnitude < 9.0f)) // 1 to float precision there; not a number stays one
+        return std::tanh (x);
+    const auto e = powerOfHalfSteps (magnitude * (2.0f * 1.44269504f * 256.0f));
+    return std::copysign ((1.0f - e) / (1.0f + e), x);
 }
 } // namespace
 
@@ -426,6 +453,7 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
                               chorusRateHz[0] == chorusRateHz[1] &&
                               chorusDepthFraction[0] == chorusDepthFraction[1] &&
                               chorusUnits[0].runsInStepWith (chorusUnits[1]);
+    const bool chorusApart = ! chorusShared && (chorusMixFraction[0] > 0.0f || chorusMixFraction[1] > 0.0f);
     ChorusUnit::Sweep chorusSweep;
     if (chorusShared)
         chorusSweep =
@@ -437,6 +465,7 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
     const bool phaserShared = phaserOn[0] && phaserSettings[0] == phaserSettings[1] &&
                               phaserUnits[0].phase == phaserUnits[1].phase &&
                               phaserUnits[0].sampleRate == phaserUnits[1].sampleRate;
+    const bool phaserApart = ! phaserShared && (phaserOn[0] || phaserOn[1]);
 
     const auto delayFeedback = delayStage.feedback.load (std::memory_order_relaxed);
     const auto delayMixFraction = delayStage.mix.load (std::memory_order_relaxed);
@@ -460,6 +489,8 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto compMix = compressorStage.mix.load (std::memory_order_relaxed);
     const auto compKnee = compressorStage.knee.load (std::memory_order_relaxed);
     const auto compSlope = 1.0f - 1.0f / compRatio;
+    const auto compSlopeSteps = compSlope * gainStepsPerDecibel;
+    const auto compWet = compMakeup * compMix;
     // In a register through the block: as a member it would go through memory every frame.
     auto compEnvelope = compressorStage.envelope;
 
@@ -482,7 +513,7 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
         {
             ChorusUnit::processPair (chorusUnits[0], chorusUnits[1], L, R, chorusSweep);
         }
-        else
+        else if (chorusApart)
         {
             if (chorusMixFraction[0] > 0.0f)
                 L = chorusUnits[0].processSample (L, chorusRateHz[0], chorusDepthFraction[0],
@@ -499,7 +530,7 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
             L = phaserUnits[0].processWith (L, a, phaserSettings[0]);
             R = phaserUnits[1].processWith (R, a, phaserSettings[0]);
         }
-        else
+        else if (phaserApart)
         {
             for (size_t ch = 0; ch < 2; ++ch)
             {
@@ -543,41 +574,48 @@ void RuntimeFXChain::process (juce::AudioBuffer<float>& buffer) noexcept
 
         if (distMix > 0.0f)
         {
-            L = std::tanh (L * distInput) * distOutput * distMix + (1.0f - distMix) * L;
-            R = std::tanh (R * distInput) * distOutput * distMix + (1.0f - distMix) * R;
+            L = shaperTanh (L * distInput) * distOutput * distMix + (1.0f - distMix) * L;
+            R = shaperTanh (R * distInput) * distOutput * distMix + (1.0f - distMix) * R;
         }
 
         if (driveOn)
         {
             const auto k = 10.0f * driveM + 1.0f;
-            L = std::tanh (L * k) * driveM + L * (1.0f - driveM);
-            R = std::tanh (R * k) * driveM + R * (1.0f - driveM);
+            L = shaperTanh (L * k) * driveM + L * (1.0f - driveM);
+            R = shaperTanh (R * k) * driveM + R * (1.0f - driveM);
         }
 
         if (compMix > 0.0f)
         {
             const auto peak = juce::jmax (std::abs (L), std::abs (R)) + 0.0001f;
-            const auto level =
-                juce::jmax (-100.0f, peak <= std::numeric_limits<float>::max() ? levelDecibels (peak)
-                                                                               : 20.0f * std::log10 (peak));
+            // At least 1e-4, so never below -80 dB but for a non-finite peak.
+            const auto level = peak <= std::numeric_limits<float>::max()
+                                   ? levelDecibels (peak)
+                                   : juce::jmax (-100.0f, 20.0f * std::log10 (peak));
             const auto coefficient = level > compEnvelope ? compAttack : compRelease;
             compEnvelope = (1.0f - coefficient) * level + coefficient * compEnvelope;
 
             const auto over = compEnvelope - compThreshold;
-            float reduction = 0.0f;
+            float reduction = 0.0f, reductionSteps = 0.0f;
             if (compKnee > 0.0f && std::abs (over) < compKnee * 0.5f)
+            {
                 reduction =
                     compSlope * (over + compKnee * 0.5f) * (over + compKnee * 0.5f) / (2.0f * compKnee);
+                reductionSteps = reduction * gainStepsPerDecibel;
+            }
             else if (over > 0.0f)
+            {
                 reduction = compSlope * over;
+                reductionSteps = over * compSlopeSteps; // beside the reduction, not after it
+            }
 
             // No reduction is a gain of 1 exactly, which the power would give too.
             const auto gain = reduction == 0.0f                        ? 1.0f
-                              : reduction > 0.0f && reduction < 100.0f ? reductionGain (reduction)
+                              : reduction > 0.0f && reduction < 100.0f ? powerOfHalfSteps (reductionSteps)
                               : -reduction <= -100.0f                  ? 0.0f
                                                                        : std::pow (10.0f, -reduction / 20.0f);
-            L = gain * compMakeup * L * compMix + (1.0f - compMix) * L;
-            R = gain * compMakeup * R * compMix + (1.0f - compMix) * R;
+            L = gain * (compWet * L) + (1.0f - compMix) * L;
+            R = gain * (compWet * R) + (1.0f - compMix) * R;
         }
 
         L *= masterGain;

@@ -81,7 +81,8 @@ std::unique_ptr<RuntimeFXChain> makeShellChain (const juce::ValueTree& preset)
 // JUCE's side: the benchmark preset's values in JUCE's units.
 
 using Context = juce::dsp::ProcessContextReplacing<float>;
-using IIRStereo = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+using IIRStereo =
+    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
 juce::dsp::ProcessSpec stereoSpec() { return { sampleRate, (juce::uint32) blockSize, 2 }; }
 
@@ -174,7 +175,8 @@ struct JuceReverb
     void process (Context& c)
     {
         auto& block = c.getOutputBlock();
-        reverb.processStereo (block.getChannelPointer (0), block.getChannelPointer (1), (int) block.getNumSamples());
+        reverb.processStereo (block.getChannelPointer (0), block.getChannelPointer (1),
+                              (int) block.getNumSamples());
     }
 };
 
@@ -200,7 +202,8 @@ struct JuceEQ
 
 struct JuceDistortion
 {
-    juce::dsp::ProcessorChain<juce::dsp::Gain<float>, juce::dsp::WaveShaper<float>, juce::dsp::Gain<float>> chain;
+    juce::dsp::ProcessorChain<juce::dsp::Gain<float>, juce::dsp::WaveShaper<float>, juce::dsp::Gain<float>>
+        chain;
     JuceDistortion()
     {
         chain.get<0>().setGainDecibels (6.0f);
@@ -217,7 +220,8 @@ struct JuceDrive
     JuceDrive()
     {
         const auto m = RuntimeFXChain::driveAmountPercent (40.0f) / 100.0f;
-        shaper.functionToUse = [m] (float x) { return std::tanh (x * (10.0f * m + 1.0f)) * m + x * (1.0f - m); };
+        shaper.functionToUse = [m] (float x)
+        { return std::tanh (x * (10.0f * m + 1.0f)) * m + x * (1.0f - m); };
         shaper.prepare (stereoSpec());
     }
     void process (Context& c) { shaper.process (c); }
@@ -306,7 +310,8 @@ struct JuceChain
 };
 
 /** One of JUCE's stages (or the whole chain) behind one call. */
-template <typename Stage> std::function<void (juce::AudioBuffer<float>&)> juceSide (std::shared_ptr<Stage> stage)
+template <typename Stage>
+std::function<void (juce::AudioBuffer<float>&)> juceSide (std::shared_ptr<Stage> stage)
 {
     return [stage] (juce::AudioBuffer<float>& buffer)
     {
@@ -320,18 +325,30 @@ std::function<void (juce::AudioBuffer<float>&)> juceStage (int index)
 {
     switch (index)
     {
-        case 0: return juceSide (std::make_shared<JuceFilter>());
-        case 1: return juceSide (std::make_shared<JuceChorus>());
-        case 2: return juceSide (std::make_shared<JucePhaser>());
-        case 3: return juceSide (std::make_shared<JuceDelay>());
-        case 4: return juceSide (std::make_shared<JuceReverb> (0.7f, 0.4f));
-        case 5: return juceSide (std::make_shared<JuceReverb> (0.7f, 0.5f));
-        case 6: return juceSide (std::make_shared<JuceEQAndGain>());
-        case 7: return juceSide (std::make_shared<JuceDistortion>());
-        case 8: return juceSide (std::make_shared<JuceDrive>());
-        case 9: return juceSide (std::make_shared<JuceCompressor>());
-        case 10: return juceSide (std::make_shared<JuceLimiter>());
-        default: return juceSide (std::make_shared<JuceChain>());
+        case 0:
+            return juceSide (std::make_shared<JuceFilter>());
+        case 1:
+            return juceSide (std::make_shared<JuceChorus>());
+        case 2:
+            return juceSide (std::make_shared<JucePhaser>());
+        case 3:
+            return juceSide (std::make_shared<JuceDelay>());
+        case 4:
+            return juceSide (std::make_shared<JuceReverb> (0.7f, 0.4f));
+        case 5:
+            return juceSide (std::make_shared<JuceReverb> (0.7f, 0.5f));
+        case 6:
+            return juceSide (std::make_shared<JuceEQAndGain>());
+        case 7:
+            return juceSide (std::make_shared<JuceDistortion>());
+        case 8:
+            return juceSide (std::make_shared<JuceDrive>());
+        case 9:
+            return juceSide (std::make_shared<JuceCompressor>());
+        case 10:
+            return juceSide (std::make_shared<JuceLimiter>());
+        default:
+            return juceSide (std::make_shared<JuceChain>());
     }
 }
 
@@ -381,7 +398,8 @@ int main (int argc, char** argv)
         for (int i = 0; i < blockSize; ++i)
             source.setSample (ch, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
 
-    const auto shellSide = [] (const juce::ValueTree& preset) -> std::function<void (juce::AudioBuffer<float>&)>
+    const auto shellSide =
+        [] (const juce::ValueTree& preset) -> std::function<void (juce::AudioBuffer<float>&)>
     {
         std::shared_ptr<RuntimeFXChain> chain = makeShellChain (preset);
         return [chain] (juce::AudioBuffer<float>& b) { chain->process (b); };
@@ -392,8 +410,9 @@ int main (int argc, char** argv)
     std::vector<Timed> shell, juceRows;
     for (int s = 0; s <= numStages; ++s)
     {
-        shell.push_back ({ shellSide (s < numStages ? presetWithOnly (s) : shellPresetFor (ShellFXLoad::perSampleStages)),
-                           {} });
+        shell.push_back (
+            { shellSide (s < numStages ? presetWithOnly (s) : shellPresetFor (ShellFXLoad::perSampleStages)),
+              {} });
         juceRows.push_back ({ juceStage (s), {} });
     }
     Timed bare{ shellSide (presetWithOnly (-1)), {} };
@@ -424,7 +443,8 @@ int main (int argc, char** argv)
                 buffer.copyFrom (ch, 0, source, ch, 0, blockSize);
             t.process (buffer);
         }
-        const auto elapsed = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start);
+        const auto elapsed =
+            std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start);
         t.microseconds.push_back (elapsed.count() / blocksATurn);
     };
 
@@ -448,8 +468,8 @@ int main (int argc, char** argv)
         }
     }
 
-    std::printf ("%d rounds of %d blocks a side, stereo, %d samples at %.0f Hz; medians, us a block\n", rounds,
-                 blocksATurn, blockSize, sampleRate);
+    std::printf ("%d rounds of %d blocks a side, stereo, %d samples at %.0f Hz; medians, us a block\n",
+                 rounds, blocksATurn, blockSize, sampleRate);
     std::printf ("%-20s %10s %10s %7s   %s\n", "stage", "shell", "JUCE", "ratio", "JUCE's");
     const auto bareMedian = median (bare.microseconds);
     for (int s = 0; s <= numStages; ++s)
@@ -459,7 +479,8 @@ int main (int argc, char** argv)
         for (size_t r = 0; r < shell[(size_t) s].microseconds.size(); ++r)
         {
             const auto withStage = shell[(size_t) s].microseconds[r];
-            const bool isStage = s < numStages && std::string (stageSwitches()[(size_t) s].name) != "three-band EQ";
+            const bool isStage =
+                s < numStages && std::string (stageSwitches()[(size_t) s].name) != "three-band EQ";
             own.push_back (isStage ? withStage - bare.microseconds[r] : withStage);
         }
         const auto ownMedian = median (own), juceMedian = median (juceRows[(size_t) s].microseconds);

@@ -1,5 +1,5 @@
-// The chorus, phaser and compressor stages against the code they had before they were made
-// cheaper: renders of each through the chain agree with the old code's, bit for bit where the
+// The chorus, phaser, distortion, drive and compressor stages against the code they had before
+// they were made cheaper: renders of each through the chain agree with the old code's, bit for bit where the
 // arithmetic is the same and within -90 dB of the peak where it changed.
 #include "RuntimeFXChain.h"
 
@@ -114,6 +114,20 @@ struct Compressor
         R = gain * makeup * R * mix + (1.0f - mix) * R;
     }
 };
+float distortion (float x, const RuntimeFXChain::DistortionStage& stage)
+{
+    const auto mix = stage.mix.load();
+    return std::tanh (x * stage.inputGain.load()) * stage.outputGain.load() * mix + (1.0f - mix) * x;
+}
+
+float drive (float x, const RuntimeFXChain::DriveStage& stage)
+{
+    const auto amount = stage.amount.load();
+    if (! stage.on.load() || amount <= 0.0f)
+        return x;
+    const auto m = juce::jlimit (0.0f, 1.0f, amount / 100.0f);
+    return std::tanh (x * (10.0f * m + 1.0f)) * m + x * (1.0f - m);
+}
 } // namespace before
 
 //==============================================================================
@@ -121,6 +135,8 @@ enum class Stage
 {
     chorus,
     phaser,
+    distortion,
+    drive,
     compressor
 };
 
@@ -166,19 +182,34 @@ std::vector<std::vector<float>> inputFor (Input input, double sampleRate, int le
     return channels;
 }
 
-juce::ValueTree presetWith (const std::vector<std::pair<const char*, juce::var>>& settings, const char* offName)
+using Settings = std::vector<std::pair<const char*, juce::var>>;
+
+/** The properties that switch a stage off. */
+Settings offSettings (Stage stage)
 {
-    juce::ValueTree preset (IDs::PRESET);
-    for (const auto& [name, value] : settings)
-        preset.setProperty (juce::Identifier (name), value, nullptr);
-    if (offName != nullptr)
-        preset.setProperty (juce::Identifier (offName), 0.0, nullptr);
-    return preset;
+    switch (stage)
+    {
+        case Stage::chorus:
+            return { { "chorusMix", 0.0 } };
+        case Stage::phaser:
+            return { { "phaserMix", 0.0 } };
+        case Stage::distortion:
+            return { { "distInputGain", 0.0 }, { "distOutputGain", 0.0 }, { "distFilterGain", 0.0 } };
+        case Stage::drive:
+            return { { "driveOnOff", false } };
+        case Stage::compressor:
+            return { { "compressorMix", 0.0 } };
+    }
+    return {};
 }
 
-const char* mixOf (Stage stage)
+juce::ValueTree presetWith (const Settings& settings, const Settings& off = {})
 {
-    return stage == Stage::chorus ? "chorusMix" : stage == Stage::phaser ? "phaserMix" : "compressorMix";
+    juce::ValueTree preset (IDs::PRESET);
+    for (const auto& list : { settings, off })
+        for (const auto& [name, value] : list)
+            preset.setProperty (juce::Identifier (name), value, nullptr);
+    return preset;
 }
 
 struct Renders
@@ -196,13 +227,13 @@ Renders render (const RenderCase& c)
 
     auto chain = std::make_unique<RuntimeFXChain>();
     chain->prepare (c.sampleRate, 512);
-    chain->applyPresetSettings (presetWith (c.settings, nullptr));
+    chain->applyPresetSettings (presetWith (c.settings));
     auto around = std::make_unique<RuntimeFXChain>();
     around->prepare (c.sampleRate, 512);
-    around->applyPresetSettings (presetWith (c.settings, mixOf (c.stage)));
+    around->applyPresetSettings (presetWith (c.settings, offSettings (c.stage)));
     auto withoutStage = std::make_unique<RuntimeFXChain>();
     withoutStage->prepare (c.sampleRate, 512);
-    withoutStage->applyPresetSettings (presetWith (c.settings, mixOf (c.stage)));
+    withoutStage->applyPresetSettings (presetWith (c.settings, offSettings (c.stage)));
 
     before::Chorus chorus[2];
     before::Phaser phaser[2];
@@ -236,8 +267,9 @@ Renders render (const RenderCase& c)
                 actual.setSample (ch, i, c.inputLevel * input[(size_t) ch][(size_t) (start + i)]);
         expected.makeCopyOf (actual);
 
-        // The chorus and phaser come before every stage that is on here, the compressor after
-        // them (the three-band EQ always runs): the old stage runs where the chain runs it.
+        // The chorus and phaser come before every stage that is on here, the distortion, drive
+        // and compressor after them (the three-band EQ always runs): the old stage runs where the
+        // chain runs it.
         const auto oldStage = [&] (juce::AudioBuffer<float>& buffer)
         {
             for (int i = 0; i < n; ++i)
@@ -265,7 +297,20 @@ Renders render (const RenderCase& c)
                 }
                 else
                 {
-                    compressor.process (L, R, chain->compressorStage);
+                    if (c.stage == Stage::distortion)
+                    {
+                        L = before::distortion (L, chain->distortionStage);
+                        R = before::distortion (R, chain->distortionStage);
+                    }
+                    else if (c.stage == Stage::drive)
+                    {
+                        L = before::drive (L, chain->driveStage);
+                        R = before::drive (R, chain->driveStage);
+                    }
+                    else
+                    {
+                        compressor.process (L, R, chain->compressorStage);
+                    }
                     L = juce::jlimit (-1.0f, 1.0f, L);
                     R = juce::jlimit (-1.0f, 1.0f, R);
                 }
@@ -280,7 +325,7 @@ Renders render (const RenderCase& c)
         juce::AudioBuffer<float> dry;
         dry.makeCopyOf (actual);
         withoutStage->process (dry);
-        if (c.stage == Stage::compressor)
+        if (c.stage != Stage::chorus && c.stage != Stage::phaser)
         {
             around->process (expected);
             oldStage (expected);
@@ -305,10 +350,11 @@ Renders render (const RenderCase& c)
 }
 
 // The FX chain benchmark's settings of each stage, and the export fixture's parity presets for
-// them (its "chorus", "phaser" and "compressor" rows); then the edges of each stage's ranges.
+// them (its "chorus", "phaser", "distortion", "drive" and "compressor" rows); then the edges of
+// each stage's ranges.
 const std::vector<RenderCase>& renderCases()
 {
-    using P = std::vector<std::pair<const char*, juce::var>>;
+    using P = Settings;
     const P benchChorus{ { "chorusRate", 0.5 }, { "chorusDepth", 80.0 }, { "chorusMix", 40.0 } };
     const P fixtureChorus{ { "chorusMix", 50.0 }, { "chorusRate", 1.5 }, { "chorusDepth", 60.0 } };
     const P benchPhaser{ { "phaserMix", 50.0 },
@@ -321,7 +367,9 @@ const std::vector<RenderCase>& renderCases()
                            { "phaserDepth", 70.0 },
                            { "phaserFeedback", 30.0 },
                            { "phaserCenterFreq", 800.0 } };
-    const P benchCompressor{ { "compressorThreshold", -18.0 }, { "compressorRatio", 4.0 }, { "compressorMix", 100.0 } };
+    const P benchCompressor{ { "compressorThreshold", -18.0 },
+                             { "compressorRatio", 4.0 },
+                             { "compressorMix", 100.0 } };
     const P fixtureCompressor{ { "compressorThreshold", -30.0 }, { "compressorRatio", 4.0 },
                                { "compressorAttack", 5.0 },      { "compressorRelease", 80.0 },
                                { "compressorMakeup", 3.0 },      { "compressorMix", 100.0 } };
@@ -334,19 +382,12 @@ const std::vector<RenderCase>& renderCases()
     static const std::vector<RenderCase> cases{
         { "chorus, benchmark", Stage::chorus, benchChorus, Input::benchmarkNoise, 48000.0 },
         { "chorus, fixture preset", Stage::chorus, fixtureChorus, Input::fixtureTone, 44100.0 },
-        { "chorus, widest and fastest sweep at 96 kHz",
-          Stage::chorus,
-          with (fixtureChorus, { { "chorusDepth", 100.0 }, { "chorusRate", 10.0 } }),
-          Input::benchmarkNoise,
+        { "chorus, widest and fastest sweep at 96 kHz", Stage::chorus,
+          with (fixtureChorus, { { "chorusDepth", 100.0 }, { "chorusRate", 10.0 } }), Input::benchmarkNoise,
           96000.0 },
         { "chorus, one channel", Stage::chorus, benchChorus, Input::benchmarkNoise, 48000.0, 1 },
-        { "chorus, rate and depth changed half-way",
-          Stage::chorus,
-          benchChorus,
-          Input::benchmarkNoise,
-          48000.0,
-          2,
-          false,
+        { "chorus, rate and depth changed half-way", Stage::chorus, benchChorus, Input::benchmarkNoise,
+          48000.0, 2, false,
           [] (RuntimeFXChain& chain)
           {
               chain.setChorusRate (3.0f);
@@ -357,11 +398,10 @@ const std::vector<RenderCase>& renderCases()
         { "phaser, fixture preset", Stage::phaser, fixturePhaser, Input::fixtureTone, 44100.0, 2, true },
         { "phaser, fastest sweep to the top, most feedback",
           Stage::phaser,
-          with (benchPhaser,
-                { { "phaserRate", 10.0 },
-                  { "phaserDepth", 100.0 },
-                  { "phaserCenterFreq", 20000.0 },
-                  { "phaserFeedback", 98.0 } }),
+          with (benchPhaser, { { "phaserRate", 10.0 },
+                               { "phaserDepth", 100.0 },
+                               { "phaserCenterFreq", 20000.0 },
+                               { "phaserFeedback", 98.0 } }),
           Input::fixtureTone,
           44100.0,
           2,
@@ -369,48 +409,59 @@ const std::vector<RenderCase>& renderCases()
           {},
           0.2f },
         { "phaser, one channel", Stage::phaser, benchPhaser, Input::benchmarkNoise, 48000.0, 1, true },
-        { "phaser, rate and centre changed half-way",
-          Stage::phaser,
-          fixturePhaser,
-          Input::fixtureTone,
-          44100.0,
-          2,
-          true,
+        { "phaser, rate and centre changed half-way", Stage::phaser, fixturePhaser, Input::fixtureTone,
+          44100.0, 2, true,
           [] (RuntimeFXChain& chain)
           {
               chain.setPhaserRate (4.0f);
               chain.setPhaserCenterFrequency (3000.0f);
           } },
 
-        { "compressor, benchmark", Stage::compressor, benchCompressor, Input::benchmarkNoise, 48000.0 },
-        { "compressor, fixture preset", Stage::compressor, fixtureCompressor, Input::fixtureTone, 44100.0 },
-        { "compressor, soft knee, half mix",
-          Stage::compressor,
-          with (fixtureCompressor, { { "compressorKnee", 10.0 }, { "compressorMix", 50.0 } }),
+        { "distortion, benchmark",
+          Stage::distortion,
+          { { "distInputGain", 6.0 }, { "distOutputGain", -6.0 }, { "distFilterGain", 50.0 } },
           Input::benchmarkNoise,
           48000.0 },
-        { "compressor, ratio 1 reduces nothing",
-          Stage::compressor,
-          with (benchCompressor, { { "compressorRatio", 1.0 }, { "compressorMakeup", 3.0 } }),
+        { "distortion, fixture preset",
+          Stage::distortion,
+          { { "distInputGain", 12.0 }, { "distOutputGain", -6.0 } },
+          Input::fixtureTone,
+          44100.0 },
+        { "distortion, driven far into the flat of the curve",
+          Stage::distortion,
+          { { "distInputGain", 40.0 }, { "distOutputGain", -12.0 } },
+          Input::fixtureTone,
+          44100.0 },
+        { "drive, benchmark",
+          Stage::drive,
+          { { "driveOnOff", true }, { "drive", 40.0 } },
+          Input::benchmarkNoise,
+          48000.0 },
+        { "drive, fixture preset",
+          Stage::drive,
+          { { "driveOnOff", true }, { "drive", 12.0 } },
+          Input::fixtureTone,
+          44100.0 },
+        { "drive, a little",
+          Stage::drive,
+          { { "driveOnOff", true }, { "drive", 2.0 } },
           Input::benchmarkNoise,
           48000.0,
-          2,
-          true },
-        { "compressor, threshold so low the gain is 0",
-          Stage::compressor,
+          1 },
+
+        { "compressor, benchmark", Stage::compressor, benchCompressor, Input::benchmarkNoise, 48000.0 },
+        { "compressor, fixture preset", Stage::compressor, fixtureCompressor, Input::fixtureTone, 44100.0 },
+        { "compressor, soft knee, half mix", Stage::compressor,
+          with (fixtureCompressor, { { "compressorKnee", 10.0 }, { "compressorMix", 50.0 } }),
+          Input::benchmarkNoise, 48000.0 },
+        { "compressor, ratio 1 reduces nothing", Stage::compressor,
+          with (benchCompressor, { { "compressorRatio", 1.0 }, { "compressorMakeup", 3.0 } }),
+          Input::benchmarkNoise, 48000.0, 2, true },
+        { "compressor, threshold so low the gain is 0", Stage::compressor,
           with (benchCompressor, { { "compressorThreshold", -200.0 }, { "compressorMix", 50.0 } }),
-          Input::fixtureTone,
-          44100.0,
-          2,
-          true },
-        { "compressor, threshold changed half-way",
-          Stage::compressor,
-          fixtureCompressor,
-          Input::fixtureTone,
-          44100.0,
-          1,
-          false,
-          [] (RuntimeFXChain& chain) { chain.setCompressorThreshold (-6.0f); } },
+          Input::fixtureTone, 44100.0, 2, true },
+        { "compressor, threshold changed half-way", Stage::compressor, fixtureCompressor, Input::fixtureTone,
+          44100.0, 1, false, [] (RuntimeFXChain& chain) { chain.setCompressorThreshold (-6.0f); } },
     };
     return cases;
 }
