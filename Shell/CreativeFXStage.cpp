@@ -169,7 +169,7 @@ void CreativeFXStage::setGranularParameters (float mix, float sizeMs, float text
 {
     constexpr auto relaxed = std::memory_order_relaxed;
     granularMix.store (fractionOrPercent (mix, 0.0f), relaxed);
-    granularSizeMs.store (finiteLimited (sizeMs, 120.0f, 8.0f, 640.0f), relaxed);
+    granularSizeMs.store (finiteLimited (sizeMs, defaultGranularSizeMs, 8.0f, 640.0f), relaxed);
     granularTexture.store (fractionOrPercent (texture, 0.62f), relaxed);
     granularFreeze.store (fractionOrPercent (freeze, 0.0f), relaxed);
     granularDensity.store (fractionOrPercent (density, 0.35f), relaxed);

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "Parameters/CreativeControlRanges.h"
+
 #include <array>
 #include <atomic>
 
@@ -157,7 +159,7 @@ private:
 
     // Written by the message thread, read by the audio thread.
     std::atomic<float> granularMix{ 0.0f };
-    std::atomic<float> granularSizeMs{ 120.0f };
+    std::atomic<float> granularSizeMs{ defaultGranularSizeMs };
     std::atomic<float> granularTexture{ 0.62f };
     std::atomic<float> granularFreeze{ 0.0f };
     std::atomic<float> granularDensity{ 0.35f };

@@ -1,6 +1,7 @@
 #include "ExportGranularVisualComponent.h"
 
 #include "ExportedPluginProcessor.h"
+#include "Parameters/CreativeControlRanges.h"
 #include "Parameters/Identifiers.h"
 
 ExportGranularVisualComponent::ExportGranularVisualComponent (ExportedPluginProcessor& p,
@@ -87,7 +88,8 @@ void ExportGranularVisualComponent::syncFromProcessor()
     const auto density = readPercentSetting (ask, node, IDs::granularDensity, 42.0f);
     const auto freeze = readPercentSetting (ask, node, IDs::granularFreeze, 0.0f);
     const auto texture = readPercentSetting (ask, node, IDs::granularTexture, 62.0f);
-    const auto sizeMs = readRangeSetting (ask, node, IDs::granularSizeMs, 8.0f, 640.0f, 120.0f);
+    const auto sizeMs =
+        readRangeSetting (ask, node, IDs::granularSizeMs, 8.0f, 640.0f, defaultGranularSizeMs);
     const auto mix = readPercentSetting (ask, node, IDs::granularMix, 54.0f);
 
     setGranularState (mix, sizeMs, texture, freeze, density, spray, direction, pitch, spread, feedback,

@@ -199,8 +199,8 @@ public:
     float stereoWidth = 100.0f, monoBassHz = 0.0f;
     float shimmerMix = 0.0f, shimmerSize = 60.0f, shimmerFeedback = 35.0f;
 
-    float granularMix = 0.0f, granularSizeMs = 120.0f, granularTexture = 35.0f, granularFreeze = 0.0f,
-          granularDensity = 35.0f, granularSpray = 0.0f;
+    float granularMix = 0.0f, granularSizeMs = defaultGranularSizeMs, granularTexture = 35.0f,
+          granularFreeze = 0.0f, granularDensity = 35.0f, granularSpray = 0.0f;
     int granularDirection = 0;
     float granularPitch = 0.0f, granularSpread = 50.0f, granularFeedback = 0.0f, granularMotionRate = 0.35f,
           granularMotionDepth = 0.0f;

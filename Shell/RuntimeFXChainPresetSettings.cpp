@@ -159,7 +159,8 @@ void RuntimeFXChain::applyPresetSettings (const juce::ValueTree& preset)
 
     // Granular cloud (non-finite values take the defaults the stage uses for them).
     granularMix = percentOr (readPercent (preset, "granularMix", 0.0f), 0.0f);
-    granularSizeMs = clampedOr (readFloat (preset, "granularSizeMs", 120.0f), 8.0f, 640.0f, 120.0f);
+    granularSizeMs = clampedOr (readFloat (preset, "granularSizeMs", defaultGranularSizeMs), 8.0f, 640.0f,
+                                defaultGranularSizeMs);
     granularTexture = percentOr (readPercent (preset, "granularTexture", 35.0f), 62.0f);
     granularFreeze = percentOr (readPercent (preset, "granularFreeze", 0.0f), 0.0f);
     granularDensity = percentOr (readPercent (preset, "granularDensity", 35.0f), 35.0f);

@@ -567,7 +567,7 @@ void RuntimeFXChain::setGranularMix (float percent)
 
 void RuntimeFXChain::setGranularSize (float ms)
 {
-    granularSizeMs = clampedOrDefault (ms, 8.0f, 640.0f, 120.0f);
+    granularSizeMs = clampedOrDefault (ms, 8.0f, 640.0f, defaultGranularSizeMs);
     applyCreativeSettings();
 }
 

@@ -6,6 +6,8 @@
 #include <Parameters/Identifiers.h>
 #include <Parameters/LinkIDs.h>
 
+#include <juce_events/juce_events.h>
+
 namespace
 {
 /** The lanes a loaded project pushes into its preset: each loop is sized by counts from the file. */
@@ -26,6 +28,7 @@ void pushLanes (const juce::ValueTree& project)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    static const juce::ScopedJuceInitialiser_GUI juce; // a refused lane name is logged on the message thread
     const auto file = FuzzSupport::writeScratchFile ("Song.kvrno", data, size);
     const auto contents = readProjectFile (file);
     if (contents.project.isValid())

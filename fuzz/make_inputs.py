@@ -825,5 +825,49 @@ for at in range(offset + 90, offset + size, 53):
     damaged_bank[at] ^= 0x33
 write("reproducers", "sound_font", "damaged_ogg.sf3", bytes(damaged_bank))
 
+
+
+def ogg_crc(page):
+    """The Ogg page checksum: CRC-32, polynomial 0x04c11db7, not reflected, over the page with
+    its checksum field zero."""
+    crc = 0
+    for byte in page:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7) if crc & 0x80000000 else crc << 1
+            crc &= 0xFFFFFFFF
+    return crc
+
+
+def ogg_pages(data):
+    pos = 0
+    while pos + 27 <= len(data) and data[pos:pos + 4] == b"OggS":
+        count = data[pos + 26]
+        length = 27 + count + sum(data[pos + 27:pos + 27 + count])
+        yield bytearray(data[pos:pos + length])
+        pos += length
+
+
+def reserialised_ogg(data, serial, break_headers):
+    """Every page under another serial number; with break_headers the second page's first packet
+    is no comment header any more. Checksums set anew."""
+    out = bytearray()
+    for index, page in enumerate(ogg_pages(data)):
+        page[14:18] = struct.pack("<I", serial)
+        if break_headers and index == 1:
+            page[27 + page[26]] = 0x07
+        page[22:26] = b"\0\0\0\0"
+        page[22:26] = struct.pack("<I", ogg_crc(page))
+        out += page
+    return bytes(out)
+
+
+# A chained Ogg stream whose second link's headers do not read: the decoder lost that link's
+# list of serial numbers on the failed open.
+with open(os.path.join(here, "corpus", "audio_file", "vorbis.ogg"), "rb") as stream:
+    single_link = stream.read()
+write("reproducers", "audio_file", "chained_bad_link.ogg",
+      single_link + reserialised_ogg(single_link, 0x5EED, True))
+
 if len(sys.argv) > 1:
     print("wrote the seeds and reproducers under", here)

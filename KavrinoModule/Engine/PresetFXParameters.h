@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Parameters/CreativeControlRanges.h"
+
 class PresetParameters;
 
 /**
@@ -125,7 +127,7 @@ struct PresetFXParameters
         float shimmerSize = 0.6f;
         float shimmerFeedback = 0.35f;
         float granularMix = 0.0f;
-        float granularSizeMs = 80.0f;
+        float granularSizeMs = defaultGranularSizeMs;
         float granularTexture = 0.35f;
         float granularFreeze = 0.0f;
         float granularDensity = 0.35f;

@@ -43,7 +43,7 @@ const CreativeRangeRow creativeRangeRows[] = {
     { "shimmerSize", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "%" },
     { "shimmerFeedback", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "%" },
     { nullptr, -24.0f, 24.0f, 1.0f, 1.0f, 0.0f, creativeInFull | creativeInMacro, "" },
-    { "granularSizeMs", 8.0f, 640.0f, 0.1f, 0.45f, 120.0f, creativeInAll, "" },
+    { "granularSizeMs", 8.0f, 640.0f, 0.1f, 0.45f, defaultGranularSizeMs, creativeInAll, "" },
     { "granularDirection", 0.0f, 3.0f, 1.0f, 1.0f, 0.0f, creativeInAll, "" },
     { "granularPitch", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, creativeInAll, "" },
     { "granularMotionRate", 0.0f, 12.0f, 0.01f, 0.55f, 0.35f, creativeInAll, "" },

@@ -8,6 +8,10 @@
 // the small routines built on them. One table serves every lookup; each lookup sees the rows
 // it is meant to see.
 
+/** The grain size a preset without `granularSizeMs` has, in ms: the table's default for it, and
+    the one every other default of the setting reads, so that no road gives a preset another. */
+inline constexpr float defaultGranularSizeMs = 120.0f;
+
 /** The range and default of a creative control in the full table (every row): the designer's
     directly linked controls, in both directions. False, outputs untouched, for other ids.
     Ids are compared exactly. */

@@ -58,10 +58,10 @@ juce::String makeSeqLaneLinkID (int sequencerCompIndex, int step);
 
 /** Mirrors one lane of a PatternGrid node in the target tree (the selected preset), without
     undo. Nothing happens unless both trees are valid, lane >= 0 and lane<lane>_linkID is not
-    empty. The numSteps (16 when absent, at most maxLaneSteps) cell values, 0 where absent, are joined with
-   ","; for a link "drum:" + n (any case) they go to "drumPad" + n + "_steps" and the ratchets (1 where
-   absent) to "drumPad" + n + "_ratchets"; any other link writes <linkID>_steps. A property name that is no
-   XML name is logged and not written, so that a saved project always reads back.
+    empty. The readLaneStepCount() cell values, 0 where absent, are joined with ","; for a link
+    "drum:" + n (any case) they go to "drumPad" + n + "_steps" and the ratchets (1 where absent)
+    to "drumPad" + n + "_ratchets"; any other link writes <linkID>_steps. A property name that
+    is no XML name is logged and not written, so that a saved project always reads back.
 */
 void pushPatternLaneToTarget (const juce::ValueTree& gridNode, int lane, juce::ValueTree targetTree);
 
@@ -128,19 +128,20 @@ float readSeqLaneValue (const juce::String& id, const juce::ValueTree& guiTree, 
 /** The same for a "patternLane:" id and the cells of its lane on a PatternGrid. */
 float readPatternLaneValue (const juce::String& id, const juce::ValueTree& guiTree, float fallback);
 
-/** Mirrors a StepSequencer's numSteps steps (0.5 where absent), joined with ",", into the target
-    tree as <linkID>_steps, without undo. Nothing happens for invalid trees or an empty linkID;
-    a property name that is no XML name is logged and not written. */
+/** Mirrors a StepSequencer's readSequencerStepCount() steps (0.5 where absent), joined with
+    ",", into the target tree as <linkID>_steps, without undo. Nothing happens for invalid trees
+    or an empty linkID; a property name that is no XML name is logged and not written. */
 void pushStepSequencerToTarget (const juce::ValueTree& sequencerNode, juce::ValueTree targetTree);
 
 /** Writes a 0..1 value (clamped) through a "seqLane:" id into its top-level StepSequencer (one
     step, or every step for a whole-lane id), then pushes the steps to the target tree; no undo.
-    False, writing nothing, when no sequencer answers or the step is at or past numSteps. */
+    False, writing nothing, when no sequencer answers or the step is at or past
+    readSequencerStepCount(). */
 bool routeValueToStepSequencer (const juce::String& id, float value, juce::ValueTree guiTree,
                                 juce::ValueTree targetTree);
 
-/** The same for a "patternLane:" id, one cell or a whole lane of a top-level PatternGrid, and
-    that lane's push to the target tree. */
+/** The same for a "patternLane:" id, one cell or a whole lane of a top-level PatternGrid (its
+    readLaneStepCount() cells), and that lane's push to the target tree. */
 bool routeValueToPatternGrid (const juce::String& id, float value, juce::ValueTree guiTree,
                               juce::ValueTree targetTree);
 

@@ -527,7 +527,7 @@ void PresetParameters::addMissingProperties (juce::ValueTree state)
     addIfMissing (IDs::shimmerSize, 60.0);
     addIfMissing (IDs::shimmerFeedback, 35.0);
     addIfMissing (IDs::granularMix, 0.0);
-    addIfMissing (IDs::granularSizeMs, 120.0);
+    addIfMissing (IDs::granularSizeMs, (double) defaultGranularSizeMs);
     addIfMissing (IDs::granularTexture, 35.0);
     addIfMissing (IDs::granularFreeze, 0.0);
     addIfMissing (IDs::granularDensity, 35.0);

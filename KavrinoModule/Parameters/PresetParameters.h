@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CreativeControlRanges.h"
 #include "LayerParameters.h"
 #include "SampleBatches.h"
 
@@ -175,7 +176,7 @@ struct CreativeFXValues
     double shimmerSize = 60.0;
     double shimmerFeedback = 35.0;
     double granularMix = 0.0;
-    double granularSizeMs = 80.0;
+    double granularSizeMs = defaultGranularSizeMs;
     double granularTexture = 35.0;
     double granularFreeze = 0.0;
     double granularDensity = 35.0;

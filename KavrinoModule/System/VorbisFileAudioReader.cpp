@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -27,6 +29,65 @@ int vorbisSeek (void* source, ogg_int64_t offset, int whence)
 
 long vorbisTell (void* source) { return (long) static_cast<juce::InputStream*> (source)->getPosition(); }
 
+const ov_callbacks vorbisCallbacks{ vorbisRead, vorbisSeek, nullptr, vorbisTell };
+
+/** Where the links of a chained stream after the first begin: at a page that begins a logical
+    stream after a page that does not. Reads the whole stream. */
+std::vector<juce::int64> findLaterLinks (juce::InputStream& stream)
+{
+    constexpr int chunkSize = 65536;
+    std::vector<juce::int64> starts;
+    ogg_sync_state sync;
+    ogg_sync_init (&sync);
+    stream.setPosition (0);
+    juce::int64 position = 0; // of the first byte the page search has not passed yet
+    bool afterDataPage = false;
+
+    for (;;)
+    {
+        ogg_page page;
+        const auto result = ogg_sync_pageseek (&sync, &page);
+
+        if (result < 0)
+        {
+            position -= result;
+            continue;
+        }
+
+        if (result > 0)
+        {
+            if (ogg_page_bos (&page) == 0)
+                afterDataPage = true;
+            else if (std::exchange (afterDataPage, false))
+                starts.push_back (position);
+
+            position += result;
+            continue;
+        }
+
+        auto* buffer = ogg_sync_buffer (&sync, chunkSize);
+        const int got = buffer != nullptr ? stream.read (buffer, chunkSize) : 0;
+
+        if (got <= 0 || ogg_sync_wrote (&sync, got) != 0)
+            break;
+    }
+
+    ogg_sync_clear (&sync);
+    stream.setPosition (0);
+    return starts;
+}
+
+/** Whether the bytes from start to end open as a stream of their own. */
+bool linkOpens (juce::InputStream& stream, juce::int64 start, juce::int64 end)
+{
+    juce::SubregionStream link (&stream, start, end - start, false);
+    OggVorbis_File probe;
+    std::memset (&probe, 0, sizeof (probe));
+    const bool opens = ov_open_callbacks (&link, &probe, nullptr, 0, vorbisCallbacks) == 0;
+    ov_clear (&probe);
+    return opens;
+}
+
 class VorbisFileAudioReader final : public juce::AudioFormatReader
 {
 public:
@@ -41,8 +102,22 @@ public:
 
     juce::String open()
     {
-        const ov_callbacks callbacks{ vorbisRead, vorbisSeek, nullptr, vorbisTell };
-        if (ov_open_callbacks (input, &file, nullptr, 0, callbacks) != 0)
+        // The decoder loses memory when a later link of a chained stream does not open (it keeps
+        // that link's list of serial numbers): each later link is opened by itself first, where a
+        // failure loses nothing.
+        if (const auto total = input->getTotalLength(); total > 0)
+        {
+            const auto starts = findLaterLinks (*input);
+
+            for (size_t i = 0; i < starts.size(); ++i)
+                if (! linkOpens (*input, starts[i], i + 1 < starts.size() ? starts[i + 1] : total))
+                    return fail ("one of its chained streams does not decode");
+
+            // The decoder starts where the stream stands.
+            input->setPosition (0);
+        }
+
+        if (ov_open_callbacks (input, &file, nullptr, 0, vorbisCallbacks) != 0)
             return fail ("it is not an Ogg Vorbis file");
 
         if (ov_seekable (&file) == 0)

@@ -5,6 +5,7 @@
 #include "Assets/TemplateNodeBuilders.h"
 
 #include <Parameters/AssetsLocation.h>
+#include <Parameters/CreativeControlRanges.h>
 #include <Parameters/Identifiers.h>
 
 juce::ValueTree createKnobNode (int knobIndex, int compIndex, int x, int y, int canvasWidth, int canvasHeight)
@@ -147,7 +148,7 @@ juce::ValueTree createGranularVisualNode (int granularVisualIndex, int compIndex
     node.setProperty (IDs::defaultVisible, true, nullptr);
 
     static const std::pair<const juce::Identifier*, double> parameters[] = {
-        { &IDs::granularMix, 54.0 },        { &IDs::granularSizeMs, 120.0 },
+        { &IDs::granularMix, 54.0 },        { &IDs::granularSizeMs, defaultGranularSizeMs },
         { &IDs::granularTexture, 62.0 },    { &IDs::granularFreeze, 0.0 },
         { &IDs::granularDensity, 42.0 },    { &IDs::granularSpray, 18.0 },
         { &IDs::granularDirection, 0.0 },   { &IDs::granularPitch, 0.0 },

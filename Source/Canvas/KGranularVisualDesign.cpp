@@ -1,5 +1,6 @@
 #include "Canvas/KGranularVisualDesign.h"
 
+#include <Parameters/CreativeControlRanges.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 #include <Parameters/ListenerCalls.h>
@@ -86,7 +87,8 @@ void KGranularVisualDesign::updateGranularVisual()
             ? 0
             : static_cast<int> (std::nearbyint (juce::jlimit (0.0, 3.0, (double) rawDirection)));
 
-    display.setGranularState (read (IDs::granularMix, 54.0f), read (IDs::granularSizeMs, 120.0f),
+    display.setGranularState (read (IDs::granularMix, 54.0f),
+                              read (IDs::granularSizeMs, defaultGranularSizeMs),
                               read (IDs::granularTexture, 62.0f), read (IDs::granularFreeze, 0.0f),
                               read (IDs::granularDensity, 42.0f), read (IDs::granularSpray, 0.0f), direction,
                               read (IDs::granularPitch, 0.0f), read (IDs::granularSpread, 50.0f),

@@ -14,6 +14,36 @@ namespace
 // The display models are only drawn from; the block size matters to no one.
 constexpr int visualEQDesignModelBlockSize = 512;
 
+// How often the display looks for bands the engine changed without it.
+constexpr int visualEQDesignFollowHz = 15;
+
+bool visualEQDesignSameBands (const Kavrino::DSP::ParametricEQ::BandList& a,
+                              const Kavrino::DSP::ParametricEQ::BandList& b)
+{
+    if (a.size() != b.size())
+        return false;
+
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i].enabled != b[i].enabled || a[i].type != b[i].type || a[i].frequency != b[i].frequency ||
+            a[i].gain != b[i].gain || a[i].q != b[i].q)
+            return false;
+
+    return true;
+}
+
+bool visualEQDesignSameBands (const Kavrino::DSP::GraphicEQ::BandValueList& a,
+                              const Kavrino::DSP::GraphicEQ::BandValueList& b)
+{
+    if (a.size() != b.size())
+        return false;
+
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i].frequency != b[i].frequency || a[i].gain != b[i].gain || a[i].q != b[i].q)
+            return false;
+
+    return true;
+}
+
 void visualEQDesignWriteBand (juce::ValueTree band, const Kavrino::DSP::EQBandParameters& p)
 {
     band.setProperty (IDs::enabled, p.enabled, nullptr);
@@ -66,6 +96,7 @@ VisualEQDesign::VisualEQDesign (const juce::ValueTree& visualEQNode)
 
 VisualEQDesign::~VisualEQDesign()
 {
+    stopTimer();
     node.removeListener (this);
     setLookAndFeel (nullptr);
     display.reset();
@@ -122,6 +153,23 @@ void VisualEQDesign::attachProcessorSource (EffectsProcessor* newProcessor)
     showDisplaySources();
 }
 
+bool VisualEQDesign::followEngineBands()
+{
+    if (display == nullptr || processor == nullptr)
+        return false;
+
+    const auto& section = processor->getVisualEQ();
+
+    if (visualEQDesignSameBands (section.getParametricBandsSnapshot(), copiedParametric) &&
+        visualEQDesignSameBands (section.getGraphicBandsSnapshot(), copiedGraphic))
+        return false;
+
+    showDisplaySources();
+    return true;
+}
+
+void VisualEQDesign::timerCallback() { followEngineBands(); }
+
 void VisualEQDesign::showDisplaySources()
 {
     if (display == nullptr)
@@ -129,6 +177,7 @@ void VisualEQDesign::showDisplaySources()
 
     if (processor == nullptr)
     {
+        stopTimer();
         display->bands = nullptr;
         display->graphicBands = nullptr;
         display->preEQAnalyser = nullptr;
@@ -142,10 +191,12 @@ void VisualEQDesign::showDisplaySources()
     auto& section = processor->getVisualEQ();
     const auto rate = section.getSampleRate();
 
+    copiedParametric = section.getParametricBandsSnapshot();
     bandModel.prepare (rate, visualEQDesignModelBlockSize);
-    bandModel.setBands (section.getParametricBandsSnapshot());
+    bandModel.setBands (copiedParametric);
 
     const auto graphic = section.getGraphicBandsSnapshot();
+    copiedGraphic = graphic;
     Kavrino::DSP::GraphicEQ::GainList gains;
 
     for (int i = 0; i < graphic.size(); ++i)
@@ -164,6 +215,9 @@ void VisualEQDesign::showDisplaySources()
     display->repaint();
     display->postEQAnalyser = &section.getPostTap();
     display->repaint();
+
+    if (! isTimerRunning())
+        startTimerHz (visualEQDesignFollowHz);
 }
 
 //==============================================================================

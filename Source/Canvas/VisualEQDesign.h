@@ -20,9 +20,10 @@ class EffectsProcessor;
 
     The display edits a message-thread copy of the engine's bands; each edit reaches the engine
     through the selected preset's visual EQ state, which the effects processor parses and hands
-    to the audio thread.
+    to the audio thread. While a processor is attached the copy follows the bands the engine
+    runs, however they changed (an FX dock edit, an undo, another preset).
 */
-class VisualEQDesign : public juce::Component, public juce::ValueTree::Listener
+class VisualEQDesign : public juce::Component, public juce::ValueTree::Listener, private juce::Timer
 {
 public:
     /** Told about the design's requests the canvas carries out. */
@@ -66,6 +67,10 @@ public:
     /** Remembers the processor and, with a display, shows its bands and spectra. May be
         called again at any time; nullptr detaches. */
     void attachProcessorSource (EffectsProcessor* processor);
+
+    /** With a display and a processor: copies the engine's bands into the display when they
+        changed since the last copy; true when it did. The design's timer calls it. */
+    bool followEngineBands();
 
     /** Copies the node's display options into the display, then its colours. */
     void applySettings();
@@ -128,6 +133,8 @@ private:
     void applyInterception();
     void showDisplaySources();
 
+    void timerCallback() override;
+
     void bandChanged (int bandIndex, Kavrino::DSP::EQBandParameters parameters);
     void addBandRequested (juce::Point<float> frequencyAndGain);
 
@@ -157,6 +164,11 @@ private:
     // display before them.
     Kavrino::DSP::ParametricEQ bandModel;
     Kavrino::DSP::GraphicEQ graphicModel;
+
+    // The engine's bands as last copied: a change of them, not of the copy, brings a new copy,
+    // so the display's own edits are not undone between two engine changes.
+    Kavrino::DSP::ParametricEQ::BandList copiedParametric;
+    Kavrino::DSP::GraphicEQ::BandValueList copiedGraphic;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisualEQDesign)
 };

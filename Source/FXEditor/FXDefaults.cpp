@@ -2,6 +2,7 @@
 
 #include "Common/Services/QuietProjectWrites.h"
 
+#include <Parameters/CreativeControlRanges.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 #include <Parameters/TreeValues.h>
@@ -72,7 +73,7 @@ const ResetValue resetValues[] = {
     { &IDs::autoPanMix, R, 0.0 },      { &IDs::autoPanRate, R, 0.5 },      { &IDs::autoPanDepth, R, 0.0 },
     { &IDs::bitcrusherMix, R, 0.0 },   { &IDs::bitcrusherBits, R, 16.0 },  { &IDs::bitcrusherDownsample, R, 1.0 },
     { &IDs::ringModMix, R, 0.0 },      { &IDs::ringModFrequency, R, 30.0 }, { &IDs::ringModDepth, R, 0.0 },
-    { &IDs::granularMix, R, 0.0 },     { &IDs::granularSizeMs, R, 120.0 }, { &IDs::granularTexture, R, 35.0 },
+    { &IDs::granularMix, R, 0.0 },     { &IDs::granularSizeMs, R, defaultGranularSizeMs }, { &IDs::granularTexture, R, 35.0 },
     { &IDs::granularFreeze, R, 0.0 },  { &IDs::granularDensity, R, 35.0 }, { &IDs::granularSpray, R, 0.0 },
     { &IDs::granularDirection, R, 0.0 }, { &IDs::granularPitch, R, 0.0 },  { &IDs::granularSpread, R, 50.0 },
     { &IDs::granularFeedback, R, 0.0 }, { &IDs::granularMotionRate, F, 0.35 }, { &IDs::granularMotionDepth, R, 0.0 },

@@ -1,5 +1,6 @@
 #include "Mapping/SampleMapperRules.h"
 
+#include <Parameters/CreativeControlRanges.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/ParameterTables.h>
 #include <Parameters/VisualEQState.h>
@@ -234,7 +235,7 @@ const std::vector<SampleMapperDryValue>& sampleMapperDryValues()
         { IDs::ringModFrequency, 30.0 },
         { IDs::ringModDepth, 0.0 },
         { IDs::granularMix, 0.0 },
-        { IDs::granularSizeMs, 120.0 },
+        { IDs::granularSizeMs, (double) defaultGranularSizeMs },
         { IDs::granularTexture, 35.0 },
         { IDs::granularFreeze, 0.0 },
         { IDs::granularDensity, 35.0 },

@@ -282,6 +282,57 @@ TEST_F (VisualEQDesignTest, ADoubleClickAddsAClampedBandToTheEngineAndTheNode)
                       50.0);
 }
 
+TEST_F (VisualEQDesignTest, TheDisplayFollowsTheBandsTheEngineRuns)
+{
+    design().attachProcessorSource (&effects);
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    // What the audio thread does at its next block, then the display's next look.
+    const auto engineRunsAndDisplayFollows = [&] (const char* what)
+    {
+        buffer.clear();
+        effects.processBlock (buffer);
+        const auto same = [&]
+        {
+            const auto shown = display().bands->getBandParameters(), engine = engineBands();
+            if (shown.size() != engine.size())
+                return false;
+            for (int i = 0; i < shown.size(); ++i)
+                if (shown[i].frequency != engine[i].frequency || shown[i].gain != engine[i].gain ||
+                    shown[i].type != engine[i].type || shown[i].q != engine[i].q ||
+                    shown[i].enabled != engine[i].enabled)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE (TestSupport::pumpUntil (same, 5000)) << what;
+    };
+
+    // A band edit in the FX dock writes the preset's state through the undo manager.
+    auto parametric = getOrCreateChildWithType (getVisualEQState (preset()), IDs::ParametricEQ);
+    auto band = ensureBandChildren (parametric, 2);
+    KUndoManager::getInstance()->beginNewTransaction();
+    band.setProperty (IDs::gain, 9.0, KUndoManager::getInstance());
+    band.setProperty (IDs::frequency, 2500.0, KUndoManager::getInstance());
+    engineRunsAndDisplayFollows ("a dock edit");
+    EXPECT_FLOAT_EQ (display().bands->getBandParameters()[2].gain, 9.0f);
+
+    KUndoManager::getInstance()->undo();
+    engineRunsAndDisplayFollows ("an undo");
+    EXPECT_NE (display().bands->getBandParameters()[2].gain, 9.0f);
+
+    // Another preset with a band list of its own.
+    auto other = createDefaultPresetState ("Other");
+    other.setProperty (IDs::visualEQEnabled, true, nullptr);
+    auto otherBands = getOrCreateChildWithType (getVisualEQState (other), IDs::ParametricEQ);
+    otherBands.removeAllChildren (nullptr);
+    otherBands.appendChild (visualEQTestBand (300.0, -5.0), nullptr);
+    otherBands.appendChild (visualEQTestBand (4000.0, 7.0), nullptr);
+    instrument.appendChild (other, nullptr);
+    effects.getParameters().setSelectedPresetIndex (1);
+    engineRunsAndDisplayFollows ("a preset change");
+    EXPECT_EQ (display().bands->getNumBands(), 2);
+}
+
 TEST_F (VisualEQDesignTest, MenuTogglesWriteTheNodeAndReachTheDisplay)
 {
     const auto compIndex = (int) node()[IDs::compIndex];

@@ -53,7 +53,7 @@ void expectCreativeDefaults (const PresetFXParameters::Creative& c)
     EXPECT_FLOAT_EQ (c.shimmerSize, 0.6f);
     EXPECT_FLOAT_EQ (c.shimmerFeedback, 0.35f);
     EXPECT_FLOAT_EQ (c.granularMix, 0.0f);
-    EXPECT_FLOAT_EQ (c.granularSizeMs, 80.0f);
+    EXPECT_FLOAT_EQ (c.granularSizeMs, defaultGranularSizeMs);
     EXPECT_FLOAT_EQ (c.granularTexture, 0.35f);
     EXPECT_FLOAT_EQ (c.granularFreeze, 0.0f);
     EXPECT_FLOAT_EQ (c.granularDensity, 0.35f);
@@ -246,7 +246,7 @@ TEST_F (PresetFXParametersTest, ARedirectedPresetMirrorsItsNewCreativeValues)
     preset->getState() = other;
     EXPECT_FLOAT_EQ (effects().creative.shimmerMix, 0.7f);
     EXPECT_FLOAT_EQ (effects().creative.granularPitch, -12.0f);
-    EXPECT_FLOAT_EQ (effects().creative.granularSizeMs, 80.0f); // missing there
+    EXPECT_FLOAT_EQ (effects().creative.granularSizeMs, defaultGranularSizeMs); // missing there
 }
 
 TEST_F (PresetFXParametersTest, OnlyTheSamplersSnapshotCarriesTheLfoAndEngineFields)

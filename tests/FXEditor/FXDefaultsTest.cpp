@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <Parameters/CreativeControlRanges.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/KUndoManager.h>
 #include <Parameters/VisualEQState.h>
@@ -82,6 +83,7 @@ TEST_F (FXDefaultsTest, ResetWritesTypedValuesAsOneUndoStep)
         { preset, IDs::eqLowQ, 0.7070000171661377 },
         { preset, IDs::compressorKnee, 0.6000000238418579 },
         { preset, IDs::granularMotionRate, 0.3499999940395355 },
+        { preset, IDs::granularSizeMs, (double) defaultGranularSizeMs }, // the table's, as every road's
         { preset, IDs::bitcrusherBits, 16.0 },
         { preset, IDs::flangerDelay, 2.5 },
         { preset, IDs::stereoWidth, 100.0 },

@@ -1,5 +1,7 @@
 #include "Parameters/CreativeControlRanges.h"
+#include "Engine/PresetFXParameters.h"
 #include "Parameters/Identifiers.h"
+#include "Parameters/PresetParameters.h"
 #include "Parameters/VisualEQState.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,23 @@ TEST (CreativeControlRangesTest, RowsHoldTheirRangesAndDefaults)
         EXPECT_FALSE (range.symmetricSkew);
         EXPECT_EQ (defaultValue, c.defaultValue);
     }
+}
+
+TEST (CreativeControlRangesTest, EveryDefaultOfTheGrainSizeIsTheTables)
+{
+    juce::NormalisableRange<float> range;
+    float tableDefault = -1.0f;
+    ASSERT_TRUE (getCreativeControlRange ("granularSizeMs", range, tableDefault));
+    EXPECT_FLOAT_EQ (tableDefault, defaultGranularSizeMs);
+
+    // The stored values of a preset without it, the migration and the engine's snapshot.
+    EXPECT_DOUBLE_EQ (CreativeFXValues().granularSizeMs, (double) tableDefault);
+    juce::ValueTree tree (IDs::PRESET);
+    PresetParameters preset (tree, 0);
+    EXPECT_DOUBLE_EQ ((double) tree[IDs::granularSizeMs], (double) tableDefault);
+    EXPECT_FLOAT_EQ (PresetFXParameters().creative.granularSizeMs, tableDefault);
+    EXPECT_FLOAT_EQ (PresetFXParameters::fromPreset (nullptr).creative.granularSizeMs, tableDefault);
+    EXPECT_FLOAT_EQ (PresetFXParameters::fromPreset (&preset).creative.granularSizeMs, tableDefault);
 }
 
 TEST (CreativeControlRangesTest, SkewedValuesAreStoredAndReadBack)

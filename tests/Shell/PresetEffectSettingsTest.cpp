@@ -289,6 +289,22 @@ TEST (PresetEffectSettings, ReverbTailIsClearedOnSwitchOnAndOnBigSizeChanges)
     }
 }
 
+TEST (PresetEffectSettings, AMissingGrainSizeIsTheTablesDefault)
+{
+    juce::NormalisableRange<float> range;
+    float tableDefault = -1.0f;
+    ASSERT_TRUE (getCreativeControlRange ("granularSizeMs", range, tableDefault));
+
+    EXPECT_FLOAT_EQ (std::make_unique<RuntimeFXChain>()->granularSizeMs, tableDefault);
+    EXPECT_FLOAT_EQ (std::make_unique<CreativeFXStage>()->getGranularSizeMs(), tableDefault);
+    EXPECT_FLOAT_EQ (chainWith (effectPresetWith ({ { "granularMix", 50.0 } }))->granularSizeMs,
+                     tableDefault);
+
+    auto chain = chainWith (effectPresetWith ({}));
+    chain->setGranularSize (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ (chain->granularSizeMs, tableDefault);
+}
+
 TEST (PresetEffectSettings, GranularAndCreativeValuesAreCleaned)
 {
     const auto nan = std::numeric_limits<double>::quiet_NaN();

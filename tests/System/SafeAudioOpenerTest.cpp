@@ -3,8 +3,10 @@
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <cmath>
+#include <malloc.h>
 
 namespace
 {
@@ -218,6 +220,74 @@ TEST (SafeAudioOpener, StreamsOfUnknownLengthAndTheOggOnlyPathOpen)
     auto vorbis = SafeAudioOpener::openOggVorbis (std::make_unique<juce::MemoryInputStream> (ogg, false));
     ASSERT_NE (vorbis, nullptr);
     EXPECT_GT (rms (readAll (*vorbis), 0, 0, (int) vorbis->lengthInSamples), 0.01);
+}
+
+namespace
+{
+/** The Ogg stream again with every page given another serial number; with breakHeaders the
+    comment header (the first packet of the second page) is no longer one. Checksums are set
+    anew, so each page still reads. */
+juce::MemoryBlock reserialisedOgg (const juce::MemoryBlock& stream, ogg_uint32_t serial, bool breakHeaders)
+{
+    juce::MemoryBlock out;
+    ogg_sync_state sync;
+    ogg_sync_init (&sync);
+    auto* buffer = ogg_sync_buffer (&sync, (long) stream.getSize());
+    std::memcpy (buffer, stream.getData(), stream.getSize());
+    ogg_sync_wrote (&sync, (long) stream.getSize());
+
+    ogg_page page;
+    for (int index = 0; ogg_sync_pageout (&sync, &page) == 1; ++index)
+    {
+        std::vector<unsigned char> header (page.header, page.header + page.header_len);
+        std::vector<unsigned char> body (page.body, page.body + page.body_len);
+        for (int i = 0; i < 4; ++i)
+            header[(size_t) (14 + i)] = (unsigned char) (serial >> (8 * i));
+        if (breakHeaders && index == 1 && ! body.empty())
+            body[0] = 0x07;
+
+        ogg_page changed{ header.data(), (long) header.size(), body.data(), (long) body.size() };
+        ogg_page_checksum_set (&changed);
+        out.append (header.data(), header.size());
+        out.append (body.data(), body.size());
+    }
+
+    ogg_sync_clear (&sync);
+    return out;
+}
+} // namespace
+
+TEST (SafeAudioOpener, AChainedOggWhoseLaterLinkDoesNotOpenIsRefusedAndLosesNoMemory)
+{
+    juce::MemoryBlock single;
+    ASSERT_TRUE (audioInput ("corpus", "vorbis.ogg").loadFileAsData (single));
+
+    const auto open = [] (const juce::MemoryBlock& bytes)
+    { return SafeAudioOpener::openOggVorbis (std::make_unique<juce::MemoryInputStream> (bytes, false)); };
+
+    // Two good links of one shape play one after the other.
+    auto chain = single;
+    const auto goodLink = reserialisedOgg (single, 0x5eed, false);
+    chain.append (goodLink.getData(), goodLink.getSize());
+    const auto one = open (single);
+    const auto two = open (chain);
+    ASSERT_NE (one, nullptr);
+    ASSERT_NE (two, nullptr);
+    EXPECT_EQ (two->lengthInSamples, 2 * one->lengthInSamples);
+
+    // A second link whose headers do not read: refused, and the decoder keeps nothing of it.
+    auto broken = single;
+    const auto badLink = reserialisedOgg (single, 0x5eed, true);
+    broken.append (badLink.getData(), badLink.getSize());
+    EXPECT_EQ (open (broken), nullptr);
+
+    const auto before = mallinfo2().uordblks;
+    int opened = 0;
+    for (int i = 0; i < 2000; ++i)
+        opened += open (broken) != nullptr ? 1 : 0;
+    EXPECT_EQ (opened, 0);
+    // A lost serial-number list is a chunk of at least 24 bytes per open.
+    EXPECT_LT (mallinfo2().uordblks, before + 16 * 1024);
 }
 
 TEST (SafeAudioOpener, ShapesOutsideTheLimitsAreRefused)
