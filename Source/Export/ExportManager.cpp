@@ -161,7 +161,8 @@ void ExportManager::StatusWindow::setLabelText (const juce::String& newText)
     label.setText (newText, juce::dontSendNotification);
 
     // The label grows with its text (a failure's reason, the folders of a finished export), so
-    // every line stays readable.
+    // its lines stay readable; a long report stays in the log ("Copy Report").
+    constexpr int maxLines = 12;
     const auto font = label.getFont();
     const auto lineWidth = (float) juce::jmax (1, label.getWidth() - 8);
     int lines = 0;
@@ -169,7 +170,8 @@ void ExportManager::StatusWindow::setLabelText (const juce::String& newText)
     for (const auto& line : juce::StringArray::fromLines (newText))
         lines += juce::jmax (1, (int) std::ceil (font.getStringWidthFloat (line) / lineWidth));
 
-    const auto height = juce::jmax (30, juce::roundToInt ((float) lines * font.getHeight()) + 8);
+    const auto height =
+        juce::jmax (30, juce::roundToInt ((float) juce::jmin (lines, maxLines) * font.getHeight()) + 8);
 
     if (height != label.getHeight())
     {
