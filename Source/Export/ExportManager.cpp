@@ -313,7 +313,8 @@ void ExportManager::handleSettingsResult (int result)
 
     if (result == 3 || result == 1 || result == 2)
     {
-        // Both names become folder names; a bad one stops the export before anything is written.
+        // Both names become folder names (a backslash as "_"); a bad one stops the export before
+        // anything is written.
         juce::String error;
         if (! checkNamesForPaths (error))
         {
@@ -344,12 +345,11 @@ bool ExportManager::checkNamesForPaths (juce::String& error) const
             return false;
         }
 
-        if (! isPlainPathName (name))
+        if (! canNameFiles (name))
         {
-            error = "The " + field +
-                    " name cannot be used as a file or folder name (no slashes or "
-                    "backslashes, not \".\" or \"..\"): " +
-                    name;
+            error =
+                "The " + field +
+                " name cannot be used as a file or folder name (no slashes, not \".\" or \"..\"): " + name;
             return false;
         }
 

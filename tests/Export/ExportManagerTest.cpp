@@ -327,7 +327,7 @@ TEST_F (ExportManagerFixture, NamesThatCannotBeFolderNamesAreRefusedBeforeAnythi
         { "../Evil", "Northfold", "Test", "The plugin name cannot be used as a file or folder name" },
         { "a/b", "Northfold", "Build Installer", "The plugin name cannot be used as a file or folder name" },
         { "Pad", "..", "Test", "The company name cannot be used as a file or folder name" },
-        { "Pad", "x\\y", "Build Installer", "The company name cannot be used as a file or folder name" },
+        { "Pad", "x/y", "Build Installer", "The company name cannot be used as a file or folder name" },
         { "   ", "Northfold", "Test", "Plugin name is empty." },
         { "Pad", "", "Test", "Company name is empty." },
     };
