@@ -485,12 +485,13 @@ juce::String getCompanyName()
 
 juce::String getPluginFolderName()
 {
+    // The export named its data folders with the same stems.
     const auto name = getPluginName();
-    return isPlainPathName (name) ? name : juce::String (defaultPluginName());
+    return canNameFiles (name) ? makeNameFileStem (name) : juce::String (defaultPluginName());
 }
 
 juce::String getCompanyFolderName()
 {
     const auto name = getCompanyName();
-    return isPlainPathName (name) ? name : juce::String (defaultCompanyName);
+    return canNameFiles (name) ? makeNameFileStem (name) : juce::String (defaultCompanyName);
 }

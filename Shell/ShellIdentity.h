@@ -47,8 +47,9 @@ juce::String readExportMetadata (const juce::String& key);
 juce::String getPluginName();
 juce::String getCompanyName();
 
-/** The two names as folder names of the per-user folders: the default stands in for a name that
-    cannot be one folder name (a separator, "..", a leading "~"), so no folder lands elsewhere. */
+/** The two names as folder names of the per-user folders: their file stems (a backslash as "_",
+    makeNameFileStem()); the default stands in for a name that cannot be one folder name (a slash,
+    "..", a leading "~"), so no folder lands elsewhere. */
 juce::String getPluginFolderName();
 juce::String getCompanyFolderName();
 

@@ -18,6 +18,10 @@ bool isPlainPathName (const juce::String& name)
            ! juce::File::isAbsolutePath (name);
 }
 
+juce::String makeNameFileStem (const juce::String& name) { return name.replaceCharacter ('\\', '_'); }
+
+bool canNameFiles (const juce::String& name) { return isPlainPathName (makeNameFileStem (name)); }
+
 juce::File getUserExpansionsFolder (const juce::String& firstName, const juce::String& secondName)
 {
     return getUserDocumentsFolderFor (firstName, secondName, "Expansions");

@@ -14,6 +14,17 @@
 */
 bool isPlainPathName (const juce::String& name);
 
+/** The stem of the files and folders made for a plug-in or company name: the name with every
+    backslash as "_", since a backslash separates folders on Windows and in zip entries. The
+    name itself stays the plug-in's (its metadata, what a host shows); making the stem of a
+    stem changes nothing.
+*/
+juce::String makeNameFileStem (const juce::String& name);
+
+/** True when makeNameFileStem() of the name is a plain path name (a slash, "." or "..", an
+    empty or an absolute name is still refused). */
+bool canNameFiles (const juce::String& name);
+
 /** Where a file really is, every link on the way resolved. For a path that does not exist
     (yet), its existing part is resolved and the rest kept; an empty File for a link that leads
     nowhere, since where it points cannot be known to be safe. */

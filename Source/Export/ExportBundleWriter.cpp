@@ -89,15 +89,15 @@ ExportBundleWriter::ExportBundleWriter (const Identity& id, const juce::ValueTre
 
 juce::File ExportBundleWriter::getBundleFolder (const juce::File& outputFolder) const
 {
-    if (! isPlainPathName (identity.name))
+    if (! canNameFiles (identity.name))
         return {};
 
-    return outputFolder.getChildFile (identity.name + ".vst3");
+    return outputFolder.getChildFile (makeNameFileStem (identity.name) + ".vst3");
 }
 
 bool ExportBundleWriter::checkNames (juce::String& error) const
 {
-    if (! isPlainPathName (identity.name))
+    if (! canNameFiles (identity.name))
     {
         error = "The plug-in name cannot be used as a file name: \"" + identity.name + "\"";
         return false;
@@ -303,7 +303,8 @@ bool ExportBundleWriter::copyShell (const juce::File& bundle, juce::String& erro
         }
     }
 
-    const auto module = bundle.getChildFile (getModulePathInBundle (platform, identity.name));
+    const auto module =
+        bundle.getChildFile (getModulePathInBundle (platform, makeNameFileStem (identity.name)));
 
     if (! module.getParentDirectory().createDirectory() || ! shellModule.copyFileTo (module))
     {

@@ -18,8 +18,9 @@ juce::String writeExportMetadataJson (const juce::String& name, const juce::Stri
                                       const juce::String& newLine);
 
 /**
-    Writes an exported plug-in's VST3 bundle as a folder: the shell's files with its module under
-    the plug-in's name, and in Contents/Resources the identity, module info, metadata, the three
+    Writes an exported plug-in's VST3 bundle as a folder: the shell's files with the bundle and
+    its module under the file stem of the plug-in's name (makeNameFileStem()), and in
+    Contents/Resources the identity, module info, metadata, the three
     state files and the Assets and Samples folders.
 
     Assets and samples are stored under their file names. When two different files share a name,

@@ -7,6 +7,7 @@
 #include "Export/PluginIdentity.h"
 #include "Export/PluginInstaller.h"
 
+#include <Parameters/ExpansionFolders.h>
 #include <Parameters/Identifiers.h>
 #include <Parameters/SafeReaders.h>
 
@@ -165,7 +166,7 @@ bool ExportDialog::collectExportSettings (ExportJob& job, juce::String& error)
     job.installerBuild = true;
     job.pluginType = getSelectedPluginType();
 
-    const auto folder = getExportsFolder().getChildFile (pluginName);
+    const auto folder = getExportsFolder().getChildFile (makeNameFileStem (pluginName));
     job.outputFolder = folder.getFullPathName();
 
     if (! folder.isDirectory())
@@ -296,7 +297,8 @@ void ExportDialog::shipBuildInstaller()
 
     if (openInstallerBuilder != nullptr)
         openInstallerBuilder (pluginName, companyEditor.getText(),
-                              getExportsFolder().getChildFile (pluginName.trim()), eulaEditor.getText());
+                              getExportsFolder().getChildFile (makeNameFileStem (pluginName.trim())),
+                              eulaEditor.getText());
 }
 
 void ExportDialog::editEula()

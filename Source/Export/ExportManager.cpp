@@ -161,7 +161,8 @@ void ExportManager::StatusWindow::setLabelText (const juce::String& newText)
     label.setText (newText, juce::dontSendNotification);
 
     // The label grows with its text (a failure's reason, the folders of a finished export), so
-    // every line stays readable.
+    // its lines stay readable; a long report stays in the log ("Copy Report").
+    constexpr int maxLines = 12;
     const auto font = label.getFont();
     const auto lineWidth = (float) juce::jmax (1, label.getWidth() - 8);
     int lines = 0;
@@ -169,7 +170,8 @@ void ExportManager::StatusWindow::setLabelText (const juce::String& newText)
     for (const auto& line : juce::StringArray::fromLines (newText))
         lines += juce::jmax (1, (int) std::ceil (font.getStringWidthFloat (line) / lineWidth));
 
-    const auto height = juce::jmax (30, juce::roundToInt ((float) lines * font.getHeight()) + 8);
+    const auto height =
+        juce::jmax (30, juce::roundToInt ((float) juce::jmin (lines, maxLines) * font.getHeight()) + 8);
 
     if (height != label.getHeight())
     {
@@ -311,7 +313,8 @@ void ExportManager::handleSettingsResult (int result)
 
     if (result == 3 || result == 1 || result == 2)
     {
-        // Both names become folder names; a bad one stops the export before anything is written.
+        // Both names become folder names (a backslash as "_"); a bad one stops the export before
+        // anything is written.
         juce::String error;
         if (! checkNamesForPaths (error))
         {
@@ -342,12 +345,11 @@ bool ExportManager::checkNamesForPaths (juce::String& error) const
             return false;
         }
 
-        if (! isPlainPathName (name))
+        if (! canNameFiles (name))
         {
-            error = "The " + field +
-                    " name cannot be used as a file or folder name (no slashes or "
-                    "backslashes, not \".\" or \"..\"): " +
-                    name;
+            error =
+                "The " + field +
+                " name cannot be used as a file or folder name (no slashes, not \".\" or \"..\"): " + name;
             return false;
         }
 

@@ -127,7 +127,7 @@ private:
     std::unique_ptr<SettingsWindow> settingsWindow;
     std::unique_ptr<StatusWindow> statusWindow;
     std::unique_ptr<juce::FileChooser> folderChooser;
-    std::unique_ptr<BuildThread> buildThread;
+    std::unique_ptr<juce::Thread> buildThread; // a BuildThread
     std::vector<std::unique_ptr<juce::Thread>> endingThreads;
 
     /** How long a cancel waits for the export's threads. */

@@ -30,7 +30,7 @@ bool installerWriteCrlfText (const juce::File& file, const juce::String& text)
 // Both names become folder names of the installed data, on macOS and on Windows.
 bool installerNameIsUsable (const juce::String& name, const juce::String& what, juce::String& message)
 {
-    if (isPlainPathName (name))
+    if (canNameFiles (name))
         return true;
 
     message = "No plugin installer manifest was created because the " + what + " \"" + name +
@@ -183,23 +183,27 @@ bool ExportJob::writeInstallerManifest (juce::String& message, juce::File& manif
         return false;
     }
 
+    // The export's files and the installed data folders carry the names' file stems.
+    const auto stem = makeNameFileStem (name);
+    const auto makerStem = makeNameFileStem (maker);
     const auto base = juce::File::createLegalFileName (name);
     const auto manifest = output.getChildFile (base + "-PluginInstaller.json");
     const auto eula = output.getChildFile (base + "-EULA.txt");
     const auto notes = output.getChildFile (base + "-Install-Notes.txt");
 
     juce::StringArray payloads;
-    appendInstallerPayload (payloads, "vst3", output, output.getChildFile (name + ".vst3"),
-                            output.getChildFile (name + "_VST3.zip"), {}, {}, {}, false);
-    appendInstallerPayload (payloads, "au", output, output.getChildFile (name + ".component"), {}, {}, {}, {},
+    appendInstallerPayload (payloads, "vst3", output, output.getChildFile (stem + ".vst3"),
+                            output.getChildFile (stem + "_VST3.zip"), {}, {}, {}, false);
+    appendInstallerPayload (payloads, "au", output, output.getChildFile (stem + ".component"), {}, {}, {}, {},
                             false);
-    appendInstallerPayload (payloads, "clap", output, output.getChildFile (name + ".clap"),
-                            output.getChildFile (name + ".clap"), {}, {}, {}, false);
+    appendInstallerPayload (payloads, "clap", output, output.getChildFile (stem + ".clap"),
+                            output.getChildFile (stem + ".clap"), {}, {}, {}, false);
     // Inno Setup expands constants in destinations: a "{" from a name must stay a letter.
-    appendInstallerPayload (
-        payloads, "monolith", output, output.getChildFile (name + "_Data"), {}, "source",
-        "/Library/Application Support/" + maker + "/" + name,
-        "{userappdata}\\" + escapeInnoSetupConstants (maker) + "\\" + escapeInnoSetupConstants (name), true);
+    appendInstallerPayload (payloads, "monolith", output, output.getChildFile (stem + "_Data"), {}, "source",
+                            "/Library/Application Support/" + makerStem + "/" + stem,
+                            "{userappdata}\\" + escapeInnoSetupConstants (makerStem) + "\\" +
+                                escapeInnoSetupConstants (stem),
+                            true);
 
     if (payloads.isEmpty())
     {

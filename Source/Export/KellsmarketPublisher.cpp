@@ -44,7 +44,7 @@ juce::Array<std::pair<juce::File, KellsmarketPublishCandidate>>
 findKellsmarketPublishCandidates (const ExportJob& job)
 {
     juce::Array<std::pair<juce::File, KellsmarketPublishCandidate>> found;
-    const auto name = job.pluginName.trim();
+    const auto name = makeNameFileStem (job.pluginName.trim());
 
     if (! juce::File::isAbsolutePath (job.outputFolder) || ! isPlainPathName (name))
         return found;

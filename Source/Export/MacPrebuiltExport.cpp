@@ -157,11 +157,10 @@ bool exportMacPrebuiltBundles (ExportJob& job, KMemoryLog& log, const BuildSearc
 
     // The name becomes the bundles' folder names in the output folder: checked before anything
     // there is deleted.
-    if (! isPlainPathName (job.pluginName))
+    if (! canNameFiles (job.pluginName))
     {
         error =
-            "The plugin name cannot be used as a file or folder name (no slashes or backslashes, not \".\" "
-            "or \"..\"): " +
+            "The plugin name cannot be used as a file or folder name (no slashes, not \".\" or \"..\"): " +
             job.pluginName;
         return false;
     }
@@ -195,7 +194,8 @@ bool exportMacPrebuiltBundles (ExportJob& job, KMemoryLog& log, const BuildSearc
     {
         const auto format = formats[i];
         const auto formatWord = getMacFormatWord (format);
-        const auto destination = outputFolder.getChildFile (job.pluginName + getMacBundleExtension (format));
+        const auto destination =
+            outputFolder.getChildFile (makeNameFileStem (job.pluginName) + getMacBundleExtension (format));
 
         write ("Using prebuilt macOS " + typeWord + " " + formatWord +
                " shell: " + templates[i].getFullPathName());

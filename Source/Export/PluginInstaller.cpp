@@ -13,8 +13,7 @@ constexpr const char* cannotReplaceText = "Close any DAW/plugin scanner using it
 
 juce::String badNameMessage (const juce::String& name)
 {
-    return "The plugin name cannot be used as a file or folder name (no slashes or backslashes, not \".\" "
-           "or \"..\"): " +
+    return "The plugin name cannot be used as a file or folder name (no slashes, not \".\" or \"..\"): " +
            name;
 }
 
@@ -55,7 +54,7 @@ juce::String getPluginNameProblem (const juce::String& pluginName)
     if (name.isEmpty())
         return "Plugin name is empty. Please enter a plugin name before exporting.";
 
-    return isPlainPathName (name) ? juce::String() : badNameMessage (name);
+    return canNameFiles (name) ? juce::String() : badNameMessage (name);
 }
 
 bool readBundleIdentity (const juce::File& bundle, KavrinoPluginInfo::Data& info)
@@ -183,7 +182,9 @@ bool prepareOutputFolder (const juce::String& pluginName, juce::File& outputFold
         return false;
     }
 
-    const auto folder = outputFolder.getFileName() == name ? outputFolder : outputFolder.getChildFile (name);
+    // The files and folders carry the name's stem; the name itself stays the plug-in's.
+    const auto stem = makeNameFileStem (name);
+    const auto folder = outputFolder.getFileName() == stem ? outputFolder : outputFolder.getChildFile (stem);
     outputFolder = folder;
 
     if (isUnderProgramFiles (folder.getFullPathName(), platform))
@@ -209,13 +210,13 @@ bool prepareOutputFolder (const juce::String& pluginName, juce::File& outputFold
         }
     }
 
-    juce::StringArray items{ name + ".vst3", name + "_Data", name + ".rom" };
+    juce::StringArray items{ stem + ".vst3", stem + "_Data", stem + ".rom" };
 
     if (macTarget)
-        items.add (name + ".component");
+        items.add (stem + ".component");
 
     if (windowsTarget)
-        items.add (name + "_VST3.zip");
+        items.add (stem + "_VST3.zip");
 
     for (const auto& item : items)
     {
@@ -353,7 +354,7 @@ bool installVST3FromZipIntoFolders (const juce::File& zip, const juce::String& p
                                     const juce::StringArray& folders, juce::File& installed,
                                     juce::String& report)
 {
-    if (! isPlainPathName (pluginName))
+    if (! canNameFiles (pluginName))
     {
         report = badNameMessage (pluginName);
         return false;
@@ -382,7 +383,7 @@ bool installVST3FromZipIntoFolders (const juce::File& zip, const juce::String& p
     }
     else
     {
-        const auto bundleName = pluginName + ".vst3";
+        const auto bundleName = makeNameFileStem (pluginName) + ".vst3";
         const auto bundle = findBundleIn (temporary, bundleName);
 
         if (bundle.isDirectory())

@@ -22,8 +22,8 @@ class KMemoryLog;
 /** Adds the text, trimmed, as one line of the report; nothing when it is empty. */
 void appendReportLine (juce::String& report, const juce::String& text);
 
-/** Why the plug-in name, trimmed, cannot name the export's folder (empty, a separator, "." or
-    ".."); empty when it can. */
+/** Why the plug-in name, trimmed, cannot name the export's folder (empty, a slash, "." or
+    ".."; a backslash is a "_" in the file names, makeNameFileStem()); empty when it can. */
 juce::String getPluginNameProblem (const juce::String& pluginName);
 
 /** Reads a bundle's identity block (Contents/Resources/PluginInfo.dat), which every export
@@ -46,11 +46,11 @@ juce::StringArray getVst3InstallFolders (BundlePlatform platform = getCurrentBun
 /**
     Validates and clears the output folder of an installer build for the plug-in.
 
-    The folder becomes outputFolder/pluginName unless it is already named exactly so, and is
-    stored back. Program Files is refused before anything is created. The folder is created when
-    missing, then pluginName + ".vst3", "_Data", ".rom", ".component" (macTarget only) and
-    "_VST3.zip" (windowsTarget only) are removed from it. A name that could not stand as one
-    folder name is refused before anything is touched. False with an error on failure.
+    With S the file stem of the name (makeNameFileStem()), the folder becomes outputFolder/S
+    unless it is already named exactly so, and is stored back. Program Files is refused before
+    anything is created. The folder is created when missing, then S + ".vst3", "_Data", ".rom",
+    ".component" (macTarget only) and "_VST3.zip" (windowsTarget only) are removed from it. A name that could
+   not stand as one folder name is refused before anything is touched. False with an error on failure.
 */
 bool prepareOutputFolder (const juce::String& pluginName, juce::File& outputFolder, bool macTarget,
                           bool windowsTarget, juce::String& error, KMemoryLog* exportLog = nullptr,
@@ -70,8 +70,9 @@ bool installVST3ToDawFolders (const juce::File& source, const juce::String& dest
                               BundlePlatform platform = getCurrentBundlePlatform());
 
 /**
-    Unpacks a VST3 zip package into a temporary folder, finds pluginName + ".vst3" in it (letter
-    case ignored when needed, else the first bundle) and installs it under that name. Entries
+    Unpacks a VST3 zip package into a temporary folder, finds the name's file stem
+    (makeNameFileStem()) + ".vst3" in it (letter case ignored when needed, else the first bundle)
+    and installs it under that name. Entries
     that are links or would land outside the temporary folder fail the whole install. The
     temporary folder is always removed.
 */

@@ -7,6 +7,7 @@
 #include "Export/PrivateBuildFolder.h"
 #include <System/ZipPackageWriter.h>
 
+#include <Parameters/ExpansionFolders.h>
 #include <Parameters/KMemoryLog.h>
 #include <Parameters/SafeReaders.h>
 
@@ -424,7 +425,7 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
         return false;
     }
 
-    // The bundle and its module carry the identity's name, so they always agree.
+    // The bundle and its module carry the file stem of the identity's name, so they always agree.
     const ExportBundleWriter::Identity bundleIdentity{ identity.name, job.companyName,
                                                        normaliseUniqueCode (job.uniqueCode), job.pluginType };
     ExportBundleWriter writer (bundleIdentity, job.state);
@@ -445,7 +446,7 @@ bool exportWindowsVST3PluginLegacy (const ExportJob& job, const juce::File& zipF
 
     const auto staged = writer.getBundleFolder (staging.folder);
     const auto bundleName = staged.getFileName();
-    const auto modulePath = getModulePathInBundle (roots.platform, identity.name);
+    const auto modulePath = getModulePathInBundle (roots.platform, makeNameFileStem (identity.name));
 
     struct Entry
     {
@@ -590,9 +591,12 @@ bool exportVST3PluginCompiled (const ExportJob& job, const juce::File& zipFile,
         return false;
     }
 
-    const auto prefix = identity.name + ".vst3";
+    // The package's bundle and module carry the name's file stem, as the resource export and the
+    // installer expect; the name itself is in the bundle's side files.
+    const auto stem = makeNameFileStem (identity.name);
+    const auto prefix = stem + ".vst3";
     const auto platform = buildRoots.platform;
-    const auto modulePath = getModulePathInBundle (platform, identity.name);
+    const auto modulePath = getModulePathInBundle (platform, stem);
     ZipPackageWriter zip;
 
     if (bundle.isDirectory())

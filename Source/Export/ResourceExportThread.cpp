@@ -75,9 +75,9 @@ juce::File ExportManager::ResourceExportThread::getLocalDataFolder() const
     auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 
     if (job.companyName.isNotEmpty())
-        folder = folder.getChildFile (job.companyName);
+        folder = folder.getChildFile (makeNameFileStem (job.companyName));
 
-    return folder.getChildFile (job.pluginName);
+    return folder.getChildFile (makeNameFileStem (job.pluginName));
 }
 
 //==============================================================================
@@ -113,7 +113,7 @@ void ExportManager::ResourceExportThread::run()
         stopRequested())
         return;
 
-    const auto portableFolder = getOutputFolder().getChildFile (job.pluginName + "_Data");
+    const auto portableFolder = getOutputFolder().getChildFile (makeNameFileStem (job.pluginName) + "_Data");
 
     if (! installDataFile ("Creating portable data bundle...", {}, portableFolder.getChildFile (dataFileName),
                            "Portable data bundle created: " + portableFolder.getFullPathName()) ||
@@ -153,12 +153,13 @@ void ExportManager::ResourceExportThread::run()
 //==============================================================================
 bool ExportManager::ResourceExportThread::checkNames()
 {
-    // Both names become folder and file names below the output and data folders.
-    if (! isPlainPathName (job.pluginName))
+    // Both names become folder and file names below the output and data folders, a backslash
+    // as "_".
+    if (! canNameFiles (job.pluginName))
         return fail ("Invalid plugin name \"" + job.pluginName + "\": it cannot be used as a file name.",
                      "ERROR: Invalid plugin name: " + job.pluginName);
 
-    if (job.companyName.isNotEmpty() && ! isPlainPathName (job.companyName))
+    if (job.companyName.isNotEmpty() && ! canNameFiles (job.companyName))
         return fail ("Invalid company name \"" + job.companyName + "\": it cannot be used as a folder name.",
                      "ERROR: Invalid company name: " + job.companyName);
 
@@ -217,7 +218,8 @@ bool ExportManager::ResourceExportThread::writeDataFile()
         options.bitsPerSample = 24;
         options.outputFormat = 0;
         options.storeOriginalAudio = true;
-        options.manifestFile = getOutputFolder().getChildFile (job.pluginName + "-SampleExportManifest.json");
+        options.manifestFile =
+            getOutputFolder().getChildFile (makeNameFileStem (job.pluginName) + "-SampleExportManifest.json");
 
         juce::String error;
 
@@ -271,7 +273,7 @@ bool ExportManager::ResourceExportThread::placeVst3Package()
 
     setStatus ("Creating VST3 package...");
     const auto package = job.windowsZipFile->getFile();
-    const auto target = getOutputFolder().getChildFile (job.pluginName + "_VST3.zip");
+    const auto target = getOutputFolder().getChildFile (makeNameFileStem (job.pluginName) + "_VST3.zip");
     const juce::String copyFailed (
         "Failed to copy VST3 zip to output. Check folder permissions or choose a different destination.");
 
@@ -384,10 +386,12 @@ void ExportManager::ResourceExportThread::writeSummary()
     log ({});
     log ("Output files:");
 
-    if (const auto clap = output.getChildFile (job.pluginName + ".clap"); clap.existsAsFile())
+    if (const auto clap = output.getChildFile (makeNameFileStem (job.pluginName) + ".clap");
+        clap.existsAsFile())
         log ("  CLAP: " + clap.getFullPathName());
 
-    if (const auto zip = output.getChildFile (job.pluginName + "_VST3.zip"); zip.existsAsFile())
+    if (const auto zip = output.getChildFile (makeNameFileStem (job.pluginName) + "_VST3.zip");
+        zip.existsAsFile())
         log ("  VST3: " + zip.getFullPathName());
 
     if (const auto installers = output.getChildFile ("Installers"); installers.isDirectory())

@@ -125,14 +125,16 @@ juce::File resolveSampleFile (SampleParameters& sample)
 
 juce::File getUserSamplesFolder (const juce::String& companyName, const juce::String& pluginName)
 {
-    // Both names come from the project: neither may lead out of the data folder.
-    const auto isAcceptable = [] (const juce::String& n) { return n.isEmpty() || isPlainPathName (n); };
+    // Both names come from the project: neither may lead out of the data folder. The folders
+    // carry their file stems, as the export's data folder does.
+    const auto isAcceptable = [] (const juce::String& n) { return n.isEmpty() || canNameFiles (n); };
 
     if (! isAcceptable (companyName) || ! isAcceptable (pluginName))
         return {};
 
-    const auto pluginFolder =
-        userApplicationDataFolder().getChildFile (companyName).getChildFile (pluginName);
+    const auto pluginFolder = userApplicationDataFolder()
+                                  .getChildFile (makeNameFileStem (companyName))
+                                  .getChildFile (makeNameFileStem (pluginName));
 
     if (! pluginFolder.isDirectory())
         pluginFolder.createDirectory();

@@ -316,6 +316,15 @@ TEST_F (ExportDialogTest, TheCollectedJobCarriesTheTogglesTheTypeAndTheFolder)
         ASSERT_NE (job.instrumentParameters, nullptr);
         EXPECT_EQ (job.instrumentParameters->getInstrumentName(), "Tin Organ");
     }
+
+    // The folder carries the name's stem, a backslash as "_"; the job keeps the name.
+    dialog->getPluginNameEditor().setText ("Tin\\Organ");
+    ExportJob job;
+    juce::String error;
+    ASSERT_TRUE (dialog->collectExportSettings (job, error)) << error;
+    EXPECT_EQ (job.pluginName, "Tin\\Organ");
+    EXPECT_EQ (job.outputFolder,
+               ExportDialog::getExportsFolder().getChildFile ("Tin_Organ").getFullPathName());
 }
 
 TEST_F (ExportDialogTest, BuildAndTestReportWithThePlatformsTexts)
@@ -462,8 +471,8 @@ TEST_F (ExportDialogTest, ANameThatCannotBeAFolderIsRefusedBeforeAnythingIsWritt
     const auto before = instrument().createCopy();
 
     const juce::String empty ("Plugin name is empty. Please enter a plugin name before exporting.");
-    const juce::String refused ("The plugin name cannot be used as a file or folder name (no slashes or "
-                                "backslashes, not \".\" or \"..\"): ");
+    const juce::String refused (
+        "The plugin name cannot be used as a file or folder name (no slashes, not \".\" or \"..\"): ");
 
     const std::pair<juce::String, juce::String> names[] = {
         { "", empty },
@@ -472,7 +481,7 @@ TEST_F (ExportDialogTest, ANameThatCannotBeAFolderIsRefusedBeforeAnythingIsWritt
         { " .. ", refused + ".." },
         { "../keep", refused + "../keep" },
         { "a/b", refused + "a/b" },
-        { "a\\b", refused + "a\\b" },
+        { "a\\/b", refused + "a\\/b" },
         { "/tmp/x", refused + "/tmp/x" },
         { "~", refused + "~" },
     };

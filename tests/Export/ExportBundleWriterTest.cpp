@@ -233,7 +233,8 @@ TEST (ExportBundleWriterTest, MissingShellModuleFailsWithAMessage)
 
 TEST (ExportBundleWriterTest, NonAsciiNamesSurviveInEveryFile)
 {
-    const auto name = juce::String::fromUTF8 ("Caf\xc3\xa9 \"Noir\"");
+    // The backslash is a "_" in the bundle's name only.
+    const auto name = juce::String::fromUTF8 ("Caf\xc3\xa9 \"Noir\\Blanc\"");
     const auto company = juce::String::fromUTF8 ("S\xc3\xb8nder\\Lab");
     const auto out = TestSupport::freshFolder ("unicode");
 
@@ -246,10 +247,13 @@ TEST (ExportBundleWriterTest, NonAsciiNamesSurviveInEveryFile)
     juce::String error;
     ASSERT_TRUE (writer.writeBundle (out, error)) << error;
 
-    const auto resources = out.getChildFile (name + ".vst3/Contents/Resources");
+    const auto bundle = out.getChildFile (juce::String::fromUTF8 ("Caf\xc3\xa9 \"Noir_Blanc\".vst3"));
+    EXPECT_EQ (writer.getBundleFolder (out), bundle);
+    EXPECT_EQ (out.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+    const auto resources = bundle.getChildFile ("Contents/Resources");
 
     const auto metadataText = resources.getChildFile ("ExportMetadata.json").loadFileAsString();
-    EXPECT_TRUE (metadataText.contains ("\"Caf\\u00e9 \\\"Noir\\\"\"")) << metadataText;
+    EXPECT_TRUE (metadataText.contains ("\"Caf\\u00e9 \\\"Noir\\\\Blanc\\\"\"")) << metadataText;
     EXPECT_TRUE (metadataText.contains ("\"S\\u00f8nder\\\\Lab\"")) << metadataText;
 
     const auto metadata = juce::JSON::parse (metadataText);
@@ -275,7 +279,7 @@ TEST (ExportBundleWriterTest, NonAsciiNamesSurviveInEveryFile)
 
 TEST (ExportBundleWriterTest, RefusesNamesThatCannotStandInAPathBeforeWritingAnything)
 {
-    for (const auto* badName : { "", "..", ".", "a/b", "..\\up", "~home", "/abs" })
+    for (const auto* badName : { "", "..", ".", "a/b", "..\\/up", "~home", "/abs" })
     {
         const auto out = TestSupport::freshFolder ("refused");
         ExportBundleWriter writer ({ badName, "Quenlark", "Kvno", 0 }, {});

@@ -24,6 +24,11 @@ struct ExportManagerTestAccess
     static void setBuildProgress (ExportManager& m, double p) { m.buildProgress = p; }
     static void tick (ExportManager& m) { m.timerCallback(); }
     static ServerExportClient& cloudClient (ExportManager& m) { return *m.cloudClient; }
+    static void setBuildThread (ExportManager& m, std::unique_ptr<juce::Thread> t)
+    {
+        m.buildThread = std::move (t);
+    }
+    static size_t numEndingThreads (const ExportManager& m) { return m.endingThreads.size(); }
 };
 
 namespace
@@ -322,7 +327,7 @@ TEST_F (ExportManagerFixture, NamesThatCannotBeFolderNamesAreRefusedBeforeAnythi
         { "../Evil", "Northfold", "Test", "The plugin name cannot be used as a file or folder name" },
         { "a/b", "Northfold", "Build Installer", "The plugin name cannot be used as a file or folder name" },
         { "Pad", "..", "Test", "The company name cannot be used as a file or folder name" },
-        { "Pad", "x\\y", "Build Installer", "The company name cannot be used as a file or folder name" },
+        { "Pad", "x/y", "Build Installer", "The company name cannot be used as a file or folder name" },
         { "   ", "Northfold", "Test", "Plugin name is empty." },
         { "Pad", "", "Test", "Company name is empty." },
     };
@@ -798,4 +803,43 @@ TEST_F (ExportManagerFixture, InstallerBuildLogsPublishOnExportFromTheMarketplac
 
     getKellsmarketSettingsFile().deleteFile();
     FileCredentialStore::getUserFile().deleteFile();
+}
+
+// A step that does not look for a stop request: Cancel still returns after its 5 s, the thread is
+// kept until it ends, and the next export starts once it has.
+TEST (ExportManagerCancel, WaitsAtMostFiveSecondsForAThreadThatDoesNotStop)
+{
+    struct StubbornThread : juce::Thread
+    {
+        StubbornThread()
+            : juce::Thread ("StubbornBuild")
+        {
+        }
+
+        void run() override { release.wait (60000); }
+
+        juce::WaitableEvent release;
+    };
+
+    ExportManager manager ("OfflineUser");
+    auto thread = std::make_unique<StubbornThread>();
+    auto* stubborn = thread.get();
+    ASSERT_TRUE (stubborn->startThread());
+    ExportManagerTestAccess::setBuildThread (manager, std::move (thread));
+    ExportManagerTestAccess::setState (manager, ExportManager::Building);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    manager.cancelExport();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    EXPECT_LT (elapsed, 5500.0);
+    EXPECT_GE (elapsed, 4900.0) << "it waited for the thread first";
+    EXPECT_TRUE (stubborn->isThreadRunning());
+    EXPECT_EQ (ExportManagerTestAccess::numEndingThreads (manager), 1u);
+
+    ExportManagerTestAccess::setState (manager, ExportManager::Idle);
+    stubborn->release.signal();
+    manager.showSettingsWindow (nullptr, makeExportProject ("After Pad", "Northfold", "Apad"), {});
+    EXPECT_EQ (manager.getState(), ExportManager::Configuring);
+    EXPECT_EQ (ExportManagerTestAccess::numEndingThreads (manager), 0u);
+    manager.getSettingsWindow()->exitModalState (0);
 }

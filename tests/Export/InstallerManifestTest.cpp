@@ -3,6 +3,7 @@
 #include "Export/ExportJob.h"
 #include "Export/InstallerManifest.h"
 
+#include <Parameters/ExpansionFolders.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -152,6 +153,10 @@ TEST_F (InstallerManifestTest, NamesAreEscapedForJsonAndForInnoSetupConstants)
           R"("manufacturer": "Mu\ud83c\udfb5sic\u0001")", "com.music.tabname",
           R"("windowsDestination": "{userappdata}\\Mu\ud83c\udfb5sic\u0001\\Tab\tName")",
           R"("macDestination": "/Library/Application Support/Mu\ud83c\udfb5sic\u0001/Tab\tName")" },
+        // A backslash is a "_" in the folders of the data, as in the export's files.
+        { "Back\\Slash", "Ac\\me", R"("productName": "Back\\Slash")", R"("manufacturer": "Ac\\me")",
+          "com.acme.backslash", R"("windowsDestination": "{userappdata}\\Ac_me\\Back_Slash")",
+          R"("macDestination": "/Library/Application Support/Ac_me/Back_Slash")" },
     };
 
     for (const auto& c : cases)
@@ -160,7 +165,7 @@ TEST_F (InstallerManifestTest, NamesAreEscapedForJsonAndForInnoSetupConstants)
         job.pluginName = juce::String::fromUTF8 (c.plugin);
         job.companyName = juce::String::fromUTF8 (c.company);
         const auto name = job.pluginName.trim();
-        giveExportedFiles (name, false);
+        giveExportedFiles (makeNameFileStem (name), false);
 
         juce::String message;
         juce::File manifest;
@@ -226,8 +231,8 @@ TEST_F (InstallerManifestTest, RefusalsLeaveNoFiles)
         { "Lead", "Northfold",
           "No plugin installer manifest was created because no exported plugin payloads were found.", false },
         // Both names become folders of the installed data: a separator would leave them.
-        { "Lead", "Back\\slash",
-          "No plugin installer manifest was created because the company name \"Back\\slash\" cannot be used "
+        { "Lead", "Slash/ed",
+          "No plugin installer manifest was created because the company name \"Slash/ed\" cannot be used "
           "as a "
           "folder name.",
           true },

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using NativeBuildTest::BuildMode;
 using NativeBuildTest::StagedBuild;
@@ -519,16 +520,25 @@ TEST (NativePluginBuilder, ABuildFolderOthersMayWriteToIsNotUsed)
         const char* what;
         juce::File folder;
         mode_t mode;
+        bool otherOwner;
     };
 
-    // A planted project folder, then a cache folder that others may write to.
-    for (const auto& c : { Case{ "project folder", project, 0777 }, Case{ "cache folder", cache, 0757 } })
+    // A planted project folder, a cache folder that others may write to, and (where this test may
+    // give a folder away) a private-looking one of another user's.
+    std::vector<Case> cases{ { "project folder", project, 0777, false },
+                             { "cache folder", cache, 0757, false } };
+    if (geteuid() == 0)
+        cases.push_back ({ "project folder of another user", project, 0700, true });
+
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         const auto calls = staged.recordedCalls().size();
         ASSERT_TRUE (c.folder.createDirectory());
-        ASSERT_EQ (chmod (c.folder.getFullPathName().toRawUTF8(), c.mode), 0);
         c.folder.getChildFile ("build/CMakeCache.txt").create();
+        ASSERT_EQ (chmod (c.folder.getFullPathName().toRawUTF8(), c.mode), 0);
+        if (c.otherOwner)
+            ASSERT_EQ (chown (c.folder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
 
         KMemoryLog log;
         EXPECT_FALSE (exportOnce (log));

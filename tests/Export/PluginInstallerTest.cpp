@@ -220,7 +220,7 @@ TEST_F (PluginInstallerTest, BadNamesAreRefusedBeforeAnythingIsTouched)
     writeText (outputParent.getChildFile ("keep.rom"), "keep");
     const auto zip = writeZip (work.getChildFile ("Pad_VST3.zip"), work.getChildFile ("build"));
 
-    for (const juce::String name : { "..", ".", "../Other", "sub/Pad", "sub\\Pad", "~", "/tmp/Pad" })
+    for (const juce::String name : { "..", ".", "../Other", "sub/Pad", "sub\\/Pad", "~", "/tmp/Pad" })
     {
         SCOPED_TRACE (name);
         juce::File installed;
@@ -239,9 +239,44 @@ TEST_F (PluginInstallerTest, BadNamesAreRefusedBeforeAnythingIsTouched)
         EXPECT_TRUE (error.startsWith ("The plugin name cannot be used")) << error;
     }
 
+    // A file name as such holds no backslash: only a plug-in name becomes its stem.
+    juce::File installed;
+    juce::String report;
+    EXPECT_FALSE (
+        installVST3IntoFolders (source, "sub\\Pad.vst3", { folder.getFullPathName() }, installed, report));
+
     EXPECT_EQ (moduleText (bystander), "bystander");
     EXPECT_EQ (childNames (folder), juce::StringArray ("Other.vst3"));
     EXPECT_EQ (childNames (outputParent), juce::StringArray ("keep.rom"));
+}
+
+TEST_F (PluginInstallerTest, ANameWithABackslashPreparesAndInstallsUnderItsStem)
+{
+    const auto parent = TestSupport::freshFolder ("exports-stem");
+    auto output = parent;
+    juce::String error;
+    ASSERT_TRUE (prepareOutputFolder ("  Pad\\Keys ", output, true, true, error)) << error;
+    EXPECT_EQ (output, parent.getChildFile ("Pad_Keys"));
+    EXPECT_TRUE (output.isDirectory());
+    EXPECT_EQ (childNames (parent), juce::StringArray ("Pad_Keys"));
+
+    // The folder of a stem is the plug-in's folder already.
+    ASSERT_TRUE (prepareOutputFolder ("Pad\\Keys", output, true, true, error)) << error;
+    EXPECT_EQ (output, parent.getChildFile ("Pad_Keys"));
+
+    const auto package = TestSupport::freshFolder ("zip-stem");
+    makeBundle (package, "Pad_Keys.vst3", "stem module", &identity);
+    const auto zip = writeZip (work.getChildFile ("Pad_Keys_VST3.zip"), package);
+    const auto folder = TestSupport::freshFolder ("vst3-stem");
+
+    juce::File installed;
+    juce::String report;
+    ASSERT_TRUE (
+        installVST3FromZipIntoFolders (zip, "Pad\\Keys", { folder.getFullPathName() }, installed, report))
+        << report;
+    EXPECT_EQ (installed, folder.getChildFile ("Pad_Keys.vst3"));
+    EXPECT_EQ (moduleText (installed), "stem module");
+    EXPECT_EQ (childNames (folder), juce::StringArray ("Pad_Keys.vst3"));
 }
 
 TEST_F (PluginInstallerTest, FailedCopyKeepsTheInstalledBundle)

@@ -408,7 +408,7 @@ TEST_F (ResourceExportTest, NamesThatWouldLeaveTheirFolderAreRefusedBeforeWritin
                            { "a/b", "Northfold" },
                            { "", "Northfold" },
                            { "Fine", "../Elsewhere" },
-                           { "Fine", "a\\b" } };
+                           { "Fine", "a/b" } };
 
     for (const auto& c : cases)
     {
@@ -434,6 +434,27 @@ TEST_F (ResourceExportTest, NamesThatWouldLeaveTheirFolderAreRefusedBeforeWritin
                           .exists());
         EXPECT_EQ (job.resourceTempFile, nullptr);
     }
+}
+
+TEST_F (ResourceExportTest, ABackslashInTheNamesIsAnUnderscoreInEveryFileAndFolder)
+{
+    // The build's package already carries the stem.
+    job.pluginName = "Rx_Back";
+    givePackage();
+    job.pluginName = "Rx\\Back";
+    job.companyName = "North\\fold";
+
+    const auto outcome = runExport();
+    ASSERT_TRUE (outcome.finished) << outcome.log;
+
+    EXPECT_TRUE (userData().getChildFile ("North_fold/Rx_Back/PluginData.rom").existsAsFile());
+    EXPECT_TRUE (output().getChildFile ("Rx_Back_Data/PluginData.rom").existsAsFile());
+    EXPECT_TRUE (output().getChildFile ("Rx_Back-SampleExportManifest.json").existsAsFile());
+    EXPECT_EQ (TestSupport::fileBytes (output().getChildFile ("Rx_Back_VST3.zip")), packageBytes);
+    EXPECT_EQ (job.installedPluginPath, installedBundle ("Rx_Back").getFullPathName());
+
+    for (const auto& item : output().findChildFiles (juce::File::findFilesAndDirectories, true))
+        EXPECT_FALSE (item.getFileName().containsChar ('\\')) << item.getFullPathName();
 }
 
 TEST_F (ResourceExportTest, StopRequestEndsTheRunWithoutFinishing)

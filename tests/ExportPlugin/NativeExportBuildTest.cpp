@@ -27,9 +27,12 @@ namespace
 {
 // Every character a name may hold that a build file, a C string or a shell could take for
 // something else. The one-line name field holds the line break as a space, as it does a typed one.
-const juce::String nativeProjectName = juce::CharPointer_UTF8 ("Ana's \"${HOME}\"; Piano \xc3\xa9\nGrand");
-const juce::String nativePluginName = juce::CharPointer_UTF8 ("Ana's \"${HOME}\"; Piano \xc3\xa9 Grand");
-const juce::String nativeCompanyName = "Quen\"lark; Audio";
+// The files and folders carry the name's stem, the backslash as "_".
+const juce::String nativeProjectName =
+    juce::CharPointer_UTF8 ("Ana's \\\"${HOME}\"; Piano\\ \xc3\xa9\nGrand");
+const juce::String nativePluginName = juce::CharPointer_UTF8 ("Ana's \\\"${HOME}\"; Piano\\ \xc3\xa9 Grand");
+const juce::String nativePluginStem = juce::CharPointer_UTF8 ("Ana's _\"${HOME}\"; Piano_ \xc3\xa9 Grand");
+const juce::String nativeCompanyName = "Quen\"lark; Au\\dio";
 
 /** Clicks the button as a user would and lets the window's answer arrive. */
 void clickNativeExportButton (juce::Component& window, const juce::String& text)
@@ -289,7 +292,14 @@ TEST (NativeExportBuild, AnInstallerBuildCompilesThePluginUnderItsOwnNameAndItPl
     const auto output = juce::File (mc->getExportManager()->getJob().outputFolder);
     EXPECT_EQ (output.getParentDirectory(), chosen);
     const auto base = juce::File::createLegalFileName (nativePluginName);
-    EXPECT_TRUE (output.getChildFile (nativePluginName + "_VST3.zip").existsAsFile());
+    EXPECT_EQ (output.getFileName(), nativePluginStem);
+    EXPECT_TRUE (output.getChildFile (nativePluginStem + "_VST3.zip").existsAsFile());
+    EXPECT_TRUE (output.getChildFile (nativePluginStem + "_Data/PluginData.rom").existsAsFile());
+    EXPECT_TRUE (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                     .getChildFile ("Quen\"lark; Au_dio")
+                     .getChildFile (nativePluginStem)
+                     .getChildFile ("PluginData.rom")
+                     .existsAsFile());
     EXPECT_TRUE (output.getChildFile (base + "-PluginInstaller.json").existsAsFile()) << first.log;
     EXPECT_TRUE (output.getChildFile (base + "-EULA.txt").existsAsFile());
     EXPECT_TRUE (output.getChildFile (base + "-Install-Notes.txt").existsAsFile());
@@ -297,11 +307,11 @@ TEST (NativeExportBuild, AnInstallerBuildCompilesThePluginUnderItsOwnNameAndItPl
         "Windows .exe installer must be built from Kavrino on Windows with Inno Setup 6 installed."))
         << first.log;
 
-    // The installed bundle is the compiled one, under the plug-in's exact name.
+    // The installed bundle is the compiled one, under the plug-in's name as a file can carry it.
     const auto installed = juce::File (mc->getExportManager()->getJob().installedPluginPath);
     ASSERT_TRUE (installed.isDirectory()) << first.log;
-    EXPECT_EQ (installed.getFileName(), nativePluginName + ".vst3");
-    EXPECT_TRUE (installed.getChildFile ("Contents/x86_64-linux/" + nativePluginName + ".so").existsAsFile());
+    EXPECT_EQ (installed.getFileName(), nativePluginStem + ".vst3");
+    EXPECT_TRUE (installed.getChildFile ("Contents/x86_64-linux/" + nativePluginStem + ".so").existsAsFile());
     EXPECT_EQ (SafeReaders::findChildFiles (installed.getParentDirectory(), juce::File::findDirectories,
                                             false, "*.vst3")
                    .size(),
@@ -326,11 +336,12 @@ TEST (NativeExportBuild, AnInstallerBuildCompilesThePluginUnderItsOwnNameAndItPl
     const juce::String testName = nativePluginName + " Test";
     juce::String testLog;
     ASSERT_TRUE (runTestBuild (*mc, testName, testLog)) << testLog;
-    const auto testZip = ExportManager::getTestBuildFolder().getChildFile (testName + "_VST3.zip");
+    const auto testStem = nativePluginStem + " Test";
+    const auto testZip = ExportManager::getTestBuildFolder().getChildFile (testStem + "_VST3.zip");
     ASSERT_TRUE (testZip.existsAsFile()) << testLog;
     const auto elsewhere = TestSupport::freshFolder ("native-export/elsewhere");
     ASSERT_TRUE (juce::ZipFile (testZip).uncompressTo (elsewhere).wasOk());
-    const auto unpacked = elsewhere.getChildFile (testName + ".vst3");
+    const auto unpacked = elsewhere.getChildFile (testStem + ".vst3");
     ASSERT_TRUE (unpacked.isDirectory());
 
     // Every folder the samples came from is moved away: the plug-ins play from their bundles.

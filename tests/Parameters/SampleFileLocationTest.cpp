@@ -81,6 +81,34 @@ TEST (ExpansionFolderNames, PlainPathNames)
         EXPECT_FALSE (isPlainPathName (name)) << name;
 }
 
+TEST (ExpansionFolderNames, ABackslashIsAnUnderscoreInTheFileStemAndTheRestIsCheckedAsBefore)
+{
+    struct Case
+    {
+        const char* name;
+        const char* stem;
+        bool canNameFiles;
+    };
+
+    const Case cases[] = {
+        { "Acme", "Acme", true },    { "a\\b", "a_b", true },
+        { "\\", "_", true },         { "..\\up", ".._up", true },
+        { "Pads\\", "Pads_", true }, { "say \"hi\"; now", "say \"hi\"; now", true },
+        { "", "", false },           { ".", ".", false },
+        { "..", "..", false },       { "a/b", "a/b", false },
+        { "a\\/b", "a_/b", false },  { "/abs", "/abs", false },
+        { "~root", "~root", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (makeNameFileStem (c.name), c.stem);
+        EXPECT_EQ (makeNameFileStem (makeNameFileStem (c.name)), c.stem) << "a stem is its own stem";
+        EXPECT_EQ (canNameFiles (c.name), c.canNameFiles);
+    }
+}
+
 //==============================================================================
 class ExpansionFoldersTest : public ::testing::Test
 {

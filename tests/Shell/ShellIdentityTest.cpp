@@ -431,6 +431,8 @@ TEST_F (ShellIdentityFiles, FolderNamesFallBackForNamesThatLeadElsewhere)
         { "../Escape", "a/b", "Kavrino", "Quenlark" },
         { "..", "~root", "Kavrino", "Quenlark" },
         { "", "", "Kavrino", "Quenlark" },
+        // A backslash (escaped in the file) is a "_", as in the folders the export made.
+        { "Pad\\\\Keys", "Ac\\\\me", "Pad_Keys", "Ac_me" },
     };
 
     for (const auto& c : cases)
