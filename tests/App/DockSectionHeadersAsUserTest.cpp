@@ -133,6 +133,7 @@ TEST_F (DockSectionHeadersAsUser, AClickAnywhereOnAHeaderOpensItsSectionAndItsAr
         click (dock.getAllParametersButton());
         auto& synth = dock.getSynthEditorPanel();
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return synth.isShowing(); }));
-        ASSERT_NO_FATAL_FAILURE (checkHeaders (synth.getPropertyPanel(), synth.getCollapseAllButton(), "FILTER"));
+        ASSERT_NO_FATAL_FAILURE (
+            checkHeaders (synth.getPropertyPanel(), synth.getCollapseAllButton(), "FILTER"));
     }
 }

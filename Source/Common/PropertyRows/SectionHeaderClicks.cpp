@@ -17,7 +17,8 @@ int SectionHeaderClicks::headerIndexAt (const juce::MouseEvent& event) const
         section->getName().isEmpty())
         return -1;
 
-    const auto headerHeight = section->getLookAndFeel().getPropertyPanelSectionHeaderHeight (section->getName());
+    const auto headerHeight =
+        section->getLookAndFeel().getPropertyPanelSectionHeaderHeight (section->getName());
     const auto at = event.getEventRelativeTo (section).getPosition();
 
     if (at.y < 0 || at.y >= headerHeight || at.x < 0 || at.x >= section->getWidth())
@@ -46,7 +47,8 @@ void SectionHeaderClicks::mouseDown (const juce::MouseEvent& event)
 // that stays, whatever the toolkit's rule did with the click.
 void SectionHeaderClicks::settle (const juce::MouseEvent& event)
 {
-    if (pressedSection < 0 || event.mouseWasDraggedSinceMouseDown() || headerIndexAt (event) != pressedSection)
+    if (pressedSection < 0 || event.mouseWasDraggedSinceMouseDown() ||
+        headerIndexAt (event) != pressedSection)
         return;
 
     if (panel.isSectionOpen (pressedSection) != openAfterClick)
