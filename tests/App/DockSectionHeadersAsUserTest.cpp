@@ -1,14 +1,19 @@
 #include "App/MainComponent.h"
 #include "App/MainWindow.h"
+#include "Designer/GUIDesigner.h"
+#include "Designer/UIEditor.h"
+#include "FindButton.h"
 #include "MainComponentTestAccess.h"
 #include "MainWindowAsUser.h"
+#include "Mapping/MappingEditor.h"
+#include "Mapping/PropertiesMenu.h"
 #include "TestSupport.h"
 
 #include <SynthEditor/RightDockPanel.h>
 #include <gtest/gtest.h>
 
 /*
-    The right dock's section headers, as a new user meets them: each draws an arrow that shows
+    The section headers of the right dock's panels, as a new user meets them: each draws an arrow that shows
     whether its section is open, and a click anywhere on the header opens or closes it. The real
     main window, driven through its peer.
 */
@@ -54,15 +59,26 @@ protected:
         return section.createComponentSnapshot ({ 0, 0, 22, 22 }, true, 1.0f);
     }
 
-    /** Collapse All of the panel, then its section's header: a click anywhere on it opens and
-        closes the section and its arrow follows; a double click on the name leaves it open; a
-        click on a row below changes nothing. */
-    void checkHeaders (juce::PropertyPanel& panel, juce::Button& collapseAll, const juce::String& title)
+    /** Collapse All of the panel (when it has one), then its section's header: a click anywhere on it opens
+       and closes the section and its arrow follows; a double click on the name leaves it open; a click on a
+       row below changes nothing. */
+    void checkHeaders (juce::PropertyPanel& panel, juce::Button* collapseAll, const juce::String& title)
     {
-        click (collapseAll);
-        const auto index = panel.getSectionNames().indexOf (title);
-        ASSERT_GE (index, 0) << title << " is a section of the panel";
-        ASSERT_FALSE (panel.isSectionOpen (index)) << "Collapse All closes " << title;
+        if (collapseAll != nullptr)
+            click (*collapseAll);
+        else if (const auto shown = panel.getSectionNames().indexOf (title); shown >= 0)
+            panel.setSectionOpen (shown, false);
+
+        // A panel may rebuild its sections on its next timer tick.
+        int index = -1;
+        ASSERT_TRUE (TestSupport::pumpUntil (
+            [&]
+            {
+                index = panel.getSectionNames().indexOf (title);
+                return index >= 0 && ! panel.isSectionOpen (index) && sectionNamed (panel, title) != nullptr;
+            }))
+            << "Collapse All closes " << title
+            << ", a section of the panel: " << panel.getSectionNames().joinIntoString (", ");
 
         auto* section = sectionNamed (panel, title);
         ASSERT_NE (section, nullptr) << title << " shows";
@@ -121,7 +137,7 @@ TEST_F (DockSectionHeadersAsUser, AClickAnywhereOnAHeaderOpensItsSectionAndItsAr
         mc->setPage (MainComponent::fxEditorPage);
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dock.getFXEditorPanel().isShowing(); }));
         auto& fx = dock.getFXEditorPanel();
-        ASSERT_NO_FATAL_FAILURE (checkHeaders (fx.getPropertyPanel(), fx.getCollapseAllButton(), "REVERB"));
+        ASSERT_NO_FATAL_FAILURE (checkHeaders (fx.getPropertyPanel(), &fx.getCollapseAllButton(), "REVERB"));
     }
 
     {
@@ -134,6 +150,29 @@ TEST_F (DockSectionHeadersAsUser, AClickAnywhereOnAHeaderOpensItsSectionAndItsAr
         auto& synth = dock.getSynthEditorPanel();
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return synth.isShowing(); }));
         ASSERT_NO_FATAL_FAILURE (
-            checkHeaders (synth.getPropertyPanel(), synth.getCollapseAllButton(), "FILTER"));
+            checkHeaders (synth.getPropertyPanel(), &synth.getCollapseAllButton(), "FILTER"));
+    }
+
+    {
+        SCOPED_TRACE ("the UI Editor tab's inspector, GUI Settings");
+        auto* uiTab = dock.getTabs().getTabbedButtonBar().getTabButton (RightDockPanel::uiEditorTab);
+        ASSERT_NE (uiTab, nullptr);
+        click (*uiTab);
+        auto& inspector = mc->getGUIDesigner()->getPropertyInspector();
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inspector.getFirstPropertyPanel().isShowing(); }));
+        // Its Collapse All closes the selected component's sections only; its timer's rebuild
+        // comes first.
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! inspector.needsRebuild.load(); }));
+        ASSERT_NO_FATAL_FAILURE (checkHeaders (inspector.getFirstPropertyPanel(), nullptr, "GUI Settings"));
+    }
+
+    {
+        SCOPED_TRACE ("the Sample Editor page's properties, LAYER SETTINGS");
+        mc->setPage (MainComponent::sampleEditorPage);
+        auto& properties = mc->getMappingEditor()->getPropertiesMenu();
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return properties.getPanel().isShowing(); }));
+        auto* collapseAll = findShowingButton (properties, "Collapse All");
+        ASSERT_NE (collapseAll, nullptr);
+        ASSERT_NO_FATAL_FAILURE (checkHeaders (properties.getPanel(), collapseAll, "LAYER SETTINGS"));
     }
 }
