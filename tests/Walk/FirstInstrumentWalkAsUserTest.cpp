@@ -733,6 +733,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         ASSERT_TRUE (TestSupport::pumpUntil (
             [&] { return mc->getMappingEditor()->getSampleList().getNumRows() == 3; }))
             << "the sample list shows three";
+        EXPECT_FALSE (window->getName().endsWith ("*")) << "opening changed nothing: " << window->getName();
 
         const auto knobs = getComponentNodes (mc->getState().getChildWithName (IDs::GUI));
         ASSERT_EQ (knobs.size(), 1) << "the knob is back";
