@@ -188,6 +188,7 @@ protected:
             }))
             << "the new project loads";
         EXPECT_EQ (totalSamples(), 0) << "a new project has no samples";
+        EXPECT_FALSE (window->getName().endsWith ("*")) << "nor anything unsaved: " << window->getName();
     }
 
     /** Shows the page with its button of the navigation bar, which reads the text. */
