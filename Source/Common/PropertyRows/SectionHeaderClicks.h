@@ -14,11 +14,11 @@ public:
     explicit SectionHeaderClicks (juce::PropertyPanel& panelToWatch);
     ~SectionHeaderClicks() override;
 
+private:
     /** The index (as PropertyPanel counts named sections) of the section whose header lies
         under the event, or -1 when the event is not on a header of the panel. */
     int headerIndexAt (const juce::MouseEvent& event) const;
 
-private:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
