@@ -249,17 +249,28 @@ Slider::SliderLayout CustomLookAndFeel::getSliderLayout (Slider& slider)
 void CustomLookAndFeel::drawResizableFrame (Graphics&, int, int, const BorderSize<int>&) {}
 
 //==============================================================================
-void CustomLookAndFeel::drawPropertyPanelSectionHeader (Graphics& g, const String& name, bool, int width,
-                                                        int height)
+void CustomLookAndFeel::drawPropertyPanelSectionHeader (Graphics& g, const String& name, bool isOpen,
+                                                        int width, int height)
 {
     g.setColour (ThemePalette::selectionColour);
     g.fillRect (0, 0, width, height);
     g.setColour (ThemePalette::borderColour);
     g.drawHorizontalLine (height - 1, 0.0f, (float) width);
 
+    // The arrow says whether the section is open: down when open, right when closed.
     g.setColour (ThemePalette::accentColour);
+    const auto a = 8.0f, m = (float) height * 0.5f;
+    Path arrow;
+
+    if (isOpen)
+        arrow.addTriangle (a, m - 3.0f, a + 8.0f, m - 3.0f, a + 4.0f, m + 3.0f);
+    else
+        arrow.addTriangle (a + 1.0f, m - 4.0f, a + 1.0f, m + 4.0f, a + 7.0f, m);
+
+    g.fillPath (arrow);
+
     g.setFont (themeFont (13.0f, Font::bold));
-    g.drawText (name, 10, 0, jmax (0, width - 20), height, Justification::centredLeft, true);
+    g.drawText (name, 22, 0, jmax (0, width - 32), height, Justification::centredLeft, true);
 }
 
 void CustomLookAndFeel::drawPropertyComponentBackground (Graphics& g, int width, int height,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/PropertyRows/InspectorRows.h"
+#include "Common/PropertyRows/SectionHeaderClicks.h"
 #include "Common/Services/ThemeManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -91,6 +92,7 @@ private:
     juce::ValueTree guiTree;
     CustomPropertyPanel propertyPanel;
     juce::PropertyPanel secondPanel;
+    SectionHeaderClicks firstHeaderClicks{ propertyPanel }, secondHeaderClicks{ secondPanel };
     juce::Viewport viewport;
     juce::TextButton showAllButton{ "Show All" }, collapseAllButton{ "Collapse All" };
     std::map<juce::String, bool> sectionOpenStates;

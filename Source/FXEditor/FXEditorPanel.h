@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/PropertyRows/SectionHeaderClicks.h"
 #include "Common/Services/SectionStateFile.h"
 #include "FXEditor/ClickToConnectMouseListener.h"
 #include "FXEditor/FXChainPresetSaver.h"
@@ -108,6 +109,7 @@ private:
     // Declared before the panel, so that the rows they listen to go first.
     juce::OwnedArray<ClickToConnectMouseListener> clickListeners;
     juce::PropertyPanel propertyPanel{ "FX Parameters" };
+    SectionHeaderClicks headerClicks{ propertyPanel };
 
     juce::TextButton expandButton{ "Expand All" }, collapseButton{ "Collapse All" },
         resetButton{ "Reset FX Off" }, playgroundButton{ "Send to Playground" },

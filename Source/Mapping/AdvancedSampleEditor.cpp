@@ -1,5 +1,6 @@
 #include "Mapping/AdvancedSampleEditor.h"
 
+#include "Common/Services/QuietProjectWrites.h"
 #include "Export/SamplePathResolution.h"
 #include "Mapping/SampleEditFileWriter.h"
 #include "Mapping/SampleWaveformViewport.h"
@@ -172,8 +173,12 @@ void AdvancedSampleEditor::loadSampleAudio()
     showFileInThumbnail (file);
     auto reader = SafeAudioOpener::openFile (file);
 
+    // The tempo found while a sample is only shown is no edit of the user's.
     if (reader != nullptr && editBuffer.load (*reader))
+    {
+        const QuietProjectWrites showingOnly;
         detectBeatsAndSlices (false);
+    }
 }
 
 void AdvancedSampleEditor::refreshFromSample()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/PropertyRows/SectionHeaderClicks.h"
+
 #include <Parameters/InstrumentParameters.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -68,6 +70,7 @@ private:
 
     juce::Viewport viewport;
     juce::PropertyPanel panel;
+    SectionHeaderClicks headerClicks{ panel };
     juce::TextButton expandAllButton{ "Expand All" }, collapseAllButton{ "Collapse All" },
         resetButton{ "Reset FX / Dry" };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/PropertyRows/SectionHeaderClicks.h"
 #include "Common/Services/AppNavigation.h"
 #include "FXEditor/FXEditorPanel.h"
 #include "SynthEditor/DockColumnLayout.h"
@@ -175,6 +176,8 @@ private:
     FXEditorPanel fxPanel;
     SynthEditorPanel synthPanel;
     juce::PropertyPanel fxSelectedPanel{ "Selected UI Control" }, synthSelectedPanel{ "Selected UI Control" };
+    SectionHeaderClicks fxSelectedHeaderClicks{ fxSelectedPanel },
+        synthSelectedHeaderClicks{ synthSelectedPanel };
     NavToggleButton fxConnectToggle{ "Connect" }, synthConnectToggle{ "Connect" };
     NavToggleButton synthEnabledToggle{ "Synth Enabled" };
     juce::TextButton allParametersButton{ "All Params" };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/PropertyRows/SectionHeaderClicks.h"
 #include "Common/Services/SectionStateFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -95,6 +96,7 @@ private:
 
     juce::ValueTree synthState;
     juce::PropertyPanel propertyPanel{ "Synth Parameters" };
+    SectionHeaderClicks headerClicks{ propertyPanel };
     SectionStateFile::States sectionOpenStates;
     juce::TextButton expandButton{ "Expand All" }, collapseButton{ "Collapse All" };
     AudioModuleManager* audioModuleManager = nullptr;

@@ -4,6 +4,7 @@
 #include "Canvas/CanvasDesigns.h"
 #include "Canvas/GUIView.h"
 #include "Designer/GUIDesigner.h"
+#include "Engine/EngineFixtures.h"
 #include "FakeAppDialogs.h"
 #include "MainComponentTestAccess.h"
 #include "MainWindowAsUser.h"
@@ -25,11 +26,20 @@ namespace
 // Ctrl+L and the File menu need the window's keyboard focus, which no other window may take.
 [[maybe_unused]] const bool cleanStartsOnItsOwnDisplay = TestSupport::needsOwnDisplay ("CleanStartsAsUser");
 
-/** Four knobs linked to sound parameters and a label, saved as a project. */
+/** Four knobs linked to sound parameters and a label over a mapped sample, saved as a project. */
 juce::File writeDesignedProject (const juce::File& file)
 {
+    // Long enough for the sample editor to find a tempo in it when it shows the sample.
+    const auto wav =
+        EngineFixtures::writeSineWav (file.getSiblingFile ("tone.wav"), 440.0, 44100.0, 3 * 44100);
+    auto root = createBlankProjectRoot();
+    root.getChildWithName (IDs::INSTRUMENT)
+        .getChild (0)
+        .getChildWithName (IDs::LAYER)
+        .appendChild (EngineFixtures::makeSample (0, wav, 3 * 44100), nullptr);
+
     FakeAppDialogs dialogs;
-    MainComponent main (createBlankProjectRoot(), nullptr, dialogs);
+    MainComponent main (root, nullptr, dialogs);
     auto& canvas = *main.getGUIDesigner()->getGUIView();
     const char* links[] = { "filterCutoff", "gain", "reverbMix", "drive" };
 

@@ -20,7 +20,8 @@
 namespace
 {
 // The clicks go where the window is; no other window may cover it.
-[[maybe_unused]] const bool connectClicksOnItsOwnDisplay = TestSupport::needsOwnDisplay ("ConnectClicksAsUser");
+[[maybe_unused]] const bool connectClicksOnItsOwnDisplay =
+    TestSupport::needsOwnDisplay ("ConnectClicksAsUser");
 
 class ConnectClicksAsUser : public MainWindowAsUser
 {
@@ -34,10 +35,14 @@ protected:
         const auto bare = [&page] (juce::Component* hit)
         {
             for (auto* c = hit; c != nullptr && c != &page; c = c->getParentComponent())
-                if (dynamic_cast<juce::PropertyComponent*> (c) != nullptr || dynamic_cast<juce::Button*> (c) != nullptr ||
-                    dynamic_cast<juce::Slider*> (c) != nullptr || dynamic_cast<juce::ComboBox*> (c) != nullptr ||
-                    dynamic_cast<juce::Label*> (c) != nullptr || dynamic_cast<juce::TextEditor*> (c) != nullptr ||
-                    dynamic_cast<juce::ScrollBar*> (c) != nullptr || dynamic_cast<juce::ListBox*> (c) != nullptr ||
+                if (dynamic_cast<juce::PropertyComponent*> (c) != nullptr ||
+                    dynamic_cast<juce::Button*> (c) != nullptr ||
+                    dynamic_cast<juce::Slider*> (c) != nullptr ||
+                    dynamic_cast<juce::ComboBox*> (c) != nullptr ||
+                    dynamic_cast<juce::Label*> (c) != nullptr ||
+                    dynamic_cast<juce::TextEditor*> (c) != nullptr ||
+                    dynamic_cast<juce::ScrollBar*> (c) != nullptr ||
+                    dynamic_cast<juce::ListBox*> (c) != nullptr ||
                     dynamic_cast<juce::TreeView*> (c) != nullptr)
                     return false;
             return hit != nullptr && (hit == &page || page.isParentOf (hit));
@@ -65,8 +70,9 @@ TEST_F (ConnectClicksAsUser, AClickOnAnEmptyPartOfTheDockLinksNothing)
     auto& dock = *mc->getRightDockPanel();
     auto& connect = MainComponentTestAccess::navigation (*mc)->getConnectButton();
 
-    for (const auto tab : { RightDockPanel::fxEditorTab, RightDockPanel::layersTab, RightDockPanel::uiEditorTab,
-                            RightDockPanel::sampleEditorTab, RightDockPanel::synthEditorTab })
+    for (const auto tab :
+         { RightDockPanel::fxEditorTab, RightDockPanel::layersTab, RightDockPanel::uiEditorTab,
+           RightDockPanel::sampleEditorTab, RightDockPanel::synthEditorTab })
     {
         SCOPED_TRACE ("dock tab " + juce::String ((int) tab));
         auto* tabButton = dock.getTabs().getTabbedButtonBar().getTabButton (tab);

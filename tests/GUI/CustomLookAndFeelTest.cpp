@@ -492,8 +492,23 @@ TEST_F (CustomLookAndFeelTest, PropertyPanelSectionHeaderAndRowBackground)
         200, 20, [&] (juce::Graphics& g) { laf.drawPropertyPanelSectionHeader (g, "HHHH", false, 200, 20); });
     EXPECT_EQ (argb (header.getPixelAt (5, 5)), argb (Palette::selectionColour));
     EXPECT_EQ (argb (header.getPixelAt (5, 19)), argb (Palette::borderColour));
-    EXPECT_GT (countAccentLike (header.getClippedImage ({ 10, 0, 180, 19 })), 0);
-    EXPECT_EQ (countExactly (header.getClippedImage ({ 0, 0, 10, 19 }), Palette::selectionColour), 10 * 19);
+    EXPECT_GT (countAccentLike (header.getClippedImage ({ 22, 0, 170, 19 })), 0);
+    EXPECT_EQ (countExactly (header.getClippedImage ({ 0, 0, 6, 19 }), Palette::selectionColour), 6 * 19);
+
+    // The arrow at the left points right while closed and down while open.
+    const auto open = render (
+        200, 20, [&] (juce::Graphics& g) { laf.drawPropertyPanelSectionHeader (g, "HHHH", true, 200, 20); });
+    const juce::Rectangle<int> arrowArea{ 6, 0, 12, 19 };
+    EXPECT_GT (countAccentLike (header.getClippedImage (arrowArea)), 10);
+    EXPECT_GT (countAccentLike (open.getClippedImage (arrowArea)), 10);
+    const auto across = [] (const juce::Image& image, int y) {
+        return countAccentLike (image.getClippedImage ({ 6, y, 12, 1 }));
+    };
+    const auto column = [] (const juce::Image& image, int x) {
+        return countAccentLike (image.getClippedImage ({ x, 0, 1, 19 }));
+    };
+    EXPECT_GT (across (open, 7), across (open, 12)) << "open: wide at the top, pointed at the bottom";
+    EXPECT_GT (column (header, 9), column (header, 15)) << "closed: wide at the left, pointed at the right";
 
     TestProperty property;
     property.setSize (200, 20);

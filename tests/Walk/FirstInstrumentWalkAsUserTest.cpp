@@ -188,6 +188,7 @@ protected:
             }))
             << "the new project loads";
         EXPECT_EQ (totalSamples(), 0) << "a new project has no samples";
+        EXPECT_FALSE (window->getName().endsWith ("*")) << "nor anything unsaved: " << window->getName();
     }
 
     /** Shows the page with its button of the navigation bar, which reads the text. */
@@ -485,7 +486,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         // The same note before and after: with the reverb off it stops soon after the key is let go.
         const auto dry = tailAfterANote (note);
 
-        // A closed section opens with a double click on its name.
+        // A closed section opens with a click on its header.
         auto* reverb = findShowing<juce::Component> (
             effects, [] (juce::Component& c)
             { return c.getName() == "REVERB" && dynamic_cast<juce::PropertyComponent*> (&c) == nullptr; });
@@ -493,10 +494,8 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         const auto reverbSection = effects.getSectionNames().indexOf ("REVERB");
         EXPECT_FALSE (effects.isSectionOpen (reverbSection)) << "a new project's REVERB is closed";
         ASSERT_TRUE (scrollToReach (*reverb, effects)) << "the REVERB section scrolls into view";
-        const juce::Point<int> onTheName (40, 10);
-        click (*reverb, onTheName);
-        click (*reverb, onTheName);
-        ASSERT_TRUE (effects.isSectionOpen (reverbSection)) << "a double click on REVERB opens it";
+        click (*reverb, { 40, 10 });
+        ASSERT_TRUE (effects.isSectionOpen (reverbSection)) << "a click on REVERB's header opens it";
         auto* mix = controlInRow<juce::Slider> (*reverb, "Mix");
         ASSERT_NE (mix, nullptr) << "REVERB has a Mix row: " << showingTexts (*reverb);
         ASSERT_TRUE (scrollToReach (*mix, effects)) << "the Mix row scrolls into view";
@@ -524,8 +523,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     juce::ValueTree knobNode;
 
     {
-        SCOPED_TRACE ("step 5: the GUI Designer page; a knob from the canvas's add menu, linked to "
-                      "filterCutoff in Connect mode");
+        SCOPED_TRACE ("step 5: the GUI Designer page; a knob from the canvas's add menu");
         ASSERT_NO_FATAL_FAILURE (
             showPage (AppNavigation::guiDesigner, "GUI Designer", MainComponent::guiDesignerPage));
         auto& canvas = *mc->getGUIDesigner()->getGUIView();
@@ -534,6 +532,19 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         ASSERT_EQ (canvas.getDesigns().knobs.size(), 1);
         knobNode = getComponentNodes (canvas.getGuiNode())[0];
         ASSERT_TRUE (knobNode.hasType (IDs::KNOB)) << knobNode.getType().toString();
+    }
+
+    {
+        SCOPED_TRACE ("step 6: the knob selected; FILTER opened in the dock's All Params, Low-pass chosen");
+        auto& canvas = *mc->getGUIDesigner()->getGUIView();
+
+        // The knob first: its section takes the dock's bottom before the rows are looked for.
+        auto* knob = canvas.getDesigns().findComponentForNode (knobNode);
+        ASSERT_NE (knob, nullptr);
+        ASSERT_TRUE (reachable (*knob)) << "the knob can be clicked";
+        click (*knob);
+        ASSERT_EQ ((int) canvas.getGuiNode()[IDs::selectedComp], (int) knobNode[IDs::compIndex])
+            << "a click selects the knob";
 
         // The dock's Synth Editor tab with every parameter.
         auto& tabs = dock.getTabs().getTabbedButtonBar();
@@ -552,36 +563,39 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         ASSERT_TRUE (synthPanel.isShowing()) << showingTexts (dock);
 
         // The preset's filter is off in a new project: Low-pass first, so that the cutoff is heard.
-        auto* filterType = controlInRow<juce::ComboBox> (synthPanel, "Filter Type");
-        ASSERT_NE (filterType, nullptr)
-            << "the synth panel has a Filter Type row: " << showingTexts (synthPanel);
         auto* filterSection = findShowing<juce::Component> (synthPanel, [] (juce::Component& c)
                                                             { return c.getName() == "FILTER"; });
         ASSERT_NE (filterSection, nullptr) << "the synth panel has a FILTER section";
+        auto& sections = synthPanel.getPropertyPanel();
+        const auto filterIndex = sections.getSectionNames().indexOf ("FILTER");
+        EXPECT_FALSE (sections.isSectionOpen (filterIndex)) << "a new project's FILTER is closed";
         ASSERT_TRUE (scrollToReach (*filterSection, synthPanel)) << "the FILTER section scrolls into view";
-        // A click on the section's arrow opens it.
-        if (! reachable (*filterType))
-            click (*filterSection, { 10, 10 });
+        click (*filterSection, { 40, 10 });
+        ASSERT_TRUE (sections.isSectionOpen (filterIndex)) << "a click on FILTER's header opens it";
+        auto* filterType = controlInRow<juce::ComboBox> (synthPanel, "Filter Type");
+        ASSERT_NE (filterType, nullptr)
+            << "the synth panel has a Filter Type row: " << showingTexts (synthPanel);
         ASSERT_TRUE (scrollToReach (*filterType, synthPanel)) << "the Filter Type row scrolls into view";
         ASSERT_TRUE (chooseInCombo (*filterType, "Low-pass"))
             << "Filter Type reads " << filterType->getText();
+        EXPECT_TRUE (knobNode[IDs::linkID].toString().isEmpty()) << "choosing a filter type links nothing";
+    }
 
-        // The knob picked on the canvas, Connect on, then the parameter touched in the dock.
-        auto* knob = canvas.getDesigns().findComponentForNode (knobNode);
-        ASSERT_NE (knob, nullptr);
-        ASSERT_TRUE (reachable (*knob)) << "the knob can be clicked";
-        click (*knob);
-        ASSERT_EQ ((int) canvas.getGuiNode()[IDs::selectedComp], (int) knobNode[IDs::compIndex])
-            << "a click selects the knob";
+    {
+        SCOPED_TRACE ("step 7: Connect, then the Cutoff slider: the knob is linked to filterCutoff");
+        auto& synthPanel = dock.getSynthEditorPanel();
+        auto* cutoff = controlInRow<juce::Slider> (synthPanel, "Cutoff");
+        ASSERT_NE (cutoff, nullptr) << "the synth panel has a Cutoff row";
+        ASSERT_TRUE (scrollToReach (*cutoff, synthPanel)) << "the Cutoff row scrolls into view";
+        const auto cutoffOnScreen = cutoff->getScreenBounds();
 
         auto& connectButton = MainComponentTestAccess::navigation (*mc)->getConnectButton();
         EXPECT_EQ (connectButton.getButtonText(), "Connect");
         click (connectButton);
         ASSERT_TRUE (dock.isConnectArmed()) << "the Connect button arms Connect mode";
+        EXPECT_EQ (cutoff->getScreenBounds(), cutoffOnScreen) << "Connect moves no row of the dock";
+        EXPECT_TRUE (knobNode[IDs::linkID].toString().isEmpty()) << "arming Connect links nothing";
 
-        auto* cutoff = controlInRow<juce::Slider> (synthPanel, "Cutoff");
-        ASSERT_NE (cutoff, nullptr) << "the synth panel has a Cutoff row";
-        ASSERT_TRUE (scrollToReach (*cutoff, synthPanel)) << "the Cutoff row scrolls into view";
         const auto centre = cutoff->getLocalBounds().getCentre();
         drag (*cutoff, centre, centre + juce::Point<int> (2, 0), 2);
         EXPECT_EQ (knobNode[IDs::linkID].toString(), "filterCutoff") << "touching Cutoff links the knob";
@@ -590,7 +604,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     }
 
     {
-        SCOPED_TRACE ("step 6: Test mode on; the knob dragged while a note plays changes the sound");
+        SCOPED_TRACE ("step 8: Test mode on; the knob dragged while a note plays changes the sound");
         auto& canvas = *mc->getGUIDesigner()->getGUIView();
         auto& testButton = MainComponentTestAccess::navigation (*mc)->getTestButton();
         EXPECT_EQ (testButton.getButtonText(), "Test");
@@ -670,7 +684,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     const auto saved = folder.getChildFile ("First Instrument.kvrno");
 
     {
-        SCOPED_TRACE ("step 7: Ctrl+S saves through the chooser");
+        SCOPED_TRACE ("step 9: Ctrl+S saves through the chooser");
         click (MainComponentTestAccess::navigation (*mc)->getTestButton());
         EXPECT_FALSE (mc->getGUIDesigner()->getTestModeButton().getToggleState())
             << "a second click ends Test mode";
@@ -689,7 +703,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     }
 
     {
-        SCOPED_TRACE ("step 8: the saved project opened with Ctrl+L in a fresh window");
+        SCOPED_TRACE ("step 9: the saved project opened with Ctrl+L in a fresh window");
         window = nullptr;
         mc = nullptr;
         KUndoManager::getInstance()->clearUndoHistory();
@@ -720,6 +734,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
         ASSERT_TRUE (TestSupport::pumpUntil (
             [&] { return mc->getMappingEditor()->getSampleList().getNumRows() == 3; }))
             << "the sample list shows three";
+        EXPECT_FALSE (window->getName().endsWith ("*")) << "opening changed nothing: " << window->getName();
 
         const auto knobs = getComponentNodes (mc->getState().getChildWithName (IDs::GUI));
         ASSERT_EQ (knobs.size(), 1) << "the knob is back";
@@ -738,7 +753,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
     juce::File installed;
 
     {
-        SCOPED_TRACE ("step 9: Export Plugin, the Test build");
+        SCOPED_TRACE ("steps 10-11: Export Plugin, the Test build, where it lands");
         auto* topBar = MainComponentTestAccess::topBar (*mc);
         ASSERT_NE (topBar, nullptr);
         auto* exportButton = findShowingButton (*topBar, "Export Plugin");
@@ -793,7 +808,7 @@ TEST_F (FirstInstrumentWalk, FromANewProjectToAPluginPlayedInAHost)
 
     {
         SCOPED_TRACE (
-            "step 10: the exported plug-in in a VST3 host: a note sounds, the knob's control changes it");
+            "step 12: the exported plug-in in a VST3 host: a note sounds, the knob's control changes it");
         // The bundle's design carries the knob with its link.
         const auto design = juce::parseXML (installed.getChildFile ("Contents/Resources/GUIState.xml"));
         ASSERT_NE (design, nullptr) << "the bundle carries its design";
@@ -849,8 +864,20 @@ TEST_F (FirstInstrumentWalk, WithoutAMidiKeyboardAKeyboardOnTheCanvasPlaysInTest
 
     ASSERT_NO_FATAL_FAILURE (
         showPage (AppNavigation::guiDesigner, "GUI Designer", MainComponent::guiDesignerPage));
-    ASSERT_NO_FATAL_FAILURE (addFromTheCanvasMenu ("Sounds", "Keyboard", { 200, 150 }));
     auto& canvas = *mc->getGUIDesigner()->getGUIView();
+
+    // As the first instrument leaves it: a knob selected. A right click would show the
+    // selection's menu, so a click on an empty spot first lets the selection go.
+    ASSERT_NO_FATAL_FAILURE (addFromTheCanvasMenu ("UI", "Knob", { 200, 150 }));
+    const auto knobNode = getComponentNodes (canvas.getGuiNode())[0];
+    auto* knob = canvas.getDesigns().findComponentForNode (knobNode);
+    ASSERT_NE (knob, nullptr);
+    click (*knob);
+    ASSERT_EQ ((int) canvas.getGuiNode()[IDs::selectedComp], (int) knobNode[IDs::compIndex]);
+    const juce::Point<int> emptySpot (200, 320);
+    click (canvas, emptySpot);
+    ASSERT_EQ ((int) canvas.getGuiNode()[IDs::selectedComp], 0) << "a click on an empty spot selects nothing";
+    ASSERT_NO_FATAL_FAILURE (addFromTheCanvasMenu ("Sounds", "Keyboard", emptySpot));
     ASSERT_EQ (canvas.getDesigns().keyboards.size(), 1);
 
     click (MainComponentTestAccess::navigation (*mc)->getTestButton());
