@@ -4,8 +4,10 @@
 #include "TestSupport.h"
 
 #include "App/HomePage.h"
+#include "Canvas/GUIView.h"
 #include "Common/Services/AppNavigation.h"
 #include "Common/Services/ProjectFiles.h"
+#include "Designer/GUIDesigner.h"
 #include "Mapping/MappingEditor.h"
 #include "Mapping/MissingSampleDialog.h"
 #include "Mapping/SampleLibrary.h"
@@ -193,7 +195,8 @@ protected:
         return -1;
     }
 
-    /** "New Project" on the home page: a blank project with changes not saved. */
+    /** "New Project" on the home page, a knob placed in the designer, and Home again: a project
+        with changes not saved. */
     void startANewProject()
     {
         auto* button = findShowingButton (*mc, "New Project");
@@ -205,8 +208,14 @@ protected:
                        instrumentName() != "Song Piano";
             },
             20000));
+        ASSERT_FALSE (mc->getAppParameters().projectDirty.load()) << "a new project has nothing to save";
+
+        ASSERT_NO_FATAL_FAILURE (showPage (AppNavigation::guiDesigner, MainComponent::guiDesignerPage));
+        auto& canvas = *mc->getGUIDesigner()->getGUIView();
+        canvas.addKnob (260, 110);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return canvas.getDesigns().knobs.size() == 1; }));
         ASSERT_TRUE (mc->getAppParameters().projectDirty.load());
-        ASSERT_EQ (mc->getCurrentPage(), MainComponent::homePageNumber);
+        ASSERT_NO_FATAL_FAILURE (showPage (AppNavigation::home, MainComponent::homePageNumber));
     }
 
     juce::File song;
