@@ -58,10 +58,11 @@ void runFirstStartSteps()
 TEST (FirstStartArtwork, TheBuildsArtworkIsWhatAStartWithoutItPaints)
 {
     const auto built = getFirstStartArtworkFolder();
-    ASSERT_NE (built, juce::File()) << "the build makes it before the tests";
+    ASSERT_NE (built, juce::File()) << "the build's KavrinoFirstStartArtwork target makes it";
 
     const auto fresh = TestSupport::freshFolder ("artwork-fresh");
     ASSERT_TRUE (writeFirstStartArtwork (fresh));
+    // A difference here after changing a painter: build KavrinoFirstStartArtwork again.
 
     const auto builtManifest = FirstStartArtworkManifest::readFrom (built);
     const auto freshManifest = FirstStartArtworkManifest::readFrom (fresh);
