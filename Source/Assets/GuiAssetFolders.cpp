@@ -1,5 +1,7 @@
 #include "Assets/GuiAssetFolders.h"
 
+#include "Assets/FirstStartArtwork.h"
+
 #include <GUI/SafeImageReader.h>
 #include <KavrinoImages.h>
 #include <Parameters/AssetsLocation.h>
@@ -122,6 +124,13 @@ void ensureBundledGuiLibraryAssets()
     for (const auto* kind : { "Knobs", "Faders", "Meters" })
         copyPngFilesToFolder (installed.getChildFile (kind), images.getChildFile (kind));
 
+    writeBuiltInLibraryImages (library);
+}
+
+void writeBuiltInLibraryImages (const juce::File& library)
+{
+    const auto images = library.getChildFile ("Images");
+
     for (int index = 0; index < BinaryData::namedResourceListSize; ++index)
     {
         const auto fileName = builtInImageFileName (index);
@@ -135,18 +144,23 @@ void ensureBundledGuiLibraryAssets()
         if (target == juce::File() || ! needsWriting (target))
             continue;
 
-        int numBytes = 0;
-        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[index], numBytes);
+        // The build's re-encoded copy is taken when it is there; the bytes are the same.
+        const auto written = makeFirstStartArtwork (
+            target,
+            [index] (const juce::File& file)
+            {
+                int numBytes = 0;
+                const auto* data =
+                    BinaryData::getNamedResource (BinaryData::namedResourceList[index], numBytes);
 
-        if (data == nullptr || numBytes <= 0)
-            continue;
+                if (data == nullptr || numBytes <= 0)
+                    return false;
 
-        const auto image = SafeImageReader::loadImage (data, (size_t) numBytes);
+                const auto image = SafeImageReader::loadImage (data, (size_t) numBytes);
+                return image.isValid() && writePng (image, file);
+            });
 
-        if (! image.isValid() || ! writePng (image, target))
-            continue;
-
-        if (target.getParentDirectory() == library.getChildFile ("Backgrounds"))
+        if (written && target.getParentDirectory() == library.getChildFile ("Backgrounds"))
             target.copyFileTo (images.getChildFile ("Backgrounds").getChildFile (fileName));
     }
 }

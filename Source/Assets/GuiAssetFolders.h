@@ -23,6 +23,11 @@ void createGuiAssetsFolderLayout();
     than 1024 bytes). */
 void ensureBundledGuiLibraryAssets();
 
+/** The built-in half of the step above, into the given library folder: the backgrounds and panel
+    overlays of the built-in image table, each written when missing or smaller than 1024 bytes,
+    a written background copied into "Images"/"Backgrounds" as well. */
+void writeBuiltInLibraryImages (const juce::File& library);
+
 /** Copies the source folder's PNG files (not recursive) into the target folder, each only when
     the target has no file of that name or a smaller one. */
 void copyPngFilesToFolder (const juce::File& sourceFolder, const juce::File& targetFolder);

@@ -1,5 +1,6 @@
 #include "Assets/ProfessionalTemplateImages.h"
 
+#include "Assets/FirstStartArtwork.h"
 #include "Assets/PngFileWriter.h"
 #include "Assets/ProfessionalTemplateRoots.h"
 #include "Assets/TemplateArtworkPainters.h"
@@ -24,10 +25,32 @@ void makeFolder (const juce::File& folder)
         (void) folder.createDirectory();
 }
 
+// What the build made is copied rather than painted again.
+void make (const juce::File& file, const std::function<void (const juce::File&)>& paint)
+{
+    (void) makeFirstStartArtwork (file,
+                                  [&paint] (const juce::File& target)
+                                  {
+                                      paint (target);
+                                      return true;
+                                  });
+}
+
 void writeTransparentWhenMissing (const juce::File& file, int w, int h)
 {
     if (! file.existsAsFile())
-        (void) saveImageAsPng (juce::Image (juce::Image::ARGB, w, h, true), file);
+        make (file, [w, h] (const juce::File& f)
+              { (void) saveImageAsPng (juce::Image (juce::Image::ARGB, w, h, true), f); });
+}
+
+void writeEmbeddedOrPaint (const juce::File& file, const char* name, int w, int h, bool paintFx)
+{
+    make (file,
+          [=] (const juce::File& f)
+          {
+              if (! writeEmbeddedImageResource (f, name, w, h))
+                  paintProfessionalBackground (f, paintFx);
+          });
 }
 } // namespace
 
@@ -40,7 +63,7 @@ void generateProfessionalTemplateImages (const std::function<void (const juce::S
         [] (const juce::File& file, const std::function<void (const juce::File&)>& paint)
     {
         if (needsMaking (file))
-            paint (file);
+            make (file, paint);
     };
 
     paintIfNeeded (inArt ("kavrino_professional_synth_bg_v8.png"),
@@ -50,14 +73,11 @@ void generateProfessionalTemplateImages (const std::function<void (const juce::S
 
     // The embedded backgrounds; without them the painted ones stand in.
     if (const auto f = inArt ("kavrino_eq_showcase_bg.png"); needsMaking (f))
-        if (! writeEmbeddedImageResource (f, "kavrino_eq_showcase_bg", 1180, 680))
-            paintProfessionalBackground (f, true);
+        writeEmbeddedOrPaint (f, "kavrino_eq_showcase_bg", 1180, 680, true);
     if (const auto f = inArt ("kavrino_power_eq_bg.png"); needsMaking (f, embeddedBackgroundBytes))
-        if (! writeEmbeddedImageResource (f, "kavrino_power_eq_bg", 1000, 750))
-            paintProfessionalBackground (f, true);
+        writeEmbeddedOrPaint (f, "kavrino_power_eq_bg", 1000, 750, true);
     if (const auto f = inArt ("kavrino_guitar_texture_bg.png"); needsMaking (f, embeddedBackgroundBytes))
-        if (! writeEmbeddedImageResource (f, "kavrino_guitar_texture_bg", 1180, 680))
-            paintProfessionalBackground (f, false);
+        writeEmbeddedOrPaint (f, "kavrino_guitar_texture_bg", 1180, 680, false);
 
     paintIfNeeded (inArt ("kavrino_drum_machine_lab_bg.png"),
                    [] (const juce::File& f) { paintDrumMachineLabBackground (f); });
@@ -76,9 +96,15 @@ void generateProfessionalTemplateImages (const std::function<void (const juce::S
     paintIfNeeded (inProjects ("Kavrino EQ Mastering Showcase.png"), eqPreview);
     paintIfNeeded (inProjects ("Kavrino Advanced EQ Lab.png"), eqPreview);
     paintIfNeeded (inProjects ("Kavrino Power EQ Lab.png"), eqPreview);
-    // After the guitar texture background above, which it is drawn over.
-    paintIfNeeded (inProjects ("Kavrino Guitar Texture Lab.png"),
-                   [] (const juce::File& f) { paintGuitarTexturePreview (f); });
+    // After the guitar texture background above, which it is drawn over: the pre-made picture
+    // stands for it only over the built-in background.
+    if (const auto f = inProjects ("Kavrino Guitar Texture Lab.png"); needsMaking (f))
+    {
+        if (isFirstStartArtwork (inArt ("kavrino_guitar_texture_bg.png")))
+            make (f, [] (const juce::File& target) { paintGuitarTexturePreview (target); });
+        else
+            paintGuitarTexturePreview (f);
+    }
     paintIfNeeded (inProjects ("Kavrino Drum Machine Lab.png"),
                    [] (const juce::File& f) { paintDrumMachineLabPreview (f); });
     paintIfNeeded (inProjects ("Kavrino Walkthrough Showcase.png"), synthShowcase);
@@ -120,7 +146,7 @@ void generateProfessionalTemplateImages (const std::function<void (const juce::S
             writeTraceLine ("Generating default_knob.png in Assets/Images");
         // The installed strip's shape, 64 frames of 256: a new knob asks for frames of 256, and
         // 128-pixel frames would show two knobs in each.
-        paintKnobFilmstrip (f, false, 256, 64);
+        make (f, [] (const juce::File& target) { paintKnobFilmstrip (target, false, 256, 64); });
     }
 }
 

@@ -5,8 +5,9 @@
 #include <functional>
 
 /*
-    The artwork files the professional templates refer to. A start paints only what is missing or
-    damaged, so a normal start repaints nothing.
+    The artwork files the professional templates refer to. A start makes only what is missing or
+    damaged, so a normal start repaints nothing; what it makes it copies from the artwork the build
+    painted (FirstStartArtwork.h) when that is there, and paints otherwise.
 */
 
 /** Makes every artwork file of the professional templates that needs it: the backgrounds, strips,
