@@ -603,6 +603,17 @@ void Playground::doBrowseAndLoad()
                         });
 }
 
+bool Playground::startLoadingPluginFile (const juce::File& path, juce::String& error)
+{
+    // A load already running refuses the new one, with its reason on the status line.
+    const bool alreadyLoading = loading;
+    startLoad (path, false);
+    if (! alreadyLoading)
+        return true;
+    error = status.getText();
+    return false;
+}
+
 void Playground::unloadCurrentPlugin()
 {
     ++generation;

@@ -649,7 +649,14 @@ TEST (ExportManagerMainComponent, ExportCommandAndPlaygroundHandOver)
     ASSERT_TRUE (bundle.isDirectory());
     EXPECT_TRUE (mc->loadPluginIntoPlayground (bundle, error)) << error;
     EXPECT_EQ (mc->getCurrentPage(), MainComponent::playgroundPage);
-    EXPECT_NE (mc->getPlaygroundEngine()->getPluginInstance(), nullptr);
+    // The probe's answer comes back through the message loop, so nothing is hosted yet; a
+    // second hand-off meanwhile is refused with the reason.
+    EXPECT_EQ (mc->getPlaygroundEngine()->getPluginInstance(), nullptr);
+    juce::String busy;
+    EXPECT_FALSE (mc->loadPluginIntoPlayground (bundle, busy));
+    EXPECT_EQ (busy, "A plugin is already loading. Wait for it to finish or unload first.");
+    EXPECT_TRUE (TestSupport::pumpUntil (
+        [&] { return mc->getPlaygroundEngine()->getPluginInstance() != nullptr; }, 20000));
 }
 
 //==============================================================================
@@ -725,6 +732,8 @@ TEST (ExportManagerIntegration, TestBuildWithTheBuiltShellInstallsAndLoadsIntoTh
     EXPECT_TRUE (manager.getExportLog().getText().contains ("Published plugin loaded into Playground: " +
                                                             manager.getJob().installedPluginPath));
     EXPECT_EQ (status->getLabelText(), "Export finished. Plugin loaded into Playground.");
+    EXPECT_TRUE (
+        TestSupport::pumpUntil ([&] { return mc->getPlaygroundEngine()->isProcessingEnabled(); }, 20000));
 }
 
 // Cancel stops the running export's threads; nothing it still posts changes the next export.
