@@ -271,6 +271,27 @@ TEST_F (ExportManagerFixture, DismissedInstallerChooserReturnsToIdle)
     EXPECT_FALSE (manager->getStatusWindow()->isVisible());
 }
 
+// An installer build whose thread still runs shows the status window a second time.
+TEST_F (ExportManagerFixture, AStatusWindowShownTwiceIsOneModalWindowThatOneAnswerCloses)
+{
+    open (makeExportProject ("Glass Pad", "Northfold", "Gpad"));
+    click (*manager->getSettingsWindow(), "Cancel");
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const int before = modal.getNumModalComponents();
+
+    manager->showStatusWindow();
+    manager->getStatusWindow()->setLabelText ("first");
+    manager->showStatusWindow();
+    auto* status = manager->getStatusWindow();
+    EXPECT_EQ (modal.getNumModalComponents(), before + 1);
+    EXPECT_EQ (status->getLabelText(), "Exporting...");
+
+    click (*status, "Cancel");
+    EXPECT_EQ (manager->getState(), ExportManager::Idle);
+    EXPECT_FALSE (status->isVisible());
+    EXPECT_EQ (modal.getNumModalComponents(), before);
+}
+
 TEST_F (ExportManagerFixture, InstallerFolderThatCannotBePreparedFailsAndKeepsWhatWasThere)
 {
     // The plug-in's folder cannot be made where a file of its name stands (this holds for root too,
