@@ -191,7 +191,7 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
                 if (page->engine.hasPlugin())
                 {
                     page->showLoadedPluginInList();
-                    page->setStatus ("Loaded: " + page->engine.getLoadedPluginName());
+                    page->setStatus ("Loaded: " + page->loadedPluginLabel());
                     page->embedPluginEditor();
                 }
                 else
@@ -254,7 +254,7 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
 
     if (engine.hasPlugin())
     {
-        setStatus ("Loaded: " + engine.getLoadedPluginName());
+        setStatus ("Loaded: " + loadedPluginLabel());
         embedPluginEditor();
     }
 
@@ -456,6 +456,16 @@ void Playground::showLoadedPluginInList()
             return;
         }
     }
+}
+
+juce::String Playground::loadedPluginLabel() const
+{
+    // The status line names the plug-in in the words of its row in the list.
+    const auto loaded = PlaygroundPluginNames::normalisePluginPath (engine.getLoadedPluginFile());
+    for (const auto& type : engine.getKnownPlugins().getTypes())
+        if (PlaygroundPluginNames::normalisePluginPath (type.fileOrIdentifier) == loaded)
+            return pluginListLabel (type);
+    return engine.getLoadedPluginName();
 }
 
 //==============================================================================

@@ -87,6 +87,7 @@ private:
     void applyEditorScale();
     void refreshPluginList();
     void showLoadedPluginInList();
+    juce::String loadedPluginLabel() const;
     void setLoadControlsEnabled (bool enabled);
     void applyMode();
     void updateEditorInfo();

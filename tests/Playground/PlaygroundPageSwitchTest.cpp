@@ -127,7 +127,7 @@ TEST (PlaygroundSlowProbe, TimersKeepRunningWhileTheProbeTakesTwoSeconds)
     timer.stopTimer();
     const auto loaded = juce::Time::getMillisecondCounterHiRes();
     EXPECT_GE (loaded - start, 1900.0) << "the stand-in answered early";
-    EXPECT_EQ (Access::status (page), "Loaded: PlaygroundFixtureSynth");
+    EXPECT_EQ (Access::status (page), "Loaded: PlaygroundFixtureSynth - Kavrino Tests");
     EXPECT_EQ (page.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
 
     // While the stand-in sleeps, the message thread is free: no gap between ticks reaches 100 ms.
