@@ -656,8 +656,8 @@ bool MainComponent::loadPluginIntoPlayground (const juce::File& plugin, juce::St
     }
 
     setPage (playgroundPage);
-    // The load unloads the current plug-in only once the new one has been found to load.
-    return playgroundEngine->loadPlugin (plugin, error);
+    // The probe runs off the message thread; the page shows the outcome.
+    return playground->startLoadingPluginFile (plugin, error);
 }
 
 void MainComponent::sendFXChainToPlayground (const juce::ValueTree&, const juce::String&, bool) {}

@@ -395,7 +395,8 @@ public:
     /** The export command: a picture of the designer canvas and the export's settings window. */
     void exportPlugin();
 
-    /** Shows the Playground page and loads the plug-in there; false with the reason in error. */
+    /** Shows the Playground page and starts loading the plug-in there; false with the reason in
+        error when it cannot start. */
     bool loadPluginIntoPlayground (const juce::File& plugin, juce::String& error);
 
     /** Receives an FX chain sent from the FX parameter panel: an empty hand-off, the Playground loads

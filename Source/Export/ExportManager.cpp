@@ -820,6 +820,11 @@ void ExportManager::showStatusWindow()
     statusWindow->setOkEnabled (false);
     statusWindow->resetCancelButton (true);
 
+    // Shown again while it is up, the window keeps its callback: a second modal entry would be
+    // refused and its callback left unowned.
+    if (statusWindow->isCurrentlyModal (false))
+        return;
+
     juce::WeakReference<ExportManager> weak (this);
     statusWindow->enterModalState (true,
                                    juce::ModalCallbackFunction::create (

@@ -191,7 +191,7 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
                 if (page->engine.hasPlugin())
                 {
                     page->showLoadedPluginInList();
-                    page->setStatus ("Loaded: " + page->engine.getLoadedPluginName());
+                    page->setStatus ("Loaded: " + page->loadedPluginLabel());
                     page->embedPluginEditor();
                 }
                 else
@@ -254,7 +254,7 @@ Playground::Playground (PlaygroundEngine& engineToUse, juce::MidiKeyboardState& 
 
     if (engine.hasPlugin())
     {
-        setStatus ("Loaded: " + engine.getLoadedPluginName());
+        setStatus ("Loaded: " + loadedPluginLabel());
         embedPluginEditor();
     }
 
@@ -458,6 +458,16 @@ void Playground::showLoadedPluginInList()
     }
 }
 
+juce::String Playground::loadedPluginLabel() const
+{
+    // The status line names the plug-in in the words of its row in the list.
+    const auto loaded = PlaygroundPluginNames::normalisePluginPath (engine.getLoadedPluginFile());
+    for (const auto& type : engine.getKnownPlugins().getTypes())
+        if (PlaygroundPluginNames::normalisePluginPath (type.fileOrIdentifier) == loaded)
+            return pluginListLabel (type);
+    return engine.getLoadedPluginName();
+}
+
 //==============================================================================
 void Playground::doScan()
 {
@@ -601,6 +611,17 @@ void Playground::doBrowseAndLoad()
                             if (page != nullptr && chosen != juce::File())
                                 page->startLoad (chosen, false);
                         });
+}
+
+bool Playground::startLoadingPluginFile (const juce::File& path, juce::String& error)
+{
+    // A load already running refuses the new one, with its reason on the status line.
+    const bool alreadyLoading = loading;
+    startLoad (path, false);
+    if (! alreadyLoading)
+        return true;
+    error = status.getText();
+    return false;
 }
 
 void Playground::unloadCurrentPlugin()

@@ -50,6 +50,10 @@ public:
     void unloadCurrentPlugin();
     void doLoadSample();
 
+    /** Starts loading a plug-in file as Browse does (the export's hand-off uses it); false with
+        the reason in error when a load is already running. The outcome shows on the status line. */
+    bool startLoadingPluginFile (const juce::File& path, juce::String& error);
+
     /** The One Shot Maker's hooks, which the shell installs. */
     OneShotMaker& getOneShotMaker() noexcept;
 
@@ -83,6 +87,7 @@ private:
     void applyEditorScale();
     void refreshPluginList();
     void showLoadedPluginInList();
+    juce::String loadedPluginLabel() const;
     void setLoadControlsEnabled (bool enabled);
     void applyMode();
     void updateEditorInfo();

@@ -459,9 +459,9 @@ void PlaygroundEngine::processChunkLocked (juce::AudioBuffer<float>& deviceOutpu
     {
         // A sample being swapped in or freed is left out of this block.
         const juce::ScopedTryLock sampleHeld (sampleLock);
-        const int fed = juce::jmin (juce::jmax (sampleBuffer.getNumChannels(), 1), channels);
         if (sampleHeld.isLocked())
-            mixSampleLocked (block, fed, 0, length);
+            mixSampleLocked (block, juce::jmin (juce::jmax (sampleBuffer.getNumChannels(), 1), channels), 0,
+                             length);
     }
 
     workMidi.clear();

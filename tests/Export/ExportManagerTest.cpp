@@ -276,6 +276,27 @@ TEST_F (ExportManagerFixture, DismissedInstallerChooserReturnsToIdle)
     EXPECT_FALSE (manager->getStatusWindow()->isVisible());
 }
 
+// An installer build whose thread still runs shows the status window a second time.
+TEST_F (ExportManagerFixture, AStatusWindowShownTwiceIsOneModalWindowThatOneAnswerCloses)
+{
+    open (makeExportProject ("Glass Pad", "Northfold", "Gpad"));
+    click (*manager->getSettingsWindow(), "Cancel");
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const int before = modal.getNumModalComponents();
+
+    manager->showStatusWindow();
+    manager->getStatusWindow()->setLabelText ("first");
+    manager->showStatusWindow();
+    auto* status = manager->getStatusWindow();
+    EXPECT_EQ (modal.getNumModalComponents(), before + 1);
+    EXPECT_EQ (status->getLabelText(), "Exporting...");
+
+    click (*status, "Cancel");
+    EXPECT_EQ (manager->getState(), ExportManager::Idle);
+    EXPECT_FALSE (status->isVisible());
+    EXPECT_EQ (modal.getNumModalComponents(), before);
+}
+
 TEST_F (ExportManagerFixture, InstallerFolderThatCannotBePreparedFailsAndKeepsWhatWasThere)
 {
     // The plug-in's folder cannot be made where a file of its name stands (this holds for root too,
@@ -654,7 +675,14 @@ TEST (ExportManagerMainComponent, ExportCommandAndPlaygroundHandOver)
     ASSERT_TRUE (bundle.isDirectory());
     EXPECT_TRUE (mc->loadPluginIntoPlayground (bundle, error)) << error;
     EXPECT_EQ (mc->getCurrentPage(), MainComponent::playgroundPage);
-    EXPECT_NE (mc->getPlaygroundEngine()->getPluginInstance(), nullptr);
+    // The probe's answer comes back through the message loop, so nothing is hosted yet; a
+    // second hand-off meanwhile is refused with the reason.
+    EXPECT_EQ (mc->getPlaygroundEngine()->getPluginInstance(), nullptr);
+    juce::String busy;
+    EXPECT_FALSE (mc->loadPluginIntoPlayground (bundle, busy));
+    EXPECT_EQ (busy, "A plugin is already loading. Wait for it to finish or unload first.");
+    EXPECT_TRUE (TestSupport::pumpUntil (
+        [&] { return mc->getPlaygroundEngine()->getPluginInstance() != nullptr; }, 20000));
 }
 
 //==============================================================================
@@ -734,6 +762,8 @@ TEST (ExportManagerIntegration, TestBuildWithTheBuiltShellInstallsAndLoadsIntoTh
     EXPECT_TRUE (manager.getExportLog().getText().contains ("Published plugin loaded into Playground: " +
                                                             manager.getJob().installedPluginPath));
     EXPECT_EQ (status->getLabelText(), "Export finished. Plugin loaded into Playground.");
+    EXPECT_TRUE (
+        TestSupport::pumpUntil ([&] { return mc->getPlaygroundEngine()->isProcessingEnabled(); }, 20000));
 }
 
 // Cancel stops the running export's threads; nothing it still posts changes the next export.

@@ -124,7 +124,8 @@ ExportResult exportFixtureHeadlessly (const juce::ValueTree& project)
 
     ExportManager manager ("OfflineUser");
     manager.showSettingsWindow (nullptr, project, {});
-    manager.handleSettingsResult (3);
+    // "Test", answered as its button does: the window's callback hands the result on once.
+    manager.getSettingsWindow()->exitModalState (3);
 
     waitForExportToEnd (manager);
 

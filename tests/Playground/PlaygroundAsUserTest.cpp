@@ -185,7 +185,9 @@ TEST_F (PlaygroundExportAsUser, ATestExportLoadsIntoThePlaygroundOnOk)
     EXPECT_EQ (mc->getCurrentPage(), MainComponent::playgroundPage);
     EXPECT_TRUE (pg->isShowing());
     EXPECT_TRUE (Access::editor (*pg)->isShowing());
-    EXPECT_EQ (Access::status (*pg), "Loaded: " + mc->getPlaygroundEngine()->getLoadedPluginName());
+    EXPECT_EQ (Access::status (*pg), "Loaded: " + Access::pluginList (*pg).getText());
+    EXPECT_EQ (Access::pluginList (*pg).getText(),
+               juce::String (ExportFixture::pluginName) + " - " + ExportFixture::companyName);
     EXPECT_EQ (mc->getPlaygroundEngine()->getLoadedPluginName(), ExportFixture::pluginName);
     EXPECT_EQ (status->getLabelText(), "Export finished. Plugin loaded into Playground.");
 

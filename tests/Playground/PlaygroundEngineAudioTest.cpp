@@ -218,6 +218,33 @@ TEST_F (PlaygroundEngineAudioTest, BlockWhileTheLockIsHeldGoesOutWithoutThePlugi
     EXPECT_TRUE (synth.current.blockSizes.empty());
 }
 
+// A sample being swapped or freed holds its lock: the block goes out with the plug-in, without the
+// sample, and picks the sample up again at the same place afterwards.
+TEST_F (PlaygroundEngineAudioTest, BlockWhileTheSampleIsSwappedLeavesTheSampleOut)
+{
+    for (const int inputs : { 0, 2 })
+    {
+        SCOPED_TRACE (inputs == 0 ? "instrument, sample played straight out" : "effect, sample fed in");
+        auto& processor = host (inputs, 2);
+        juce::String error;
+        ASSERT_TRUE (engine.loadSampleFile (sampleFile (1, 4000), error)) << error;
+        engine.setSamplePlaying (true);
+
+        juce::AudioBuffer<float> device;
+        {
+            const juce::ScopedLock held (PlaygroundEngineTestAccess::sampleLock (engine));
+            device = block (2, 256); // would hang here if the block waited
+        }
+        EXPECT_EQ (device.getMagnitude (0, 0, 256), 0.0f);
+        EXPECT_EQ (processor.current.blockSizes.size(), 1u) << "the plug-in played on";
+        EXPECT_EQ (engine.getSamplePosition(), 0);
+
+        device = block (2, 256);
+        EXPECT_NEAR (device.getMagnitude (0, 0, 256), 0.5f, 1.0e-4);
+        EXPECT_EQ (engine.getSamplePosition(), 256);
+    }
+}
+
 TEST_F (PlaygroundEngineAudioTest, SampleFileErrors)
 {
     juce::String error;

@@ -152,7 +152,7 @@ TEST (PlaygroundPage, EmbedsTheInstrumentsEditorAndTracesEachStep)
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.isProcessingEnabled(); }, 20000))
         << Access::status (page);
-    EXPECT_EQ (Access::status (page), "Loaded: PlaygroundFixtureSynth");
+    EXPECT_EQ (Access::status (page), "Loaded: PlaygroundFixtureSynth - Kavrino Tests");
     ASSERT_NE (Access::editor (page), nullptr);
     EXPECT_TRUE (Access::editor (page)->isShowing());
     EXPECT_TRUE (Access::editorInfo (page).endsWith (" base)")) << Access::editorInfo (page);
@@ -393,7 +393,9 @@ TEST (PlaygroundPage, AsUserTheProgramEmbedsTheInstrumentAndKeepsItPlayingPastAC
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return Access::editor (*page) != nullptr; }, 20000))
         << Access::status (*page);
     EXPECT_TRUE (Access::editor (*page)->isShowing());
-    EXPECT_EQ (Access::status (*page), "Loaded: PlaygroundFixtureSynth");
+    EXPECT_EQ (Access::status (*page), "Loaded: PlaygroundFixtureSynth - Kavrino Tests");
+    // The row picked under its file's name now names the plug-in as the status line does.
+    EXPECT_EQ (list.getText(), "PlaygroundFixtureSynth - Kavrino Tests");
 
     mc->getKeyboardState().noteOn (1, 60, 1.0f);
     EXPECT_GT (playBlock(), 0.0f);
@@ -429,7 +431,7 @@ TEST (PlaygroundPage, BrowsePicksABundleFolderOrTheModuleInsideIt)
 
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rig.engine.isProcessingEnabled(); }, 20000))
             << Access::status (*rig.page);
-        EXPECT_EQ (Access::status (*rig.page), "Loaded: PlaygroundFixtureSynth");
+        EXPECT_EQ (Access::status (*rig.page), "Loaded: PlaygroundFixtureSynth - Kavrino Tests");
         EXPECT_EQ (rig.engine.getKnownPluginFile (0), bundle.getFullPathName());
         EXPECT_NE (Access::editor (*rig.page), nullptr);
     }

@@ -64,10 +64,11 @@ struct PlaygroundSwapRig
         ASSERT_TRUE (TestSupport::pumpUntil (
             [this] { return Access::editor (*page) != nullptr && engine.isProcessingEnabled(); }, 30000))
             << Access::status (*page);
-        EXPECT_EQ (Access::status (*page), "Loaded: " + engine.getLoadedPluginName());
-        // The list shows the plug-in the status line names, whichever row was picked before.
+        // The list shows the plug-in the status line names, in the same words, whichever row was
+        // picked before.
         EXPECT_TRUE (Access::pluginList (*page).getText().startsWith (engine.getLoadedPluginName() + " - "))
             << Access::pluginList (*page).getText();
+        EXPECT_EQ (Access::status (*page), "Loaded: " + Access::pluginList (*page).getText());
     }
 
     PlaygroundEngine engine;
