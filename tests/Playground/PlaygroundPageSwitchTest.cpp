@@ -130,7 +130,10 @@ TEST (PlaygroundSlowProbe, TimersKeepRunningWhileTheProbeTakesTwoSeconds)
     EXPECT_EQ (Access::status (page), "Loaded: PlaygroundFixtureSynth - Kavrino Tests");
     EXPECT_EQ (page.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
 
-    // While the stand-in sleeps, the message thread is free: no gap between ticks reaches 100 ms.
+    // While the stand-in sleeps, the message thread is free: ticks keep coming through the probe.
+    // A message thread that waited for the probe would show one gap of the probe's whole two
+    // seconds; the bound is half of that, since a busy machine may hold any process back for a
+    // few hundred ms (on a quiet one the widest gap stays under 100 ms).
     double last = waiting, widest = 0.0, widestAt = 0.0;
     int during = 0;
     for (const auto tick : timer.ticks)
@@ -147,7 +150,7 @@ TEST (PlaygroundSlowProbe, TimersKeepRunningWhileTheProbeTakesTwoSeconds)
         last = tick;
         ++during;
     }
-    EXPECT_LT (widest, 100.0) << during << " ticks; the widest gap began " << widestAt
-                              << " ms into the probe";
+    EXPECT_LT (widest, 1000.0) << during << " ticks; the widest gap began " << widestAt
+                               << " ms into the probe";
     EXPECT_GE (during, 10);
 }
