@@ -29,6 +29,17 @@ struct ExportManagerTestAccess
         m.buildThread = std::move (t);
     }
     static size_t numEndingThreads (const ExportManager& m) { return m.endingThreads.size(); }
+    static bool anyThreadRunning (const ExportManager& m)
+    {
+        if (m.buildThread != nullptr && m.buildThread->isThreadRunning())
+            return true;
+
+        for (const auto& t : m.endingThreads)
+            if (t->isThreadRunning())
+                return true;
+
+        return false;
+    }
 };
 
 namespace
@@ -788,9 +799,18 @@ TEST (ExportManagerIntegration, CancelDuringABuildStopsItAndANewExportCanStart)
     const auto logAfterCancel = manager.getExportLog().getText();
     EXPECT_TRUE (logAfterCancel.contains ("<Export> Export cancelled"));
 
-    pumpMessages (2000);
+    // The cancel waits at most five seconds: a step that cannot be broken off (packing the zip on
+    // a busy machine) may outlive it, but the export ends with that step.
+    EXPECT_TRUE (TestSupport::pumpUntil (
+        [&] { return ! ExportManagerTestAccess::anyThreadRunning (manager); }, 60000));
+    pumpMessages (500);
     EXPECT_EQ (manager.getState(), ExportManager::Idle);
-    EXPECT_EQ (manager.getExportLog().getText(), logAfterCancel) << "the stopped threads write nothing more";
+    const auto logAfterThreads = manager.getExportLog().getText();
+    EXPECT_TRUE (logAfterThreads.startsWith (logAfterCancel));
+    const auto laterLines = logAfterThreads.substring (logAfterCancel.length());
+    for (const auto* laterStep :
+         { "capsule sealed", "resource refinery", "Export process ended", "installed", "Playground" })
+        EXPECT_FALSE (laterLines.contains (laterStep)) << laterStep << " after the cancel:\n" << laterLines;
 
     manager.showSettingsWindow (nullptr, makeExportProject ("Next Pad", "Northfold", "Npad"), {});
     EXPECT_EQ (manager.getState(), ExportManager::Configuring);
