@@ -22,6 +22,31 @@ juce::PropertiesFile::Options appSettingsOptions()
     return options;
 }
 
+/** JUCE turns a nested value back into one line of text when it reads the file, and its writer
+    dereferences a null line ending for an element that follows text and holds elements of its
+    own. No file the program writes holds such mixed content. */
+bool holdsMixedContentJuceCannotWrite (const juce::XmlElement& element)
+{
+    bool afterText = false;
+
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+
+        if ((afterText && child->getFirstChildElement() != nullptr) ||
+            holdsMixedContentJuceCannotWrite (*child))
+            return true;
+
+        afterText = false;
+    }
+
+    return false;
+}
+
 // Created on first use, for the whole process; gone with the other objects deleted at shutdown.
 class AppSettingsStore : public juce::DeletedAtShutdown
 {
@@ -34,7 +59,10 @@ public:
         {
             // JUCE reads only what our reader accepts: a damaged file is put aside, never parsed.
             const auto file = AppSettings::getSettingsFile();
-            if (file.existsAsFile() && SafeReaders::parseXmlFile (file) == nullptr)
+            const auto readable = [] (const std::unique_ptr<juce::XmlElement>& xml)
+            { return xml != nullptr && ! holdsMixedContentJuceCannotWrite (*xml); };
+
+            if (file.existsAsFile() && ! readable (SafeReaders::parseXmlFile (file)))
             {
                 const auto aside = file.withFileExtension (".settings.unreadable");
                 aside.deleteFile();

@@ -67,6 +67,10 @@ TEST_F (AppSettingsFixture, ADamagedFileIsPutAsideUnread)
         std::string ("<PROPERTIES><VALUE name=\"skippedUpdateVersion\" val=\"2.9\"/>") + '\0' +
             "</PROPERTIES>",
         "<PROPERTIES><VALUE name=\"skippedUpdateVersion\" val=\"\xff\xfe\"/></PROPERTIES>",
+        // Nested values that JUCE cannot write back on one line (an element after text that holds
+        // elements of its own): it would crash while reading them.
+        "<PROPERTIES><VALUE name=\"nested\">x<A><B/></A></VALUE></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"nested\"><A>t<B>u<C/></B></A></VALUE></PROPERTIES>",
     };
 
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
