@@ -23,8 +23,8 @@ juce::PropertiesFile::Options appSettingsOptions()
 }
 
 /** JUCE turns a nested value back into one line of text when it reads the file, and its writer
-    dereferences a null line ending for an element that follows text and holds elements of its
-    own. No file the program writes holds such mixed content. */
+    dereferences a null line ending for an element that follows text when it holds elements of its
+    own or wraps its attributes. No file the program writes holds such mixed content. */
 bool holdsMixedContentJuceCannotWrite (const juce::XmlElement& element)
 {
     bool afterText = false;
@@ -37,8 +37,9 @@ bool holdsMixedContentJuceCannotWrite (const juce::XmlElement& element)
             continue;
         }
 
-        if ((afterText && child->getFirstChildElement() != nullptr) ||
-            holdsMixedContentJuceCannotWrite (*child))
+        const bool breaksALine = child->getFirstChildElement() != nullptr || child->getNumAttributes() > 1;
+
+        if ((afterText && breaksALine) || holdsMixedContentJuceCannotWrite (*child))
             return true;
 
         afterText = false;

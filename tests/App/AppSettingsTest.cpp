@@ -68,9 +68,12 @@ TEST_F (AppSettingsFixture, ADamagedFileIsPutAsideUnread)
             "</PROPERTIES>",
         "<PROPERTIES><VALUE name=\"skippedUpdateVersion\" val=\"\xff\xfe\"/></PROPERTIES>",
         // Nested values that JUCE cannot write back on one line (an element after text that holds
-        // elements of its own): it would crash while reading them.
+        // elements of its own or wraps its attributes): it would crash while reading them.
         "<PROPERTIES><VALUE name=\"nested\">x<A><B/></A></VALUE></PROPERTIES>",
         "<PROPERTIES><VALUE name=\"nested\"><A>t<B>u<C/></B></A></VALUE></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"nested\"><A>t<B "
+        "a=\"0123456789012345678901234567890123456789012345678901234567890\" "
+        "b=\"1\"/></A></VALUE></PROPERTIES>",
     };
 
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
