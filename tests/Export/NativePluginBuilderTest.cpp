@@ -93,6 +93,23 @@ juce::Array<juce::File> nativeTestSourceFiles (const juce::File& project)
     files.add (project.getChildFile ("CMakeLists.txt"));
     return files;
 }
+/** A Linux export manager that finds no prebuilt shell, so it builds natively from the staged
+    build, and whose folder chooser answers with a "chosen" folder beside it. */
+void useStagedNativeBuild (ExportManager& manager, const StagedBuild& staged)
+{
+    ShellSearchRoots shellRoots;
+    shellRoots.executableFolder = staged.base.getChildFile ("no-shell");
+    shellRoots.workingFolder = staged.base.getChildFile ("no-shell");
+    shellRoots.platform = BundlePlatform::Linux;
+    shellRoots.nativeBuild = staged.roots;
+
+    manager.setPlatform (BundlePlatform::Linux);
+    manager.setShellSearchRoots (shellRoots);
+    const auto chosen = staged.base.getChildFile ("chosen");
+    chosen.createDirectory();
+    manager.setFolderChooser ([chosen] (const juce::String&, std::function<void (const juce::File&)> done)
+                              { done (chosen); });
+}
 } // namespace
 
 TEST (NativePluginBuilder, PreconditionsFailWithTheirMessages)
@@ -538,7 +555,9 @@ TEST (NativePluginBuilder, ABuildFolderOthersMayWriteToIsNotUsed)
         c.folder.getChildFile ("build/CMakeCache.txt").create();
         ASSERT_EQ (chmod (c.folder.getFullPathName().toRawUTF8(), c.mode), 0);
         if (c.otherOwner)
+        {
             ASSERT_EQ (chown (c.folder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        }
 
         KMemoryLog log;
         EXPECT_FALSE (exportOnce (log));
@@ -564,19 +583,8 @@ TEST (NativePluginBuilder, CancelDuringANativeBuildReturnsWithinFiveSeconds)
     const auto name = nativeTestName ("Cancel");
     StagedBuild staged ("native-builder/cancel", name, BuildMode::silent);
 
-    ShellSearchRoots shellRoots;
-    shellRoots.executableFolder = staged.base.getChildFile ("no-shell");
-    shellRoots.workingFolder = staged.base.getChildFile ("no-shell");
-    shellRoots.platform = BundlePlatform::Linux;
-    shellRoots.nativeBuild = staged.roots;
-
     ExportManager manager ("OfflineUser");
-    manager.setPlatform (BundlePlatform::Linux);
-    manager.setShellSearchRoots (shellRoots);
-    const auto chosen = staged.base.getChildFile ("chosen");
-    chosen.createDirectory();
-    manager.setFolderChooser ([chosen] (const juce::String&, std::function<void (const juce::File&)> done)
-                              { done (chosen); });
+    useStagedNativeBuild (manager, staged);
 
     manager.showSettingsWindow (nullptr, nativeTestProject (name), {});
     ASSERT_NE (manager.getSettingsWindow(), nullptr);
@@ -642,19 +650,8 @@ TEST (NativePluginBuilder, AnInstallerBuildShowsItsStagesWithoutGoingBack)
     const auto name = nativeTestName ("Installer");
     StagedBuild staged ("native-builder/installer", name, BuildMode::bundle);
 
-    ShellSearchRoots shellRoots;
-    shellRoots.executableFolder = staged.base.getChildFile ("no-shell");
-    shellRoots.workingFolder = staged.base.getChildFile ("no-shell");
-    shellRoots.platform = BundlePlatform::Linux;
-    shellRoots.nativeBuild = staged.roots;
-
     ExportManager manager ("OfflineUser");
-    manager.setPlatform (BundlePlatform::Linux);
-    manager.setShellSearchRoots (shellRoots);
-    const auto chosen = staged.base.getChildFile ("chosen");
-    chosen.createDirectory();
-    manager.setFolderChooser ([chosen] (const juce::String&, std::function<void (const juce::File&)> done)
-                              { done (chosen); });
+    useStagedNativeBuild (manager, staged);
 
     auto project = nativeTestProject (name);
     project.getChildWithName (IDs::INSTRUMENT).setProperty (IDs::uniqueCode, "Tdin", nullptr);
