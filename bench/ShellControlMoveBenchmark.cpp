@@ -19,6 +19,29 @@
 
 namespace
 {
+/** The wall time of each call, kept as mean and worst. */
+struct CallTimes
+{
+    template <typename Call> void time (Call&& call)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        const auto us =
+            std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+        totalUs += us;
+        worstUs = juce::jmax (worstUs, us);
+        ++calls;
+    }
+
+    void report (benchmark::State& state) const
+    {
+        state.counters["meanUs"] = calls > 0 ? totalUs / calls : 0.0;
+        state.counters["worstUs"] = worstUs;
+    }
+
+    double totalUs = 0.0, worstUs = 0.0;
+    int calls = 0;
+};
 constexpr double hostRate = 48000.0;
 constexpr int hostBlock = 512;
 
@@ -108,8 +131,8 @@ void setControlValueWhilePlaying (benchmark::State& state)
     oscillatorInstrument().createXml()->writeTo (folder.getChildFile ("InstrumentState.xml"));
     setResourcesFolderOverrideForTesting (folder);
 
-    double totalUs = 0.0, worstUs = 0.0;
-    int calls = 0, cleared = 0;
+    CallTimes times;
+    int cleared = 0;
     {
         ExportedPluginProcessor processor;
         processor.setPlayConfigDetails (0, 2, hostRate, hostBlock);
@@ -122,14 +145,7 @@ void setControlValueWhilePlaying (benchmark::State& state)
             for (auto _ : state)
             {
                 position = position >= 1.0f ? 0.0f : position + 1.0f / 64.0f;
-                const auto start = std::chrono::steady_clock::now();
-                processor.setControlValue (id, position);
-                const auto us =
-                    std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start)
-                        .count();
-                totalUs += us;
-                worstUs = juce::jmax (worstUs, us);
-                ++calls;
+                times.time ([&] { processor.setControlValue (id, position); });
                 // A knob moves at 60 Hz at most; the pause lets the blocks run between moves.
                 std::this_thread::sleep_for (std::chrono::microseconds (2000));
             }
@@ -142,8 +158,7 @@ void setControlValueWhilePlaying (benchmark::State& state)
     setResourcesFolderOverrideForTesting ({});
     folder.deleteRecursively();
 
-    state.counters["meanUs"] = calls > 0 ? totalUs / calls : 0.0;
-    state.counters["worstUs"] = worstUs;
+    times.report (state);
     state.counters["clearedBlocks"] = cleared;
 }
 /** A two-second stereo tone at 44.1 kHz. */
@@ -195,8 +210,8 @@ void replaceSoundsWhilePlaying (benchmark::State& state)
     instrument.createXml()->writeTo (folder.getChildFile ("InstrumentState.xml"));
     setResourcesFolderOverrideForTesting (folder);
 
-    double totalUs = 0.0, worstUs = 0.0;
-    int calls = 0, cleared = 0;
+    CallTimes times;
+    int cleared = 0;
     {
         ExportedPluginProcessor processor;
         processor.setPlayConfigDetails (0, 2, hostRate, hostBlock);
@@ -206,17 +221,14 @@ void replaceSoundsWhilePlaying (benchmark::State& state)
             HostAudioThread audio (processor);
             for (auto _ : state)
             {
-                const auto start = std::chrono::steady_clock::now();
-                if (drop)
-                    processor.loadRuntimeSampleFile (tone);
-                else
-                    processor.loadPreset (calls % 2);
-                const auto us =
-                    std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start)
-                        .count();
-                totalUs += us;
-                worstUs = juce::jmax (worstUs, us);
-                ++calls;
+                times.time (
+                    [&]
+                    {
+                        if (drop)
+                            processor.loadRuntimeSampleFile (tone);
+                        else
+                            processor.loadPreset (times.calls % 2);
+                    });
                 std::this_thread::sleep_for (std::chrono::milliseconds (30));
             }
             cleared = audio.clearedBlocks.load();
@@ -227,9 +239,8 @@ void replaceSoundsWhilePlaying (benchmark::State& state)
     setResourcesFolderOverrideForTesting ({});
     folder.deleteRecursively();
 
-    state.counters["meanUs"] = calls > 0 ? totalUs / calls : 0.0;
-    state.counters["worstUs"] = worstUs;
-    state.counters["clearedBlocksPerCall"] = calls > 0 ? (double) cleared / calls : 0.0;
+    times.report (state);
+    state.counters["clearedBlocksPerCall"] = times.calls > 0 ? (double) cleared / times.calls : 0.0;
 }
 BENCHMARK (replaceSoundsWhilePlaying)->DenseRange (0, 1)->Iterations (40)->UseRealTime();
 
