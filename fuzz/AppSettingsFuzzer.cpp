@@ -4,14 +4,12 @@
 
 #include "App/AppSettings.h"
 
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const bool inScratchFolder = []
     {
-        ::setenv ("XDG_CONFIG_HOME",
-                  FuzzSupport::freshScratchSubfolder ("config").getFullPathName().toRawUTF8(), 1);
+        FuzzSupport::moveHomeIntoScratchFolder();
         return true;
     }();
     (void) inScratchFolder;

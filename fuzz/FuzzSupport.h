@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,5 +65,16 @@ inline juce::File freshScratchSubfolder (const std::string& name)
     std::filesystem::remove_all (path, error);
     std::filesystem::create_directories (path, error);
     return juce::File (juce::String (path.string()));
+}
+
+/** For the targets that read the program's per-user files: HOME moves into the scratch folder.
+    JUCE finds the user's settings folder from HOME alone (it ignores XDG_CONFIG_HOME), and a
+    fuzzer writing the real one races every other program and test that reads it. */
+inline void moveHomeIntoScratchFolder()
+{
+    const auto home = freshScratchSubfolder ("home");
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
 }
 } // namespace FuzzSupport

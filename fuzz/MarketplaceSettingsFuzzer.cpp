@@ -5,14 +5,12 @@
 #include "Common/Services/CredentialStore.h"
 #include "Export/KellsmarketSettings.h"
 
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const bool inScratchFolder = []
     {
-        ::setenv ("XDG_CONFIG_HOME",
-                  FuzzSupport::freshScratchSubfolder ("config").getFullPathName().toRawUTF8(), 1);
+        FuzzSupport::moveHomeIntoScratchFolder();
         return true;
     }();
     (void) inScratchFolder;
