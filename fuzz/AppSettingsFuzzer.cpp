@@ -4,7 +4,6 @@
 
 #include "App/AppSettings.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const bool inScratchFolder = []

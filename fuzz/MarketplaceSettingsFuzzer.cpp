@@ -5,7 +5,6 @@
 #include "Common/Services/CredentialStore.h"
 #include "Export/KellsmarketSettings.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const bool inScratchFolder = []
