@@ -5,6 +5,9 @@
 # per file. Off gives one object per source (quicker rebuilds of one edited file).
 option(KAVRINO_UNITY_BUILD "Compile our own sources in batches" ON)
 set(KAVRINO_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+# Test runners compile without optimisation, where the batch's shared headers and inline code are
+# most of the work: larger batches (about a third less compile time than 16 a batch).
+set(KAVRINO_TEST_UNITY_BATCH_SIZE 48 CACHE STRING "Sources per unity batch of a test runner")
 
 function(kavrino_configure_target target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
@@ -36,10 +39,15 @@ endfunction()
 # source relative to the repository, so their text is the same in every clone and the
 # compiler cache hits across clones too (CMake's own unity files hold absolute paths).
 # Sources outside the repository, or marked KAVRINO_NO_UNITY, stay on their own. A source
-# that several targets of one folder share is batched in each of them.
+# that several targets of one folder share is batched in each of them. BATCH_SIZE: at most that
+# many sources a batch (KAVRINO_UNITY_BATCH_SIZE by default), spread evenly over the batches.
 function(kavrino_unity_build target)
+    cmake_parse_arguments(U "" "BATCH_SIZE" "" ${ARGN})
     if(NOT KAVRINO_UNITY_BUILD)
         return()
+    endif()
+    if(NOT U_BATCH_SIZE)
+        set(U_BATCH_SIZE ${KAVRINO_UNITY_BATCH_SIZE})
     endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
@@ -62,6 +70,9 @@ function(kavrino_unity_build target)
         return()
     endif()
     list(SORT batched)
+    list(LENGTH batched count)
+    math(EXPR batches "(${count} + ${U_BATCH_SIZE} - 1) / ${U_BATCH_SIZE}")
+    math(EXPR per_batch "(${count} + ${batches} - 1) / ${batches}")
 
     set(batch_files)
     set(text "")
@@ -72,7 +83,7 @@ function(kavrino_unity_build target)
         set_source_files_properties("${PROJECT_SOURCE_DIR}/${relative}" TARGET_DIRECTORY ${target}
             PROPERTIES HEADER_FILE_ONLY ON)
         math(EXPR in_batch "${in_batch} + 1")
-        if(in_batch EQUAL KAVRINO_UNITY_BATCH_SIZE)
+        if(in_batch EQUAL per_batch)
             list(APPEND batch_files "${binary_dir}/${target}_unity/batch_${index}.cpp")
             file(CONFIGURE OUTPUT "${binary_dir}/${target}_unity/batch_${index}.cpp" CONTENT "${text}")
             set(text "")

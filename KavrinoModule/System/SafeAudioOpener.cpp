@@ -23,7 +23,7 @@ enum class Container
 Container sniff (juce::InputStream& stream, bool mp3ByName)
 {
     juce::uint8 head[16] = {};
-    const int got = stream.read (head, sizeof (head));
+    const auto got = static_cast<int> (stream.read (head, sizeof (head)));
     const auto is = [&] (int at, const char* id)
     { return got >= at + 4 && std::memcmp (head + at, id, 4) == 0; };
 

@@ -194,7 +194,9 @@ TEST (FirstStartArtwork, TheManifestKeepsOnlyWellFormedEntries)
         SCOPED_TRACE (c.name);
         const auto folder = TestSupport::freshFolder (juce::String ("manifest-") + c.name);
         if (c.text != nullptr)
+        {
             ASSERT_TRUE (FirstStartArtworkManifest::fileIn (folder).replaceWithText (c.text));
+        }
 
         std::vector<juce::String> places;
         for (const auto& [place, entry] : FirstStartArtworkManifest::readFrom (folder).entries)
