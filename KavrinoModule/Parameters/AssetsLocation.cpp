@@ -44,8 +44,7 @@ bool holdsMarkerFile (const juce::File& folder)
 
 bool holdsAnyFile (const juce::File& folder)
 {
-    return folder.isDirectory() &&
-           ! SafeReaders::findChildFiles (folder, juce::File::findFiles, false).isEmpty();
+    return folder.isDirectory() && SafeReaders::holdsAnyChildFile (folder);
 }
 
 juce::File qualifyingNear (const juce::File& start)

@@ -833,6 +833,7 @@ struct ChildFileSearch
     juce::String wildcard;
     juce::StringArray patterns;
     bool useNativeMatch = false;
+    bool firstOnly = false;
     std::set<std::pair<dev_t, ino_t>> visitedFolders;
     std::vector<juce::String> realFolders, linkedFolders;
     juce::Array<juce::File> results;
@@ -904,7 +905,12 @@ struct ChildFileSearch
             matches = matches && ! (ignoreHidden && isHidden);
 
             if (matches)
+            {
                 results.add (juce::File::createFileWithoutCheckingPath (fullPath));
+
+                if (firstOnly)
+                    break;
+            }
         }
 
         closedir (dir);
@@ -923,7 +929,13 @@ struct ChildFileSearch
                 const auto next = realFolders.back();
                 realFolders.pop_back();
                 listFolder (next);
+
+                if (firstOnly && ! results.isEmpty())
+                    return;
             }
+
+            if (firstOnly && ! results.isEmpty())
+                return;
 
             if (linkedFolders.empty())
                 return;
@@ -1290,6 +1302,30 @@ juce::Array<juce::File> SafeReaders::findChildFiles (const juce::File& folder, i
 #endif
     results.sort();
     return results;
+}
+
+bool SafeReaders::holdsAnyChildFile (const juce::File& folder)
+{
+#if JUCE_LINUX
+    if (folder.getFullPathName().isEmpty())
+        return false;
+
+    ChildFileSearch search;
+    search.whatToLookFor = juce::File::findFiles;
+    search.wildcard = "*";
+    search.patterns = splitWildcardPatterns (search.wildcard);
+    search.useNativeMatch = true;
+    search.firstOnly = true;
+    search.run (folder.getFullPathName());
+    return ! search.results.isEmpty();
+#else
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        juce::ignoreUnused (entry);
+        return true;
+    }
+    return false;
+#endif
 }
 
 juce::File SafeReaders::executableFile()

@@ -84,6 +84,10 @@ std::optional<juce::File> fileFromSystemPath (const char* path);
 juce::Array<juce::File> findChildFiles (const juce::File& folder, int whatToLookFor, bool searchRecursively,
                                         const juce::String& wildcard = "*");
 
+/** True when findChildFiles (folder, File::findFiles, false) would list anything; stops at the
+    first such entry instead of listing and sorting the whole folder. */
+bool holdsAnyChildFile (const juce::File& folder);
+
 /** The running program's (or plug-in module's) file, as File::currentExecutableFile names it, or
     File() when the system's path for it is not valid UTF-8. */
 juce::File executableFile();

@@ -115,6 +115,11 @@ void writeProfessionalTemplateFile (const juce::File& file, const juce::ValueTre
         if (! overwrite)
             return;
 
+        // Every start writes the same bytes again; a file that holds them already is left alone
+        // rather than parsed and rewritten.
+        if (fileHoldsValueTree (file, tree))
+            return;
+
         const auto existing = readProjectFile (file);
 
         // A parsed file of the same type is replaced only when an earlier version generated it:

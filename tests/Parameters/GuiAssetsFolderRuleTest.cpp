@@ -75,6 +75,21 @@ TEST_F (GuiAssetsFolderRule, UsableFolders)
     EXPECT_FALSE (isUsableAssetsFolder (root.getChildFile ("plain")));
 }
 
+TEST_F (GuiAssetsFolderRule, BackgroundsCountByAFileAmongManySubFolders)
+{
+    // Whatever order the folder lists in, sub-folders before the one file must not end the look.
+    const auto folder = TestSupport::freshFolder ("usable");
+    for (int i = 0; i < 24; ++i)
+        touch (folder.getChildFile ("Backgrounds/Set" + juce::String (i) + "/a.png"));
+    ASSERT_TRUE (folder.getChildFile ("Backgrounds/Set0")
+                     .createSymbolicLink (folder.getChildFile ("Backgrounds/Linked"), true));
+
+    EXPECT_FALSE (isUsableAssetsFolder (folder));
+
+    touch (folder.getChildFile ("Backgrounds/one.png"));
+    EXPECT_TRUE (isUsableAssetsFolder (folder));
+}
+
 TEST_F (GuiAssetsFolderRule, WalksUpEightFoldersFromTheStart)
 {
     struct Case

@@ -16,6 +16,9 @@ std::unique_ptr<juce::XmlElement> parseProjectXml (const juce::File& file)
 }
 
 const juce::String projectOpenTraceName{ "KavrinoProjectOpenTrace.txt" };
+
+// The one text layout of a written tree, so that a comparison sees what a write would produce.
+void writeTreeXml (const juce::XmlElement& xml, juce::OutputStream& out) { xml.writeTo (out, {}); }
 } // namespace
 
 ProjectFileContents readProjectFile (const juce::File& file)
@@ -70,7 +73,7 @@ bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target
         if (! out.openedOk())
             return false;
 
-        xml->writeTo (out, {});
+        writeTreeXml (*xml, out);
         out.flush();
 
         // A short write (full disk) must never replace the good file with a truncated one.
@@ -82,6 +85,25 @@ bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool fileHoldsValueTree (const juce::File& file, const juce::ValueTree& tree)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return false;
+
+    juce::MemoryOutputStream expected;
+    writeTreeXml (*xml, expected);
+
+    if (file.getSize() != (juce::int64) expected.getDataSize())
+        return false;
+
+    juce::MemoryBlock existing;
+    return file.loadFileAsData (existing) && existing == expected.getMemoryBlock();
 }
 
 juce::File getProjectOpenTraceFile() { return getTraceFolder().getChildFile (projectOpenTraceName); }

@@ -32,6 +32,9 @@ juce::ValueTree readProjectTemplateFile (const juce::File& file);
 */
 bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target);
 
+/** True when the file already holds exactly the bytes writeValueTreeToFile would write for the tree. */
+bool fileHoldsValueTree (const juce::File& file, const juce::ValueTree& tree);
+
 /** "KavrinoProjectOpenTrace.txt" in "Kavrino"/"Logs" of the user application data folder. */
 juce::File getProjectOpenTraceFile();
 
