@@ -66,13 +66,18 @@ bool TestSupport::needsOwnDisplay (const char* suiteOrTest)
 
 void TestSupport::startOwnDisplayIfNeeded (const std::string& gtestFilter)
 {
-    const auto dot = gtestFilter.find ('.');
-    if (dot == std::string::npos || gtestFilter.find_first_of ("*?:-") != std::string::npos)
-        return;
+    const auto* asked = std::getenv ("KAVRINO_TEST_OWN_DISPLAY");
 
-    if (ownDisplayNames().count (gtestFilter) == 0 &&
-        ownDisplayNames().count (gtestFilter.substr (0, dot)) == 0)
-        return;
+    if (asked == nullptr || std::string (asked) != "1")
+    {
+        const auto dot = gtestFilter.find ('.');
+        if (dot == std::string::npos || gtestFilter.find_first_of ("*?:-") != std::string::npos)
+            return;
+
+        if (ownDisplayNames().count (gtestFilter) == 0 &&
+            ownDisplayNames().count (gtestFilter.substr (0, dot)) == 0)
+            return;
+    }
 
     // The server picks a free display number itself and writes it down the pipe once it listens.
     int ready[2];

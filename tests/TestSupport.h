@@ -23,9 +23,10 @@ juce::File testHome();
     the screen can be another process's. Called at namespace scope of the test file. */
 bool needsOwnDisplay (const char* suiteOrTest);
 
-/** When the gtest filter names one marked test (as ctest runs each), starts a private X server
-    and points DISPLAY at it; main calls it before JUCE opens the display. Stays on the shared
-    display when the server cannot start. */
+/** When the gtest filter names one marked test (as ctest runs each), or KAVRINO_TEST_OWN_DISPLAY
+    is 1 (a whole runner in one process, whose windows live long beside other processes'), starts a
+    private X server and points DISPLAY at it; main calls it before JUCE opens the display. Stays
+    on the shared display when the server cannot start. */
 void startOwnDisplayIfNeeded (const std::string& gtestFilter);
 
 /** Ends the server startOwnDisplayIfNeeded started, if any. */
