@@ -71,7 +71,7 @@ public:
     std::atomic<int> lastSilentNote{ -1 }, lastSilentMode{ -1 };
 
 private:
-    bool noteSounds (int note)
+    bool noteSounds (int note, int synthMode)
     {
         auto& synth = processor.getSynthesiser();
         for (int i = 0; i < synth.getNumVoices(); ++i)
@@ -80,12 +80,11 @@ private:
             if (voice->getCurrentlyPlayingNote() == note)
                 return true;
             // A running oscillator voice glides to the new key in the mono modes.
-            if (processor.getSynthMode() != 1 && dynamic_cast<DadiSynthVoice*> (voice) != nullptr &&
-                voice->isVoiceActive())
+            if (synthMode != 1 && dynamic_cast<DadiSynthVoice*> (voice) != nullptr && voice->isVoiceActive())
                 return true;
         }
         // The sample voices' mono road plays its newest key on the phrase's voice.
-        return processor.getSynthMode() != 1 && processor.getMonoCurrentNote() == note;
+        return synthMode != 1 && processor.getMonoCurrentNote() == note;
     }
 
     void run()
@@ -116,6 +115,7 @@ private:
                 lastNote = newNote;
             }
 
+            int modeBeforeBlock = -1;
             {
                 const juce::ScopedLock lock (processor.getCallbackLock());
                 if (processor.isSuspended())
@@ -127,18 +127,24 @@ private:
                     newNote = -1;
                 }
                 else
+                {
+                    modeBeforeBlock = processor.getSynthMode();
                     processor.processBlock (buffer, midi);
+                }
             }
 
             ++blocks;
             if (newNote >= 0)
             {
                 ++noteOns;
-                if (! noteSounds (newNote))
+                // The message thread may switch the mode between the block and this look at the
+                // voices: the note is judged by the rule of the mode before or after the block.
+                const auto modeNow = processor.getSynthMode();
+                if (! noteSounds (newNote, modeBeforeBlock) && ! noteSounds (newNote, modeNow))
                 {
                     ++silentNoteOns;
                     lastSilentNote = newNote;
-                    lastSilentMode = processor.getSynthMode();
+                    lastSilentMode = modeNow;
                 }
             }
 
