@@ -1280,8 +1280,11 @@ std::optional<juce::File> SafeReaders::fileFromSystemPath (const char* path)
     return juce::File (*text);
 }
 
-juce::Array<juce::File> SafeReaders::findChildFiles (const juce::File& folder, int whatToLookFor,
-                                                     bool searchRecursively, const juce::String& wildcard)
+namespace
+{
+// What both folder walks share; firstOnly stops at the first match and leaves the list unsorted.
+juce::Array<juce::File> searchChildFiles (const juce::File& folder, int whatToLookFor, bool searchRecursively,
+                                          const juce::String& wildcard, bool firstOnly)
 {
 #if JUCE_LINUX
     if (folder.getFullPathName().isEmpty())
@@ -1293,39 +1296,33 @@ juce::Array<juce::File> SafeReaders::findChildFiles (const juce::File& folder, i
     search.wildcard = wildcard;
     search.patterns = splitWildcardPatterns (wildcard);
     search.useNativeMatch = ! searchRecursively && search.patterns.size() <= 1;
+    search.firstOnly = firstOnly;
     search.run (folder.getFullPathName());
-
-    auto results = std::move (search.results);
+    return std::move (search.results);
 #else
-    auto results = folder.findChildFiles (whatToLookFor, searchRecursively, wildcard,
-                                          juce::File::FollowSymlinks::noCycles);
+    if (! firstOnly)
+        return folder.findChildFiles (whatToLookFor, searchRecursively, wildcard,
+                                      juce::File::FollowSymlinks::noCycles);
+
+    for (const auto& entry : juce::RangedDirectoryIterator (
+             folder, searchRecursively, wildcard, whatToLookFor, juce::File::FollowSymlinks::noCycles))
+        return { entry.getFile() };
+    return {};
 #endif
+}
+} // namespace
+
+juce::Array<juce::File> SafeReaders::findChildFiles (const juce::File& folder, int whatToLookFor,
+                                                     bool searchRecursively, const juce::String& wildcard)
+{
+    auto results = searchChildFiles (folder, whatToLookFor, searchRecursively, wildcard, false);
     results.sort();
     return results;
 }
 
 bool SafeReaders::holdsAnyChildFile (const juce::File& folder)
 {
-#if JUCE_LINUX
-    if (folder.getFullPathName().isEmpty())
-        return false;
-
-    ChildFileSearch search;
-    search.whatToLookFor = juce::File::findFiles;
-    search.wildcard = "*";
-    search.patterns = splitWildcardPatterns (search.wildcard);
-    search.useNativeMatch = true;
-    search.firstOnly = true;
-    search.run (folder.getFullPathName());
-    return ! search.results.isEmpty();
-#else
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-    {
-        juce::ignoreUnused (entry);
-        return true;
-    }
-    return false;
-#endif
+    return ! searchChildFiles (folder, juce::File::findFiles, false, "*", true).isEmpty();
 }
 
 juce::File SafeReaders::executableFile()
