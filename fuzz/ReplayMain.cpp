@@ -1,6 +1,9 @@
 // Runs a fuzz target once over files and folders of inputs, without libFuzzer: the builds
 // that are not compiled with clang's fuzzer use it to replay the seeds and the reproducers.
+//   kavrino_fuzz_replays <target> <file or folder>...
 // An input that takes longer than KAVRINO_FUZZ_TIMEOUT seconds (10 by default) is a hang.
+
+#include "FuzzReplayTargets.h"
 
 #include <sys/resource.h>
 
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,9 +21,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
-extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv) __attribute__ ((weak));
 
 namespace
 {
@@ -35,10 +36,18 @@ constexpr bool replaySanitized = false;
 constexpr bool replaySanitized = false;
 #endif
 
+const FuzzReplayTarget* replayTargetNamed (const char* name)
+{
+    for (const auto& target : fuzzReplayTargets)
+        if (std::strcmp (target.name, name) == 0)
+            return &target;
+    return nullptr;
+}
+
 std::vector<std::filesystem::path> replayInputsOf (int argc, char** argv)
 {
     std::vector<std::filesystem::path> inputs;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 2; i < argc; ++i)
     {
         const std::filesystem::path arg (argv[i]);
         std::error_code error;
@@ -125,8 +134,17 @@ int main (int argc, char** argv)
         ::setrlimit (RLIMIT_DATA, &limit);
     }
 
-    if (LLVMFuzzerInitialize != nullptr)
-        LLVMFuzzerInitialize (&argc, &argv);
+    const auto* target = argc > 1 ? replayTargetNamed (argv[1]) : nullptr;
+    if (target == nullptr)
+    {
+        if (argc > 1)
+            std::fprintf (stderr, "replay: no target named %s; the targets:\n", argv[1]);
+        else
+            std::fprintf (stderr, "replay: name a target and its inputs; the targets:\n");
+        for (const auto& known : fuzzReplayTargets)
+            std::fprintf (stderr, "  %s\n", known.name);
+        return 2;
+    }
 
     const auto inputs = replayInputsOf (argc, argv);
     if (inputs.empty())
@@ -144,7 +162,7 @@ int main (int argc, char** argv)
         const std::vector<char> bytes ((std::istreambuf_iterator<char> (in)),
                                        std::istreambuf_iterator<char>());
         watchdog.starting (input);
-        LLVMFuzzerTestOneInput (reinterpret_cast<const uint8_t*> (bytes.data()), bytes.size());
+        target->testOneInput (reinterpret_cast<const uint8_t*> (bytes.data()), bytes.size());
         watchdog.finished();
     }
 

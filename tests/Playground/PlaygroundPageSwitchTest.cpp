@@ -12,6 +12,10 @@ namespace
 {
 using Access = PlaygroundPageTestAccess;
 
+// The key press goes to the command target of the focused window: on the shared display another
+// test process's new window can take that focus between the page switch and the key.
+[[maybe_unused]] const bool pageSwitchOnItsOwnDisplay = TestSupport::needsOwnDisplay ("PlaygroundPageSwitch");
+
 /** The program's window with a plug-in loaded on its Playground. */
 class PlaygroundPageSwitch : public MainWindowAsUser
 {
