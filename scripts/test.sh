@@ -83,7 +83,27 @@ if [ -n "$background" ]; then
     wait "$background" 2>/dev/null || true
     background=
 fi
-for sanitizer in "${sanitizers[@]}"; do
-    build_sanitized "$sanitizer" "$jobs"
+# Each sanitizer build finishes at full speed; the next one builds at the lowest priority beside
+# the tests of the one before, which leave a core idle while their last shards run.
+for ((i = 0; i < ${#sanitizers[@]}; i++)); do
+    sanitizer="${sanitizers[$i]}"
+    if [ -n "$background" ]; then
+        if ! wait "$background"; then
+            background=
+            cat "build/sanitizer-build-${sanitizer}.log"
+            exit 1
+        fi
+        background=
+    else
+        build_sanitized "$sanitizer" "$jobs"
+    fi
+    if [ $((i + 1)) -lt "${#sanitizers[@]}" ]; then
+        next="${sanitizers[$((i + 1))]}"
+        (
+            renice -n 19 -p "$BASHPID" >/dev/null
+            build_sanitized "$next" "$jobs"
+        ) >"build/sanitizer-build-${next}.log" 2>&1 &
+        background=$!
+    fi
     run_ctest "build-${sanitizer}"
 done
