@@ -2,7 +2,9 @@
 
 # ccache, keyed on paths relative to the repository so that a fresh clone in another folder
 # hits what an earlier build on this machine left. Depend mode takes the headers from the
-# compiler's own dependency file instead of running the preprocessor a second time.
+# compiler's own dependency file instead of running the preprocessor a second time. The inode
+# cache keeps a file's hash while the file stays unchanged: without it every compile hashed the
+# precompiled JUCE headers (over 300 MB) again, about a second for each.
 option(KAVRINO_USE_CCACHE "Compile through ccache when it is installed" ON)
 if(KAVRINO_USE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     find_program(KAVRINO_CCACHE ccache)
@@ -11,6 +13,7 @@ if(KAVRINO_USE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
             "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
             CCACHE_NOHASHDIR=true
             CCACHE_DEPEND=true
+            CCACHE_INODECACHE=true
             "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
             ${KAVRINO_CCACHE})
         set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
